@@ -1,0 +1,32 @@
+#include "shared/ByteReader.h"
+
+#include <bit>
+
+namespace qor {
+
+float ByteReader::ReadF32() { return std::bit_cast<float>(ReadU32()); }
+
+double ByteReader::ReadF64() { return std::bit_cast<double>(ReadU64()); }
+
+std::string ByteReader::ReadString(size_t max_length) {
+  const uint16_t length = ReadU16();
+  if (!ok_ || length > max_length || remaining() < length) {
+    ok_ = false;
+    return {};
+  }
+  std::string text(reinterpret_cast<const char*>(data_ + position_), length);
+  position_ += length;
+  return text;
+}
+
+std::string ByteReader::ReadBytes(size_t count) {
+  if (remaining() < count) {
+    ok_ = false;
+    return {};
+  }
+  std::string bytes(reinterpret_cast<const char*>(data_ + position_), count);
+  position_ += count;
+  return bytes;
+}
+
+}  // namespace qor

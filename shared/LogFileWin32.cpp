@@ -1,0 +1,24 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "shared/LogFile.h"
+
+namespace qor {
+
+std::FILE* OpenSharedLogFile(const std::filesystem::path& path) {
+  // A launcher restarted by its own update truncates the file while the old one still writes it.
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) _close(fd);
+  return file;
+}
+
+}  // namespace qor

@@ -1,0 +1,17 @@
+#pragma once
+// One key of the settings file qor.ini through the system's profile functions.
+
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+// An empty or missing value gives the caller's default; values come back cut to 1023 characters.
+std::string ReadIniString(const std::wstring& file, std::string_view section, std::string_view key,
+                          std::string_view default_value);
+
+// Creates file, section and key as needed; failures are silent. Only the launcher writes.
+void WriteIniString(const std::wstring& file, std::string_view section, std::string_view key,
+                    std::string_view value);
+
+}  // namespace qor

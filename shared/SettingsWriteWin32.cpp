@@ -1,0 +1,30 @@
+#include <windows.h>
+
+#include "shared/Settings.h"
+#include "shared/Utf.h"
+
+namespace qor {
+namespace {
+
+// The profile writer keeps a new file in the ANSI code page, which turns a Cyrillic player name
+// into question marks; a file that starts with a UTF-16 byte order mark is kept in UTF-16.
+void CreateUnicodeFileIfMissing(const std::wstring& file) {
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  const unsigned char bom[2] = {0xFF, 0xFE};
+  DWORD written = 0;
+  WriteFile(handle, bom, sizeof bom, &written, nullptr);
+  CloseHandle(handle);
+}
+
+}  // namespace
+
+// Kept apart from the reader so that the client library, which only reads, links no writer.
+void WriteIniString(const std::wstring& file, std::string_view section, std::string_view key,
+                    std::string_view value) {
+  CreateUnicodeFileIfMissing(file);
+  WritePrivateProfileStringW(Utf8ToWide(section).c_str(), Utf8ToWide(key).c_str(), Utf8ToWide(value).c_str(),
+                             file.c_str());
+}
+
+}  // namespace qor

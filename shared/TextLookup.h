@@ -1,0 +1,61 @@
+#pragma once
+// Fixed UI texts in 11 languages, English as the fallback.
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace qor {
+
+inline constexpr int kLanguageCount = 11;
+
+struct Language {
+  const char* code;
+  const char* native_name;
+};
+
+// One row of a program's text table; texts in language order, English first and always present.
+// The id equals the row's position in its table.
+struct TextRow {
+  int id;
+  std::array<const char*, kLanguageCount> texts;
+};
+
+using TextTable = std::span<const TextRow>;
+
+// Exact, case-sensitive match of the codes of indices 1 to 10; anything else selects English.
+void SetLanguage(std::string_view code);
+int CurrentLanguage();
+const char* CurrentLanguageName();
+std::span<const Language, kLanguageCount> LanguageList();
+
+// Each program installs its own table once at start.
+void SetTextTable(TextTable table);
+
+// The text in `language`, or the English text when that entry is absent or empty.
+const char* LookupText(TextTable table, int id, int language);
+
+// The current language's text in the installed table.
+const char* Tr(int id);
+
+// Formats a looked-up text; a translation whose placeholders don't fit its arguments
+// gives the raw text instead of an error.
+template <typename... Args>
+std::string FormatText(const char* text, Args&&... args) {
+  try {
+    return fmt::vformat(text, fmt::make_format_args(args...));
+  } catch (const fmt::format_error&) {
+    return text;
+  }
+}
+
+template <typename... Args>
+std::string TrFormat(int id, Args&&... args) {
+  return FormatText(Tr(id), std::forward<Args>(args)...);
+}
+
+}  // namespace qor
