@@ -11,7 +11,6 @@ std::string ReadIniString(const std::wstring& file, std::string_view section, st
                           std::string_view default_value);
 
 // Creates file, section and key as needed; failures are silent. Only the launcher writes.
-void WriteIniString(const std::wstring& file, std::string_view section, std::string_view key,
-                    std::string_view value);
+void WriteIniString(const std::wstring& file, std::string_view section, std::string_view key, std::string_view value);
 
 }  // namespace qor

@@ -20,8 +20,7 @@ void CreateUnicodeFileIfMissing(const std::wstring& file) {
 }  // namespace
 
 // Kept apart from the reader so that the client library, which only reads, links no writer.
-void WriteIniString(const std::wstring& file, std::string_view section, std::string_view key,
-                    std::string_view value) {
+void WriteIniString(const std::wstring& file, std::string_view section, std::string_view key, std::string_view value) {
   CreateUnicodeFileIfMissing(file);
   WritePrivateProfileStringW(Utf8ToWide(section).c_str(), Utf8ToWide(key).c_str(), Utf8ToWide(value).c_str(),
                              file.c_str());

@@ -16,8 +16,8 @@ struct Quat {
 
 struct PlayerStateData {
   Vec3 position;
-  float heading = 0;  // radians
-  uint8_t moveState = 3;  // 0 walk, 1 run, 2 sprint, 3 standing
+  float heading = 0;          // radians
+  uint8_t moveState = 3;      // 0 walk, 1 run, 2 sprint, 3 standing
   uint16_t vehicle = 0xFFFF;  // synced vehicle id, 0xFFFF none
   uint8_t seat = 0;
   float health = 100;  // percent
@@ -101,7 +101,7 @@ struct VehicleSeatsData {
 };
 
 struct TrafficCarData {
-  uint32_t id = 0;  // the car's address, high 32 bits xor low 32 bits
+  uint32_t id = 0;    // the car's address, high 32 bits xor low 32 bits
   std::string model;  // lower case
   uint8_t colour1 = 0;
   uint8_t colour2 = 0;

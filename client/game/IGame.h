@@ -78,8 +78,7 @@ class IGame {
   virtual std::vector<VehicleSeatsData> TakeVehicleSeatCounts() = 0;
   virtual void Raycast(const Vec3& from, const Vec3& to, std::function<void(std::optional<RayHit>)> done) = 0;
   virtual void CallNative(const std::string& target, const std::string& function,
-                          const std::vector<ScriptValue>& arguments,
-                          std::function<void(bool, std::string)> reply) = 0;
+                          const std::vector<ScriptValue>& arguments, std::function<void(bool, std::string)> reply) = 0;
   virtual void SetCameraOnPlayer(const Vec3& position, const Vec3& target, float fov) = 0;
   virtual void ResetCamera() = 0;
   virtual bool DebugCommand(const std::string& line, std::function<void(std::string)> reply) = 0;
@@ -93,8 +92,7 @@ class IGame {
   virtual void SpawnVehicle(uint16_t vehicle, const std::string& model, const VehicleStateData& state) = 0;
   virtual void UpdateVehicle(uint16_t vehicle, const VehicleStateData& state) = 0;
   virtual void DespawnVehicle(uint16_t vehicle) = 0;
-  virtual void SpawnObject(uint16_t object, const std::string& model, const Vec3& position,
-                           const Quat& rotation) = 0;
+  virtual void SpawnObject(uint16_t object, const std::string& model, const Vec3& position, const Quat& rotation) = 0;
   virtual void MoveObject(uint16_t object, const Vec3& position, const Quat& rotation) = 0;
   virtual void DespawnObject(uint16_t object) = 0;
   virtual bool GetLocalVehicleState(uint16_t& vehicle, VehicleStateData& state) = 0;

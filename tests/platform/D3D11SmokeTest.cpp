@@ -30,8 +30,8 @@ TEST(D3D11Smoke, DeviceAndSwapChainComeUp) {
   HRESULT hr = D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, levels, 2,
                                              D3D11_SDK_VERSION, &desc, &swap, &device, nullptr, &context);
   if (FAILED(hr)) {
-    hr = D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_WARP, nullptr, 0, levels, 2, D3D11_SDK_VERSION,
-                                       &desc, &swap, &device, nullptr, &context);
+    hr = D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_WARP, nullptr, 0, levels, 2, D3D11_SDK_VERSION, &desc,
+                                       &swap, &device, nullptr, &context);
   }
   ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
 

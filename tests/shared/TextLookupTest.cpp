@@ -23,7 +23,7 @@ class TextLookupTest : public testing::Test {
 };
 
 TEST_F(TextLookupTest, LanguageCodes) {
-  const std::pair<const char*, int> cases[] = {{"uk", 6}, {"ua", 0}, {"en", 0}, {"", 0}, {"de-DE", 0},
+  const std::pair<const char*, int> cases[] = {{"uk", 6}, {"ua", 0},  {"en", 0}, {"", 0},  {"de-DE", 0},
                                                {"DE", 0}, {"tr", 10}, {"ru", 1}, {"cs", 8}};
   for (const auto& [code, index] : cases) {
     SetLanguage(code);

@@ -19,8 +19,7 @@ TempFolder::TempFolder() {
   static std::atomic<int> counter{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   path_ = std::filesystem::temp_directory_path() /
-          ("qor_test_" + std::to_string(QOR_GETPID()) + "_" + std::to_string(stamp) + "_" +
-           std::to_string(counter++));
+          ("qor_test_" + std::to_string(QOR_GETPID()) + "_" + std::to_string(stamp) + "_" + std::to_string(counter++));
   std::filesystem::create_directories(path_);
 }
 
