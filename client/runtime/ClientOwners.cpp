@@ -1,0 +1,10 @@
+#include "client/runtime/ClientOwners.h"
+
+namespace qor::client {
+
+ClientOwners& Owners() {
+  static ClientOwners owners;
+  return owners;
+}
+
+}  // namespace qor::client

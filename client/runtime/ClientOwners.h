@@ -1,0 +1,19 @@
+#pragma once
+// The client library's module-level owners, kept together so their order of destruction is certain.
+
+#include <memory>
+
+#include "client/game/IGame.h"
+
+namespace qor::client {
+
+// Members are destroyed bottom-up. The network client holds the script host and the game as plain pointers,
+// so it goes first, then the script host, then the game.
+struct ClientOwners {
+  std::unique_ptr<IGame> game;
+};
+
+// The one holder of the process; destroyed at unload.
+ClientOwners& Owners();
+
+}  // namespace qor::client
