@@ -12,7 +12,8 @@ namespace qor {
 
 // "\\.\pipe\discord-ipc-" on Windows; the runtime folder's "discord-ipc-" elsewhere.
 std::string DefaultDiscordPipePrefix();
-uint32_t CurrentProcessId();
+// The program itself, as named in each presence.
+uint32_t DiscordProcessId();
 
 class DiscordPipe {
  public:

@@ -34,7 +34,7 @@ std::string DefaultDiscordPipePrefix() {
   return "/tmp/discord-ipc-";
 }
 
-uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+uint32_t DiscordProcessId() { return static_cast<uint32_t>(getpid()); }
 
 bool DiscordPipe::Open(const std::string& prefix) {
   Close();

@@ -35,7 +35,7 @@ long BoundedTransfer(HANDLE pipe, std::chrono::milliseconds limit, Start start) 
 
 std::string DefaultDiscordPipePrefix() { return R"(\\.\pipe\discord-ipc-)"; }
 
-uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+uint32_t DiscordProcessId() { return GetCurrentProcessId(); }
 
 bool DiscordPipe::Open(const std::string& prefix) {
   Close();

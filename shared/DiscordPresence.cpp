@@ -98,7 +98,7 @@ void DiscordPresence::Send(const DiscordActivity& activity, bool enabled) {
   }
 
   ++nonce_;
-  const std::string payload = DiscordSetActivityPayload(enabled ? &activity : nullptr, CurrentProcessId(), nonce_);
+  const std::string payload = DiscordSetActivityPayload(enabled ? &activity : nullptr, DiscordProcessId(), nonce_);
   uint32_t opcode = 0;
   std::optional<std::string> reply;
   if (WriteFrame(static_cast<uint32_t>(DiscordOpcode::Frame), payload)) reply = ReadFrame(opcode);

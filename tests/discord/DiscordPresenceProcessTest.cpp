@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "shared/DiscordPipe.h"
 #include "shared/DiscordPresence.h"
 #include "shared/Utf.h"
 #include "tests/support/TempFolder.h"
@@ -29,7 +28,7 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path) {
 
 TEST(DiscordPresenceProcess, PresenceReachesTheStandInProgram) {
   test::TempFolder folder;
-  const std::string prefix = R"(\\.\pipe\qor-test-)" + std::to_string(CurrentProcessId()) + "-process-discord-ipc-";
+  const std::string prefix = R"(\\.\pipe\qor-test-)" + std::to_string(GetCurrentProcessId()) + "-process-discord-ipc-";
   const std::filesystem::path record = folder.path() / "frames.txt";
   std::wstring command = L"\"" QOR_FAKE_DISCORD_EXE L"\" --prefix " + Utf8ToWide(prefix) + L" --slot 7 --record \"" +
                          record.wstring() + L"\" --seconds 60";
@@ -60,7 +59,7 @@ TEST(DiscordPresenceProcess, PresenceReachesTheStandInProgram) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 
-  const std::string pid = std::to_string(CurrentProcessId());
+  const std::string pid = std::to_string(GetCurrentProcessId());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].substr(0, 4), "1 0 ");
   EXPECT_EQ(lines[1], R"(1 1 {"args":{"activity":{"details":"In the launcher"},"pid":)" + pid +

@@ -1,6 +1,12 @@
 // DiscordPresence against the stand-in Discord server, through the real named pipe (a local socket natively).
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -26,6 +32,14 @@ using test::FakeDiscordFrame;
 using test::FakeDiscordMode;
 using Json = nlohmann::json;
 
+long OwnProcessId() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return getpid();
+#endif
+}
+
 constexpr auto kWait = 5s;  // only ever reached when something is wrong
 constexpr int kSlot = 3;    // the names ending in 0 to 2 stay free, so the search is part of every test
 
@@ -34,7 +48,7 @@ class DiscordPresenceTest : public testing::Test {
  protected:
   std::string Prefix() {
 #ifdef _WIN32
-    return R"(\\.\pipe\qor-test-)" + std::to_string(CurrentProcessId()) + "-discord-ipc-";
+    return R"(\\.\pipe\qor-test-)" + std::to_string(OwnProcessId()) + "-discord-ipc-";
 #else
     return (folder_.path() / "discord-ipc-").string();
 #endif
@@ -62,7 +76,7 @@ class DiscordPresenceTest : public testing::Test {
   }
 
   static std::string SetActivity(const std::string& activity, const std::string& nonce) {
-    const std::string pid = std::to_string(CurrentProcessId());
+    const std::string pid = std::to_string(OwnProcessId());
     if (activity.empty()) return R"({"args":{"pid":)" + pid + R"(},"cmd":"SET_ACTIVITY","nonce":")" + nonce + "\"}";
     return R"({"args":{"activity":)" + activity + R"(,"pid":)" + pid + R"(},"cmd":"SET_ACTIVITY","nonce":")" + nonce +
            "\"}";
