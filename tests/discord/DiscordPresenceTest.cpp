@@ -173,6 +173,25 @@ TEST_F(DiscordPresenceTest, AClearWhileNotConnectedSendsNothing) {
   EXPECT_TRUE(discord.Frames().empty());
 }
 
+TEST_F(DiscordPresenceTest, OnlyTheLatestPresenceIsSent) {
+  FakeDiscord discord(Prefix(), kSlot, FakeDiscordMode::Stall);
+  auto presence = Presence(60s, 300ms);
+  presence->SetActivity(Activity("first"));
+  ASSERT_TRUE(discord.WaitForFrames(1, kWait));  // the worker waits on the handshake's answer meanwhile
+  presence->ClearActivity();
+  presence->SetActivity(Activity("latest"));
+  discord.SetMode(FakeDiscordMode::Accept);
+  ASSERT_TRUE(discord.WaitForFrames(3, kWait));
+  presence.reset();
+  ASSERT_TRUE(discord.WaitForFrames(4, kWait));
+
+  const std::vector<FakeDiscordFrame> frames = discord.Frames();
+  ASSERT_EQ(frames.size(), 4u);
+  ExpectFrame(frames[1], 2, 0, Handshake(std::string(DefaultDiscordApplicationId())));
+  ExpectFrame(frames[2], 2, 1, SetActivity(R"({"details":"latest"})", "1"));
+  EXPECT_EQ(frames[3].opcode, 2u);
+}
+
 TEST_F(DiscordPresenceTest, AServerThatStartsLateIsServedWithinOneInterval) {
   constexpr auto kInterval = 500ms;
   auto presence = Presence(kInterval);
