@@ -150,6 +150,8 @@ LaunchResult LaunchGame(const std::wstring& gamePath, const std::wstring& client
   std::wstring runCopy;
   result.error = CopyClientForRun(clientPath, runCopy);
   if (!result.error.empty()) return result;
+  // The game resolves a relative name against its own folder, which would load some other file or none.
+  runCopy = FullPath(runCopy);
 
   LogFormat("[launcher] starting {}", PathToUtf8(gamePath));
   std::wstring commandLine = L"\"" + gamePath + L"\"";

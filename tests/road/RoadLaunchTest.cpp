@@ -100,6 +100,17 @@ TEST_F(LaunchRoad, GameRunsWithTheClientLoadedAfterItReportedReady) {
   EXPECT_EQ(WaitForSingleObject(game.handle(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the game runs on";
 }
 
+// The game's working folder is its own; a client path relative to the launcher's must still name the copy.
+TEST_F(LaunchRoad, RelativeClientPathLoadsTheLaunchersCopy) {
+  test::LauncherFolder f(test::BuiltFile(QOR_CLIENT_DLL));
+  ASSERT_TRUE(SetCurrentDirectoryW(f.launcher.c_str()));
+  const LaunchResult r = LaunchGame(f.gameExe.wstring(), L"qor_client_de.dll");
+  test::GameProcess game(r.processId);
+  SetCurrentDirectoryW(f.temp.path().c_str());
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(Loaded(r.processId, f.launcher / "qor_client_de.running.dll"));
+}
+
 TEST_F(LaunchRoad, SecondStartWhileTheGameRunsCannotReplaceTheRunCopy) {
   test::LauncherFolder f(test::BuiltFile(QOR_CLIENT_DLL));
   const LaunchResult first = LaunchGame(f.gameExe.wstring(), f.client.wstring());
