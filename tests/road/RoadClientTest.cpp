@@ -4,37 +4,100 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "client/game/GameDE.h"
+#include "client/runtime/ClientStartup.h"
 #include "shared/Settings.h"
 #include "tests/road/RoadProcess.h"
 
 namespace qor {
 namespace {
 
-// The client library started in this process, as the game would: its init thread runs the start-up steps and
-// sets the ready event of this process.
-TEST(ClientStartup, SinglePlayerStartSetsTheReadyEvent) {
-  test::LauncherFolder f(test::BuiltFile(QOR_CLIENT_DLL));
-  WriteIniString(f.ini.wstring(), "player", "name", "Solo");
+// Records what the init thread asks of the game, in order.
+class RecordingGame : public client::GameDE {
+ public:
+  explicit RecordingGame(bool installThrows) : installThrows_(installThrows) {}
+  uint8_t GetEdition() override { return Record("edition"), 2; }
+  void ApplyWorldSettings(const WorldSettings& w) override {
+    Record("world season=" + std::to_string(w.season) + " traffic=" + std::to_string(w.traffic) +
+           " police=" + std::to_string(w.police) + " weather='" + w.weather + "' names=" + std::to_string(w.showNames) +
+           " bars=" + std::to_string(w.showHealthBars) + " limit=" + std::to_string(w.movementLimit));
+  }
+  void LoadConfig(const std::wstring& file) override {
+    Record(file.size() > 8 && file.substr(file.size() - 8) == L"\\qor.ini" ? "config qor.ini" : "config elsewhere");
+  }
+  bool Install(FrameCallback onFrame) override {
+    Record(onFrame ? "install" : "install without a frame callback");
+    if (installThrows_) throw std::runtime_error("no hook engine");
+    return true;
+  }
+  static std::vector<std::string> Calls() {
+    std::lock_guard guard(lock_);
+    return calls_;
+  }
+
+ private:
+  static void Record(std::string call) {
+    std::lock_guard guard(lock_);
+    calls_.push_back(std::move(call));
+  }
+  bool installThrows_;
+  static inline std::mutex lock_;
+  static inline std::vector<std::string> calls_;
+};
+
+struct StartCase {
+  const char* name;
+  const char* host;
+  bool installThrows;
+  std::vector<std::string> calls;
+  const char* logLine;
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
+
+class InitThread : public testing::TestWithParam<StartCase> {};
+
+// The library's folder is where the init thread finds qor.ini and writes its log; a library that does nothing
+// stands in for it, so the steps run in this process against the recording game.
+TEST_P(InitThread, StepsRunInOrderAndTheLauncherIsReleased) {
+  const StartCase& c = GetParam();
+  test::LauncherFolder f(test::BuiltFile(QOR_SILENT_LIBRARY));
+  WriteIniString(f.ini.wstring(), "player", "name", "Vito");
+  WriteIniString(f.ini.wstring(), "server", "host", c.host);
   const std::wstring name = L"Local\\qor_ready_" + std::to_wstring(GetCurrentProcessId());
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
-  ASSERT_NE(ready, nullptr);
+  HMODULE library = LoadLibraryW(f.client.c_str());
+  ASSERT_NE(library, nullptr);
 
-  // Stays loaded, as in the game: the library is never unloaded before its process ends.
-  ASSERT_NE(LoadLibraryW(f.client.c_str()), nullptr);
+  client::StartClient(library, std::make_unique<RecordingGame>(c.installThrows));
   EXPECT_EQ(WaitForSingleObject(ready, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
   CloseHandle(ready);
-
+  EXPECT_EQ(RecordingGame::Calls(), c.calls);
+  EXPECT_EQ(client::CurrentClientSettings().playerName, "Vito");
   const std::string log = test::ReadWholeFile(f.clientLog);
-  EXPECT_NE(log.find("[client] qor loaded into Mafia II Definitive Edition\n"), std::string::npos) << log;
-  const size_t solo = log.find("[client] player 'Solo', single player (no server)\n");
-  const size_t hooks = log.find("[client] failed to install hooks, multiplayer is disabled\n");
-  EXPECT_NE(solo, std::string::npos) << log;
-  EXPECT_NE(hooks, std::string::npos) << log;
-  EXPECT_LT(solo, hooks);
+  EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
   EXPECT_EQ(log.find("ready"), std::string::npos) << "nothing is logged about the event";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Client, InitThread,
+    testing::Values(StartCase{"SinglePlayer",
+                              "",
+                              false,
+                              {"edition", "world season=1 traffic=1 police=0 weather='' names=1 bars=0 limit=1",
+                               "config qor.ini", "install"},
+                              "[client] hooks installed, waiting for the first frame\n"},
+                    StartCase{"ServerAndThrowingInstall",
+                              "10.0.0.5",
+                              true,
+                              {"edition", "config qor.ini", "install"},
+                              "[client] start-up step 'hooks' failed: no hook engine\n"}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST(GameDE, InstanceLivesWithTheObjectAndHasNoPageLayerBeforeInstall) {
   EXPECT_EQ(client::GameDE::Instance(), nullptr);
