@@ -11,7 +11,10 @@ namespace {
 
 // Built by hand from the datagram layout, not by the code under test.
 struct ReplyBytes {
-  std::vector<uint8_t> bytes{'Q', 'O', 'R', 'I'};
+  ReplyBytes() {
+    for (char c : std::string("QORI")) bytes.push_back(static_cast<uint8_t>(c));
+  }
+  std::vector<uint8_t> bytes;
   ReplyBytes& U8(uint8_t v) {
     bytes.push_back(v);
     return *this;
