@@ -64,6 +64,13 @@ int64_t ServerQuery::Now() const {
 void ServerQuery::Run() {
   SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (socket == INVALID_SOCKET) return;
+  u_long non_blocking = 1;
+  ioctlsocket(socket, FIONBIO, &non_blocking);
+  // Room for a round's answers that arrive while its requests are still going out.
+  int buffer_size = options_.receive_buffer;
+  if (buffer_size > 0) {
+    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&buffer_size), sizeof(buffer_size));
+  }
   const int64_t interval = std::chrono::nanoseconds(options_.round_interval).count();
   const int64_t timeout = std::chrono::nanoseconds(options_.answer_timeout).count();
   uint32_t next_sequence = 1;
@@ -73,7 +80,7 @@ void ServerQuery::Run() {
       next_round = Now() + interval;
       RunRound(socket, next_sequence);
     }
-    ReceiveOne(socket);
+    ReceiveAvailable(socket);
     std::lock_guard lock(mutex_);
     ExpireRequests(entries_, Now(), timeout);
   }
@@ -103,24 +110,39 @@ void ServerQuery::RunRound(uintptr_t socket, uint32_t& next_sequence) {
   });
 }
 
-void ServerQuery::ReceiveOne(uintptr_t socket) {
+void ServerQuery::ReceiveAvailable(uintptr_t socket) {
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(socket, &readable);
   long wait_us = static_cast<long>(std::chrono::microseconds(options_.poll_wait).count());
   timeval wait{wait_us / 1000000, wait_us % 1000000};
-  if (select(0, &readable, nullptr, nullptr, &wait) <= 0) return;
+  if (select(0, &readable, nullptr, nullptr, &wait) > 0) DrainSocket(socket);
+}
 
-  uint8_t buffer[kQueryReplyMax];
-  sockaddr_in from{};
-  int from_size = sizeof(from);
-  int got = recvfrom(socket, reinterpret_cast<char*>(buffer), sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from),
-                     &from_size);
-  if (got <= 0 || from.sin_family != AF_INET) return;
-  std::optional<QueryReply> reply = ParseQueryReply(buffer, static_cast<size_t>(got));
-  if (!reply) return;
+void ServerQuery::DrainSocket(uintptr_t socket) {
+  // Everything already queued is taken in this pass: with thousands of servers one datagram per
+  // wait would leave most answers in the socket until the next round.
+  struct Received {
+    QueryReply reply;
+    uint32_t ipv4;
+    uint16_t port;
+  };
+  std::vector<Received> received;
+  for (size_t i = 0; i < options_.receive_batch; ++i) {
+    uint8_t buffer[kQueryReplyMax];
+    sockaddr_in from{};
+    int from_size = sizeof(from);
+    int got = recvfrom(socket, reinterpret_cast<char*>(buffer), sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from),
+                       &from_size);
+    if (got < 0 && WSAGetLastError() == WSAEWOULDBLOCK) break;
+    if (got <= 0 || from.sin_family != AF_INET) continue;
+    std::optional<QueryReply> reply = ParseQueryReply(buffer, static_cast<size_t>(got));
+    if (reply) received.push_back({std::move(*reply), from.sin_addr.s_addr, ntohs(from.sin_port)});
+  }
+  if (received.empty()) return;
   std::lock_guard lock(mutex_);
-  ApplyReply(entries_, *reply, from.sin_addr.s_addr, ntohs(from.sin_port), Now());
+  int64_t now = Now();
+  for (const Received& r : received) ApplyReply(entries_, r.reply, r.ipv4, r.port, now);
 }
 
 }  // namespace qor::launcher

@@ -25,8 +25,10 @@ struct ServerQueryOptions {
   std::chrono::milliseconds round_interval{3000};
   std::chrono::milliseconds answer_timeout{2000};
   std::chrono::milliseconds poll_wait{100};
-  HostResolver resolve;  // empty: the system's name lookup
-  SteadyNanos clock;     // empty: std::chrono::steady_clock
+  int receive_buffer = 1 << 20;  // bytes asked of the socket; 0 keeps the system's
+  size_t receive_batch = 4096;   // datagrams taken per pass at most
+  HostResolver resolve;          // empty: the system's name lookup
+  SteadyNanos clock;             // empty: std::chrono::steady_clock
 };
 
 // The system's name lookup: IPv4, datagram sockets, first result.
@@ -48,7 +50,8 @@ class ServerQuery {
   void Run();
   int64_t Now() const;
   void RunRound(uintptr_t socket, uint32_t& next_sequence);
-  void ReceiveOne(uintptr_t socket);
+  void ReceiveAvailable(uintptr_t socket);
+  void DrainSocket(uintptr_t socket);
 
   ServerQueryOptions options_;
   std::mutex mutex_;

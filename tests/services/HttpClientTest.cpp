@@ -80,10 +80,8 @@ TEST_F(HttpClientTest, StatusOtherThan200IsAnErrorAndTheBodyIsNotRead) {
     std::string error;
   };
   const Case cases[] = {
-      {"/status/404", "HTTP 404"},
-      {"/no-such-file", "HTTP 404"},
-      {"/status/304", "HTTP 304"},
-      {"/status/300", "HTTP 300"},  // a redirect WinHTTP never follows by itself
+      {"/status/404", "HTTP 404"}, {"/no-such-file", "HTTP 404"},
+      {"/status/304", "HTTP 304"}, {"/status/300", "HTTP 300"},  // a redirect WinHTTP never follows by itself
       {"/status/500", "HTTP 500"},
   };
   for (const Case& c : cases) {
