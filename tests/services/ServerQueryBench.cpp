@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     double ms = duration<double, std::milli>(steady_clock::now() - start).count();
     bool whole = answered == kServers;
     std::printf("round %d: %zu of %zu servers answered in %.1f ms (%zu requests reached the servers)%s\n", round + 1,
-                answered, kServers, ms, responder.SeenCount() - asked_before, whole ? "" : ", not within one 3 s cycle");
+                answered, kServers, ms, responder.SeenCount() - asked_before,
+                whole ? "" : ", not within one 3 s cycle");
     failures += !whole;
     std::this_thread::sleep_for(200ms);
   }
