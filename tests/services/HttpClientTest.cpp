@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/services/HttpServiceInfo.h"
+#include "tests/peers/http_service/HttpServiceInfo.h"
 
 namespace qor::launcher {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "shared/Log.h"
 #include "shared/Settings.h"
-#include "tests/services/HttpServiceInfo.h"
+#include "tests/peers/http_service/HttpServiceInfo.h"
 #include "tests/support/TempFolder.h"
 
 namespace qor::launcher {

@@ -1,4 +1,4 @@
-#include "tests/services/HttpServiceInfo.h"
+#include "tests/peers/http_service/HttpServiceInfo.h"
 
 #include <gtest/gtest.h>
 
