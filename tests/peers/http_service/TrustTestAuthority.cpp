@@ -14,16 +14,20 @@ namespace {
 
 constexpr wchar_t kAuthorityName[] = L"qor test authority";
 
-void RemoveEarlierAuthorities() {
-  HCERTSTORE store = CertOpenSystemStoreW(0, L"Root");
-  if (!store) return;
+int RemoveEarlierAuthorities() {
+  // The registry part of the user's Root store, where the authority was added.
+  HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+  if (!store) return 0;
+  int removed = 0;
   for (;;) {
     PCCERT_CONTEXT found =
         CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_SUBJECT_STR_W, kAuthorityName, nullptr);
     if (!found) break;
-    CertDeleteCertificateFromStore(found);  // frees the context too
+    if (!CertDeleteCertificateFromStore(found)) break;  // frees the context too
+    ++removed;
   }
   CertCloseStore(store, 0);
+  return removed;
 }
 
 }  // namespace
@@ -39,7 +43,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "certificate file missing or empty\n");
     return 1;
   }
-  RemoveEarlierAuthorities();
+  std::printf("removed %d earlier test authorities\n", RemoveEarlierAuthorities());
   if (!CertAddEncodedCertificateToSystemStoreW(L"Root", der.data(), static_cast<DWORD>(der.size()))) {
     std::fprintf(stderr, "could not add the certificate (%lu)\n", GetLastError());
     return 1;
