@@ -95,9 +95,17 @@ TEST(ScriptValueWire, RefusedInput) {
 
 TEST(ScriptValueWire, WriterCutsSoLengthsMatchWhatFollows) {
   auto big = std::make_shared<ScriptValue::Table>();
-  for (int i = 0; i < 5000; ++i) big->emplace_back(ScriptValue(double(i)), ScriptValue(true));
+  big->resize(5000);
+  for (int i = 0; i < 5000; ++i) {
+    (*big)[i].first.value = double(i);
+    (*big)[i].second.value = true;
+  }
   ByteWriter writer;
-  ASSERT_TRUE(WriteScriptValueList(writer, {ScriptValue(std::string(20000, 's')), ScriptValue(big), ScriptValue(7.0)}));
+  ScriptValues sent;
+  sent.emplace_back(std::string(20000, 's'));
+  sent.emplace_back(big);
+  sent.emplace_back(7.0);
+  ASSERT_TRUE(WriteScriptValueList(writer, sent));
   ByteReader reader(writer.bytes().data(), writer.size());
   const ScriptValues back = ReadScriptValueList(reader);
   ASSERT_TRUE(reader.ok());
