@@ -100,6 +100,26 @@ TEST(NetClientLoopback, JoinsAndReceivesTheWorld) {
   EXPECT_TRUE(HasCallStartingWith(game.calls, "DespawnObject 9"));
 }
 
+TEST(NetClientLoopback, SecondConnectLeavesTheOldConnectionFirst) {
+  GameServerPeer server;
+  server.SetAfterWelcome({w::BuildPlayerJoined(5, "Bob"), w::BuildPlayerStates({{5, w::Quantised(0, 0, 0)}})});
+  qor::testing::RecordingGame game;
+  qor::testing::RecordingListener listener(&game.calls);
+  int64_t now = 1'000'000'000;
+  NetClient net(&game, "me", nullptr, qor::testing::ClockOptions([&] { return now; }));
+  net.SetListener(&listener);
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000,
+                           [&] { return net.remotePlayers().count(5) != 0 && net.remotePlayers().at(5).streamedIn; }));
+  game.calls.clear();
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  EXPECT_EQ(game.calls, (std::vector<std::string>{"SyncBlips", "DespawnRemotePlayer 5", "OnStopAll"}));
+  EXPECT_EQ(net.state(), ConnectionState::Connecting);
+  EXPECT_TRUE(server.WaitUntil([&] { return server.Disconnections() == 1; }));
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Joined; }));
+  EXPECT_EQ(server.Connections(), 2);
+}
+
 TEST(NetClientLoopback, RejectThenReconnectAfterFiveSecondsWithTheReasonKept) {
   GameServerPeer server;
   server.AnswerHelloWithReject("Server is full");

@@ -4,11 +4,11 @@
 
 namespace qor::test {
 
-GameServerPeer::GameServerPeer() {
+GameServerPeer::GameServerPeer(uint16_t port) {
   enet_initialize();
   ENetAddress address{};
   enet_address_set_host_ip(&address, "127.0.0.1");
-  address.port = 0;
+  address.port = port;
   host_ = enet_host_create(&address, 8, 2, 0, 0);
   if (host_ == nullptr) return;
   port_ = host_->address.port;
@@ -66,6 +66,11 @@ void GameServerPeer::Disconnect() {
   if (newest_ != nullptr) enet_peer_disconnect(newest_, 0);
 }
 
+void GameServerPeer::SetObserver(std::function<void(const ClientMessage&)> observer) {
+  std::lock_guard hold(lock_);
+  observer_ = std::move(observer);
+}
+
 std::vector<ClientMessage> GameServerPeer::Messages() {
   std::lock_guard hold(lock_);
   return messages_;
@@ -114,6 +119,7 @@ void GameServerPeer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
     faults_.push_back(text);
   }
   messages_.push_back(message);
+  if (observer_) observer_(message);
   if (message.id() != 1) return;
   if (answer_ == HelloAnswer::Welcome) {
     SendTo(peer, wire::BuildWelcome(welcome_), 0);

@@ -31,8 +31,8 @@ class GameServerPeer {
   // What the server does when a hello arrives.
   enum class HelloAnswer { Welcome, Reject, Nothing };
 
-  // Serves ENet on 127.0.0.1 at a free port, on a thread of its own.
-  GameServerPeer();
+  // Serves ENet on 127.0.0.1 at the port (0: a free one), on a thread of its own.
+  explicit GameServerPeer(uint16_t port = 0);
   ~GameServerPeer();
   GameServerPeer(const GameServerPeer&) = delete;
   GameServerPeer& operator=(const GameServerPeer&) = delete;
@@ -61,6 +61,9 @@ class GameServerPeer {
   // The client's UDP port of each connection, in order.
   std::vector<uint16_t> ClientPorts();
 
+  // Called on the peer's thread for every client message, after it was recorded.
+  void SetObserver(std::function<void(const ClientMessage&)> observer);
+
   // Waits (real time, polling) until the predicate holds or the timeout passes.
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
@@ -79,6 +82,7 @@ class GameServerPeer {
   std::vector<ClientMessage> messages_;
   std::vector<std::string> faults_;
   std::vector<uint16_t> clientPorts_;
+  std::function<void(const ClientMessage&)> observer_;
   int connections_ = 0;
   int disconnections_ = 0;
   std::atomic<bool> silent_{false};
