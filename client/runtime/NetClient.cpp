@@ -147,6 +147,9 @@ void NetClient::Reset() {
   presenceStart_ = 0;
   serverLabels_.clear();
   progress_ = ResourceProgress{};
+  startedResources_.clear();
+  // A new session must hear every traffic character's details again.
+  trafficPedCache_.clear();
   scriptLabels_.clear();
   serverBlips_.clear();
   scriptBlips_.clear();
@@ -246,7 +249,8 @@ void NetClient::EmitLocalEvent(const std::string& event, std::vector<ScriptValue
 
 void NetClient::StartResource(const std::string& name, const std::vector<ScriptListener::File>& files) {
   LogFormat("[client] resource {} ({} file(s))", name, files.size());
-  ++progress_.resourcesStarted;
+  startedResources_.insert(name);
+  progress_.resourcesStarted = static_cast<uint32_t>(startedResources_.size());
   for (const ScriptListener::File& file : files) countedBytes_ += file.path.size() + file.content.size();
   if (listener_ != nullptr) listener_->OnResourceStart(name, files);
 }

@@ -152,6 +152,8 @@ class NetClient {
 
   std::map<uint16_t, LabelData> serverLabels_;
   std::map<std::string, PendingResource> pendingResources_;
+  // Names started since the resource count: a restart during loading counts once.
+  std::set<std::string> startedResources_;
   std::wstring cacheFolder_;
   ResourceProgress progress_;
   uint64_t countedBytes_ = 0;

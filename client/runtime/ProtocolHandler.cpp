@@ -401,6 +401,7 @@ void NetClient::OnResourceCount(ByteReader& reader) {
   const uint32_t total = reader.ReadU32();
   if (!reader.ok()) return;
   progress_ = ResourceProgress{true, 0, count, 0, total};
+  startedResources_.clear();
   countedBytes_ = 0;
   receivedBaseline_ = host_ != nullptr ? host_->totalReceivedData : 0;
   LogFormat("[client] the server sends {} resource(s), {} KB", count, total / 1024);
