@@ -1,0 +1,127 @@
+#include "client/game/CharacterModels.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "shared/Log.h"
+
+namespace qor::client {
+namespace {
+
+uintptr_t Address(void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+bool IsRealModel(const std::string& worn) { return !worn.empty() && worn[0] != '#'; }
+
+}  // namespace
+
+std::string CharacterModelPath(const std::string& model) {
+  std::string lower = model;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower.find('/') == std::string::npos) return "/sds/player/" + lower + ".sds";
+  return "/sds/" + lower + ".sds";
+}
+
+int SlotRank(uint16_t id) {
+  if (id < 0x8000) return 0;
+  if (id >= 0xE000 && id <= 0xFFFE) return 1;
+  return 2;
+}
+
+std::set<std::string> ModelPathsInUse(const std::vector<ModelUser>& users, int64_t now) {
+  std::set<std::string> paths{CharacterModelPath(kDefaultLook)};
+  for (const ModelUser& user : users) {
+    if (!user.wantedModel.empty() && now >= user.lentUntil) paths.insert(CharacterModelPath(user.wantedModel));
+    if (IsRealModel(user.wornModel)) paths.insert(CharacterModelPath(user.wornModel));
+  }
+  return paths;
+}
+
+std::optional<size_t> ChooseSlotLender(uint16_t asker, float askerDistance, const std::vector<ModelUser>& users,
+                                       int64_t now, float sameRankMargin) {
+  std::map<std::string, int> wearers;
+  for (const ModelUser& user : users) {
+    if (user.hasCharacter && !user.wornModel.empty()) ++wearers[user.wornModel];
+  }
+  std::optional<size_t> best;
+  int barRank = SlotRank(asker);
+  float barDistance = askerDistance + sameRankMargin;
+  for (size_t i = 0; i < users.size(); ++i) {
+    const ModelUser& user = users[i];
+    if (user.id == asker || !user.hasCharacter || !IsRealModel(user.wornModel)) continue;
+    if (user.wornModel == kDefaultLook || user.wornModel != user.wantedModel || now < user.lentUntil) continue;
+    if (wearers[user.wornModel] != 1) continue;
+    const int rank = SlotRank(user.id);
+    if (rank < barRank) continue;
+    if (rank > barRank || user.distance > barDistance) {
+      best = i;
+      barRank = rank;
+      barDistance = user.distance;
+    }
+  }
+  return best;
+}
+
+CharacterModels::CharacterModels(IModelRequests& game, ModelSlotTimings timings) : game_(game), timings_(timings) {}
+
+void* CharacterModels::Load(const std::string& model, int64_t now, bool& cannotLoad) {
+  cannotLoad = false;
+  if (model.empty()) return nullptr;
+  const std::string path = CharacterModelPath(model);
+  auto found = loaded_.find(path);
+  if (found == loaded_.end()) {
+    void* wrapper = game_.RequestModel(path);
+    LogFormat("[client] loading model {} (wrapper {:#x})", path, Address(wrapper));
+    found = loaded_.emplace(path, LoadedCharacterModel{wrapper, now, 1, 0}).first;
+  }
+  LoadedCharacterModel& entry = found->second;
+  if (entry.wrapper != nullptr) {
+    if (void* loadedModel = game_.ModelOfWrapper(entry.wrapper)) return loadedModel;
+    if (now - entry.requestTime > timings_.loadTimeout) cannotLoad = true;
+    return nullptr;
+  }
+  if (entry.attempts >= timings_.maxRequests) {
+    cannotLoad = true;
+    return nullptr;
+  }
+  if (now - entry.requestTime > timings_.requestGap) {
+    entry.wrapper = game_.RequestModel(path);
+    entry.requestTime = now;
+    ++entry.attempts;
+    LogFormat("[client] loading model {} again (wrapper {:#x}, attempt {})", path, Address(entry.wrapper),
+              entry.attempts);
+  }
+  return nullptr;
+}
+
+void CharacterModels::FreeUnused(const std::set<std::string>& pathsInUse, int64_t now) {
+  if (now - lastClean_ < timings_.cleanInterval) return;
+  lastClean_ = now;
+  for (auto it = loaded_.begin(); it != loaded_.end();) {
+    LoadedCharacterModel& entry = it->second;
+    if (pathsInUse.count(it->first) != 0 || entry.lastInUse == 0) {
+      entry.lastInUse = now;
+      ++it;
+      continue;
+    }
+    if (handedOver_.count(it->first) == 0 && now - entry.lastInUse <= timings_.unusedGrace) {
+      ++it;
+      continue;
+    }
+    LogFormat("[client] model {} no longer worn: its slot is free again", it->first);
+    if (entry.wrapper != nullptr) game_.ReleaseModelWrapper(entry.wrapper);
+    handedOver_.erase(it->first);
+    it = loaded_.erase(it);
+  }
+}
+
+void CharacterModels::Drop(const std::string& model) {
+  auto found = loaded_.find(CharacterModelPath(model));
+  if (found == loaded_.end()) return;
+  if (found->second.wrapper != nullptr) game_.ReleaseModelWrapper(found->second.wrapper);
+  loaded_.erase(found);
+}
+
+void CharacterModels::MarkHandedOver(const std::string& model) { handedOver_.insert(CharacterModelPath(model)); }
+
+}  // namespace qor::client
