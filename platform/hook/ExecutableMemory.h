@@ -6,8 +6,8 @@
 
 namespace qor::hook {
 
-// Readable, writable and executable memory within 2 GiB of `near` (so rel32 reaches it); null when none.
-void* AllocateExecutableNear(uintptr_t near, size_t size);
+// Readable, writable and executable memory within 2 GiB of `nearTo` (so rel32 reaches it); null when none.
+void* AllocateExecutableNear(uintptr_t nearTo, size_t size);
 
 // Copies bytes over code (changing protection for the write), then flushes the instruction cache.
 bool WriteCode(void* address, const void* bytes, size_t size);

@@ -7,9 +7,9 @@
 
 namespace qor::hook {
 
-void* AllocateExecutableNear(uintptr_t near, size_t size) {
+void* AllocateExecutableNear(uintptr_t nearTo, size_t size) {
   const uintptr_t step = 0x10000;
-  const uintptr_t base = near & ~(step - 1);
+  const uintptr_t base = nearTo & ~(step - 1);
   for (uintptr_t distance = step; distance < 0x7FF00000; distance += step) {
     for (int sign = -1; sign <= 1; sign += 2) {
       const uintptr_t hint = sign < 0 ? base - distance : base + distance;

@@ -6,15 +6,15 @@
 
 namespace qor::hook {
 
-void* AllocateExecutableNear(uintptr_t near, size_t size) {
+void* AllocateExecutableNear(uintptr_t nearTo, size_t size) {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
   const uintptr_t granularity = info.dwAllocationGranularity;
-  const uintptr_t lowest = near > 0x7FF00000 ? near - 0x7FF00000 : granularity;
-  const uintptr_t highest = near + 0x7FF00000;
+  const uintptr_t lowest = nearTo > 0x7FF00000 ? nearTo - 0x7FF00000 : granularity;
+  const uintptr_t highest = nearTo + 0x7FF00000;
   // Search downwards first, then upwards, for a free region big enough.
   for (int direction = 0; direction < 2; ++direction) {
-    uintptr_t address = (near & ~(granularity - 1));
+    uintptr_t address = (nearTo & ~(granularity - 1));
     while (direction == 0 ? address > lowest : address < highest) {
       address = direction == 0 ? address - granularity : address + granularity;
       MEMORY_BASIC_INFORMATION mbi;
