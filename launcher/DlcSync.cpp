@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "launcher/NarrowPath.h"
+#include "shared/NarrowPath.h"
 #include "launcher/PackPaths.h"
 #include "shared/ByteReader.h"
 #include "shared/ByteWriter.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "launcher/NarrowPath.h"
+#include "shared/NarrowPath.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "launcher/NarrowPath.h"
+#include "shared/NarrowPath.h"
 #include "launcher/PackPaths.h"
 
 namespace qor::launcher {

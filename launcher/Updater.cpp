@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "launcher/NarrowPath.h"
+#include "shared/NarrowPath.h"
 #include "launcher/UpdateCleanup.h"
 #include "launcher/UpdateManifest.h"
 #include "shared/Log.h"

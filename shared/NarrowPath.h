@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace qor::launcher {
+namespace qor {
 
 std::filesystem::path PathFromAnsi(std::string_view text);
 std::string AnsiFromPath(const std::filesystem::path& path);
 std::filesystem::path PathFromUtf8(std::string_view text);
 std::string Utf8FromPath(const std::filesystem::path& path);
 
-}  // namespace qor::launcher
+}  // namespace qor

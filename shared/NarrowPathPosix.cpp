@@ -1,6 +1,6 @@
-#include "launcher/NarrowPath.h"
+#include "shared/NarrowPath.h"
 
-namespace qor::launcher {
+namespace qor {
 
 // Names on this platform are bytes; the native build treats them as they come.
 std::filesystem::path PathFromAnsi(std::string_view text) { return std::string(text); }
@@ -8,4 +8,4 @@ std::string AnsiFromPath(const std::filesystem::path& path) { return path.native
 std::filesystem::path PathFromUtf8(std::string_view text) { return std::string(text); }
 std::string Utf8FromPath(const std::filesystem::path& path) { return path.native(); }
 
-}  // namespace qor::launcher
+}  // namespace qor

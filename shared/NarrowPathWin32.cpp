@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "launcher/NarrowPath.h"
+#include "shared/NarrowPath.h"
 #include "shared/Utf.h"
 
-namespace qor::launcher {
+namespace qor {
 
 std::filesystem::path PathFromAnsi(std::string_view text) {
   if (text.empty()) return {};
@@ -28,4 +28,4 @@ std::filesystem::path PathFromUtf8(std::string_view text) { return Utf8ToWide(te
 
 std::string Utf8FromPath(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
 
-}  // namespace qor::launcher
+}  // namespace qor
