@@ -65,6 +65,5 @@ bool GameDE::GetCamera(CameraData&) { return false; }
 
 void InstallCrashHandler() {}
 void OnFrame() {}
-void MountContentPacks(const std::wstring&) {}
 
 }  // namespace qor::client
