@@ -17,9 +17,13 @@ ExternalProject_Add(qor_net_fuzzers
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")
 set(seconds 10)
-foreach(target fuzz_handle_packet fuzz_script_value_wire)
+foreach(name handle_packet script_value_wire)
+  set(target fuzz_${name})
+  # New inputs go to the first folder, in the build tree; the committed seeds are only read.
+  set(corpus "${CMAKE_BINARY_DIR}/fuzz/corpus/${name}")
+  file(MAKE_DIRECTORY "${corpus}")
   add_test(NAME ${target}
     COMMAND "${CMAKE_BINARY_DIR}/fuzz/${target}" -max_total_time=${seconds} -rss_limit_mb=2048 -max_len=4096
-      )
+      "${corpus}" "${CMAKE_CURRENT_LIST_DIR}/seeds/${name}")
   set_tests_properties(${target} PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
 endforeach()
