@@ -1,0 +1,323 @@
+#include "client/game/RemotePlayers.h"
+
+#include <cmath>
+#include <vector>
+
+#include "client/game/RemotePlayerRules.h"
+#include "shared/Log.h"
+
+namespace qor::client {
+namespace {
+
+constexpr float kUnknownDistance = 1e9f;
+
+float Horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+Vec3 MatrixPosition(const float m[12]) { return {m[3], m[7], m[11]}; }
+
+}  // namespace
+
+RemotePlayers::RemotePlayers(IRemoteCharacterGame& game, std::mutex& mainLock, std::map<uint16_t, void*>& characters,
+                             RemotePlayerTimings timings, ModelSlotTimings modelTimings)
+    : game_(game), lock_(mainLock), characters_(characters), timings_(timings), models_(game, modelTimings) {}
+
+void RemotePlayers::PushState(uint16_t id, const PlayerStateData& state, int64_t now) {
+  std::lock_guard guard(lock_);
+  snapshots_[id].Push(state, now);
+}
+
+void RemotePlayers::Forget(uint16_t id) {
+  std::lock_guard guard(lock_);
+  snapshots_.erase(id);
+  characters_.erase(id);
+}
+
+std::optional<PlayerStateData> RemotePlayers::Sample(uint16_t id, int64_t now) {
+  std::lock_guard guard(lock_);
+  auto found = snapshots_.find(id);
+  if (found == snapshots_.end()) return std::nullopt;
+  return found->second.Sample(now);
+}
+
+std::optional<Vec3> RemotePlayers::PositionOf(uint16_t id) {
+  void* character = nullptr;
+  {
+    std::lock_guard guard(lock_);
+    auto found = characters_.find(id);
+    if (found == characters_.end()) return std::nullopt;
+    character = found->second;
+  }
+  float m[12];
+  if (character == nullptr || !game_.ReadEntityMatrix(character, m)) return std::nullopt;
+  return MatrixPosition(m);
+}
+
+uint16_t RemotePlayers::IdOf(void* entity) {
+  std::lock_guard guard(lock_);
+  for (const auto& [id, character] : characters_) {
+    if (character == entity) return id;
+  }
+  return 0xFFFF;
+}
+
+void RemotePlayers::Publish(uint16_t id, void* character) {
+  std::lock_guard guard(lock_);
+  characters_[id] = character;
+}
+
+void RemotePlayers::Unpublish(uint16_t id, void* character) {
+  std::lock_guard guard(lock_);
+  auto found = characters_.find(id);
+  if (found != characters_.end() && found->second == character) characters_.erase(found);
+}
+
+void RemotePlayers::RemoveRecord(RemotePlayer& record, uint16_t id) {
+  game_.ReleaseHandle(record.animationHandle);
+  if (record.character != nullptr) {
+    // Readers on other threads must stop finding the character before it goes.
+    Unpublish(id, record.character);
+    game_.RemoveCharacter(record.character);
+  }
+  if (record.moveCommand != nullptr) game_.ReleaseGameObject(record.moveCommand);
+  if (record.standCommand != nullptr) game_.ReleaseGameObject(record.standCommand);
+  record = RemotePlayer{};
+}
+
+void RemotePlayers::OnSpawn(uint16_t id, const std::string& name, const std::string& skin) {
+  if (auto found = records_.find(id); found != records_.end()) {
+    RemoveRecord(found->second, id);
+    records_.erase(found);
+  }
+  RemotePlayer record;
+  record.name = name;
+  record.wantedModel = skin;
+  record.moveCommand = game_.NewMoveCommand();
+  record.standCommand = game_.NewStandCommand();
+  if (record.moveCommand == nullptr || record.standCommand == nullptr) {
+    LogFormat("[client] could not create movement commands; {} will slide", name);
+  }
+  records_[id] = std::move(record);
+}
+
+void RemotePlayers::OnRemove(uint16_t id) {
+  auto found = records_.find(id);
+  if (found == records_.end()) return;
+  RemoveRecord(found->second, id);
+  records_.erase(found);
+}
+
+void RemotePlayers::SetWantedModel(uint16_t id, const std::string& model) {
+  if (auto found = records_.find(id); found != records_.end()) found->second.wantedModel = model;
+}
+
+void RemotePlayers::UpdateCharacters(int64_t now) {
+  std::vector<ModelUser> users;
+  for (const auto& [id, r] : records_)
+    users.push_back({id, r.character != nullptr, r.wornModel, r.wantedModel, r.lentUntil});
+  models_.FreeUnused(ModelPathsInUse(users, now), now);
+  if (!records_.empty()) {
+    bool cannot = false;
+    models_.Load(kDefaultLook, now, cannot);
+  }
+  for (auto& [id, record] : records_) UpdateOne(id, record, now);
+}
+
+void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now) {
+  const std::string want = WantedLook(record.wantedModel, record.lentUntil, now);
+  const bool hasCharacter = record.character != nullptr;
+  const bool fallbackWearer = hasCharacter && IsFallbackLook(record.wornModel);
+  switch (ChooseLookStep(hasCharacter, record.wornModel, want, record.retryArmed != 0, record.retryAt, now)) {
+    case LookStep::Keep:
+    case LookStep::Wait:
+      return;
+    case LookStep::FreshLoad:
+      record.retryArmed = 1;
+      models_.Drop(want);
+      break;
+    case LookStep::Load:
+      break;
+  }
+
+  bool cannotLoad = false;
+  void* model = models_.Load(want, now, cannotLoad);
+  std::string look = want;
+  if (cannotLoad) {
+    record.retryArmed = 0;
+    record.retryAt = now + timings_.retryNs;
+    if (want != kDefaultLook && HandOverCharacterSlot(id, now)) record.retryAt = now + timings_.retryAfterLendNs;
+    if (fallbackWearer) return;
+    model = nullptr;
+    if (want != kDefaultLook) {
+      bool defaultCannot = false;
+      model = models_.Load(kDefaultLook, now, defaultCannot);
+      look = kFallbackDefault;
+    }
+    if (model == nullptr && game_.LocalCharacter() != nullptr) {
+      model = game_.LocalCharacterModel();
+      look = kFallbackOurs;
+    }
+    if (model == nullptr) return;
+    LogFormat("[client] model {} for player {} can't load now (no free character slot): {} for now", want, id,
+              look == kFallbackOurs ? "a copy of ours" : "the default look");
+  }
+  if (model == nullptr) return;
+  record.retryArmed = 0;
+
+  PlayerStateData place;
+  float m[12];
+  if (hasCharacter && game_.ReadEntityMatrix(record.character, m)) {
+    // The replacement stands where the old one stands.
+    place.position = MatrixPosition(m);
+    place.heading = MatrixHeading(m);
+  } else if (std::optional<PlayerStateData> sample = Sample(id, now)) {
+    place.position = sample->position;
+    place.heading = sample->heading;
+  } else {
+    return;
+  }
+
+  void* character = game_.CreateRemoteHuman(place, model);
+  if (character == nullptr) return;
+  ++pedCount_;
+  record.entityName = fmt::format("qor_ped_{}", pedCount_);
+  if (!game_.SetEntityName(character, record.entityName)) record.entityName.clear();
+
+  // The new character is published before the old one goes, so readers never see a destroyed one.
+  void* old = record.character;
+  Publish(id, character);
+  if (old != nullptr) {
+    game_.RemoveCharacter(old);
+  } else {
+    LogFormat("[client] {} appeared in the world", record.name);
+  }
+  record.character = character;
+  record.spawnTime = now;
+  record.lastCommandWasMove = 0;
+  record.commandGiven = 0;
+  record.weaponInHand = 0;
+  if (!record.animationName.empty()) {
+    game_.ReleaseHandle(record.animationHandle);
+    record.animationName.clear();
+  }
+  record.wornModel = look;
+}
+
+float RemotePlayers::DistanceTo(const Vec3& local, void* character) {
+  float m[12];
+  if (character == nullptr || !game_.ReadEntityMatrix(character, m)) return kUnknownDistance;
+  return Horizontal(MatrixPosition(m), local);
+}
+
+bool RemotePlayers::HandOverCharacterSlot(uint16_t id, int64_t now) {
+  void* local = game_.LocalCharacter();
+  float lm[12];
+  if (local == nullptr || !game_.ReadEntityMatrix(local, lm)) return false;
+  const Vec3 here = MatrixPosition(lm);
+  auto asker = records_.find(id);
+  if (asker == records_.end()) return false;
+  float askerDistance = DistanceTo(here, asker->second.character);
+  if (asker->second.character == nullptr) {
+    if (std::optional<PlayerStateData> sample = Sample(id, now)) askerDistance = Horizontal(sample->position, here);
+  }
+  std::vector<ModelUser> users;
+  for (const auto& [otherId, r] : records_) {
+    users.push_back({otherId, r.character != nullptr, r.wornModel, r.wantedModel, r.lentUntil,
+                     r.character != nullptr ? DistanceTo(here, r.character) : kUnknownDistance});
+  }
+  const std::optional<size_t> lender =
+      ChooseSlotLender(id, askerDistance, users, now, models_.timings().sameRankMargin);
+  if (!lender) return false;
+  const ModelUser& chosen = users[*lender];
+  LogFormat("[client] player {} ({:.0f} m) gives the slot of {} to player {} ({:.0f} m)", chosen.id, chosen.distance,
+            chosen.wornModel, id, askerDistance);
+  records_[chosen.id].lentUntil = now + models_.timings().lendTime;
+  models_.MarkHandedOver(chosen.wornModel);
+  return true;
+}
+
+void RemotePlayers::Steer(int64_t now) {
+  for (auto& [id, record] : records_) {
+    if (record.character == nullptr) continue;
+    std::optional<PlayerStateData> sample = Sample(id, now);
+    if (record.inVehicle != 0) continue;
+    const uint8_t weapon = sample && sample->weapon >= 2 ? sample->weapon : 1;
+    if (sample && sample->aiming && weapon >= 2) {
+      record.aiming = 1;
+      record.aimPoint = sample->aimPoint;
+    } else {
+      record.aiming = 0;
+    }
+    if (now < record.selectionPausedUntil) continue;
+    if (game_.IsCharacterBusy(record.character)) {
+      record.commandGiven = 0;
+      continue;
+    }
+    if (now < record.movePausedUntil) {
+      record.commandGiven = 0;
+      continue;
+    }
+    if (!record.animationName.empty()) continue;
+    sample = Sample(id, now);
+    if (sample) GiveMovementCommands(record, *sample);
+  }
+}
+
+void RemotePlayers::GiveMovementCommands(RemotePlayer& r, const PlayerStateData& s) {
+  void* character = r.character;
+  if (r.aiming != 0) {
+    game_.SetAimTarget(character, true, r.aimPoint);
+    r.aimApplied = 1;
+  } else if (r.aimApplied != 0) {
+    game_.SetAimTarget(character, false, Vec3{});
+    r.aimApplied = 0;
+  }
+  if (freeze) return;
+
+  MovementInput in;
+  in.sample = s;
+  in.aiming = r.aiming != 0;
+  in.aimPoint = r.aimPoint;
+  in.haveCommands = r.moveCommand != nullptr && r.standCommand != nullptr;
+  in.lastCommandWasMove = r.lastCommandWasMove != 0;
+  float m[12];
+  in.matrixRead = in.haveCommands && game_.ReadEntityMatrix(character, m);
+  if (in.matrixRead) in.current = MatrixPosition(m);
+  const MovementPlan plan = PlanMovement(in);
+  switch (plan.action) {
+    case MovementAction::PlaceAndFace:
+      game_.SetPosition(character, s.position);
+      game_.SetDirection(character, plan.facing);
+      return;
+    case MovementAction::Place:
+      game_.SetPosition(character, s.position);
+      return;
+    case MovementAction::Move:
+    case MovementAction::Stand:
+      break;
+  }
+  const bool wantMove = plan.action == MovementAction::Move;
+  void* command = wantMove ? r.moveCommand : r.standCommand;
+  const bool keep =
+      MayKeepCommand(r.commandGiven != 0, r.lastCommandWasMove != 0, wantMove) && game_.IsCommandActive(command);
+  if (!keep) {
+    const bool cleared = game_.ClearCharacterActions(character);
+    const bool given = game_.GiveCharacterCommand(character, wantMove ? 1 : 0, command);
+    if (!cleared || !given) Log("[client] giving a command crashed");
+    r.commandGiven = 1;
+    r.lastCommandWasMove = wantMove ? 1 : 0;
+  }
+  if (wantMove) {
+    if (in.aiming) {
+      game_.SetMoveCommandTargetAndAim(command, plan.directionX, plan.directionY, plan.facing.x, plan.facing.y,
+                                       plan.speed);
+    } else {
+      game_.SetMoveCommandTarget(command, plan.directionX, plan.directionY, plan.speed);
+    }
+    return;
+  }
+  game_.SetStandCommandDirection(command, plan.facing);
+  game_.SetDirection(character, plan.facing);
+  if (plan.creep) game_.SetPosition(character, plan.creepTo);
+}
+
+}  // namespace qor::client

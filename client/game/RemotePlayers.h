@@ -1,0 +1,133 @@
+#pragma once
+// Remote players as game characters: the records of the streamed ids, the characters made, dressed and
+// re-made for them, and the steering towards their states 100 ms in the past. The game calls go through
+// IRemoteCharacterGame, so the rules run against any world.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "client/game/CharacterModels.h"
+#include "client/game/GameTypes.h"
+#include "client/game/SnapshotBuffer.h"
+
+namespace qor::client {
+
+// The game calls that remote characters need; in the product each one is guarded.
+class IRemoteCharacterGame : public IModelRequests {
+ public:
+  virtual void* NewMoveCommand() = 0;
+  virtual void* NewStandCommand() = 0;
+  virtual void ReleaseGameObject(void* object) = 0;
+  // One character wearing the loaded model at the place; null when any step failed.
+  virtual void* CreateRemoteHuman(const PlayerStateData& at, void* model) = 0;
+  virtual bool SetEntityName(void* character, const std::string& name) = 0;
+  // Deactivates and destroys the character.
+  virtual void RemoveCharacter(void* character) = 0;
+  virtual bool ReadEntityMatrix(void* entity, float matrix[12]) = 0;
+  // The local character when it passes the identity check, and the model it wears.
+  virtual void* LocalCharacter() = 0;
+  virtual void* LocalCharacterModel() = 0;
+  virtual void ReleaseHandle(uintptr_t& handle) = 0;
+
+  virtual bool IsCharacterBusy(void* character) = 0;
+  virtual bool SetPosition(void* character, const Vec3& position) = 0;
+  virtual bool SetDirection(void* character, const Vec3& direction) = 0;
+  virtual bool SetAimTarget(void* character, bool on, const Vec3& point) = 0;
+  virtual bool ClearCharacterActions(void* character) = 0;
+  virtual bool GiveCharacterCommand(void* character, int kind, void* command) = 0;
+  virtual bool IsCommandActive(void* command) = 0;
+  virtual void SetMoveCommandTarget(void* command, float dx, float dy, uint8_t speed) = 0;
+  virtual void SetMoveCommandTargetAndAim(void* command, float dx, float dy, float fx, float fy, uint8_t speed) = 0;
+  virtual void SetStandCommandDirection(void* command, const Vec3& facing) = 0;
+};
+
+struct RemotePlayer {
+  void* character = nullptr;
+  void* moveCommand = nullptr;
+  void* standCommand = nullptr;
+  uint8_t lastCommandWasMove = 0;
+  uint8_t commandGiven = 0;
+  int64_t spawnTime = 0;
+  int64_t animationBlockedUntil = 0;
+  int64_t animationStart = 0;
+  std::string name;
+  std::string wornModel;
+  std::string wantedModel;
+  uint8_t retryArmed = 0;
+  int64_t retryAt = 0;
+  int64_t lentUntil = 0;
+  Vec3 aimPoint;
+  uint8_t aiming = 0;
+  uint8_t aimApplied = 0;
+  int64_t movePausedUntil = 0;
+  int64_t selectionPausedUntil = 0;
+  uint8_t inVehicle = 0;
+  uint16_t vehicle = 0xFFFF;
+  uint8_t seat = 0;
+  std::string entityName;
+  std::string animationName;
+  int64_t vehicleEntryTime = 0;
+  uint8_t weaponInHand = 0;
+  uint8_t animationLoops = 0;
+  uintptr_t animationHandle = 0;
+};
+
+struct RemotePlayerTimings {
+  int64_t retryNs = 20'000'000'000;          // a fallback wearer asks for its own model again
+  int64_t retryAfterLendNs = 2'000'000'000;  // ...or this soon after another character gave its slot up
+};
+
+class RemotePlayers {
+ public:
+  // mainLock guards the snapshot buffers and `characters`, which the render thread and detours read.
+  RemotePlayers(IRemoteCharacterGame& game, std::mutex& mainLock, std::map<uint16_t, void*>& characters,
+                RemotePlayerTimings timings = {}, ModelSlotTimings modelTimings = {});
+  RemotePlayers(const RemotePlayers&) = delete;
+  RemotePlayers& operator=(const RemotePlayers&) = delete;
+
+  // Render thread; each takes the main lock for its access only.
+  void PushState(uint16_t id, const PlayerStateData& state, int64_t now);
+  // Drops the id's buffer and character entry (a despawn).
+  void Forget(uint16_t id);
+  std::optional<PlayerStateData> Sample(uint16_t id, int64_t now);
+  std::optional<Vec3> PositionOf(uint16_t id);
+  // 0xFFFF when the entity is no remote character.
+  uint16_t IdOf(void* entity);
+
+  // Logic thread.
+  void OnSpawn(uint16_t id, const std::string& name, const std::string& skin);
+  void OnRemove(uint16_t id);
+  void SetWantedModel(uint16_t id, const std::string& model);
+  // The tick step that makes and re-makes the characters.
+  void UpdateCharacters(int64_t now);
+  // Movement of every character on foot towards its sample.
+  void Steer(int64_t now);
+  void GiveMovementCommands(RemotePlayer& record, const PlayerStateData& sample);
+  bool HandOverCharacterSlot(uint16_t id, int64_t now);
+
+  const std::map<uint16_t, RemotePlayer>& records() const { return records_; }
+  CharacterModels& models() { return models_; }
+  int32_t charactersMade() const { return pedCount_; }
+  bool freeze = false;  // debug: characters get no movement commands
+
+ private:
+  void Publish(uint16_t id, void* character);
+  void Unpublish(uint16_t id, void* character);
+  void RemoveRecord(RemotePlayer& record, uint16_t id);
+  void UpdateOne(uint16_t id, RemotePlayer& record, int64_t now);
+  float DistanceTo(const Vec3& local, void* character);
+
+  IRemoteCharacterGame& game_;
+  std::mutex& lock_;
+  std::map<uint16_t, void*>& characters_;
+  std::map<uint16_t, SnapshotBuffer> snapshots_;
+  std::map<uint16_t, RemotePlayer> records_;
+  RemotePlayerTimings timings_;
+  CharacterModels models_;
+  int32_t pedCount_ = 0;
+};
+
+}  // namespace qor::client

@@ -1,0 +1,285 @@
+// Remote characters against a small world of our own: creation, re-creation, removal, fallback looks, steering.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <set>
+
+#include "client/game/RemotePlayers.h"
+
+namespace qor::client {
+namespace {
+
+constexpr int64_t kS = 1'000'000'000;
+constexpr int64_t kMs = 1'000'000;
+
+struct Character {
+  Vec3 position;
+  Vec3 direction{0, 1, 0};
+  std::string name;
+  void* model = nullptr;
+  bool alive = true;
+  void* command = nullptr;
+  int commandKind = -1;
+  bool busy = false;
+};
+
+// Characters with world matrices, commands that report whether they still run, and a model manager that
+// refuses the models it is told to.
+class World : public IRemoteCharacterGame {
+ public:
+  std::mutex* mainLock = nullptr;
+  std::map<uint16_t, void*>* published = nullptr;
+  std::list<Character> characters;
+  std::set<std::string> refusedPaths;
+  std::set<std::string> refusedNames;
+  Character local;
+  bool hasLocal = true;
+  bool commandsActive = true;
+  std::vector<std::string> calls;
+  int dangling = 0;  // characters destroyed while still published
+  int commandsMade = 0;
+  int commandsReleased = 0;
+  int released = 0;
+
+  Character* Find(void* p) { return static_cast<Character*>(p); }
+
+  void* RequestModel(const std::string& path) override {
+    if (refusedPaths.count(path) != 0) return nullptr;
+    return new std::string(path);  // freed on release
+  }
+  void* ModelOfWrapper(void* wrapper) override { return wrapper; }
+  void ReleaseModelWrapper(void* wrapper) override {
+    ++released;
+    delete static_cast<std::string*>(wrapper);
+  }
+  void* NewMoveCommand() override { return ++commandsMade, reinterpret_cast<void*>(uintptr_t{0x10}); }
+  void* NewStandCommand() override { return ++commandsMade, reinterpret_cast<void*>(uintptr_t{0x20}); }
+  void ReleaseGameObject(void*) override { ++commandsReleased; }
+  void* CreateRemoteHuman(const PlayerStateData& at, void* model) override {
+    characters.push_back(Character{at.position, {0, 1, 0}, "", model});
+    return &characters.back();
+  }
+  bool SetEntityName(void* character, const std::string& name) override {
+    if (refusedNames.count(name) != 0) return false;
+    Find(character)->name = name;
+    return true;
+  }
+  void RemoveCharacter(void* character) override {
+    {
+      std::lock_guard guard(*mainLock);
+      for (const auto& [id, c] : *published) dangling += c == character;
+    }
+    Find(character)->alive = false;
+    calls.push_back("remove " + Find(character)->name);
+  }
+  bool ReadEntityMatrix(void* entity, float m[12]) override {
+    const Character* c = entity == &local ? &local : Find(entity);
+    const float values[12] = {1, 0, 0, c->position.x, 0, 1, 0, c->position.y, 0, 0, 1, c->position.z};
+    std::copy(values, values + 12, m);
+    return true;
+  }
+  void* LocalCharacter() override { return hasLocal ? &local : nullptr; }
+  void* LocalCharacterModel() override { return hasLocal ? &local : nullptr; }
+  void ReleaseHandle(uintptr_t& handle) override { handle = 0; }
+  bool IsCharacterBusy(void* c) override { return Find(c)->busy; }
+  bool SetPosition(void* c, const Vec3& p) override {
+    Find(c)->position = p;
+    calls.push_back("place");
+    return true;
+  }
+  bool SetDirection(void* c, const Vec3& d) override {
+    Find(c)->direction = d;
+    return true;
+  }
+  bool SetAimTarget(void*, bool on, const Vec3&) override {
+    calls.push_back(on ? "aim on" : "aim off");
+    return true;
+  }
+  bool ClearCharacterActions(void*) override { return true; }
+  bool GiveCharacterCommand(void* c, int kind, void* command) override {
+    Find(c)->command = command;
+    Find(c)->commandKind = kind;
+    calls.push_back(kind == 1 ? "give move" : "give stand");
+    return true;
+  }
+  bool IsCommandActive(void*) override { return commandsActive; }
+  void SetMoveCommandTarget(void*, float, float, uint8_t speed) override {
+    calls.push_back("move speed " + std::to_string(speed));
+  }
+  void SetMoveCommandTargetAndAim(void*, float, float, float, float, uint8_t) override { calls.push_back("move aim"); }
+  void SetStandCommandDirection(void*, const Vec3&) override { calls.push_back("stand"); }
+};
+
+struct Fixture {
+  World world;
+  std::mutex mainLock;
+  std::map<uint16_t, void*> published;
+  RemotePlayers players{world, mainLock, published};
+  int64_t now = 100 * kS;
+  Fixture() {
+    world.mainLock = &mainLock;
+    world.published = &published;
+  }
+  ~Fixture() {
+    for (auto& [id, r] : players.records()) (void)r;
+    for (uint16_t id : Ids()) players.OnRemove(id);
+    for (auto& [path, entry] : players.models().loaded()) {
+      if (entry.wrapper != nullptr) delete static_cast<std::string*>(entry.wrapper);
+    }
+  }
+  std::vector<uint16_t> Ids() {
+    std::vector<uint16_t> ids;
+    for (const auto& [id, r] : players.records()) ids.push_back(id);
+    return ids;
+  }
+  PlayerStateData At(float x, float y, uint8_t moveState = 3) {
+    PlayerStateData s;
+    s.position = {x, y, 0};
+    s.moveState = moveState;
+    return s;
+  }
+  Character* CharacterOf(uint16_t id) { return static_cast<Character*>(players.records().at(id).character); }
+  void Tick(int64_t step = 20 * kMs) {
+    now += step;
+    players.UpdateCharacters(now);
+    players.Steer(now);
+  }
+};
+
+TEST(RemotePlayers, SpawnRespawnSkinChangeAndRemovalNeverLeaveADanglingEntry) {
+  Fixture f;
+  f.players.OnSpawn(5, "Bob", "");
+  f.Tick();
+  EXPECT_EQ(f.CharacterOf(5), nullptr);  // no sample yet
+  f.players.PushState(5, f.At(10, 20), f.now);
+  f.Tick();
+  Character* first = f.CharacterOf(5);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->name, "qor_ped_1");
+  EXPECT_EQ(f.players.records().at(5).wornModel, "VITPRA");
+  EXPECT_EQ(f.published.at(5), first);
+  EXPECT_EQ(f.players.IdOf(first), 5);
+  EXPECT_EQ(f.players.PositionOf(5)->y, 20);
+
+  // A second spawn of the same id: the old character goes first, the new one takes a new number.
+  f.players.OnSpawn(5, "Bob", "TOMMY");
+  EXPECT_FALSE(first->alive);
+  EXPECT_EQ(f.published.count(5), 0u);
+  f.Tick();
+  Character* second = f.CharacterOf(5);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->name, "qor_ped_2");
+  EXPECT_EQ(f.players.records().at(5).wornModel, "TOMMY");
+
+  // A skin change re-makes the character where the old one stands; the old one goes after the new exists.
+  second->position = {3, 4, 5};
+  f.players.SetWantedModel(5, "PAULIE");
+  f.now += 20 * kMs;
+  f.players.UpdateCharacters(f.now);
+  Character* third = f.CharacterOf(5);
+  EXPECT_NE(third, second);
+  EXPECT_FALSE(second->alive);
+  EXPECT_EQ(third->position.x, 3);
+  EXPECT_EQ(third->name, "qor_ped_3");
+  EXPECT_EQ(f.published.at(5), third);
+
+  // A despawn: the render thread forgets the id, then the logic thread removes the record.
+  f.players.Forget(5);
+  EXPECT_FALSE(f.players.PositionOf(5).has_value());
+  f.players.OnRemove(5);
+  EXPECT_FALSE(third->alive);
+  EXPECT_TRUE(f.players.records().empty());
+  EXPECT_EQ(f.world.dangling, 0);
+  EXPECT_EQ(f.world.commandsReleased, 4);  // two records, two commands each
+  EXPECT_EQ(f.players.IdOf(third), 0xFFFF);
+}
+
+TEST(RemotePlayers, ARefusedNameLeavesTheEntityNameEmpty) {
+  Fixture f;
+  f.world.refusedNames = {"qor_ped_1"};
+  f.players.OnSpawn(7, "Ann", "");
+  f.players.PushState(7, f.At(0, 0), f.now);
+  f.Tick();
+  ASSERT_NE(f.CharacterOf(7), nullptr);
+  EXPECT_EQ(f.players.records().at(7).entityName, "");
+}
+
+TEST(RemotePlayers, FallbackLooksAndTheirRetries) {
+  Fixture f;
+  f.world.refusedPaths = {"/sds/player/ghost.sds"};
+  f.players.OnSpawn(5, "Bob", "GHOST");
+  f.players.PushState(5, f.At(1, 1), f.now);
+  // Five refusals more than 2 s apart, then the default look.
+  for (int i = 0; i < 6 && f.CharacterOf(5) == nullptr; ++i) f.Tick(2100 * kMs);
+  ASSERT_NE(f.CharacterOf(5), nullptr);
+  EXPECT_EQ(f.players.records().at(5).wornModel, "#default");
+  const int64_t retryAt = f.players.records().at(5).retryAt;
+  EXPECT_EQ(retryAt, f.now + 20 * kS);
+
+  // Before the retry time nothing changes; at it the model is asked for afresh (and refused again).
+  f.Tick(10 * kS);
+  EXPECT_EQ(f.players.records().at(5).wornModel, "#default");
+  f.now = retryAt - 20 * kMs;
+  f.Tick();
+  EXPECT_EQ(f.players.records().at(5).retryArmed, 1);
+  EXPECT_EQ(f.players.models().loaded().at("/sds/player/ghost.sds").attempts, 1);
+
+  // Once the model loads the character wears it.
+  f.world.refusedPaths.clear();
+  f.Tick(2100 * kMs);
+  f.Tick();
+  EXPECT_EQ(f.players.records().at(5).wornModel, "GHOST");
+
+  // Neither the model nor the default look: a copy of the local look.
+  Fixture g;
+  g.world.refusedPaths = {"/sds/player/ghost.sds", "/sds/player/vitpra.sds"};
+  g.players.OnSpawn(6, "Cy", "GHOST");
+  g.players.PushState(6, g.At(1, 1), g.now);
+  for (int i = 0; i < 8 && g.CharacterOf(6) == nullptr; ++i) g.Tick(2100 * kMs);
+  ASSERT_NE(g.CharacterOf(6), nullptr);
+  EXPECT_EQ(g.players.records().at(6).wornModel, "#ours");
+  EXPECT_EQ(g.CharacterOf(6)->model, &g.world.local);
+}
+
+TEST(RemotePlayers, SteeringPlacesMovesAndKeepsARunningCommand) {
+  Fixture f;
+  f.players.OnSpawn(5, "Bob", "");
+  f.players.PushState(5, f.At(0, 0), f.now);
+  f.Tick();
+  Character* c = f.CharacterOf(5);
+  ASSERT_NE(c, nullptr);
+  f.world.calls.clear();
+
+  // Standing on its sample: the stand command of the first tick is kept while it runs.
+  EXPECT_EQ(c->commandKind, 0);
+  f.Tick(200 * kMs);
+  f.Tick();
+  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "give stand"), 0);
+  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "stand"), 2);
+  f.world.commandsActive = false;
+  f.Tick();
+  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "give stand"), 1);
+  f.world.commandsActive = true;
+
+  // Running away: a move command; far away: placed at once; 100 ms behind the received states.
+  f.world.calls.clear();
+  f.players.PushState(5, f.At(0, 2, 1), f.now);
+  f.Tick(200 * kMs);
+  EXPECT_EQ(f.world.calls, (std::vector<std::string>{"give move", "move speed 1"}));
+  f.world.calls.clear();
+  f.players.PushState(5, f.At(0, 40, 1), f.now);
+  f.Tick(50 * kMs);  // 100 ms ago lies three quarters of the way between the two states
+  EXPECT_EQ(f.world.calls, std::vector<std::string>{"place"});
+  EXPECT_NEAR(c->position.y, 2 + (40 - 2) * 0.75f, 1e-3);
+
+  // A busy character gets nothing, and afterwards a fresh command.
+  f.world.calls.clear();
+  c->busy = true;
+  f.Tick();
+  EXPECT_TRUE(f.world.calls.empty());
+}
+
+}  // namespace
+}  // namespace qor::client
