@@ -12,8 +12,6 @@ void InstallPageLayer(GameDE&) {}
 void InstallIntroVideoSkip() {}
 bool InstallDxgiHooks(IGame::FrameCallback) { return false; }
 bool MainMenuReached() { return false; }
-void RecordFightPicked() {}
-void RecordMeleeAction(uint8_t, float) {}
 void LogStackTrace() {}
 
 }  // namespace qor::client

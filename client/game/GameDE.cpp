@@ -1,11 +1,18 @@
 #include "client/game/GameDE.h"
 
+#include "client/game/RemoteCharacterEngine.h"
+#include "client/game/RemotePlayers.h"
+
 namespace qor::client {
 namespace {
 std::atomic<GameDE*> g_instance{nullptr};
 }
 
-GameDE::GameDE() { g_instance.store(this, std::memory_order_release); }
+GameDE::GameDE()
+    : remoteEngine(std::make_unique<RemoteCharacterEngine>()),
+      remote(std::make_unique<RemotePlayers>(*remoteEngine, mainLock, remoteCharacters)) {
+  g_instance.store(this, std::memory_order_release);
+}
 
 // Detours may still fire on game threads; they must stop finding the object before its members go.
 GameDE::~GameDE() { g_instance.store(nullptr, std::memory_order_release); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -12,8 +13,12 @@
 
 #include "client/game/EngineAccess.h"
 #include "client/game/IGame.h"
+#include "client/game/LocalEvents.h"
 
 namespace qor::client {
+
+class RemoteCharacterEngine;
+class RemotePlayers;
 
 class GameDE : public IGame {
  public:
@@ -103,11 +108,20 @@ class GameDE : public IGame {
   void ApplyControlStyle();
   // The main-menu autostart, called as a game module tick.
   void StartFromMainMenu();
+  // The tick's remote-character steps: make and re-make the characters, then steer them (logic thread).
+  void TickRemotePlayers(int64_t now);
+  // The local player's own fist-fight move, queued with the remote character it is aimed at.
+  void RecordMeleeAction(uint8_t action, float value);
+  // The local player starts a fist fight with the remote character right in front, when there is one.
+  void RecordFightPicked();
+  // The remote id whose character the entity is, 0xFFFF when none (main lock).
+  uint16_t RemotePlayerIdOf(void* entity);
 
  private:
   friend struct GameDetours;
   void RemoveFreeRideCharacters(int64_t now);
   void RunJobs();
+  std::vector<CharacterPlace> RemoteCharacterPlaces();
 
   std::map<uint16_t, void*> objects;
 
@@ -170,6 +184,10 @@ class GameDE : public IGame {
   bool streetPopulationArmed = false;
   bool autostartDone = false;
   int64_t mainMenuFirstSeen = 0;
+
+  // Remote players' records and characters; they share the main lock and remoteCharacters.
+  std::unique_ptr<RemoteCharacterEngine> remoteEngine;
+  std::unique_ptr<RemotePlayers> remote;
 
   // Owned; Install makes it.
   IWebLayer* webLayer = nullptr;

@@ -103,6 +103,9 @@ void GameDE::Tick() {
 
   // 5. Queue drain.
   if (bridge.worldReady) RunJobs();
+
+  // 6 and 8. Remote characters, ready or not.
+  TickRemotePlayers(now);
 }
 
 void GameDE::StartFromMainMenu() {

@@ -306,6 +306,8 @@ void StandinGame::BuildData() {
   At<uint8_t*>(sdsGroup, 0x10) = sdsEntries + 4 * 16;
   At<uint8_t*>(sdsConfig, 8) = sdsGroup;
   At<uint8_t*>(sdsConfig, 0x10) = sdsGroup + 56;
+
+  BuildCharacterWorld();
 }
 
 void StandinGame::Boot() {
@@ -320,6 +322,7 @@ void StandinGame::StartNewGame() {
 }
 
 void StandinGame::LogicTick() {
+  AdvanceCharacterWorld();
   if (freeRide) {
     ++freeRideTicks;
     if (freeRideTicks == options.loadingTicks && player != nullptr) SetEntityPosition(player, -1500.f, 300.f, 2.f);

@@ -19,11 +19,29 @@ struct Human {
   uint8_t* entity = nullptr;
 };
 
+// The model manager's behaviour: slots per slot type, ticks until a request loads, paths it refuses or never
+// loads.
+struct StandinModelOptions {
+  std::map<int, int> capacity{{9, 8}, {8, 8}, {5, 8}};
+  int loadTicks = 1;
+  std::vector<std::string> refused;
+  std::vector<std::string> neverLoading;
+};
+
+struct StandinModel {
+  std::string path;
+  int slotType = 0;
+  int ticksLeft = 0;
+  bool neverLoads = false;
+  uint8_t* wrapper = nullptr;
+};
+
 struct StandinOptions {
   // Ticks after the free ride starts before the player stands somewhere other than the origin.
   int loadingTicks = 2;
   // Ticks after loading before the free ride's script activates Joe; negative: never.
   int joeActivatesAfter = 3;
+  StandinModelOptions models;
 };
 
 class StandinGame {
@@ -63,7 +81,19 @@ class StandinGame {
   // Makes the code at offset fault when called (an access violation), for fault tests.
   void PutFaultAt(uintptr_t offset);
 
+  // Characters and models (StandinCharacters.cpp)
+  // The character whose game name is `name` (its hash at +0x30), or null.
+  uint8_t* FindNamed(const std::string& name);
+  std::vector<StandinModel> Models();
+  // The command a character was given last (kind 0 stand, 1 move) and how many it got; -1 without one.
+  int CommandKind(uint8_t* character);
+  int CommandsGiven(uint8_t* character);
+  static void Position(uint8_t* entity, float out[3]);
+
   // Called by stand-in engine functions.
+  void* RequestModelImpl(const char* path, int slotType);
+  void ReleaseModelImpl(uint8_t* wrapper);
+  void AddCommandImpl(uint8_t* character, int kind, uint8_t* command);
   void* CreateEntityImpl(int type);
   void* MakeLuaState();
   void StartGameImpl(int type, int b, int c, const char* text, int value);
@@ -76,6 +106,8 @@ class StandinGame {
 
  private:
   void BuildData();
+  void BuildCharacterWorld();
+  void AdvanceCharacterWorld();
   uint8_t* Allocate(size_t size);
 
   uint8_t* image;
@@ -84,6 +116,8 @@ class StandinGame {
   std::vector<std::string> log;
   std::map<std::string, float> datastore;
   std::vector<Human> humans;
+  std::vector<StandinModel> models;
+  std::map<uint8_t*, std::pair<int, int>> commands;  // character: last kind, count
   std::vector<void (*)()> moduleTicks;
   uint8_t* player = nullptr;
   uint8_t* humanGroup = nullptr;

@@ -1,0 +1,93 @@
+// GameDE's Take operations: each list is handed over whole under its own lock.
+
+#include "client/game/Detours.h"
+#include "client/game/EngineAccess.h"
+#include "client/game/EngineGuard.h"
+#include "client/game/GameBase.h"
+#include "client/game/GameDE.h"
+#include "client/game/LocalEvents.h"
+#include "shared/Log.h"
+
+namespace qor::client {
+
+std::vector<LocalDamageData> GameDE::TakeLocalDamage() { return TakeAll(damageLock, localDamage); }
+std::vector<RemoteHitData> GameDE::TakeRemoteHits() { return TakeAll(damageLock, remoteHits); }
+std::vector<uint16_t> GameDE::TakeFightStarts() { return TakeAll(damageLock, fightStarts); }
+std::vector<uint32_t> GameDE::TakeEnteredTrafficCars() { return TakeAll(enteredCarsLock, enteredTrafficCars); }
+std::vector<MeleeActionData> GameDE::TakeMeleeActions() { return TakeAll(meleeLock, meleeActions); }
+std::vector<ShotData> GameDE::TakeShots() { return TakeAll(shotsLock, shots); }
+std::vector<VehicleSeatsData> GameDE::TakeVehicleSeatCounts() { return TakeAll(seatCountLock, seatCounts); }
+
+}  // namespace qor::client
+
+namespace qor::client {
+namespace {
+
+constexpr uintptr_t kStartFistFight = 0xD98CB0;
+
+Vec3 Position(const float m[12]) { return {m[3], m[7], m[11]}; }
+Vec3 Forward(const float m[12]) { return {m[1], m[5], m[9]}; }
+
+bool StartFistFight(void* character, uint32_t targetGameId) {
+  const uintptr_t controller = ReadPtrOrNull(reinterpret_cast<uintptr_t>(character) + 0xF8);
+  if (controller == 0) return false;
+  bool accepted = false;
+  const bool ok = Guarded([&] {
+    accepted = reinterpret_cast<bool (*)(uintptr_t, uint32_t, int)>(GameBase() + kStartFistFight)(controller + 0x70,
+                                                                                                  targetGameId, 1);
+  });
+  return ok && accepted;
+}
+
+}  // namespace
+
+std::vector<CharacterPlace> GameDE::RemoteCharacterPlaces() {
+  std::map<uint16_t, void*> characters;
+  {
+    std::lock_guard lock(mainLock);
+    characters = remoteCharacters;
+  }
+  std::vector<CharacterPlace> places;
+  for (const auto& [id, character] : characters) {
+    float m[12];
+    if (ReadEntityMatrix(character, m)) places.push_back({id, Position(m)});
+  }
+  return places;
+}
+
+void GameDE::RecordMeleeAction(uint8_t action, float value) {
+  uint16_t target = 0xFFFF;
+  void* local = LocalPlayerEntity();
+  float m[12];
+  if (local != nullptr && ReadEntityMatrix(local, m))
+    target = PickMeleeTarget(Position(m), Forward(m), RemoteCharacterPlaces());
+  AppendCapped(meleeLock, meleeActions, MeleeActionData{action, MeleeValue(value), target}, kMaxQueuedMeleeActions);
+}
+
+void GameDE::RecordFightPicked() {
+  void* local = LocalPlayerEntity();
+  float m[12];
+  if (local == nullptr || !ReadEntityMatrix(local, m)) return;
+  const std::optional<uint16_t> target = PickFightTarget(Position(m), Forward(m), RemoteCharacterPlaces());
+  if (!target) return;
+  void* character = nullptr;
+  {
+    std::lock_guard lock(mainLock);
+    if (auto found = remoteCharacters.find(*target); found != remoteCharacters.end()) character = found->second;
+  }
+  if (character == nullptr || IsCharacterBusy(character) || !StartFistFight(character, LocalPlayerId())) return;
+  LogFormat("[fight] picked a fight with player {}", *target);
+  std::lock_guard lock(damageLock);
+  fightStarts.push_back(*target);
+  fightTimers.push_back(*target);
+}
+
+void RecordFightPicked() {
+  if (GameDE* game = GameDE::Instance()) game->RecordFightPicked();
+}
+
+void RecordMeleeAction(uint8_t action, float value) {
+  if (GameDE* game = GameDE::Instance()) game->RecordMeleeAction(action, value);
+}
+
+}  // namespace qor::client

@@ -1,0 +1,35 @@
+#pragma once
+// The game calls of remote characters and their models, each under the engine guard.
+
+#include "client/game/RemotePlayers.h"
+
+namespace qor::client {
+
+class RemoteCharacterEngine : public IRemoteCharacterGame {
+ public:
+  void* RequestModel(const std::string& path) override;
+  void* ModelOfWrapper(void* wrapper) override;
+  void ReleaseModelWrapper(void* wrapper) override;
+  void* NewMoveCommand() override;
+  void* NewStandCommand() override;
+  void ReleaseGameObject(void* object) override;
+  void* CreateRemoteHuman(const PlayerStateData& at, void* model) override;
+  bool SetEntityName(void* character, const std::string& name) override;
+  void RemoveCharacter(void* character) override;
+  bool ReadEntityMatrix(void* entity, float matrix[12]) override;
+  void* LocalCharacter() override;
+  void* LocalCharacterModel() override;
+  void ReleaseHandle(uintptr_t& handle) override;
+  bool IsCharacterBusy(void* character) override;
+  bool SetPosition(void* character, const Vec3& position) override;
+  bool SetDirection(void* character, const Vec3& direction) override;
+  bool SetAimTarget(void* character, bool on, const Vec3& point) override;
+  bool ClearCharacterActions(void* character) override;
+  bool GiveCharacterCommand(void* character, int kind, void* command) override;
+  bool IsCommandActive(void* command) override;
+  void SetMoveCommandTarget(void* command, float dx, float dy, uint8_t speed) override;
+  void SetMoveCommandTargetAndAim(void* command, float dx, float dy, float fx, float fy, uint8_t speed) override;
+  void SetStandCommandDirection(void* command, const Vec3& facing) override;
+};
+
+}  // namespace qor::client

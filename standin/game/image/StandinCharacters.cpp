@@ -1,0 +1,189 @@
+// The stand-in's characters and models: a model manager with slots per slot type, load delays, refusals and
+// failures; cloned models; commands whose "active" answer the game keeps; characters that walk on their move
+// command; names by their hash.
+
+#include <cstring>
+
+#include "standin/game/image/StandinGame.h"
+
+namespace qor::standin {
+namespace {
+
+constexpr uintptr_t kRequestModelInSlot = 0xC7C950;
+constexpr uintptr_t kModelOfWrapper = 0xC824B0;
+constexpr uintptr_t kReleaseModelWrapper = 0x3EF140;
+constexpr uintptr_t kModelGetter = 0x6EC830;
+constexpr uintptr_t kCloneSource = 0x6D5570;
+constexpr uintptr_t kCloneName = 0x71F280;
+constexpr uintptr_t kCloneFinish = 0x702510;
+constexpr uintptr_t kAddCommand = 0xD7D810;
+constexpr uintptr_t kSetAimTarget = 0xDD1DA0;
+constexpr uintptr_t kSetFightAbility = 0xDCD0C0;
+constexpr uintptr_t kMoveCommandVtable = 0x184BFE0;
+constexpr uintptr_t kStandCommandVtable = 0x184BFD8;
+constexpr uintptr_t kHumanTableHolder = 0x2FF0000;
+constexpr uint32_t kCommandActive = 0x400;
+
+template <typename T>
+T& At(void* base, uintptr_t offset) {
+  return *reinterpret_cast<T*>(static_cast<uint8_t*>(base) + offset);
+}
+
+StandinGame& Game() { return *StandinGame::Current(); }
+
+uint64_t Fnv1a64(const std::string& text) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+uintptr_t SQuiet() { return 0; }
+
+void* SRequestModelInSlot(void*, const char* path, int slotType) { return Game().RequestModelImpl(path, slotType); }
+void* SModelOfWrapper(uint8_t* wrapper, int) {
+  return At<uint8_t>(wrapper, 0x19) != 0 ? At<void*>(wrapper, 0x20) : nullptr;
+}
+void SReleaseModelWrapper(uint8_t* wrapper, int) { Game().ReleaseModelImpl(wrapper); }
+
+uint8_t g_modelOwner[16];
+uintptr_t g_modelOwnerTable[64];
+uint8_t g_modelObjects[32][0x80];
+int g_modelObjectsUsed = 0;
+void* SModelOwnerAllocate(void*, int) {
+  if (g_modelObjectsUsed >= 32) return nullptr;
+  uint8_t* model = g_modelObjects[g_modelObjectsUsed++];
+  std::memset(model, 0, 0x80);
+  return model;
+}
+void* SModelGetter() { return g_modelOwner; }
+void SCloneSource(uint8_t* target, void* source) { At<void*>(target, 0x10) = source; }
+void SCloneName(uint8_t* target, const char* name) { std::strncpy(reinterpret_cast<char*>(target + 0x20), name, 63); }
+void SCloneFinish(uint8_t*, int) {}
+
+void SAddCommand(uint8_t* character, int kind, uint8_t* command) { Game().AddCommandImpl(character, kind, command); }
+void SSetAimTarget(uint8_t* character, bool on, const float*) {
+  Game().Log(std::string("SetAimTarget ") + (on ? "on" : "off"));
+  At<uint8_t>(character, 0x310) = on ? 1 : 0;
+}
+void SSetFightAbility(void*, int, int) {}
+
+void SEntitySetModel(uint8_t* entity, void* model) {
+  At<void*>(entity, 0x98) = model;
+  Game().Log("SetModel");
+}
+void SEntitySetup(uint8_t* entity) { At<uint32_t>(entity, 0x28) |= 0x20; }
+
+}  // namespace
+
+void StandinGame::BuildCharacterWorld() {
+  PutStub(kRequestModelInSlot, reinterpret_cast<const void*>(&SRequestModelInSlot));
+  PutStub(kModelOfWrapper, reinterpret_cast<const void*>(&SModelOfWrapper));
+  PutStub(kReleaseModelWrapper, reinterpret_cast<const void*>(&SReleaseModelWrapper));
+  PutStub(kModelGetter, reinterpret_cast<const void*>(&SModelGetter));
+  PutStub(kCloneSource, reinterpret_cast<const void*>(&SCloneSource));
+  PutStub(kCloneName, reinterpret_cast<const void*>(&SCloneName));
+  PutStub(kCloneFinish, reinterpret_cast<const void*>(&SCloneFinish));
+  PutStub(kAddCommand, reinterpret_cast<const void*>(&SAddCommand));
+  PutStub(kSetAimTarget, reinterpret_cast<const void*>(&SSetAimTarget));
+  PutStub(kSetFightAbility, reinterpret_cast<const void*>(&SSetFightAbility));
+  for (auto& slot : g_modelOwnerTable) slot = reinterpret_cast<uintptr_t>(&SQuiet);
+  g_modelOwnerTable[39] = reinterpret_cast<uintptr_t>(&SModelOwnerAllocate);
+  At<uintptr_t*>(g_modelOwner, 0) = g_modelOwnerTable;
+  g_modelObjectsUsed = 0;
+  // Both command kinds' tables start with their destructor; the stand's sits 8 bytes before the move's.
+  At<uintptr_t>(image, kStandCommandVtable) = reinterpret_cast<uintptr_t>(&SQuiet);
+  At<uintptr_t>(image, kMoveCommandVtable) = reinterpret_cast<uintptr_t>(&SQuiet);
+  uintptr_t* humanTable = At<uintptr_t*>(image, kHumanTableHolder);
+  humanTable[4] = reinterpret_cast<uintptr_t>(&SEntitySetup);
+  humanTable[44] = reinterpret_cast<uintptr_t>(&SEntitySetModel);
+}
+
+void* StandinGame::RequestModelImpl(const char* path, int slotType) {
+  const std::string name = path != nullptr ? path : "";
+  for (const std::string& refused : options.models.refused) {
+    if (refused == name) {
+      Log("RequestModel " + name + " refused");
+      return nullptr;
+    }
+  }
+  int used = 0;
+  for (const StandinModel& m : models) used += m.slotType == slotType;
+  auto capacity = options.models.capacity.find(slotType);
+  if (capacity == options.models.capacity.end() || used >= capacity->second) return nullptr;
+  StandinModel model;
+  model.path = name;
+  model.slotType = slotType;
+  model.ticksLeft = options.models.loadTicks;
+  for (const std::string& never : options.models.neverLoading) model.neverLoads = model.neverLoads || never == name;
+  model.wrapper = Allocate(0x40);
+  At<void*>(model.wrapper, 0x20) = Allocate(0x40);
+  Log("RequestModel " + name + " in slot type " + std::to_string(slotType));
+  models.push_back(model);
+  return model.wrapper;
+}
+
+void StandinGame::ReleaseModelImpl(uint8_t* wrapper) {
+  for (auto it = models.begin(); it != models.end(); ++it) {
+    if (it->wrapper != wrapper) continue;
+    Log("ReleaseModel " + it->path);
+    models.erase(it);
+    return;
+  }
+}
+
+void StandinGame::AddCommandImpl(uint8_t* character, int kind, uint8_t* command) {
+  if (character == nullptr || command == nullptr) return;
+  At<uint32_t>(command, 0x18) |= kCommandActive;
+  At<uint8_t*>(character, 0x300) = command;
+  auto& entry = commands[character];
+  entry.first = kind;
+  ++entry.second;
+}
+
+void StandinGame::AdvanceCharacterWorld() {
+  for (StandinModel& m : models) {
+    if (m.neverLoads || At<uint8_t>(m.wrapper, 0x19) != 0) continue;
+    if (--m.ticksLeft <= 0) At<uint8_t>(m.wrapper, 0x19) = 1;
+  }
+  // A character on a move command walks its direction: 0.1, 0.2 or 0.3 m per tick by speed.
+  for (const auto& [character, command] : commands) {
+    if (command.first != 1 || (At<uint32_t>(character, 0x28) & 1) == 0) continue;
+    uint8_t* move = At<uint8_t*>(character, 0x300);
+    const float step = 0.1f * static_cast<float>(At<int32_t>(move, 0x68) + 1);
+    float p[3];
+    Position(character, p);
+    SetEntityPosition(character, p[0] + At<float>(move, 0x38) * step, p[1] + At<float>(move, 0x3C) * step, p[2]);
+  }
+}
+
+uint8_t* StandinGame::FindNamed(const std::string& name) {
+  const uint64_t hash = Fnv1a64(name);
+  for (const Human& h : humans) {
+    if (At<uint64_t>(h.entity, 0x30) == hash) return h.entity;
+  }
+  return nullptr;
+}
+
+std::vector<StandinModel> StandinGame::Models() { return models; }
+
+int StandinGame::CommandKind(uint8_t* character) {
+  auto found = commands.find(character);
+  return found == commands.end() ? -1 : found->second.first;
+}
+
+int StandinGame::CommandsGiven(uint8_t* character) {
+  auto found = commands.find(character);
+  return found == commands.end() ? 0 : found->second.second;
+}
+
+void StandinGame::Position(uint8_t* entity, float out[3]) {
+  const float* m = reinterpret_cast<const float*>(At<uint8_t*>(entity, 0x78) + 0x40);
+  out[0] = m[3];
+  out[1] = m[7];
+  out[2] = m[11];
+}
+
+}  // namespace qor::standin

@@ -1,0 +1,98 @@
+// Remote players and the local state through GameDE on the stand-in game: a streamed player becomes a game
+// character "qor_ped_{n}" that follows its states, is re-made on a second spawn and goes on despawn.
+
+#include <cmath>
+
+#include "client/game/BridgeState.h"
+#include "client/game/EngineAccess.h"
+#include "tests/bridge/StandinFixture.h"
+
+namespace qor::test {
+namespace {
+
+constexpr int64_t kMs = 1'000'000;
+
+class RemoteRoadTest : public StandinTest {
+ protected:
+  void Ready(standin::StandinOptions options = {}) {
+    Start(options);
+    standin->StartNewGame();
+    ASSERT_TRUE(TickUntilReady());
+  }
+  static PlayerStateData At(float x, float y, float z, uint8_t moveState = 3) {
+    PlayerStateData s;
+    s.position = {x, y, z};
+    s.moveState = moveState;
+    return s;
+  }
+  static float Y(uint8_t* entity) {
+    float p[3];
+    standin::StandinGame::Position(entity, p);
+    return p[1];
+  }
+};
+
+TEST_F(RemoteRoadTest, AStreamedPlayerBecomesACharacterThatFollowsItsStates) {
+  Ready();
+  game->SpawnRemotePlayer(2, "Bob", At(-1495, 300, 2));
+  Ticks(3, 50 * kMs);
+  uint8_t* ped = standin->FindNamed("qor_ped_1");
+  ASSERT_NE(ped, nullptr);
+  EXPECT_TRUE(standin->IsActive(ped));
+  EXPECT_TRUE(Logged("[client] Bob appeared in the world"));
+  EXPECT_TRUE(standin->LogHas("RequestModel /sds/player/vitpra.sds in slot type 9"));
+  EXPECT_NEAR(Y(ped), 300, 1e-3);
+  ASSERT_TRUE(game->GetRemotePlayerPosition(2).has_value());
+  EXPECT_NEAR(game->GetRemotePlayerPosition(2)->x, -1495, 1e-3);
+  EXPECT_EQ(game->RemotePlayerIdOf(ped), 2);
+  EXPECT_EQ(standin->CommandKind(ped), 0) << "standing on its sample";
+
+  // Running north at 5 m/s: the character runs on its move command and stays about 100 ms behind.
+  float y = 300;
+  for (int i = 0; i < 20; ++i) {
+    y += 0.25f;
+    PlayerStateData s = At(-1495, y, 2, 1);
+    game->UpdateRemotePlayer(2, s);
+    Ticks(1, 50 * kMs);
+  }
+  EXPECT_EQ(standin->CommandKind(ped), 1);
+  EXPECT_GT(Y(ped), 302.5f);
+  EXPECT_LT(Y(ped), y + 0.5f);
+
+  // A second spawn of the id: the old character goes first and is never found again; the new one is number 2.
+  game->SpawnRemotePlayer(2, "Bob", At(-1490, 310, 2));
+  Ticks(1, 50 * kMs);
+  EXPECT_FALSE(standin->IsActive(ped));
+  EXPECT_EQ(game->RemotePlayerIdOf(ped), 0xFFFF);
+  Ticks(2, 50 * kMs);
+  uint8_t* second = standin->FindNamed("qor_ped_2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(game->RemotePlayerIdOf(second), 2);
+
+  // Despawn: gone for the render thread at once, and from the world with the next tick.
+  game->DespawnRemotePlayer(2);
+  EXPECT_FALSE(game->GetRemotePlayerPosition(2).has_value());
+  Ticks(1, 50 * kMs);
+  EXPECT_FALSE(standin->IsActive(second));
+  // The default look stays loaded; the model manager was asked once for it.
+  EXPECT_EQ(standin->Models().size(), 1u);
+}
+
+TEST_F(RemoteRoadTest, LocalStateFromTheStandinPlayer) {
+  Ready();
+  auto* player = static_cast<uint8_t*>(client::LocalPlayerEntity());
+  ASSERT_NE(player, nullptr);
+  *reinterpret_cast<float*>(player + 0x148) = 360;
+  player[0x3D8] = 1;
+  const PlayerStateData s = game->GetLocalPlayerState();
+  EXPECT_EQ(s.position.x, -1500);
+  EXPECT_EQ(s.position.y, 300);
+  EXPECT_EQ(s.health, 50);
+  EXPECT_EQ(s.moveState, 1);
+  EXPECT_EQ(s.vehicle, 0xFFFF);
+  EXPECT_EQ(s.weapon, 0);
+  EXPECT_TRUE(game->TakeShots().empty());
+}
+
+}  // namespace
+}  // namespace qor::test
