@@ -73,7 +73,6 @@ void* LocalPlayerEntity() { return nullptr; }
 bool ReadEntityMatrix(void*, float*) { return false; }
 
 void InstallCrashHandler() {}
-void OnFrame() {}
 void MountContentPacks(const std::wstring&) {}
 
 }  // namespace qor::client

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "client/game/IGame.h"
+#include "client/runtime/NetClient.h"
+#include "client/scripts/ScriptListener.h"
 
 namespace qor::client {
 
@@ -11,6 +13,8 @@ namespace qor::client {
 // so it goes first, then the script host, then the game.
 struct ClientOwners {
   std::unique_ptr<IGame> game;
+  std::unique_ptr<ScriptListener> scripts;  // the script host
+  std::unique_ptr<NetClient> net;
 };
 
 // The one holder of the process; destroyed at unload.
