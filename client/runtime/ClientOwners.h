@@ -5,14 +5,16 @@
 
 #include "client/game/IGame.h"
 #include "client/runtime/NetClient.h"
+#include "client/runtime/PresenceSink.h"
 #include "client/scripts/ScriptListener.h"
 
 namespace qor::client {
 
-// Members are destroyed bottom-up. The network client holds the script host and the game as plain pointers,
-// so it goes first, then the script host, then the game.
+// Members are destroyed bottom-up. The network client holds the script host, the presence and the game as
+// plain pointers, so it goes first, then the script host, the presence and the game.
 struct ClientOwners {
   std::unique_ptr<IGame> game;
+  std::unique_ptr<PresenceSink> presence;
   std::unique_ptr<ScriptListener> scripts;  // the script host
   std::unique_ptr<NetClient> net;
 };

@@ -38,7 +38,10 @@ void FrameDriver::StartSession() {
   LogFormat("[client] first frame rendered on thread {}, starting multiplayer session", thread.str());
   // The listener goes before the network client that holds it, so the old pair is dropped in that order.
   owners_.net.reset();
-  owners_.net = std::make_unique<NetClient>(game_, settings_.playerName, nullptr, options_.net);
+  if (!owners_.presence) {
+    owners_.presence = options_.makePresence ? options_.makePresence() : std::make_unique<DiscordPresenceSink>();
+  }
+  owners_.net = std::make_unique<NetClient>(game_, settings_.playerName, owners_.presence.get(), options_.net);
   owners_.scripts = CreateClientScripts(game_, owners_.net.get());
   owners_.net->SetListener(owners_.scripts.get());
   owners_.net->SetCacheFolder(cacheFolder_);

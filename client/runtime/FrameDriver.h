@@ -17,6 +17,7 @@
 #include "client/runtime/ConnectPacer.h"
 #include "client/runtime/NetClient.h"
 #include "client/runtime/PageFrameSource.h"
+#include "client/runtime/PresenceSink.h"
 #include "client/scripts/ScriptListener.h"
 
 struct IDXGISwapChain;
@@ -35,6 +36,8 @@ class FrameClock {
 struct FrameDriverOptions {
   std::function<int64_t()> steadyClock;  // ns; empty: std::chrono::steady_clock
   int64_t reconnectIntervalNs = 5'000'000'000;
+  // The player's presence for the session; empty: Discord's.
+  std::function<std::unique_ptr<PresenceSink>()> makePresence;
   NetClientOptions net;
 };
 

@@ -46,6 +46,7 @@ TEST(FrameDriver, ConnectsAtOnceThenEveryFiveSecondsOfAttempts) {
   FrameDriverOptions options;
   options.steadyClock = [&] { return now; };
   options.net.steadyClock = [&] { return now; };
+  options.makePresence = [] { return std::unique_ptr<PresenceSink>(); };
   FrameDriver driver(&game, settings, L"cache", owners, options);
 
   driver.RunFrame();
