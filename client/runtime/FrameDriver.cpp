@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "client/runtime/DiscordPresenceSink.h"
 #include "shared/Log.h"
 
 namespace qor::client {
