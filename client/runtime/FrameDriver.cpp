@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "client/runtime/DiscordPresenceSink.h"
+#include "client/scripts/ClientScripts.h"
 #include "shared/Log.h"
 
 namespace qor::client {
@@ -43,7 +44,7 @@ void FrameDriver::StartSession() {
     owners_.presence = options_.makePresence ? options_.makePresence() : std::make_unique<DiscordPresenceSink>();
   }
   owners_.net = std::make_unique<NetClient>(game_, settings_.playerName, owners_.presence.get(), options_.net);
-  owners_.scripts = CreateClientScripts(game_, owners_.net.get());
+  owners_.scripts = std::make_unique<ClientScripts>(game_, owners_.net.get());
   owners_.net->SetListener(owners_.scripts.get());
   owners_.net->SetCacheFolder(cacheFolder_);
   owners_.net->SetChatSink([](const std::string& text, uint32_t colour) { PushChatLine(text, colour); });

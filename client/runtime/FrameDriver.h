@@ -74,7 +74,6 @@ void SetPageLayer(PageFrameSource* pages);
 void DrawBrandMark();
 
 // Steps that other parts of the client provide.
-std::unique_ptr<ScriptListener> CreateClientScripts(IGame* game, NetClient* net);
 void PushChatLine(const std::string& text, uint32_t colour);
 void DrawOverlay();
 #ifdef _WIN32

@@ -4,7 +4,6 @@
 
 namespace qor::client {
 
-std::unique_ptr<ScriptListener> CreateClientScripts(IGame*, NetClient*) { return nullptr; }
 void PushChatLine(const std::string&, uint32_t) {}
 void DrawOverlay() {}
 

@@ -65,7 +65,9 @@ static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPA
     case WM_TIMER:
       LogLine("run time passed");
       StandinRenderStop();
-      DestroyWindow(window);
+      /* The process's end takes the window with it; destroying it first waits 2 s for an unmap that no
+         window manager under a bare X server confirms. */
+      PostQuitMessage(0);
       return 0;
     case WM_CLOSE:
       StandinRenderStop();
@@ -127,7 +129,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  LogLine("window closed");
+  LogLine("message loop ended");
   if (g_log != INVALID_HANDLE_VALUE) CloseHandle(g_log);
   return 0;
 }
