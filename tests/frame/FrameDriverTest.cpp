@@ -33,6 +33,8 @@ TEST(FrameDriver, WithoutServerNothingOfTheNetworkIsMade) {
   for (int i = 0; i < 3; ++i) driver.RunFrame();
   EXPECT_EQ(game.renderFrames, 3);
   EXPECT_EQ(owners.net, nullptr);
+  EXPECT_EQ(owners.scripts, nullptr);
+  EXPECT_EQ(owners.presence, nullptr);
 }
 
 // The first frame connects at once; after a drop the next attempt is due 5 s after the previous attempt.
@@ -51,6 +53,7 @@ TEST(FrameDriver, ConnectsAtOnceThenEveryFiveSecondsOfAttempts) {
 
   driver.RunFrame();
   ASSERT_NE(owners.net, nullptr);
+  EXPECT_NE(owners.scripts, nullptr);
   NetClient* net = owners.net.get();
   EXPECT_EQ(net->state(), ConnectionState::Connecting);
 
