@@ -91,10 +91,10 @@ TEST_P(FrameRoad, ClientDrawsOntoEveryFrameOfTheGame) {
 
   const std::string clientLog = test::ReadWholeFile(f.clientLog);
   const bool present1 = std::wstring(GetParam()) == L"hwnd";
-  for (const char* line : {"[d3d11] game created a DXGI factory, swap chain creation hooked",
-                           "[d3d11] hooked Present #0 at", "[d3d11] hooked Present1 #0 at", "[d3d11] overlay ready",
-                           present1 ? "[d3d11] Present1 #0 called for the first time"
-                                    : "[d3d11] Present #0 called for the first time"}) {
+  for (const char* line :
+       {"[d3d11] game created a DXGI factory, swap chain creation hooked", "[d3d11] hooked Present #0 at",
+        "[d3d11] hooked Present1 #0 at", "[d3d11] overlay ready",
+        present1 ? "[d3d11] Present1 #0 called for the first time" : "[d3d11] Present #0 called for the first time"}) {
     EXPECT_NE(clientLog.find(line), std::string::npos) << line << "\n" << clientLog;
   }
   EXPECT_EQ(clientLog.find("starting multiplayer session"), std::string::npos) << "no server, no network";
