@@ -64,6 +64,5 @@ std::optional<Vec3> GameDE::GetRemotePlayerPosition(uint16_t) { return {}; }
 bool GameDE::GetCamera(CameraData&) { return false; }
 
 void InstallCrashHandler() {}
-void OnFrame() {}
 
 }  // namespace qor::client
