@@ -1,0 +1,14 @@
+#pragma once
+// Where the build puts the launcher, seen from a test program in tests/program.
+
+#include <string>
+
+#include "shared/ModuleDirectory.h"
+
+namespace qor::launcher::test {
+
+inline std::wstring BuiltLauncherPath() {
+  return GetModuleDirectory(nullptr) + L"\\..\\..\\launcher\\qor_launcher.exe";
+}
+
+}  // namespace qor::launcher::test
