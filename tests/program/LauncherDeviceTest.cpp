@@ -33,8 +33,8 @@ class LauncherDeviceTest : public testing::Test {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"qor_device_test";
     RegisterClassW(&windowClass);
-    window_ = CreateWindowW(windowClass.lpszClassName, L"device", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr,
-                            nullptr, windowClass.hInstance, nullptr);
+    window_ = CreateWindowW(windowClass.lpszClassName, L"device", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr, nullptr,
+                            windowClass.hInstance, nullptr);
     ASSERT_NE(window_, nullptr);
     driversAsked.clear();
   }
