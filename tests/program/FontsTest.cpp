@@ -52,6 +52,15 @@ TEST_F(FontsTest, TheLauncherEmbedsAllThreeFaces) {
   EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, 4);
 }
 
+TEST_F(FontsTest, TheClientLibraryEmbedsTheSameFaces) {
+  HMODULE client = LoadLibraryExW(test::BuiltClientPath().c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(client, nullptr);
+  const LauncherFonts fonts = LoadFonts(1.0f, client, folder_.path());
+  ExpectSizes(fonts, 19.0f, 19.0f, 30.0f, 22.0f);
+  FreeLibrary(client);
+}
+
 TEST_F(FontsTest, MissingResourcesFallBackToTheSystemFiles) {
   WriteResource(launcher_, kOswaldRegularResource, folder_.path() / "segoeui.ttf");
   WriteResource(launcher_, kOswaldSemiBoldResource, folder_.path() / "segoeuib.ttf");

@@ -11,4 +11,8 @@ inline std::wstring BuiltLauncherPath() {
   return GetModuleDirectory(nullptr) + L"\\..\\..\\launcher\\qor_launcher.exe";
 }
 
+inline std::wstring BuiltClientPath() {
+  return GetModuleDirectory(nullptr) + L"\\..\\..\\client\\qor_client_de.dll";
+}
+
 }  // namespace qor::launcher::test
