@@ -31,7 +31,7 @@ std::optional<std::filesystem::path> FindGameInSteam(uint8_t edition, const std:
   const wchar_t* gameFolder = edition == 2 ? L"Mafia II Definitive Edition" : L"Mafia II";
   for (const std::wstring& library : SteamLibraryFolders(registryKey)) {
     const std::filesystem::path candidate =
-        GameExePath(edition, std::filesystem::path(library) / L"steamapps" / L"common" / gameFolder);
+        GameExePath(edition, (std::filesystem::path(library) / L"steamapps" / L"common" / gameFolder).wstring());
     std::error_code error;
     if (std::filesystem::exists(candidate, error)) {
       return candidate;

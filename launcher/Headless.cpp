@@ -1,22 +1,18 @@
 #include "launcher/Headless.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "launcher/LaunchGame.h"
 #include "launcher/LauncherSettings.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
-#include "shared/Utf.h"
 
 namespace qor::launcher {
 namespace {
 
-constexpr uint8_t kDefinitiveEdition = 2;
-
 bool NamesAFile(const std::string& utf8Path) {
   std::error_code error;
-  return !utf8Path.empty() && std::filesystem::is_regular_file(Utf8ToWide(utf8Path), error);
+  return !utf8Path.empty() && std::filesystem::is_regular_file(Utf8ToPath(utf8Path), error);
 }
 
 }  // namespace
@@ -26,14 +22,14 @@ int RunHeadless(const std::wstring& launcherFolder, bool offline, const Headless
   LauncherSettings settings = LoadSettings(ini);
   if (!NamesAFile(settings.dePath)) {
     if (const std::optional<std::filesystem::path> found =
-            FindGameInSteam(kDefinitiveEdition, options.steamRegistryKey)) {
-      settings.dePath = WideToUtf8(found->wstring());
+            FindGameInSteam(kEditionDefinitive, options.steamRegistryKey)) {
+      settings.dePath = PathToUtf8(found->wstring());
     }
   }
   SaveSettings(ini, settings);
 
   if (offline) {
-    SaveServerTarget(ini, "", 27015);
+    SaveServerTarget(ini, "", kDefaultServerPort);
     WriteIniString(ini, "dlc", "dir", "");
   } else {
     const std::string host = ReadIniString(ini, "server", "host", "");
@@ -41,18 +37,18 @@ int RunHeadless(const std::wstring& launcherFolder, bool offline, const Headless
       WriteIniString(ini, "dlc", "dir", "");
     } else {
       const std::string portText = ReadIniString(ini, "server", "port", "27015");
-      const auto port = static_cast<uint16_t>(std::strtol(portText.c_str(), nullptr, 10));
+      const auto port = static_cast<uint16_t>(ParseDecimal(portText));
       DlcSync sync(std::filesystem::path(launcherFolder) / L"dlc", options.packSync);
       const DlcStatus status = sync.RunNow(host, port);
       if (status.state != DlcState::Ready) {
         LogFormat("[launcher] the server's DLC packs: {}", status.error);
         return 1;
       }
-      WriteIniString(ini, "dlc", "dir", WideToUtf8(status.readyFolder));
+      WriteIniString(ini, "dlc", "dir", PathToUtf8(status.readyFolder));
     }
   }
 
-  const LaunchResult result = LaunchGame(Utf8ToWide(settings.dePath), launcherFolder + L"\\qor_client_de.dll");
+  const LaunchResult result = LaunchGame(Utf8ToPath(settings.dePath), launcherFolder + L"\\qor_client_de.dll");
   if (!result.ok) {
     LogFormat("[launcher] {}", result.error);
     return 1;

@@ -12,13 +12,14 @@
 #include "launcher/BrandFrame.h"
 #include "launcher/CommandLine.h"
 #include "launcher/Fonts.h"
+#include "launcher/Headless.h"
 #include "launcher/LauncherDevice.h"
+#include "launcher/LauncherSettings.h"
 #include "launcher/LauncherTexts.h"
 #include "launcher/LauncherWindow.h"
 #include "launcher/UpdateCleanup.h"
 #include "shared/Log.h"
 #include "shared/ModuleDirectory.h"
-#include "shared/Settings.h"
 #include "shared/TextLookup.h"
 #include "shared/Utf.h"
 
@@ -46,7 +47,8 @@ void DelayedUpdateCleanup(std::wstring folder) {
 }
 
 int RunWindowed(HINSTANCE instance, const std::wstring& folder, bool updated) {
-  qor::SetLanguage(qor::ReadIniString(folder + L"\\qor.ini", "player", "language", "en"));
+  // The launcher object reads its own copy of the settings.
+  qor::SetLanguage(LoadSettings(folder + L"\\qor.ini").language);
   if (updated) {
     std::thread(DelayedUpdateCleanup, folder).detach();
   }
@@ -96,5 +98,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   qor::Log("[launcher] Tarvex launcher started");
   CleanupAfterUpdate(folder, true);
   const CommandLineSwitches switches = ParseCommandLine(ProgramArguments());
+  if (switches.play) {
+    return RunHeadless(folder, switches.offline);
+  }
   return RunWindowed(instance, folder, switches.updated);
 }

@@ -14,7 +14,7 @@
 
 namespace qor::client {
 
-class GameDE final : public IGame {
+class GameDE : public IGame {
  public:
   GameDE();
   ~GameDE() override;

@@ -105,6 +105,8 @@ class NetClient {
   void OnResourceManifest(ByteReader& reader);
   void OnResourceFile(ByteReader& reader);
   void StartResource(const std::string& name, const std::vector<ScriptListener::File>& files);
+  // <cache folder>\<first two hex digits>\<64 hex digits> of the content's digest.
+  std::wstring CacheFilePath(const std::array<uint8_t, 32>& digest) const;
 
   // The 20 Hz state sender.
   void SendUpdates();

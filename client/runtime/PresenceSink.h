@@ -12,14 +12,4 @@ class PresenceSink {
   virtual void ClearActivity() = 0;
 };
 
-// The product's sink: the Discord presence client with its worker.
-class DiscordPresenceSink final : public PresenceSink {
- public:
-  void SetActivity(const DiscordActivity& activity) override { presence_.SetActivity(activity); }
-  void ClearActivity() override { presence_.ClearActivity(); }
-
- private:
-  DiscordPresence presence_;
-};
-
 }  // namespace qor::client

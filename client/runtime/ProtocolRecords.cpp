@@ -99,9 +99,11 @@ void WriteVehicleState(ByteWriter& writer, const VehicleStateData& state) {
 
 std::string_view CutUtf8(std::string_view text, size_t max_bytes) {
   if (text.size() <= max_bytes) return text;
+  // Step back over at most three continuation bytes so the cut lands before a lead byte;
+  // text that is not UTF-8 there is cut where asked.
   size_t end = max_bytes;
-  // Step back over continuation bytes so the cut lands before a lead byte.
-  while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+  for (int steps = 0; steps < 3 && end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80; ++steps) --end;
+  if ((static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) end = max_bytes;
   return text.substr(0, end);
 }
 

@@ -11,8 +11,10 @@ inline std::wstring BuiltLauncherPath() {
   return GetModuleDirectory(nullptr) + L"\\..\\..\\launcher\\qor_launcher.exe";
 }
 
-inline std::wstring BuiltClientPath() {
-  return GetModuleDirectory(nullptr) + L"\\..\\..\\client\\qor_client_de.dll";
+inline std::wstring BuiltClientPath() { return GetModuleDirectory(nullptr) + L"\\..\\..\\client\\qor_client_de.dll"; }
+
+inline std::wstring BuiltStandinGamePath() {
+  return GetModuleDirectory(nullptr) + L"\\..\\..\\standin\\pc\\Mafia II Definitive Edition.exe";
 }
 
 }  // namespace qor::launcher::test

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "launcher/LauncherSettings.h"
+#include "shared/Settings.h"
 #include "tests/program/LauncherPaths.h"
 #include "tests/support/TempFolder.h"
 
@@ -99,6 +101,36 @@ TEST_F(LauncherProgramTest, OpensItsWindowAndClosesWithExitCodeZero) {
     EXPECT_NE(LogText().find("[launcher] Tarvex launcher started"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder_.path() / "imgui.ini"));
   }
+}
+
+TEST_F(LauncherProgramTest, PlayRunsWithoutAWindowAndGivesTheStartsOutcome) {
+  // The game named in the settings, so that the Steam registry value plays no part here.
+  const std::filesystem::path game = folder_.path() / "game" / "pc" / "Mafia II Definitive Edition.exe";
+  std::filesystem::create_directories(game.parent_path());
+  std::filesystem::copy_file(test::BuiltStandinGamePath(), game);
+  const std::wstring ini = (folder_.path() / "qor.ini").wstring();
+  WriteIniString(ini, "launcher", "de_path", PathToUtf8(game.wstring()));
+  SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"1000");
+
+  // Without the client library the start fails.
+  Start(L"--play --offline");
+  EXPECT_EQ(WaitForExit(30000), 1u);
+  EXPECT_NE(LogText().find(" is missing next to the launcher"), std::string::npos);
+  TearDown();
+  process_ = {};
+
+  std::filesystem::copy_file(test::BuiltClientPath(), folder_.path() / "qor_client_de.dll");
+  Start(L"--offline --play");
+  EXPECT_EQ(WaitForExit(30000), 0u);
+  const std::string log = LogText();
+  const size_t at = log.find("[launcher] game started (pid ");
+  ASSERT_NE(at, std::string::npos) << log;
+  HANDLE started = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, std::stoul(log.substr(at + 29)));
+  if (started != nullptr) {
+    if (WaitForSingleObject(started, 10000) == WAIT_TIMEOUT) TerminateProcess(started, 1);
+    CloseHandle(started);
+  }
+  EXPECT_EQ(ReadIniString(ini, "server", "port", ""), "27015");
 }
 
 }  // namespace
