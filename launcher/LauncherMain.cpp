@@ -41,8 +41,9 @@ std::vector<std::wstring> ProgramArguments() {
   return arguments;
 }
 
-void DelayedUpdateCleanup(std::wstring folder) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+// The second cleanup pass after a self-update, once the old launcher has had time to exit.
+void DelayedUpdateCleanup(std::wstring folder, std::chrono::milliseconds delay = std::chrono::milliseconds(5000)) {
+  std::this_thread::sleep_for(delay);
   CleanupAfterUpdate(folder, false);
 }
 
@@ -50,7 +51,7 @@ int RunWindowed(HINSTANCE instance, const std::wstring& folder, bool updated) {
   // The launcher object reads its own copy of the settings.
   qor::SetLanguage(LoadSettings(folder + L"\\qor.ini").language);
   if (updated) {
-    std::thread(DelayedUpdateCleanup, folder).detach();
+    std::thread([folder] { DelayedUpdateCleanup(folder); }).detach();
   }
 
   ImGui_ImplWin32_EnableDpiAwareness();
