@@ -175,7 +175,7 @@ TEST_F(DiscordPresenceTest, AClearWhileNotConnectedSendsNothing) {
 
 TEST_F(DiscordPresenceTest, OnlyTheLatestPresenceIsSent) {
   FakeDiscord discord(Prefix(), kSlot, FakeDiscordMode::Stall);
-  auto presence = Presence(60s, 300ms);
+  auto presence = Presence(60s, 2s);
   presence->SetActivity(Activity("first"));
   ASSERT_TRUE(discord.WaitForFrames(1, kWait));  // the worker waits on the handshake's answer meanwhile
   presence->ClearActivity();

@@ -185,7 +185,7 @@ TEST_F(LaunchRoad, GameEndsNormallyWithTheClientLoaded) {
   DWORD code = 1;
   GetExitCodeProcess(game.handle(), &code);
   EXPECT_EQ(code, 0u);
-  EXPECT_TRUE(test::WaitForText(f.gameLog, "window closed", std::chrono::milliseconds(0)))
+  EXPECT_TRUE(test::WaitForText(f.gameLog, "message loop ended", std::chrono::milliseconds(0)))
       << test::ReadWholeFile(f.gameLog);
 }
 

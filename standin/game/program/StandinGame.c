@@ -61,7 +61,9 @@ static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPA
   switch (message) {
     case WM_TIMER:
       LogLine("run time passed");
-      DestroyWindow(window);
+      /* The process's end takes the window with it; destroying it first waits 2 s for an unmap that no
+         window manager under a bare X server confirms. */
+      PostQuitMessage(0);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -118,7 +120,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  LogLine("window closed");
+  LogLine("message loop ended");
   if (g_log != INVALID_HANDLE_VALUE) CloseHandle(g_log);
   return 0;
 }
