@@ -8,8 +8,10 @@
 #include <sstream>
 
 #include "launcher/LauncherSettings.h"
+#include "shared/Enet.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
+#include "tests/peers/pack_server/PackServer.h"
 #include "tests/program/LauncherPaths.h"
 #include "tests/support/TempFolder.h"
 
@@ -130,6 +132,34 @@ TEST_F(HeadlessTest, AServerWhosePackSyncFailsStartsNoGame) {
   EXPECT_FALSE(fs::exists(game.parent_path() / "standin_game.log"));
   EXPECT_EQ(ReadIniString(ini_, "dlc", "dir", ""), "C:\\old");
   EXPECT_TRUE(fs::equivalent(Utf8ToPath(LoadSettings(ini_).dePath), game));  // the found path is kept all the same
+}
+
+TEST_F(HeadlessTest, AServerStartBringsItsPacksFirstAndNamesTheirFolder) {
+  AddClient();
+  const fs::path game = InstallInSteam();
+  options_.packSync.connectTimeout = std::chrono::milliseconds(3000);
+  for (const bool withPacks : {true, false}) {
+    SCOPED_TRACE(withPacks);
+    EnetGuard enet;  // the peer's own use of ENet
+    qor::test::PackServer server;
+    if (withPacks) server.SetPacks({{"cars", {{"a.bin", "ten bytes!"}}}});
+    WriteIniString(ini_, "server", "host", "127.0.0.1");
+    WriteIniString(ini_, "server", "port", std::to_string(server.port()));
+    WriteIniString(ini_, "dlc", "dir", "C:\\old");
+
+    EXPECT_EQ(RunHeadless(launcher_.wstring(), false, options_), 0);
+    KeepStartedGame();
+    for (HANDLE handle : games_) WaitForSingleObject(handle, 10000);
+    const std::string dir = ReadIniString(ini_, "dlc", "dir", "none");
+    if (withPacks) {
+      EXPECT_EQ(FileText(Utf8ToPath(dir) + L"\\cars\\a.bin"), "ten bytes!");
+      EXPECT_EQ(fs::path(Utf8ToPath(dir)).parent_path(), launcher_ / "dlc");
+    } else {
+      EXPECT_EQ(dir, "none");  // written empty: the server has no packs
+    }
+    EXPECT_EQ(ReadIniString(ini_, "server", "host", ""), "127.0.0.1");
+  }
+  EXPECT_NE(FileText(game.parent_path() / "standin_game.log").find("client loaded: yes"), std::string::npos);
 }
 
 }  // namespace
