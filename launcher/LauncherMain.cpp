@@ -47,7 +47,7 @@ void DelayedUpdateCleanup(std::wstring folder, std::chrono::milliseconds delay =
   CleanupAfterUpdate(folder, false);
 }
 
-int RunWindowed(HINSTANCE instance, const std::wstring& folder, bool updated) {
+int RunWindowed(HINSTANCE instance, int showCommand, const std::wstring& folder, bool updated) {
   // The launcher object reads its own copy of the settings.
   qor::SetLanguage(LoadSettings(folder + L"\\qor.ini").language);
   if (updated) {
@@ -66,7 +66,9 @@ int RunWindowed(HINSTANCE instance, const std::wstring& folder, bool updated) {
     return 1;
   }
   CreateRenderTarget(graphics);
-  ShowWindow(window, SW_SHOWDEFAULT);
+  // The start-up's own show command: SW_SHOWDEFAULT unless the starter asked for another (a restart while
+  // minimised asks for SW_SHOWMINNOACTIVE), which Wine honours only this way.
+  ShowWindow(window, showCommand);
   UpdateWindow(window);
 
   IMGUI_CHECKVERSION();
@@ -93,7 +95,7 @@ int RunWindowed(HINSTANCE instance, const std::wstring& folder, bool updated) {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   const std::wstring folder = qor::GetModuleDirectory(nullptr);
   qor::OpenLogFile(folder + L"\\qor_launcher.log");
   qor::Log("[launcher] Tarvex launcher started");
@@ -102,5 +104,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (switches.play) {
     return RunHeadless(folder, switches.offline);
   }
-  return RunWindowed(instance, folder, switches.updated);
+  return RunWindowed(instance, showCommand, folder, switches.updated);
 }

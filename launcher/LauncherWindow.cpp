@@ -88,7 +88,11 @@ HWND CreateLauncherWindow(HINSTANCE instance, float scale) {
 bool StartLauncherAgain(const std::wstring& launcherFolder, bool minimised) {
   wchar_t executable[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, executable, MAX_PATH);
-  std::wstring commandLine = L"\"" + std::wstring(executable) + L"\" --updated";
+  return StartLauncherAgain(launcherFolder, minimised, executable);
+}
+
+bool StartLauncherAgain(const std::wstring& launcherFolder, bool minimised, const std::wstring& executable) {
+  std::wstring commandLine = L"\"" + executable + L"\" --updated";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   if (minimised) {
@@ -96,8 +100,8 @@ bool StartLauncherAgain(const std::wstring& launcherFolder, bool minimised) {
     startup.wShowWindow = SW_SHOWMINNOACTIVE;
   }
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(executable, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, launcherFolder.c_str(),
-                      &startup, &process)) {
+  if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      launcherFolder.c_str(), &startup, &process)) {
     LogFormat("[launcher] restart failed ({})", GetLastError());
     return false;
   }

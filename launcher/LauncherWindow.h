@@ -50,5 +50,7 @@ void RunMainLoop(HWND window, GraphicsDevice& graphics, LoopClient& client, cons
 
 // The running executable again with --updated, minimised and inactive when asked; logs a failure.
 bool StartLauncherAgain(const std::wstring& launcherFolder, bool minimised);
+// The same with the executable named by the caller.
+bool StartLauncherAgain(const std::wstring& launcherFolder, bool minimised, const std::wstring& executable);
 
 }  // namespace qor::launcher

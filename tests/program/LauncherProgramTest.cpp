@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "launcher/LauncherSettings.h"
+#include "launcher/LauncherWindow.h"
+#include "shared/Log.h"
 #include "shared/Settings.h"
 #include "tests/program/LauncherPaths.h"
 #include "tests/support/TempFolder.h"
@@ -131,6 +133,52 @@ TEST_F(LauncherProgramTest, PlayRunsWithoutAWindowAndGivesTheStartsOutcome) {
     CloseHandle(started);
   }
   EXPECT_EQ(ReadIniString(ini, "server", "port", ""), "27015");
+}
+
+// The launcher that a restart starts, found by its window since the restart keeps no handle.
+BOOL CALLBACK MatchWindowOfFile(HWND window, LPARAM data) {
+  auto* found = reinterpret_cast<std::pair<std::wstring, HWND>*>(data);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner);
+  if (process == nullptr) return TRUE;
+  wchar_t image[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  const bool same = QueryFullProcessImageNameW(process, 0, image, &size) && _wcsicmp(image, found->first.c_str()) == 0;
+  CloseHandle(process);
+  if (same && std::wstring(name) == L"qor_launcher") {
+    found->second = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST_F(LauncherProgramTest, ARestartWhileMinimisedStartsTheLauncherMinimisedAndInactive) {
+  ASSERT_TRUE(StartLauncherAgain(folder_.path().wstring(), true, exe_.wstring()));
+  std::pair<std::wstring, HWND> found{exe_.wstring(), nullptr};
+  for (int i = 0; i < 600 && found.second == nullptr; ++i) {
+    Sleep(50);
+    EnumWindows(MatchWindowOfFile, reinterpret_cast<LPARAM>(&found));
+  }
+  ASSERT_NE(found.second, nullptr);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(found.second, &pid);
+  process_.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  ASSERT_NE(process_.hProcess, nullptr);
+  for (int i = 0; i < 100 && !IsWindowVisible(found.second); ++i) Sleep(50);
+  EXPECT_TRUE(IsIconic(found.second));
+  EXPECT_NE(GetForegroundWindow(), found.second);
+  PostMessageW(found.second, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(30000), 0u);
+
+  // Nothing to start: the failure is logged with the system's code.
+  EXPECT_FALSE(StartLauncherAgain(folder_.path().wstring(), false, (folder_.path() / "gone.exe").wstring()));
+  bool logged = false;
+  for (const std::string& line : GetRecentLogLines())
+    logged = logged || line.find("[launcher] restart failed (2)") != std::string::npos;
+  EXPECT_TRUE(logged);
 }
 
 }  // namespace
