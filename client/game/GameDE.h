@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/game/EngineAccess.h"
 #include "client/game/IGame.h"
 
 namespace qor::client {
@@ -90,7 +91,24 @@ class GameDE : public IGame {
   std::optional<Vec3> GetRemotePlayerPosition(uint16_t player) override;
   bool GetCamera(CameraData& camera) override;
 
+  // Hands a job to the logic thread; it runs in the first tick once the world is ready. Any thread.
+  void Post(std::function<void()>&& job);
+  // The logic thread's tick, run by the player-update detour after the game's own update.
+  void Tick();
+  // Whether the character is one of the remote players' characters (main lock).
+  bool IsRemotePlayerEntity(void* entity);
+  // The world rules, money and control style in the game's Lua (logic thread).
+  void ApplyWorldRules();
+  void ApplyMoney();
+  void ApplyControlStyle();
+  // The main-menu autostart, called as a game module tick.
+  void StartFromMainMenu();
+
  private:
+  friend struct GameDetours;
+  void RemoveFreeRideCharacters(int64_t now);
+  void RunJobs();
+
   std::map<uint16_t, void*> objects;
 
   std::mutex enteredCarsLock;
@@ -160,11 +178,5 @@ class GameDE : public IGame {
 // The position row of a world matrix (3 rows of 4 floats) is set when any component is not exactly zero;
 // NaN counts as set.
 bool IsPositionSet(const float matrix[12]);
-
-// Guarded engine access: the local player entity when it passes the identity check, else null.
-void* LocalPlayerEntity();
-
-// Guarded engine access: the entity's world matrix, false unless each axis has a length within 0.05 of 1.
-bool ReadEntityMatrix(void* entity, float matrix[12]);
 
 }  // namespace qor::client

@@ -6,16 +6,11 @@
 
 namespace qor::client {
 
-void GameDE::LoadConfig(const std::wstring&) {}
-bool GameDE::Install(FrameCallback) { return false; }
 void GameDE::OnRenderFrame() {}
-void GameDE::ApplyWorldSettings(const WorldSettings&) {}
 void GameDE::SetLocalSkin(const std::string&) {}
 void GameDE::SetRemoteSkin(uint16_t, const std::string&) {}
 void GameDE::SetLocalPosition(const Vec3&, float) {}
-void GameDE::SetLocalMoney(int32_t) {}
 void GameDE::SetServerClock(uint64_t) {}
-void GameDE::SetTrafficRole(bool) {}
 void GameDE::CollectTrafficCars(std::vector<TrafficCarData>&) {}
 void GameDE::CollectTrafficPeds(std::vector<TrafficPedData>&) {}
 void GameDE::SetLocalHealth(float) {}
@@ -32,7 +27,6 @@ void GameDE::PlayLocalAnimation(const std::string&, bool) {}
 void GameDE::PlayRemoteAnimation(uint16_t, const std::string&, bool) {}
 void GameDE::SetLocalWalkStyle(const std::string&) {}
 void GameDE::SetRemoteWalkStyle(uint16_t, const std::string&) {}
-void GameDE::SetLocalControlStyle(const std::string&) {}
 std::vector<LocalDamageData> GameDE::TakeLocalDamage() { return {}; }
 std::vector<RemoteHitData> GameDE::TakeRemoteHits() { return {}; }
 std::vector<uint16_t> GameDE::TakeFightStarts() { return {}; }
@@ -69,11 +63,7 @@ bool GameDE::GetLocalVehicleState(uint16_t&, VehicleStateData&) { return false; 
 std::optional<Vec3> GameDE::GetRemotePlayerPosition(uint16_t) { return {}; }
 bool GameDE::GetCamera(CameraData&) { return false; }
 
-void* LocalPlayerEntity() { return nullptr; }
-bool ReadEntityMatrix(void*, float*) { return false; }
-
 void InstallCrashHandler() {}
 void OnFrame() {}
-void MountContentPacks(const std::wstring&) {}
 
 }  // namespace qor::client

@@ -1,6 +1,12 @@
 #include "client/runtime/ClientOwners.h"
 
+#include "client/runtime/NetClient.h"
+#include "client/scripts/ClientScripts.h"
+
 namespace qor::client {
+
+ClientOwners::ClientOwners() = default;
+ClientOwners::~ClientOwners() = default;
 
 ClientOwners& Owners() {
   static ClientOwners owners;

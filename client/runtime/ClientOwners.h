@@ -7,10 +7,20 @@
 
 namespace qor::client {
 
-// Members are destroyed bottom-up. The network client holds the script host and the game as plain pointers,
-// so it goes first, then the script host, then the game.
+class ClientScripts;
+class NetClient;
+
+// Members are destroyed bottom-up. The network client holds the script host and the game as plain
+// pointers, so it goes first, then the script host, then the game.
 struct ClientOwners {
+  ClientOwners();
+  ~ClientOwners();
+  ClientOwners(const ClientOwners&) = delete;
+  ClientOwners& operator=(const ClientOwners&) = delete;
+
   std::unique_ptr<IGame> game;
+  std::unique_ptr<ClientScripts> scripts;
+  std::unique_ptr<NetClient> net;
 };
 
 // The one holder of the process; destroyed at unload.
