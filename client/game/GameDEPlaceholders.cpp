@@ -52,6 +52,5 @@ bool GameDE::GetLocalVehicleState(uint16_t&, VehicleStateData&) { return false; 
 bool GameDE::GetCamera(CameraData&) { return false; }
 
 void InstallCrashHandler() {}
-void OnFrame() {}
 
 }  // namespace qor::client

@@ -1,6 +1,7 @@
 #include "client/runtime/ClientOwners.h"
 
 #include "client/runtime/NetClient.h"
+#include "client/runtime/PresenceSink.h"
 #include "client/scripts/ClientScripts.h"
 
 namespace qor::client {

@@ -9,9 +9,10 @@ namespace qor::client {
 
 class ClientScripts;
 class NetClient;
+class PresenceSink;
 
-// Members are destroyed bottom-up. The network client holds the script host and the game as plain
-// pointers, so it goes first, then the script host, then the game.
+// Members are destroyed bottom-up. The network client holds the script host, the presence and the game as
+// plain pointers, so it goes first, then the script host, the presence and the game.
 struct ClientOwners {
   ClientOwners();
   ~ClientOwners();
@@ -19,6 +20,7 @@ struct ClientOwners {
   ClientOwners& operator=(const ClientOwners&) = delete;
 
   std::unique_ptr<IGame> game;
+  std::unique_ptr<PresenceSink> presence;
   std::unique_ptr<ClientScripts> scripts;
   std::unique_ptr<NetClient> net;
 };

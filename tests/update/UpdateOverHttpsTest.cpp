@@ -8,21 +8,17 @@
 #include "shared/Settings.h"
 #include "shared/Sha256.h"
 #include "tests/peers/http_service/HttpServiceInfo.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace qor::launcher {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
 
 std::string Hex(const std::string& bytes) { return Sha256Hex(*Sha256(bytes.data(), bytes.size())); }
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(UpdateOverHttps, FetchesStagesAndInstallsFromTheService) {
   const test::HttpService service = test::TestHttpService();
