@@ -2,10 +2,13 @@
 // character "qor_ped_{n}" that follows its states, is re-made on a second spawn and goes on despawn.
 
 #include <cmath>
+#include <thread>
 
 #include "client/game/BridgeState.h"
 #include "client/game/EngineAccess.h"
+#include "client/runtime/NetClient.h"
 #include "tests/bridge/StandinFixture.h"
+#include "tests/peers/game_server/GameServerPeer.h"
 
 namespace qor::test {
 namespace {
@@ -92,6 +95,60 @@ TEST_F(RemoteRoadTest, LocalStateFromTheStandinPlayer) {
   EXPECT_EQ(s.vehicle, 0xFFFF);
   EXPECT_EQ(s.weapon, 0);
   EXPECT_TRUE(game->TakeShots().empty());
+}
+
+TEST_F(RemoteRoadTest, JoinedToTheServerASecondPlayerWalksInTheWorldAndOurStateGoesOut) {
+  namespace w = wire;
+  Ready();
+  GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  server.AnswerHelloWithWelcome({});
+  server.SetAfterWelcome({w::BuildPlayerJoined(2, "Bob"), w::BuildResourceCount(0, 0)});
+  client::NetClientOptions options;
+  options.steadyClock = [] { return client::SteadyNow(); };
+  client::NetClient net(game.get(), "me", nullptr, options);
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  ASSERT_TRUE(server.WaitUntil([&] {
+    net.Service();
+    return net.state() == client::ConnectionState::Joined;
+  }));
+
+  // Bob runs north at 4 m/s; the server sends his state every 50 ms, and the game ticks every 50 ms.
+  const auto pathY = [](int step) { return 300.0f + 0.2f * static_cast<float>(step); };
+  const int steps = 60;
+  for (int step = 0; step < steps; ++step) {
+    server.Send(w::BuildPlayerStates(
+                    {{2, w::Quantised(-14950, static_cast<int16_t>(std::lround(pathY(step) * 10)), 20, 0, 1)}}),
+                1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    net.Service();
+    Ticks(1, 50 * kMs);
+  }
+  net.Service();
+
+  uint8_t* bob = standin->FindNamed("qor_ped_1");
+  ASSERT_NE(bob, nullptr);
+  EXPECT_EQ(game->RemotePlayerIdOf(bob), 2);
+  // About 100 ms (two steps) behind the newest state, within a metre.
+  EXPECT_NEAR(Y(bob), pathY(steps - 3), 1.0f);
+
+  // Ready once, then one state per 50 ms of the clock: 3 s of steps give about 60.
+  ASSERT_TRUE(server.WaitUntil([&] {
+    size_t states = 0;
+    for (const ClientMessage& m : server.Messages()) states += m.id() == 2;
+    return states >= 55;
+  }));
+  size_t ready = 0, states = 0;
+  bool readyFirst = false;
+  for (const ClientMessage& m : server.Messages()) {
+    if (m.id() == 65 && ready++ == 0) readyFirst = states == 0;
+    states += m.id() == 2;
+  }
+  EXPECT_EQ(ready, 1u);
+  EXPECT_TRUE(readyFirst);
+  EXPECT_GE(states, 55u);
+  EXPECT_LE(states, 62u);
+  EXPECT_TRUE(server.ChannelFaults().empty());
 }
 
 }  // namespace
