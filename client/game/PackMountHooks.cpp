@@ -24,12 +24,21 @@ struct VirtualListing {
   size_t next = 1;  // the first record goes back with the handle
 };
 
-std::wstring g_virtualRoot;
-std::vector<PackMount> g_mounts;
-// Off until every hook is in place; a hook that fails switches the mounts off, never the list.
-std::atomic<bool> g_active{false};
-std::mutex g_listingLock;
-std::set<VirtualListing*> g_listings;
+// The hooks stay for the life of the process, to its very end, so their state is never destroyed:
+// the game's threads still open files while the process exits.
+struct MountState {
+  std::wstring virtualRoot;
+  std::vector<PackMount> mounts;
+  // Off until every hook is in place; a hook that fails switches the mounts off, never the list.
+  std::atomic<bool> active{false};
+  std::mutex listingLock;
+  std::set<VirtualListing*> listings;
+};
+
+MountState& State() {
+  static MountState* state = new MountState;
+  return *state;
+}
 
 decltype(&CreateFileW) RealCreateFileW;
 decltype(&CreateFileA) RealCreateFileA;
@@ -60,8 +69,8 @@ std::wstring AnsiToWide(const char* text) {
 }
 
 bool PathUnderVirtualRoot(const wchar_t* path, std::wstring& pattern) {
-  if (!g_active || path == nullptr) return false;
-  const auto found = PatternUnderRoot(FullPath(path), g_virtualRoot);
+  if (!State().active || path == nullptr) return false;
+  const auto found = PatternUnderRoot(FullPath(path), State().virtualRoot);
   if (!found) return false;
   pattern = *found;
   return true;
@@ -96,7 +105,7 @@ HANDLE ListVirtualFolder(const wchar_t* searchPath, const std::wstring& pattern,
     while (RealFindNextFileW(real, &record));
     RealFindClose(real);
   }
-  for (const PackMount& mount : g_mounts) {
+  for (const PackMount& mount : State().mounts) {
     if (!WildcardMatch(pattern, mount.virtualName)) continue;
     WIN32_FIND_DATAW entry;
     std::memset(&entry, 0, sizeof entry);
@@ -117,15 +126,15 @@ HANDLE ListVirtualFolder(const wchar_t* searchPath, const std::wstring& pattern,
     return INVALID_HANDLE_VALUE;
   }
   *data = listing->records[0];
-  std::lock_guard guard(g_listingLock);
-  g_listings.insert(listing);
+  std::lock_guard guard(State().listingLock);
+  State().listings.insert(listing);
   return reinterpret_cast<HANDLE>(listing);
 }
 
 VirtualListing* FindListing(HANDLE handle) {
-  std::lock_guard guard(g_listingLock);
+  std::lock_guard guard(State().listingLock);
   auto* listing = reinterpret_cast<VirtualListing*>(handle);
-  return g_listings.count(listing) ? listing : nullptr;
+  return State().listings.count(listing) ? listing : nullptr;
 }
 
 HANDLE WINAPI HookCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
@@ -217,9 +226,9 @@ BOOL WINAPI HookFindNextFileA(HANDLE handle, LPWIN32_FIND_DATAA data) {
 
 BOOL WINAPI HookFindClose(HANDLE handle) {
   {
-    std::lock_guard guard(g_listingLock);
+    std::lock_guard guard(State().listingLock);
     auto* listing = reinterpret_cast<VirtualListing*>(handle);
-    if (g_listings.erase(listing) > 0) {
+    if (State().listings.erase(listing) > 0) {
       delete listing;
       return TRUE;
     }
@@ -266,15 +275,15 @@ bool HookAll() {
 }  // namespace
 
 std::wstring RedirectPackPath(const std::wstring& path) {
-  if (!g_active) return {};
-  return RedirectFullPath(FullPath(path.c_str()), g_virtualRoot, g_mounts);
+  if (!State().active) return {};
+  return RedirectFullPath(FullPath(path.c_str()), State().virtualRoot, State().mounts);
 }
 
 int MountContentPacks(const std::wstring& packsFolder) {
   std::error_code ec;
   if (packsFolder.empty() || !std::filesystem::is_directory(packsFolder, ec)) return 0;
   const std::wstring gameFolder = ParentFolder(GetModuleFilePath(nullptr));
-  g_virtualRoot = ToLowerWide(gameFolder + L"\\dlcs");
+  State().virtualRoot = ToLowerWide(gameFolder + L"\\dlcs");
 
   std::error_code listError;
   const std::vector<PackMount> found = CollectPackMounts(packsFolder, &listError);
@@ -288,15 +297,15 @@ int MountContentPacks(const std::wstring& packsFolder) {
       LogFormat("[dlc] couldn't read pack {}, skipped", WideToUtf8(mount.packFolder.wstring()));
       continue;
     }
-    g_mounts.push_back(mount);
+    State().mounts.push_back(mount);
     LogFormat("[dlc] pack {} from {}", WideToUtf8(mount.virtualName), WideToUtf8(mount.packFolder.wstring()));
     ++order;
   }
-  if (g_mounts.empty()) return 0;
+  if (State().mounts.empty()) return 0;
   if (!HookAll()) return 0;
-  g_active = true;
-  LogFormat("[dlc] {} pack(s) mounted under {}", g_mounts.size(), WideToUtf8(g_virtualRoot));
-  return static_cast<int>(g_mounts.size());
+  State().active = true;
+  LogFormat("[dlc] {} pack(s) mounted under {}", State().mounts.size(), WideToUtf8(State().virtualRoot));
+  return static_cast<int>(State().mounts.size());
 }
 
 }  // namespace qor::client

@@ -25,7 +25,7 @@ struct ClientOwners {
   std::unique_ptr<NetClient> net;
 };
 
-// The one holder of the process; destroyed at unload.
+// The one holder of the process; it lives as long as the process.
 ClientOwners& Owners();
 
 }  // namespace qor::client
