@@ -112,6 +112,8 @@ TEST_F(RemoteRoadTest, JoinedToTheServerASecondPlayerWalksInTheWorldAndOurStateG
     net.Service();
     return net.state() == client::ConnectionState::Joined;
   }));
+  // ENet's throttle may drop unreliable packets on a loaded machine; the count below is of every state.
+  enet_peer_throttle_configure(net.peer(), 5000, 2, 0);
 
   // Bob runs north at 4 m/s; the server sends his state every 50 ms, and the game ticks every 50 ms.
   const auto pathY = [](int step) { return 300.0f + 0.2f * static_cast<float>(step); };

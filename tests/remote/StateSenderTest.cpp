@@ -185,6 +185,9 @@ struct Joined {
   bool Join() {
     if (!net.Connect("127.0.0.1", server.port())) return false;
     if (!ServiceUntil([&] { return net.state() == ConnectionState::Joined; })) return false;
+    // ENet's throttle drops unreliable packets when a loaded machine stretches the round trip; the tests count
+    // every message, so the throttle never slows down here.
+    enet_peer_throttle_configure(net.peer(), 5000, 2, 0);
     // Messages sent right after the welcome arrive in the same or the next service rounds.
     for (int i = 0; i < 20; ++i) {
       net.Service();
