@@ -110,6 +110,8 @@ class GameDE : public IGame {
   void StartFromMainMenu();
   // The tick's remote-character steps: make and re-make the characters, then steer them (logic thread).
   void TickRemotePlayers(int64_t now);
+  // Damage the local player took; the attacker is the remote player whose character has that game id.
+  void RecordLocalDamage(float damage, uint32_t kind, uint32_t attackerGameId, bool died);
   // The local player's own fist-fight move, queued with the remote character it is aimed at.
   void RecordMeleeAction(uint8_t action, float value);
   // The local player starts a fist fight with the remote character right in front, when there is one.

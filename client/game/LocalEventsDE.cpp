@@ -55,6 +55,22 @@ std::vector<CharacterPlace> GameDE::RemoteCharacterPlaces() {
   return places;
 }
 
+void GameDE::RecordLocalDamage(float damage, uint32_t kind, uint32_t attackerGameId, bool died) {
+  std::vector<std::pair<uint16_t, uint32_t>> gameIds;
+  {
+    std::lock_guard lock(mainLock);
+    for (const auto& [id, character] : remoteCharacters) {
+      uint32_t gameId = 0;
+      if (SafeRead32(reinterpret_cast<uintptr_t>(character) + 0x24, &gameId)) gameIds.emplace_back(id, gameId);
+    }
+  }
+  const uint8_t damageKind = kind == 4 || kind == 12 || kind == 21 ? static_cast<uint8_t>(kind) : uint8_t{0};
+  const uint16_t attacker = AttackerOf(attackerGameId, gameIds);
+  std::lock_guard lock(damageLock);
+  localDamage.push_back({damage, damageKind, attacker, died});
+  if (died) Log("[client] the local player died");
+}
+
 void GameDE::RecordMeleeAction(uint8_t action, float value) {
   uint16_t target = 0xFFFF;
   void* local = LocalPlayerEntity();

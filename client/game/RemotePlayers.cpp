@@ -110,6 +110,10 @@ void RemotePlayers::SetWantedModel(uint16_t id, const std::string& model) {
   if (auto found = records_.find(id); found != records_.end()) found->second.wantedModel = model;
 }
 
+void RemotePlayers::PauseMovement(uint16_t id, int64_t until) {
+  if (auto found = records_.find(id); found != records_.end()) found->second.movePausedUntil = until;
+}
+
 void RemotePlayers::UpdateCharacters(int64_t now) {
   std::vector<ModelUser> users;
   for (const auto& [id, r] : records_)

@@ -101,6 +101,8 @@ class RemotePlayers {
   void OnSpawn(uint16_t id, const std::string& name, const std::string& skin);
   void OnRemove(uint16_t id);
   void SetWantedModel(uint16_t id, const std::string& model);
+  // A fist fight: the character gets no movement commands until then.
+  void PauseMovement(uint16_t id, int64_t until);
   // The tick step that makes and re-makes the characters.
   void UpdateCharacters(int64_t now);
   // Movement of every character on foot towards its sample.

@@ -6,6 +6,11 @@
 #include "client/game/RemotePlayers.h"
 
 namespace qor::client {
+namespace {
+
+constexpr int64_t kFightMovePauseNs = 5'000'000'000;
+
+}  // namespace
 
 void GameDE::SpawnRemotePlayer(uint16_t player, const std::string& name, const PlayerStateData& state) {
   remote->PushState(player, state, SteadyNow());
@@ -33,6 +38,15 @@ std::optional<Vec3> GameDE::GetRemotePlayerPosition(uint16_t player) { return re
 uint16_t GameDE::RemotePlayerIdOf(void* entity) { return remote->IdOf(entity); }
 
 void GameDE::TickRemotePlayers(int64_t now) {
+  // Fights picked since the last tick keep their characters from walking off for a while.
+  if (Bridge().worldReady) {
+    std::vector<uint16_t> fights;
+    {
+      std::lock_guard lock(damageLock);
+      fights.swap(fightTimers);
+    }
+    for (uint16_t id : fights) remote->PauseMovement(id, now + kFightMovePauseNs);
+  }
   remote->UpdateCharacters(now);
   remote->Steer(SteadyNow());
 }

@@ -274,11 +274,17 @@ TEST(RemotePlayers, SteeringPlacesMovesAndKeepsARunningCommand) {
   EXPECT_EQ(f.world.calls, std::vector<std::string>{"place"});
   EXPECT_NEAR(c->position.y, 2 + (40 - 2) * 0.75f, 1e-3);
 
-  // A busy character gets nothing, and afterwards a fresh command.
+  // A busy character gets nothing; nor does one in a fist fight until its pause ends.
   f.world.calls.clear();
   c->busy = true;
   f.Tick();
   EXPECT_TRUE(f.world.calls.empty());
+  c->busy = false;
+  f.players.PauseMovement(5, f.now + 100 * kMs);
+  f.Tick(50 * kMs);
+  EXPECT_TRUE(f.world.calls.empty());
+  f.Tick(50 * kMs);
+  EXPECT_FALSE(f.world.calls.empty());
 }
 
 }  // namespace

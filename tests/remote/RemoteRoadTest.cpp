@@ -72,6 +72,20 @@ TEST_F(RemoteRoadTest, AStreamedPlayerBecomesACharacterThatFollowsItsStates) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(game->RemotePlayerIdOf(second), 2);
 
+  // Damage from Bob's character names Bob; from anyone else nobody.
+  const uint32_t bobGameId = *reinterpret_cast<uint32_t*>(second + 0x24);
+  game->RecordLocalDamage(12.5f, 4, bobGameId, false);
+  game->RecordLocalDamage(100, 7, bobGameId + 1000, true);
+  const std::vector<LocalDamageData> damage = game->TakeLocalDamage();
+  ASSERT_EQ(damage.size(), 2u);
+  EXPECT_EQ(damage[0].attacker, 2);
+  EXPECT_EQ(damage[0].kind, 4);
+  EXPECT_EQ(damage[1].attacker, 0xFFFF);
+  EXPECT_EQ(damage[1].kind, 0);
+  EXPECT_TRUE(damage[1].died);
+  EXPECT_TRUE(Logged("[client] the local player died"));
+  EXPECT_TRUE(game->TakeLocalDamage().empty());
+
   // Despawn: gone for the render thread at once, and from the world with the next tick.
   game->DespawnRemotePlayer(2);
   EXPECT_FALSE(game->GetRemotePlayerPosition(2).has_value());
