@@ -431,7 +431,7 @@ BrowserState BrowserImpl::State() {
   return s;
 }
 
-void BrowserImpl::Release() {
+void BrowserImpl::Detach() {
   std::lock_guard lock(mutex_);
   client_ = nullptr;
   main_->context_ = nullptr;

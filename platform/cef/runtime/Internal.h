@@ -108,7 +108,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   BrowserState State();
   bool Closing();
   // Breaks the browser-frame reference cycle at shutdown.
-  void Release();
+  void Detach();
 
   std::mutex mutex_;
   const int id_;

@@ -194,6 +194,24 @@ bool WaitForIdle(std::chrono::milliseconds timeout) {
   return S().idle.wait_for(lock, timeout, [] { return S().pending == 0; });
 }
 
+std::function<void()> HoldThread(RuntimeThread thread) {
+  auto entered = std::make_shared<std::promise<void>>();
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  auto enteredFuture = entered->get_future();
+  Post(static_cast<Thread>(thread), [entered, released] {
+    entered->set_value();
+    released.wait();
+  });
+  enteredFuture.wait_for(std::chrono::seconds(10));
+  auto once = std::make_shared<std::once_flag>();
+  return [release, once] { std::call_once(*once, [&] { release->set_value(); }); };
+}
+
+void Flush(RuntimeThread thread) {
+  RunOn(static_cast<Thread>(thread), [] {});
+}
+
 void FailNextInitialize(int exitCode) {
   std::lock_guard lock(S().mutex);
   S().failNext = exitCode;
@@ -394,7 +412,7 @@ void CefShutdown() {
   ui.reset();
   io.reset();
   renderer.reset();
-  for (auto& b : browsers) b->Release();
+  for (auto& b : browsers) b->Detach();
 }
 
 bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,

@@ -19,6 +19,13 @@ namespace cef_runtime {
 // Waits until no task is queued or running on the UI, IO and render threads.
 bool WaitForIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+enum class RuntimeThread { Ui, Io, Renderer };
+// Blocks the thread (once it has run what was queued before) until the returned function is called, so that
+// a test can act while the framework has not got to a callback yet.
+std::function<void()> HoldThread(RuntimeThread thread);
+// Returns once the thread has run every task queued on it before the call.
+void Flush(RuntimeThread thread);
+
 // The next CefInitialize fails and CefGetExitCode gives `exitCode`.
 void FailNextInitialize(int exitCode);
 // While set, CefBrowserHost::CreateBrowser refuses.
