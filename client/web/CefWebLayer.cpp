@@ -80,7 +80,7 @@ bool CefWebLayer::EnsureBrowserStarted() {
   return true;
 }
 
-void CefWebLayer::Open(const std::string& page, WebFileMap files, const std::string& path) {
+void CefWebLayer::Open(const std::string& page, std::shared_ptr<const WebFileMap> files, const std::string& path) {
   std::lock_guard lock(impl_->viewsLock);
   if (!EnsureBrowserStarted()) return;
   const std::string url = PageUrl(page, path);

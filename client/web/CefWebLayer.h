@@ -21,7 +21,7 @@ class CefWebLayer : public IWebLayer {
   CefWebLayer(const CefWebLayer&) = delete;
   CefWebLayer& operator=(const CefWebLayer&) = delete;
 
-  void Open(const std::string& page, WebFileMap files, const std::string& path) override;
+  void Open(const std::string& page, std::shared_ptr<const WebFileMap> files, const std::string& path) override;
   void Close(const std::string& page) override;
   void Show(const std::string& page, bool visible) override;
   void Focus(const std::string& page, bool focused) override;

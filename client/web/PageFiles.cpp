@@ -50,7 +50,7 @@ std::optional<std::string> PercentDecode(std::string_view text) {
   return out;
 }
 
-const std::string* FindPageFile(const WebFiles& files, const std::string& path) {
+const std::string* FindPageFile(const WebFileMap& files, const std::string& path) {
   if (auto it = files.find(path); it != files.end()) return &it->second;
   if (path.find('%') == std::string::npos) return nullptr;
   auto decoded = PercentDecode(path);

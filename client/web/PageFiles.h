@@ -17,6 +17,6 @@ std::optional<std::string> PercentDecode(std::string_view text);
 
 // The file at `path`: the exact path first, then the percent-decoded one (request URLs arrive encoded).
 // Null when neither is in the map.
-const std::string* FindPageFile(const WebFiles& files, const std::string& path);
+const std::string* FindPageFile(const WebFileMap& files, const std::string& path);
 
 }  // namespace qor::client

@@ -22,12 +22,12 @@ CefRefPtr<CefResourceHandler> NotFoundHandler() {
   return StreamHandler(404, "Not Found", "text/plain", {}, "Not found");
 }
 
-View::View(std::shared_ptr<WebLayerShared> layer, std::string name, WebFileMap files)
+View::View(std::shared_ptr<WebLayerShared> layer, std::string name, std::shared_ptr<const WebFileMap> files)
     : layer_(std::move(layer)), name_(std::move(name)), files_(std::move(files)) {}
 
 View::~View() = default;
 
-void View::SetFiles(WebFileMap files) {
+void View::SetFiles(std::shared_ptr<const WebFileMap> files) {
   std::lock_guard lock(stateLock_);
   files_ = std::move(files);
 }
@@ -139,7 +139,7 @@ CefRefPtr<CefResourceHandler> View::GetResourceHandler(CefRefPtr<CefBrowser>, Ce
   PageRequest target = ClassifyPageRequest(request->GetURL().ToString(), name_);
   if (target.kind == PageRequest::Outside) return nullptr;
   if (target.kind == PageRequest::OtherPage) return NotFoundHandler();
-  WebFileMap files;
+  std::shared_ptr<const WebFileMap> files;
   {
     std::lock_guard lock(stateLock_);
     files = files_;

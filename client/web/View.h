@@ -21,7 +21,7 @@ class View : public CefClient,
              public CefRequestHandler,
              public CefResourceRequestHandler {
  public:
-  View(std::shared_ptr<WebLayerShared> layer, std::string name, WebFileMap files);
+  View(std::shared_ptr<WebLayerShared> layer, std::string name, std::shared_ptr<const WebFileMap> files);
   ~View() override;
 
   // Touched by the layer only, under its views lock.
@@ -29,7 +29,7 @@ class View : public CefClient,
   bool focused = false;
 
   const std::string& Name() const { return name_; }
-  void SetFiles(WebFileMap files);
+  void SetFiles(std::shared_ptr<const WebFileMap> files);
   void ExecuteOrQueueScript(const std::string& code);
   void LoadViewUrl(const std::string& url);
   void CloseViewBrowser();
@@ -82,7 +82,7 @@ class View : public CefClient,
   const std::string name_;
 
   std::mutex stateLock_;
-  WebFileMap files_;
+  std::shared_ptr<const WebFileMap> files_;
   std::string pendingUrl_;
   CefRefPtr<CefBrowser> browser_;
   bool loaded_ = false;

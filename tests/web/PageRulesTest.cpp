@@ -64,7 +64,7 @@ TEST(PageFiles, MimeTable) {
 }
 
 TEST(PageFiles, ExactPathFirstThenDecoded) {
-  WebFiles files{{"my file.html", "spaced"}, {"caf\xC3\xA9.css", "accent"}, {"100%.txt", "literal"},
+  WebFileMap files{{"my file.html", "spaced"}, {"caf\xC3\xA9.css", "accent"}, {"100%.txt", "literal"},
                  {"a%20b.txt", "encoded name"}, {"a b.txt", "plain name"}};
   auto find = [&](const std::string& path) -> std::string {
     const std::string* f = FindPageFile(files, path);
