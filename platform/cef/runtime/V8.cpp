@@ -10,7 +10,11 @@
 namespace cef_runtime {
 namespace {
 
-thread_local std::vector<CefRefPtr<CefV8Context>> tContexts;
+// Entered contexts of this thread, innermost last. Plain pointers: the caller of Enter holds the context, and
+// thread-local objects with destructors are not reliable at thread exit with every C++ runtime.
+constexpr int kMaxEntered = 64;
+thread_local CefV8Context* tContexts[kMaxEntered];
+thread_local int tEntered = 0;
 
 class V8Exception : public CefV8Exception {
  public:
@@ -131,13 +135,14 @@ V8ContextImpl::V8ContextImpl(CefRefPtr<BrowserImpl> browser, CefRefPtr<FrameImpl
 CefRefPtr<CefFrame> V8ContextImpl::GetFrame() { return frame_gone_ ? nullptr : frame_.get(); }
 
 bool V8ContextImpl::Enter() {
-  tContexts.push_back(this);
+  if (tEntered >= kMaxEntered) return false;
+  tContexts[tEntered++] = this;
   return true;
 }
 
 bool V8ContextImpl::Exit() {
-  if (tContexts.empty()) return false;
-  tContexts.pop_back();
+  if (tEntered == 0 || tContexts[tEntered - 1] != this) return false;
+  --tEntered;
   return true;
 }
 
@@ -157,11 +162,14 @@ std::map<std::string, cef_v8_propertyattribute_t> V8ContextImpl::Globals() { ret
 }  // namespace cef_runtime
 
 using cef_runtime::tContexts;
+using cef_runtime::tEntered;
 using cef_runtime::V8Value;
 
-CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() { return tContexts.empty() ? nullptr : tContexts.back(); }
+CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() {
+  return tEntered == 0 ? nullptr : tContexts[tEntered - 1];
+}
 CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() { return GetCurrentContext(); }
-bool CefV8Context::InContext() { return !tContexts.empty(); }
+bool CefV8Context::InContext() { return tEntered != 0; }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateUndefined() { return new V8Value(V8Value::Undefined); }
 CefRefPtr<CefV8Value> CefV8Value::CreateNull() { return new V8Value(V8Value::Null); }
