@@ -55,6 +55,13 @@ target_include_directories(qor_dep_fmt SYSTEM INTERFACE "${_src}/fmtlib/include"
 target_compile_definitions(qor_dep_fmt INTERFACE FMT_HEADER_ONLY)
 add_library(qor::fmt ALIAS qor_dep_fmt)
 
+# Undefined-behaviour checks are for our own code; the libraries keep their address checks.
+if(QOR_SANITIZE)
+  foreach(dep qor_dep_enet qor_dep_lua qor_dep_imgui)
+    target_compile_options(${dep} PRIVATE -fno-sanitize=undefined)
+  endforeach()
+endif()
+
 # GoogleTest from the Debian package's sources.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)

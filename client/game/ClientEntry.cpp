@@ -1,6 +1,20 @@
 #include <windows.h>
 
+#include <memory>
+#include <utility>
+
+#include "client/game/GameDE.h"
+#include "client/runtime/ClientStartup.h"
+
+// Runs under the loader lock: only the hand-over happens here, the start-up runs on the init thread.
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(module);
+  if (reason != DLL_PROCESS_ATTACH) return TRUE;
+  DisableThreadLibraryCalls(module);
+  try {
+    // The owner frees the object if the hand-over throws.
+    auto game = std::make_unique<qor::client::GameDE>();
+    qor::client::StartClient(module, std::move(game));
+  } catch (...) {
+  }
   return TRUE;
 }

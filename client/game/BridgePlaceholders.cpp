@@ -1,0 +1,19 @@
+// Work of later parts that the bridge core already calls. Each does nothing and says nothing.
+
+#include "client/game/BridgePlaceholders.h"
+
+#include "client/game/Detours.h"
+#include "client/game/IntroSkip.h"
+
+namespace qor::client {
+
+void InstallDirectInputHook() {}
+void InstallPageLayer(GameDE&) {}
+void InstallIntroVideoSkip() {}
+bool InstallDxgiHooks(IGame::FrameCallback) { return false; }
+bool MainMenuReached() { return false; }
+void RecordFightPicked() {}
+void RecordMeleeAction(uint8_t, float) {}
+void LogStackTrace() {}
+
+}  // namespace qor::client

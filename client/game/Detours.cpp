@@ -1,0 +1,419 @@
+// What the bridge does inside the game's functions. Each detour calls the game through its trampoline.
+
+#include "client/game/Detours.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "client/game/BridgeState.h"
+#include "client/game/EngineAccess.h"
+#include "client/game/EngineGuard.h"
+#include "client/game/GameBase.h"
+#include "client/game/GameDE.h"
+#include "client/game/GameHooks.h"
+#include "client/game/GameOffsets.h"
+#include "client/game/GameTickRules.h"
+#include "client/game/WorldSettings.h"
+#include "shared/Log.h"
+
+namespace qor::client {
+
+std::atomic<bool> g_firingRemoteWeapon{false};
+std::atomic<bool> g_playingRemoteMove{false};
+
+namespace {
+
+constexpr size_t kMaxGameText = 256;
+constexpr size_t kMaxActivityText = 64;
+constexpr size_t kMaxShots = 64;
+
+using CreateEntityFn = void* (*)(int, void*, void*, void*);
+using PlayerUpdateFn = uintptr_t (*)(void*, uintptr_t, uintptr_t, uintptr_t);
+using GameOverFn = uintptr_t (*)(void*, float, int, uintptr_t);
+using HealthRegenerationFn = uintptr_t (*)(void*, float);
+using AddCommandFn = uintptr_t (*)(void*, int, void*);
+using TrafficModelsFn = void* (*)(void*, uintptr_t, uintptr_t, uintptr_t);
+using TrafficLightsFn = uintptr_t (*)(void*, int);
+using PhysicsRaysFn = uintptr_t (*)(void*, const void*, int, void*, int, float, int, int, int);
+using WeaponFireFn = uintptr_t (*)(void*, const Vec3*, const Vec3*);
+using SdsSlotConfigFn = uintptr_t (*)(void*);
+using SeatMovesFn = uintptr_t (*)(void*, float, uint8_t*);
+using AnimationsFn = uintptr_t (*)(void*, uintptr_t, const char*, uint32_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
+                                   uintptr_t);
+using OneObjectFn = uintptr_t (*)(void*);
+using ItemsInHandsFn = uintptr_t (*)(void*, uintptr_t, int, int);
+using WalkStylesFn = uintptr_t (*)(void*, const char*, const char*);
+using FistFightMovesFn = uintptr_t (*)(void*, int);
+using DamageFn = uintptr_t (*)(void*, void*);
+using StartGameFn = uintptr_t (*)(void*, int, int, int, const char*, int);
+using LuaFunctionFn = int (*)(void*);
+
+uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+std::atomic<int> g_otherEntitiesLogged{0};
+std::atomic<bool> g_firstTickLogged{false};
+std::atomic<bool> g_moduleRegistered{false};
+
+std::string CutText(const char* text, size_t max) {
+  std::string s;
+  if (!SafeReadCString(text, kMaxGameText, s)) return {};
+  if (s.size() > max) s.resize(max);
+  return s;
+}
+
+uintptr_t ReturnZero() { return 0; }
+uintptr_t g_moduleTable[16];
+struct {
+  uintptr_t* table;
+} g_moduleObject{g_moduleTable};
+
+}  // namespace
+
+struct GameDetours {
+  static inline CreateEntityFn createEntity = nullptr;
+  static inline PlayerUpdateFn playerUpdate = nullptr;
+  static inline GameOverFn gameOver = nullptr;
+  static inline HealthRegenerationFn healthRegeneration = nullptr;
+  static inline AddCommandFn addCommand = nullptr;
+  static inline TrafficModelsFn trafficModels = nullptr;
+  static inline TrafficLightsFn trafficLights = nullptr;
+  static inline PhysicsRaysFn physicsRays = nullptr;
+  static inline WeaponFireFn weaponFire = nullptr;
+  static inline SdsSlotConfigFn sdsSlotConfig = nullptr;
+  static inline SeatMovesFn seatMoves = nullptr;
+  static inline AnimationsFn animations = nullptr;
+  static inline OneObjectFn animationsStopping = nullptr;
+  static inline ItemsInHandsFn itemsInHands = nullptr;
+  static inline OneObjectFn handsEmptied = nullptr;
+  static inline WalkStylesFn walkStyles = nullptr;
+  static inline OneObjectFn pedWeaponChoice = nullptr;
+  static inline OneObjectFn pedWeaponChoice2 = nullptr;
+  static inline FistFightMovesFn fistFightMoves = nullptr;
+  static inline DamageFn humanDoDamage = nullptr;
+  static inline DamageFn doDamage = nullptr;
+  static inline StartGameFn startGame = nullptr;
+  static inline LuaFunctionFn isVariableExist = nullptr;
+  static inline LuaFunctionFn getVariableType = nullptr;
+  static inline LuaFunctionFn getNumber = nullptr;
+  static inline OneObjectFn moduleRegistration = nullptr;
+
+  static bool IsRemoteCharacter(void* character) {
+    GameDE* game = GameDE::Instance();
+    return game != nullptr && character != nullptr && game->IsRemotePlayerEntity(character);
+  }
+
+  static void* CreateEntity(int type, void* a, void* b, void* c) {
+    void* entity = createEntity(type, a, b, c);
+    if (entity != nullptr && type == 16) {
+      SetLocalPlayerCandidate(entity);
+      LogFormat("[engine] game created the player entity {:#x} on thread {}", Address(entity), GetCurrentThreadId());
+    } else if (g_otherEntitiesLogged.fetch_add(1) < 3) {
+      LogFormat("[engine] game created entity type {:#x} on thread {}", type, GetCurrentThreadId());
+    }
+    return entity;
+  }
+
+  static uintptr_t PlayerUpdate(void* player, uintptr_t a, uintptr_t b, uintptr_t c) {
+    const uintptr_t result = playerUpdate(player, a, b, c);
+    if (!g_firstTickLogged.exchange(true))
+      LogFormat("[engine] logic thread tick running on thread {}", GetCurrentThreadId());
+    if (GameDE* game = GameDE::Instance()) game->Tick();
+    return result;
+  }
+
+  static uintptr_t GameOver(void* object, float f, int flag, uintptr_t d) {
+    const int passed = Bridge().worldReady ? 0 : (flag != 0 ? 1 : 0);
+    return gameOver(object, f, passed, d);
+  }
+
+  static uintptr_t HealthRegeneration(void* character, float f) {
+    if (!Bridge().regenerates && IsLocalPlayer(character)) return 0;
+    return healthRegeneration(character, f);
+  }
+
+  static uintptr_t AddCommand(void* character, int kind, void* command) {
+    if (kind == 8 && character != nullptr && character == LocalPlayerEntity() && GameDE::Instance() != nullptr)
+      RecordFightPicked();
+    return addCommand(character, kind, command);
+  }
+
+  static void* TrafficModelsDetour(void* object, uintptr_t a, uintptr_t b, uintptr_t c) {
+    void* result = trafficModels(object, a, b, c);
+    if (result != nullptr && object != nullptr) {
+      const char* pathText = reinterpret_cast<const char*>(ReadPtrOrNull(Address(object) + 0x20));
+      std::string path;
+      if (SafeReadCString(pathText, kMaxGameText, path) && !path.empty() && path[0] == '/') {
+        TrafficModelPaths& models = TrafficModels();
+        std::lock_guard lock(models.lock);
+        models.paths[result] = std::move(path);
+      }
+    }
+    return result;
+  }
+
+  static uintptr_t TrafficLights(void* light, int a) { return trafficLights(light, a); }
+
+  static uintptr_t PhysicsRays(void* context, const void* from, int a, void* hit, int b, float distance, int c, int d,
+                               int e) {
+    uintptr_t table = 0;
+    if (context != nullptr && SafeReadPtr(Address(context), table) && table == GameBase() + offsets::kRayContextVtable)
+      TrackRayContext(context);
+    return physicsRays(context, from, a, hit, b, distance, c, d, e);
+  }
+
+  static uintptr_t WeaponFire(void* weapon, const Vec3* from, const Vec3* to) {
+    GameDE* game = GameDE::Instance();
+    if (game != nullptr && !g_firingRemoteWeapon && from != nullptr && to != nullptr) {
+      void* player = LocalPlayerEntity();
+      Vec3 f, t;
+      if (player != nullptr && ReadPtrOrNull(Address(player) + 0x108) == Address(weapon) &&
+          SafeReadVec3(Address(from), f) && SafeReadVec3(Address(to), t)) {
+        std::lock_guard lock(game->shotsLock);
+        if (game->shots.size() < kMaxShots) game->shots.push_back(ShotData{f, t});
+      }
+    }
+    return weaponFire(weapon, from, to);
+  }
+
+  static uintptr_t SdsSlotConfig(void* configuration) {
+    const uintptr_t result = sdsSlotConfig(configuration);
+    RaiseSdsSlotLimits(configuration);
+    return result;
+  }
+
+  static uintptr_t SeatMoves(void* character, float f, uint8_t* command) {
+    uint8_t mode = 0, bits = 0;
+    if (command != nullptr && SafeRead8(Address(command) + 0x5D, mode) && (mode == 2 || mode == 21) &&
+        SafeRead8(Address(command) + 0x5C, bits) && (bits & 1) != 0) {
+      bool passive = IsRemoteCharacter(character);
+      if (!passive && character == LocalPlayerEntity()) {
+        void* passengerCar = Bridge().localPassengerCar.load();
+        passive = passengerCar != nullptr && Address(passengerCar) == ReadPtrOrNull(Address(character) + 0x80);
+      }
+      if (passive) {
+        const uint8_t changed = mode == 2 ? 0 : 22;
+        Guarded([&] { command[0x5D] = changed; });
+      }
+    }
+    return seatMoves(character, f, command);
+  }
+
+  static uintptr_t Animations(void* behaviour, uintptr_t a, const char* name, uint32_t flag, uintptr_t p5, uintptr_t p6,
+                              uintptr_t p7, uintptr_t p8, uintptr_t p9) {
+    if (behaviour != nullptr && name != nullptr) {
+      std::string text = CutText(name, kMaxActivityText);
+      ActivityRecords& records = Activities();
+      std::lock_guard lock(records.lock);
+      CharacterActivity& activity = records.activities[behaviour];
+      activity.animation = std::move(text);
+      activity.animationFlag = flag;
+      activity.animationSequence = ++records.animationCounter;
+    }
+    return animations(behaviour, a, name, flag, p5, p6, p7, p8, p9);
+  }
+
+  static uintptr_t AnimationsStopping(void* behaviour) {
+    {
+      ActivityRecords& records = Activities();
+      std::lock_guard lock(records.lock);
+      auto it = records.activities.find(behaviour);
+      if (it != records.activities.end() && !it->second.animation.empty()) {
+        it->second.animation.clear();
+        it->second.animationSequence = ++records.animationCounter;
+      }
+    }
+    return animationsStopping(behaviour);
+  }
+
+  static uintptr_t ItemsInHands(void* behaviour, uintptr_t a, int item1, int item2) {
+    {
+      const auto clamp = [](int item) -> int16_t { return item <= 0 ? -1 : item > 0x7FFF ? 0x7FFF : item; };
+      ActivityRecords& records = Activities();
+      std::lock_guard lock(records.lock);
+      CharacterActivity& activity = records.activities[behaviour];
+      activity.item1 = clamp(item1);
+      activity.item2 = clamp(item2);
+      activity.itemsSequence = ++records.itemsCounter;
+    }
+    return itemsInHands(behaviour, a, item1, item2);
+  }
+
+  static uintptr_t HandsEmptied(void* object) {
+    {
+      ActivityRecords& records = Activities();
+      std::lock_guard lock(records.lock);
+      records.handsEmptied[object] = ++records.itemsCounter;
+    }
+    return handsEmptied(object);
+  }
+
+  static uintptr_t WalkStyles(void* behaviour, const char* category, const char* style) {
+    std::string categoryText;
+    if (SafeReadCString(category, kMaxGameText, categoryText) && categoryText == "common") {
+      std::string styleText = style != nullptr ? CutText(style, kMaxActivityText) : std::string();
+      if (styleText == "default") styleText.clear();
+      ActivityRecords& records = Activities();
+      std::lock_guard lock(records.lock);
+      records.activities[behaviour].walkStyle = std::move(styleText);
+    }
+    return walkStyles(behaviour, category, style);
+  }
+
+  static uintptr_t PedWeaponChoice(void* object) {
+    if (IsRemoteCharacter(reinterpret_cast<void*>(ReadPtrOrNull(Address(object) + 0x10)))) return 1;
+    return pedWeaponChoice(object);
+  }
+
+  static uintptr_t PedWeaponChoice2(void* object) {
+    if (IsRemoteCharacter(reinterpret_cast<void*>(ReadPtrOrNull(Address(object) + 0x10)))) return 1;
+    return pedWeaponChoice2(object);
+  }
+
+  static uintptr_t FistFightMoves(void* move, int action) {
+    if (!g_playingRemoteMove) {
+      void* character = reinterpret_cast<void*>(ReadPtrOrNull(Address(move) + 0x38));
+      if (character != nullptr && character == LocalPlayerEntity() && GameDE::Instance() != nullptr) {
+        float value = 1.0f;
+        SafeRead32(Address(move) + 0x70, &value);
+        RecordMeleeAction(static_cast<uint8_t>(action), value);
+      } else if (IsRemoteCharacter(character)) {
+        return 1;
+      }
+    }
+    return fistFightMoves(move, action);
+  }
+
+  static uintptr_t HumanDoDamage(void* character, void* message) { return humanDoDamage(character, message); }
+  static uintptr_t DoDamage(void* character, void* message) { return doDamage(character, message); }
+
+  static uintptr_t StartGame(void* gameObject, int type, int b, int c, const char* text, int value) {
+    std::string shown;
+    if (text != nullptr) SafeReadCString(text, kMaxGameText, shown);
+    LogFormat("[client] game calls StartGame(type {}, {}, {}, '{}', {})", type, b, c, shown, value);
+    BridgeState& bridge = Bridge();
+    switch (DecideStartGame(type, bridge.freeRideMode, bridge.worldReady)) {
+      case StartGameAction::SkipReload:
+        Log("[client] reload after death, skipped");
+        LogStackTrace();
+        return 1;
+      case StartGameAction::PassThrough:
+        return startGame(gameObject, type, b, c, text, value);
+      case StartGameAction::FreeRide:
+        break;
+    }
+    const int missionPart = bridge.missionPart;
+    LogFormat("[client] starting free ride instead (missionPart {})", missionPart);
+    bridge.freeRideStarted = true;
+    const uintptr_t result = startGame(gameObject, type, 0, 1, text, value);
+    if (!SetDatastoreNumber("missionPart", static_cast<float>(missionPart)))
+      Log("[client] setting the free ride season crashed");
+    return result;
+  }
+
+  static int IsVariableExist(void* state) {
+    KeepShopClosed(state);
+    return isVariableExist(state);
+  }
+  static int GetVariableType(void* state) {
+    KeepShopClosed(state);
+    return getVariableType(state);
+  }
+  static int GetNumber(void* state) {
+    KeepShopClosed(state);
+    return getNumber(state);
+  }
+
+  static uintptr_t ModuleRegistration(void* manager) {
+    const uintptr_t result = moduleRegistration(manager);
+    if (!g_moduleRegistered.exchange(true)) {
+      for (auto& slot : g_moduleTable) slot = reinterpret_cast<uintptr_t>(&ReturnZero);
+      const bool ok = RegisterModuleTick(22, 10002, &g_moduleObject, &StartGameFromMainMenu);
+      LogFormat("[client] registered with the engine's module manager on thread {}: {}", GetCurrentThreadId(),
+                ok ? "ok" : "failed");
+    }
+    return result;
+  }
+};
+
+void StartGameFromMainMenu() {
+  if (GameDE* game = GameDE::Instance()) game->StartFromMainMenu();
+}
+
+ActivityRecords& Activities() {
+  static ActivityRecords records;
+  return records;
+}
+
+TrafficModelPaths& TrafficModels() {
+  static TrafficModelPaths models;
+  return models;
+}
+
+namespace {
+struct RayContexts {
+  std::mutex lock;
+  std::unordered_map<void*, uint64_t> uses;
+  std::atomic<void*> mostUsed{nullptr};
+};
+RayContexts& Rays() {
+  static RayContexts rays;
+  return rays;
+}
+}  // namespace
+
+void TrackRayContext(void* context) {
+  RayContexts& rays = Rays();
+  std::lock_guard lock(rays.lock);
+  const uint64_t count = ++rays.uses[context];
+  void* current = rays.mostUsed.load();
+  if (current == nullptr || count > rays.uses[current]) rays.mostUsed = context;
+}
+
+void* MostUsedRayContext() { return Rays().mostUsed.load(); }
+
+#define QOR_HOOK(name, offset, detour, trampoline)                                                                  \
+  HookTarget {                                                                                                      \
+    name, offset, reinterpret_cast<void*>(&GameDetours::detour), reinterpret_cast<void**>(&GameDetours::trampoline) \
+  }
+
+int InstallGameHooksBeforePageLayer() {
+  const HookTarget targets[] = {
+      QOR_HOOK("CreateEntity", 0x3A4DE0, CreateEntity, createEntity),
+      QOR_HOOK("C_Player2::Update", 0xCC620, PlayerUpdate, playerUpdate),
+      QOR_HOOK("game over", 0x1607B0, GameOver, gameOver),
+      QOR_HOOK("health regeneration", 0xD0E30, HealthRegeneration, healthRegeneration),
+      QOR_HOOK("AddCommand", 0xD7D810, AddCommand, addCommand),
+      QOR_HOOK("traffic models", 0xC824B0, TrafficModelsDetour, trafficModels),
+      QOR_HOOK("traffic lights", 0xE375C0, TrafficLights, trafficLights),
+      QOR_HOOK("physics rays", 0x13F9D10, PhysicsRays, physicsRays),
+      QOR_HOOK("weapon fire", 0xBF590, WeaponFire, weaponFire),
+      QOR_HOOK("SDS slot config", 0x3F0640, SdsSlotConfig, sdsSlotConfig),
+      QOR_HOOK("seat moves in cars", 0xD8B0D0, SeatMoves, seatMoves),
+      QOR_HOOK("animations", 0xDCC680, Animations, animations),
+      QOR_HOOK("animations stopping", 0xDCCCF0, AnimationsStopping, animationsStopping),
+      QOR_HOOK("items in hands", 0xDCD080, ItemsInHands, itemsInHands),
+      QOR_HOOK("hands emptied", 0xBE9C0, HandsEmptied, handsEmptied),
+      QOR_HOOK("walk styles", 0xD80470, WalkStyles, walkStyles),
+      QOR_HOOK("a pedestrian's weapon choice", 0xDBD570, PedWeaponChoice, pedWeaponChoice),
+      QOR_HOOK("a pedestrian's weapon choice (2)", 0xDBDD10, PedWeaponChoice2, pedWeaponChoice2),
+      QOR_HOOK("fist-fight moves", 0xD87E70, FistFightMoves, fistFightMoves),
+      QOR_HOOK("C_Human2::DoDamage", 0xD93B80, HumanDoDamage, humanDoDamage),
+      QOR_HOOK("DoDamage", 0xC00B0, DoDamage, doDamage),
+      QOR_HOOK("StartGame", 0x1561F0, StartGame, startGame),
+  };
+  return InstallHooks(targets, static_cast<int>(std::size(targets)));
+}
+
+int InstallGameHooksAfterPageLayer() {
+  const HookTarget targets[] = {
+      QOR_HOOK("datastore IsVariableExist", 0x3C7B60, IsVariableExist, isVariableExist),
+      QOR_HOOK("datastore GetVariableType", 0x3C7BE0, GetVariableType, getVariableType),
+      QOR_HOOK("datastore GetNumber", 0x3C7F30, GetNumber, getNumber),
+      QOR_HOOK("module registration", 0x3B9F00, ModuleRegistration, moduleRegistration),
+  };
+  return InstallHooks(targets, static_cast<int>(std::size(targets)));
+}
+
+}  // namespace qor::client

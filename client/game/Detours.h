@@ -1,0 +1,19 @@
+#pragma once
+// The detours of the game functions, reached through the hook table of GameHooks.cpp.
+
+#include <cstdint>
+
+namespace qor::client {
+
+struct GameDetours;
+
+// The module tick that the module-registration detour registers: the main-menu autostart.
+void StartGameFromMainMenu();
+
+// Placeholders of the local game-event queues, called by the detours.
+void RecordFightPicked();
+void RecordMeleeAction(uint8_t action, float value);
+// A stack trace of the calling thread in the log, from the crash handler.
+void LogStackTrace();
+
+}  // namespace qor::client

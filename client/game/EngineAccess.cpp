@@ -1,0 +1,300 @@
+#include "client/game/EngineAccess.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "client/game/EngineGuard.h"
+#include "client/game/GameBase.h"
+#include "client/game/GameOffsets.h"
+
+namespace qor::client {
+namespace {
+
+std::atomic<void*> g_localPlayer{nullptr};
+
+template <typename R, typename... A>
+R CallGame(uintptr_t offset, A... args) {
+  return reinterpret_cast<R (*)(A...)>(GameBase() + offset)(args...);
+}
+
+template <typename R, typename... A>
+R CallSlot(void* object, int slot, A... args) {
+  uintptr_t* table = *static_cast<uintptr_t**>(object);
+  return reinterpret_cast<R (*)(void*, A...)>(table[slot])(object, args...);
+}
+
+template <typename T>
+bool SafeReadAny(uintptr_t address, T& out) {
+  T value{};
+  const bool ok = Guarded([&] { std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof(T)); });
+  if (ok) out = value;
+  return ok;
+}
+
+uintptr_t Field(void* object, uintptr_t offset) { return reinterpret_cast<uintptr_t>(object) + offset; }
+
+}  // namespace
+
+bool SafeRead8(uintptr_t address, uint8_t& out) { return SafeReadAny(address, out); }
+
+bool SafeRead32(uintptr_t address, void* out4) {
+  uint32_t value = 0;
+  if (!SafeReadAny(address, value)) return false;
+  std::memcpy(out4, &value, 4);
+  return true;
+}
+
+bool SafeReadPtr(uintptr_t address, uintptr_t& out) { return SafeReadAny(address, out); }
+
+bool SafeReadVec3(uintptr_t address, Vec3& out) {
+  float v[3];
+  const bool ok = Guarded([&] { std::memcpy(v, reinterpret_cast<const void*>(address), sizeof v); });
+  if (ok) out = Vec3{v[0], v[1], v[2]};
+  return ok;
+}
+
+bool SafeRead48(uintptr_t address, float out[12]) {
+  float v[12];
+  const bool ok = Guarded([&] { std::memcpy(v, reinterpret_cast<const void*>(address), sizeof v); });
+  if (ok) std::memcpy(out, v, sizeof v);
+  return ok;
+}
+
+uintptr_t ReadPtrOrNull(uintptr_t address) {
+  uintptr_t value = 0;
+  return SafeReadPtr(address, value) ? value : 0;
+}
+
+bool SafeReadCString(const char* text, size_t maxLength, std::string& out) {
+  if (text == nullptr) return false;
+  size_t length = 0;
+  bool ended = false;
+  // Measure first under the guard; the string is only built once the bytes are known to be readable.
+  const bool ok = Guarded([&] {
+    while (length <= maxLength) {
+      if (text[length] == '\0') {
+        ended = true;
+        return;
+      }
+      ++length;
+    }
+  });
+  if (!ok || !ended) return false;
+  out.assign(text, length);
+  return true;
+}
+
+uint32_t GetEntityFlags(void* entity) {
+  uint32_t flags = 0;
+  return SafeRead32(Field(entity, 0x28), &flags) ? flags : 0;
+}
+
+void* GetEntityFrame(void* entity) { return reinterpret_cast<void*>(ReadPtrOrNull(Field(entity, 0x78))); }
+
+void SetLocalPlayerCandidate(void* entity) { g_localPlayer.exchange(entity); }
+
+void* LocalPlayerCandidate() { return g_localPlayer.load(); }
+
+bool IsLocalPlayer(void* entity) {
+  if (entity == nullptr) return false;
+  uintptr_t table = 0;
+  return SafeReadPtr(reinterpret_cast<uintptr_t>(entity), table) && table == GameBase() + offsets::kPlayerVtable;
+}
+
+void* LocalPlayerEntity() {
+  void* entity = g_localPlayer.load();
+  return IsLocalPlayer(entity) ? entity : nullptr;
+}
+
+uint32_t LocalPlayerId() {
+  void* entity = LocalPlayerEntity();
+  uint32_t id = 0;
+  if (entity == nullptr || !SafeRead32(Field(entity, 0x24), &id)) return 0;
+  return id;
+}
+
+void* FindEntityByName(const char* name) {
+  void* entity = nullptr;
+  const bool ok = Guarded([&] {
+    void* registry = *GameAddress<void*>(offsets::kWrapperRegistry);
+    if (registry == nullptr) return;
+    void* wrapper = CallGame<void*>(offsets::kWrapperLookup, registry, name);
+    if (wrapper != nullptr) entity = *reinterpret_cast<void**>(Field(wrapper, 0x10));
+  });
+  return ok ? entity : nullptr;
+}
+
+size_t EnumerateGameEntities(uint32_t type, void** out, uintptr_t* groupValues, size_t max) {
+  size_t count = 0;
+  const bool ok = Guarded([&] {
+    const uintptr_t table = *GameAddress<uintptr_t>(offsets::kEntityTable);
+    if (table == 0) return;
+    void** group = *reinterpret_cast<void***>(table + 8);
+    void** groupsEnd = *reinterpret_cast<void***>(table + 0x10);
+    for (; group < groupsEnd && count < max; ++group) {
+      const uintptr_t g = reinterpret_cast<uintptr_t>(*group);
+      if (g == 0 || *reinterpret_cast<uint32_t*>(g + 0x14) != type) continue;
+      const uintptr_t valueRecord = *reinterpret_cast<uintptr_t*>(g + 0x30);
+      const uintptr_t value = valueRecord != 0 ? *reinterpret_cast<uintptr_t*>(valueRecord + 0x10) : 0;
+      uintptr_t entry = *reinterpret_cast<uintptr_t*>(g + 0x38);
+      const uintptr_t entriesEnd = *reinterpret_cast<uintptr_t*>(g + 0x40);
+      for (; entry < entriesEnd && count < max; entry += 16) {
+        void* entity = *reinterpret_cast<void**>(entry);
+        const uint8_t inUse = *reinterpret_cast<uint8_t*>(entry + 8);
+        if (entity == nullptr || inUse == 0) continue;
+        if ((*reinterpret_cast<uint8_t*>(Field(entity, 0x28)) & 1) == 0) continue;
+        out[count] = entity;
+        if (groupValues != nullptr) groupValues[count] = value;
+        ++count;
+      }
+    }
+  });
+  return ok ? count : 0;
+}
+
+size_t EnumerateGameCars(void** out, size_t max) { return EnumerateGameEntities(18, out, nullptr, max); }
+
+size_t EnumerateGameHumans(void** out, uintptr_t* groupValues, size_t max) {
+  return EnumerateGameEntities(14, out, groupValues, max);
+}
+
+bool IsNpcId(uint16_t id) { return id >= 0xE000 && id <= 0xFFFE; }
+
+bool ReadEntityMatrix(void* entity, float matrix[12]) {
+  if (entity == nullptr) return false;
+  void* frame = GetEntityFrame(entity);
+  if (frame == nullptr) return false;
+  float m[12];
+  if (!SafeRead48(Field(frame, 0x40), m)) return false;
+  for (int row = 0; row < 3; ++row) {
+    const float* r = m + row * 4;
+    const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    if (!(std::fabs(length - 1.0f) <= 0.05f)) return false;
+  }
+  std::memcpy(matrix, m, sizeof m);
+  return true;
+}
+
+void* CreateEntityOfType(int type) {
+  void* entity = nullptr;
+  return Guarded([&] { entity = CallGame<void*>(offsets::kCreateEntity, type, 0, 0, 0); }) ? entity : nullptr;
+}
+
+bool ActivateEntity(void* entity) {
+  return Guarded([&] { CallGame<void>(offsets::kActivateEntity, entity); });
+}
+
+bool DeactivateEntity(void* entity) {
+  return Guarded([&] { CallGame<void>(offsets::kDeactivateEntity, entity); });
+}
+
+bool DestroyEntity(void* entity) {
+  return Guarded([&] { CallGame<void>(offsets::kDestroyEntity, entity); });
+}
+
+void SetEntityFlags(void* entity, uint32_t flags) {
+  Guarded([&] { *reinterpret_cast<uint32_t*>(Field(entity, 0x28)) = flags; });
+}
+
+bool SetPosition(void* entity, const Vec3& position) {
+  return Guarded([&] { CallSlot<void>(entity, 32, &position); });
+}
+
+bool SetDirection(void* entity, const Vec3& direction) {
+  return Guarded([&] { CallSlot<void>(entity, 33, &direction); });
+}
+
+bool SetRotation(void* entity, const Quat& rotation) {
+  const Quat game{-rotation.x, -rotation.y, -rotation.z, rotation.w};
+  return Guarded([&] { CallSlot<void>(entity, 34, &game); });
+}
+
+uint64_t Fnv1a64(const std::string& text) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+bool SetEntityName(void* entity, const std::string& name) {
+  const uint64_t hash = Fnv1a64(name);
+  return Guarded([&] {
+    void* registry = *GameAddress<void*>(offsets::kNameRegistry);
+    uint64_t* slot = reinterpret_cast<uint64_t*>(Field(entity, 0x30));
+    CallSlot<void>(registry, 3, entity, *slot, hash);
+    *slot = hash;
+  });
+}
+
+bool ClearCharacterActions(void* character) {
+  return Guarded([&] { CallGame<void>(offsets::kClearCharacterActions, character, 1, 1); });
+}
+
+bool IsCharacterBusy(void* character) {
+  bool busy = false;
+  const bool ok = Guarded([&] {
+    const uintptr_t controller = *reinterpret_cast<uintptr_t*>(Field(character, 0xF8));
+    busy = CallGame<bool>(offsets::kIsCharacterBusy, controller + 0x70);
+  });
+  return ok && busy;
+}
+
+void ReleaseHandle(uintptr_t& handle) {
+  if (handle == 0) return;
+  const uintptr_t h = handle;
+  Guarded([&] { CallGame<void>(offsets::kReleaseHandle, h); });
+  handle = 0;
+}
+
+bool FadeScreen(float seconds, bool flag) {
+  bool done = false;
+  uintptr_t handle = 0;
+  const bool ok = Guarded([&] {
+    void* screen = CallGame<void*>(offsets::kScreenGetter);
+    if (screen == nullptr) return;
+    CallGame<void>(offsets::kScreenFade, screen, &handle, seconds, flag);
+    done = true;
+  });
+  ReleaseHandle(handle);
+  return ok && done;
+}
+
+bool SetDatastoreNumber(const char* name, float value) {
+  bool done = false;
+  const bool ok = Guarded([&] {
+    void* datastore = *GameAddress<void*>(offsets::kDatastore);
+    if (datastore == nullptr) return;
+    CallGame<void>(offsets::kDatastoreSetNumber, datastore, name, value);
+    done = true;
+  });
+  return ok && done;
+}
+
+bool PostNewGameEvent(int a, int b) {
+  return Guarded([&] {
+    const uintptr_t events = CallGame<uintptr_t>(offsets::kGameEventsGetter);
+    void* record = *reinterpret_cast<void**>(events + 0x130);
+    void* event = CallGame<void*>(offsets::kGameAllocate, size_t{40});
+    CallGame<void>(offsets::kNewGameEventBuild, event, a, b);
+    CallSlot<void>(record, 41, event);
+  });
+}
+
+bool RegisterModuleTick(int moduleId, int kind, void* moduleObject, void (*callback)()) {
+  return Guarded([&] {
+    void* manager = CallGame<void*>(offsets::kModuleManagerGetter);
+    CallSlot<void>(manager, 7, moduleId, kind, moduleObject, callback, -1.0f, 0, 0);
+  });
+}
+
+bool CallVirtual(void* object, int slot, uintptr_t argument, uintptr_t& result) {
+  uintptr_t value = 0;
+  const bool ok = Guarded([&] { CallSlot<void>(object, slot, argument, argument, &value); });
+  if (ok) result = value;
+  return ok;
+}
+
+}  // namespace qor::client

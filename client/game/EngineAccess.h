@@ -1,0 +1,63 @@
+#pragma once
+// Guarded engine access: every read of game memory and every call into the game goes through one of these.
+// None of them logs; each returns its failure value when the game faulted.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "client/game/GameTypes.h"
+
+namespace qor::client {
+
+// Guarded reads
+bool SafeRead8(uintptr_t address, uint8_t& out);
+bool SafeRead32(uintptr_t address, void* out4);  // a u32, i32 or f32
+bool SafeReadPtr(uintptr_t address, uintptr_t& out);
+bool SafeReadVec3(uintptr_t address, Vec3& out);
+bool SafeRead48(uintptr_t address, float out[12]);
+uintptr_t ReadPtrOrNull(uintptr_t address);
+// A NUL-terminated game text of at most maxLength bytes; false when it faulted or didn't end in time.
+bool SafeReadCString(const char* text, size_t maxLength, std::string& out);
+uint32_t GetEntityFlags(void* entity);  // 0 on a fault
+void* GetEntityFrame(void* entity);     // null on a fault
+
+// Local player and entity lookup
+// The local player entity that CreateEntity last made, recorded by its detour.
+void SetLocalPlayerCandidate(void* entity);
+void* LocalPlayerCandidate();
+bool IsLocalPlayer(void* entity);  // the first word is the C_Player2 virtual table
+void* LocalPlayerEntity();
+uint32_t LocalPlayerId();
+void* FindEntityByName(const char* name);
+size_t EnumerateGameEntities(uint32_t type, void** out, uintptr_t* groupValues, size_t max);
+size_t EnumerateGameCars(void** out, size_t max);
+size_t EnumerateGameHumans(void** out, uintptr_t* groupValues, size_t max);
+bool IsNpcId(uint16_t id);
+bool ReadEntityMatrix(void* entity, float matrix[12]);
+
+// Entity life
+void* CreateEntityOfType(int type);
+bool ActivateEntity(void* entity);
+bool DeactivateEntity(void* entity);
+bool DestroyEntity(void* entity);
+void SetEntityFlags(void* entity, uint32_t flags);
+bool SetPosition(void* entity, const Vec3& position);
+bool SetDirection(void* entity, const Vec3& direction);
+bool SetRotation(void* entity, const Quat& rotation);
+uint64_t Fnv1a64(const std::string& text);
+bool SetEntityName(void* entity, const std::string& name);
+
+// Characters
+bool ClearCharacterActions(void* character);
+bool IsCharacterBusy(void* character);
+void ReleaseHandle(uintptr_t& handle);
+
+// World and game
+bool FadeScreen(float seconds, bool flag);
+bool SetDatastoreNumber(const char* name, float value);
+bool PostNewGameEvent(int a, int b);
+bool RegisterModuleTick(int moduleId, int kind, void* moduleObject, void (*callback)());
+bool CallVirtual(void* object, int slot, uintptr_t argument, uintptr_t& result);
+
+}  // namespace qor::client

@@ -1,0 +1,32 @@
+#include "client/game/GameDE.h"
+
+namespace qor::client {
+namespace {
+std::atomic<GameDE*> g_instance{nullptr};
+}
+
+GameDE::GameDE() { g_instance.store(this, std::memory_order_release); }
+
+// Detours may still fire on game threads; they must stop finding the object before its members go.
+GameDE::~GameDE() { g_instance.store(nullptr, std::memory_order_release); }
+
+GameDE* GameDE::Instance() { return g_instance.load(std::memory_order_acquire); }
+
+uint8_t GameDE::GetEdition() { return 2; }
+
+IWebLayer* GameDE::GetWebLayer() { return webLayer; }
+
+bool IsPositionSet(const float matrix[12]) {
+  // NaN compares unequal, so it counts as set.
+  return matrix[3] != 0.0f || matrix[7] != 0.0f || matrix[11] != 0.0f;
+}
+
+bool GameDE::IsLocalPlayerInWorld() {
+  void* player = LocalPlayerEntity();
+  if (player == nullptr) return false;
+  float matrix[12] = {};
+  if (!ReadEntityMatrix(player, matrix)) return false;
+  return IsPositionSet(matrix);
+}
+
+}  // namespace qor::client

@@ -1,0 +1,182 @@
+#pragma once
+// The bridge to the game's Definitive Edition: the one implementation of IGame.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/game/EngineAccess.h"
+#include "client/game/IGame.h"
+
+namespace qor::client {
+
+class GameDE : public IGame {
+ public:
+  GameDE();
+  ~GameDE() override;
+  GameDE(const GameDE&) = delete;
+  GameDE& operator=(const GameDE&) = delete;
+
+  // The live object, for detours that the game calls; null before construction and once destruction began.
+  static GameDE* Instance();
+
+  uint8_t GetEdition() override;
+  void LoadConfig(const std::wstring& settingsFile) override;
+  bool Install(FrameCallback onFrame) override;
+  void OnRenderFrame() override;
+  void ApplyWorldSettings(const WorldSettings& settings) override;
+  void SetLocalSkin(const std::string& model) override;
+  void SetRemoteSkin(uint16_t player, const std::string& model) override;
+  void SetLocalPosition(const Vec3& position, float heading) override;
+  void SetLocalMoney(int32_t dollars) override;
+  void SetServerClock(uint64_t serverMilliseconds) override;
+  void SetTrafficRole(bool ours) override;
+  void CollectTrafficCars(std::vector<TrafficCarData>& out) override;
+  void CollectTrafficPeds(std::vector<TrafficPedData>& out) override;
+  void SetLocalHealth(float percent) override;
+  void KillLocalPlayer() override;
+  void RespawnLocalPlayer(const Vec3& position, float heading, float health) override;
+  void SetDamageRules(bool invincible, bool regenerates) override;
+  void GiveLocalWeapon(int32_t weapon, int32_t ammunition) override;
+  void RemoveLocalWeapon(int32_t weapon) override;
+  void SetLocalWeaponInHand(int32_t weapon) override;
+  void SetLocalOption(PlayerOption option, int32_t value) override;
+  void SetScriptHudHidden(uint32_t hudMask) override;
+  void PutLocalInVehicle(uint16_t vehicle, int32_t seat, bool animated) override;
+  void PlayLocalAnimation(const std::string& animation, bool loop) override;
+  void PlayRemoteAnimation(uint16_t player, const std::string& animation, bool loops) override;
+  void SetLocalWalkStyle(const std::string& style) override;
+  void SetRemoteWalkStyle(uint16_t player, const std::string& style) override;
+  void SetLocalControlStyle(const std::string& style) override;
+  std::vector<LocalDamageData> TakeLocalDamage() override;
+  std::vector<RemoteHitData> TakeRemoteHits() override;
+  std::vector<uint16_t> TakeFightStarts() override;
+  void StartRemoteMelee(uint16_t player) override;
+  std::vector<uint32_t> TakeEnteredTrafficCars() override;
+  void AdoptTrafficCar(uint32_t trafficCar, uint16_t vehicle) override;
+  void DropTrafficCar(uint32_t trafficCar) override;
+  std::vector<MeleeActionData> TakeMeleeActions() override;
+  void PlayRemoteMeleeAction(uint16_t attacker, uint8_t action, float value, uint16_t target) override;
+  void SyncBlips(std::map<uint32_t, BlipData> blips) override;
+  std::vector<ShotData> TakeShots() override;
+  void PlayRemoteShot(uint16_t shooter, const Vec3& from, const Vec3& to) override;
+  void SetEntityNative(const std::string& target, const std::string& key, const std::string& function,
+                       const std::vector<ScriptValue>& arguments) override;
+  std::vector<VehicleSeatsData> TakeVehicleSeatCounts() override;
+  void Raycast(const Vec3& from, const Vec3& to, std::function<void(std::optional<RayHit>)> done) override;
+  void CallNative(const std::string& target, const std::string& function, const std::vector<ScriptValue>& arguments,
+                  std::function<void(bool, std::string)> reply) override;
+  void SetCameraOnPlayer(const Vec3& position, const Vec3& target, float fov) override;
+  void ResetCamera() override;
+  bool DebugCommand(const std::string& line, std::function<void(std::string)> reply) override;
+  IWebLayer* GetWebLayer() override;
+  void CaptureInput(bool on) override;
+  bool IsLocalPlayerInWorld() override;
+  PlayerStateData GetLocalPlayerState() override;
+  void SpawnRemotePlayer(uint16_t player, const std::string& name, const PlayerStateData& state) override;
+  void UpdateRemotePlayer(uint16_t player, const PlayerStateData& state) override;
+  void DespawnRemotePlayer(uint16_t player) override;
+  void SpawnVehicle(uint16_t vehicle, const std::string& model, const VehicleStateData& state) override;
+  void UpdateVehicle(uint16_t vehicle, const VehicleStateData& state) override;
+  void DespawnVehicle(uint16_t vehicle) override;
+  void SpawnObject(uint16_t object, const std::string& model, const Vec3& position, const Quat& rotation) override;
+  void MoveObject(uint16_t object, const Vec3& position, const Quat& rotation) override;
+  void DespawnObject(uint16_t object) override;
+  bool GetLocalVehicleState(uint16_t& vehicle, VehicleStateData& state) override;
+  std::optional<Vec3> GetRemotePlayerPosition(uint16_t player) override;
+  bool GetCamera(CameraData& camera) override;
+
+  // Hands a job to the logic thread; it runs in the first tick once the world is ready. Any thread.
+  void Post(std::function<void()>&& job);
+  // The logic thread's tick, run by the player-update detour after the game's own update.
+  void Tick();
+  // Whether the character is one of the remote players' characters (main lock).
+  bool IsRemotePlayerEntity(void* entity);
+  // The world rules, money and control style in the game's Lua (logic thread).
+  void ApplyWorldRules();
+  void ApplyMoney();
+  void ApplyControlStyle();
+  // The main-menu autostart, called as a game module tick.
+  void StartFromMainMenu();
+
+ private:
+  friend struct GameDetours;
+  void RemoveFreeRideCharacters(int64_t now);
+  void RunJobs();
+
+  std::map<uint16_t, void*> objects;
+
+  std::mutex enteredCarsLock;
+  std::vector<uint32_t> enteredTrafficCars;
+  uint32_t lastEnteredTrafficCar = 0;
+
+  int64_t getInDeadline = 0;
+  void* getInCar = nullptr;
+  bool getInLeaving = false;
+  bool frozen = false;
+
+  std::mutex seatCountLock;
+  std::vector<VehicleSeatsData> seatCounts;
+  std::set<std::string> seatCountModelsReported;
+
+  std::mutex shotsLock;
+  std::vector<ShotData> shots;
+
+  std::mutex meleeLock;
+  std::vector<MeleeActionData> meleeActions;
+
+  // Guards jobs, remote snapshots, remote characters and the weather name; never held across a game call.
+  std::mutex mainLock;
+  std::vector<std::function<void()>> jobs;
+  std::map<uint16_t, void*> remoteCharacters;
+  std::string weather;
+  std::map<uint16_t, std::string> remoteSkins;
+  std::string localSkin = "VITPRA";
+  int32_t weaponToHold = 0;
+  bool localAnimationPlaying = false;
+  int64_t localAnimationHandle = 0;
+  int64_t debugAnimationHandle = 0;
+  std::string localWalkStyle;
+  std::string controlStyle = "CS_NORMAL";
+  std::map<uint16_t, std::string> remoteWalkStyles;
+  int64_t lastWalkStylePass = 0;
+  bool movementLimited = false;
+  bool passengerKeyDown = false;
+  uint32_t serverHudMask = 0;
+  uint32_t scriptHudMask = 0;
+  uint32_t appliedHudMask = 0;
+  int64_t lastHudApply = 0;
+  int32_t weaponHoldTries = 0;
+  bool invincible = false;
+
+  std::mutex damageLock;
+  std::vector<LocalDamageData> localDamage;
+  std::vector<RemoteHitData> remoteHits;
+  std::vector<uint16_t> fightStarts;
+  std::vector<uint16_t> fightTimers;
+
+  std::atomic<uint8_t> localSeat{0};
+  void* lastLocalCar = nullptr;
+  int64_t lastLocalCarSeen = 0;
+
+  int64_t freeRideDeadline = 0;
+  bool freeRideDeadlineArmed = false;
+  int64_t streetPopulationDeadline = 0;
+  bool streetPopulationArmed = false;
+  bool autostartDone = false;
+  int64_t mainMenuFirstSeen = 0;
+
+  // Owned; Install makes it.
+  IWebLayer* webLayer = nullptr;
+};
+
+// The position row of a world matrix (3 rows of 4 floats) is set when any component is not exactly zero;
+// NaN counts as set.
+bool IsPositionSet(const float matrix[12]);
+
+}  // namespace qor::client

@@ -1,0 +1,69 @@
+// Operations whose work comes with later parts of the bridge and the runtime.
+// Each does nothing: queries give their empty value, and none logs.
+
+#include "client/game/GameDE.h"
+#include "client/runtime/ClientStartup.h"
+
+namespace qor::client {
+
+void GameDE::OnRenderFrame() {}
+void GameDE::SetLocalSkin(const std::string&) {}
+void GameDE::SetRemoteSkin(uint16_t, const std::string&) {}
+void GameDE::SetLocalPosition(const Vec3&, float) {}
+void GameDE::SetServerClock(uint64_t) {}
+void GameDE::CollectTrafficCars(std::vector<TrafficCarData>&) {}
+void GameDE::CollectTrafficPeds(std::vector<TrafficPedData>&) {}
+void GameDE::SetLocalHealth(float) {}
+void GameDE::KillLocalPlayer() {}
+void GameDE::RespawnLocalPlayer(const Vec3&, float, float) {}
+void GameDE::SetDamageRules(bool, bool) {}
+void GameDE::GiveLocalWeapon(int32_t, int32_t) {}
+void GameDE::RemoveLocalWeapon(int32_t) {}
+void GameDE::SetLocalWeaponInHand(int32_t) {}
+void GameDE::SetLocalOption(PlayerOption, int32_t) {}
+void GameDE::SetScriptHudHidden(uint32_t) {}
+void GameDE::PutLocalInVehicle(uint16_t, int32_t, bool) {}
+void GameDE::PlayLocalAnimation(const std::string&, bool) {}
+void GameDE::PlayRemoteAnimation(uint16_t, const std::string&, bool) {}
+void GameDE::SetLocalWalkStyle(const std::string&) {}
+void GameDE::SetRemoteWalkStyle(uint16_t, const std::string&) {}
+std::vector<LocalDamageData> GameDE::TakeLocalDamage() { return {}; }
+std::vector<RemoteHitData> GameDE::TakeRemoteHits() { return {}; }
+std::vector<uint16_t> GameDE::TakeFightStarts() { return {}; }
+void GameDE::StartRemoteMelee(uint16_t) {}
+std::vector<uint32_t> GameDE::TakeEnteredTrafficCars() { return {}; }
+void GameDE::AdoptTrafficCar(uint32_t, uint16_t) {}
+void GameDE::DropTrafficCar(uint32_t) {}
+std::vector<MeleeActionData> GameDE::TakeMeleeActions() { return {}; }
+void GameDE::PlayRemoteMeleeAction(uint16_t, uint8_t, float, uint16_t) {}
+void GameDE::SyncBlips(std::map<uint32_t, BlipData>) {}
+std::vector<ShotData> GameDE::TakeShots() { return {}; }
+void GameDE::PlayRemoteShot(uint16_t, const Vec3&, const Vec3&) {}
+void GameDE::SetEntityNative(const std::string&, const std::string&, const std::string&,
+                             const std::vector<ScriptValue>&) {}
+std::vector<VehicleSeatsData> GameDE::TakeVehicleSeatCounts() { return {}; }
+void GameDE::Raycast(const Vec3&, const Vec3&, std::function<void(std::optional<RayHit>)>) {}
+void GameDE::CallNative(const std::string&, const std::string&, const std::vector<ScriptValue>&,
+                        std::function<void(bool, std::string)>) {}
+void GameDE::SetCameraOnPlayer(const Vec3&, const Vec3&, float) {}
+void GameDE::ResetCamera() {}
+bool GameDE::DebugCommand(const std::string&, std::function<void(std::string)>) { return false; }
+void GameDE::CaptureInput(bool) {}
+PlayerStateData GameDE::GetLocalPlayerState() { return {}; }
+void GameDE::SpawnRemotePlayer(uint16_t, const std::string&, const PlayerStateData&) {}
+void GameDE::UpdateRemotePlayer(uint16_t, const PlayerStateData&) {}
+void GameDE::DespawnRemotePlayer(uint16_t) {}
+void GameDE::SpawnVehicle(uint16_t, const std::string&, const VehicleStateData&) {}
+void GameDE::UpdateVehicle(uint16_t, const VehicleStateData&) {}
+void GameDE::DespawnVehicle(uint16_t) {}
+void GameDE::SpawnObject(uint16_t, const std::string&, const Vec3&, const Quat&) {}
+void GameDE::MoveObject(uint16_t, const Vec3&, const Quat&) {}
+void GameDE::DespawnObject(uint16_t) {}
+bool GameDE::GetLocalVehicleState(uint16_t&, VehicleStateData&) { return false; }
+std::optional<Vec3> GameDE::GetRemotePlayerPosition(uint16_t) { return {}; }
+bool GameDE::GetCamera(CameraData&) { return false; }
+
+void InstallCrashHandler() {}
+void OnFrame() {}
+
+}  // namespace qor::client

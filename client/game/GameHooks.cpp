@@ -1,0 +1,72 @@
+// Hook installation: the build check, the hook engine and the game's functions in their order.
+
+#include "client/game/GameHooks.h"
+
+#include <algorithm>
+
+#include "client/game/BridgePlaceholders.h"
+#include "client/game/EngineAccess.h"
+#include "client/game/GameBase.h"
+#include "client/game/GameDE.h"
+#include "client/game/GameLua.h"
+#include "client/game/GameOffsets.h"
+#include "platform/hook/HookEngine.h"
+#include "shared/Log.h"
+
+namespace qor::client {
+namespace {
+
+void CheckGameBuild() {
+  const uintptr_t base = GameBase();
+  uint32_t headerOffset = 0, timestamp = 0;
+  if (!SafeRead32(base + 0x3C, &headerOffset) || !SafeRead32(base + headerOffset + 8, &timestamp)) timestamp = 0;
+  if (timestamp != offsets::kGameTimestamp)
+    LogFormat("[client] unknown game build (timestamp {:08X}, expected {:08X}); memory offsets may be wrong", timestamp,
+              offsets::kGameTimestamp);
+}
+
+}  // namespace
+
+int InstallHooks(const HookTarget* targets, int count) {
+  int made = 0;
+  for (int i = 0; i < count; ++i) {
+    const HookTarget& t = targets[i];
+    void* target = reinterpret_cast<void*>(GameBase() + t.offset);
+    void* trampoline = nullptr;
+    if (hook::CreateHook(target, t.detour, &trampoline) != hook::HookStatus::Ok) {
+      LogFormat("[client] could not hook {}", t.name);
+      continue;
+    }
+    // The trampoline is in place before the jump to the detour is written.
+    *t.trampoline = trampoline;
+    if (hook::EnableHook(target) != hook::HookStatus::Ok) {
+      LogFormat("[client] could not hook {}", t.name);
+      continue;
+    }
+    ++made;
+  }
+  return made;
+}
+
+bool GameDE::IsRemotePlayerEntity(void* entity) {
+  std::lock_guard lock(mainLock);
+  return std::any_of(remoteCharacters.begin(), remoteCharacters.end(),
+                     [entity](const auto& pair) { return pair.second == entity; });
+}
+
+bool GameDE::Install(FrameCallback onFrame) {
+  CheckGameBuild();
+  if (hook::InitializeHooks() != hook::HookStatus::Ok) {
+    Log("[client] MinHook failed to initialize");
+    return false;
+  }
+  InstallGameHooksBeforePageLayer();
+  HookLuaNewState();
+  InstallDirectInputHook();
+  InstallPageLayer(*this);
+  InstallGameHooksAfterPageLayer();
+  InstallIntroVideoSkip();
+  return InstallDxgiHooks(std::move(onFrame));
+}
+
+}  // namespace qor::client

@@ -1,0 +1,132 @@
+// The engine-call queue and the logic-thread tick of GameDE.
+
+#include <exception>
+
+#include "client/game/BridgeState.h"
+#include "client/game/EngineAccess.h"
+#include "client/game/GameDE.h"
+#include "client/game/GameLua.h"
+#include "client/game/GameTickRules.h"
+#include "client/game/IntroSkip.h"
+#include "shared/Log.h"
+
+namespace qor::client {
+namespace {
+
+uintptr_t Address(void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+// Deactivates the character when it exists and is active; true when it did.
+bool RemoveIfActive(const char* name, bool isJoe) {
+  void* character = FindEntityByName(name);
+  if (character == nullptr || (GetEntityFlags(character) & 1) == 0) return false;
+  if (isJoe) {
+    LogFormat("[client] removing free ride's Joe ({:#x})", Address(character));
+  } else {
+    LogFormat("[client] removing free ride's {} ({:#x})", name, Address(character));
+  }
+  DeactivateEntity(character);
+  return true;
+}
+
+}  // namespace
+
+void GameDE::Post(std::function<void()>&& job) {
+  std::lock_guard lock(mainLock);
+  jobs.push_back(std::move(job));
+}
+
+void GameDE::RunJobs() {
+  std::vector<std::function<void()>> batch;
+  {
+    std::lock_guard lock(mainLock);
+    batch.swap(jobs);
+  }
+  for (auto& job : batch) {
+    // Nothing may unwind into the game's code; a failing job costs only itself.
+    try {
+      job();
+    } catch (const std::exception& e) {
+      LogFormat("[client] a game job failed: {}", e.what());
+    } catch (...) {
+      Log("[client] a game job failed");
+    }
+  }
+}
+
+void GameDE::RemoveFreeRideCharacters(int64_t now) {
+  bool joeRemoved = false;
+  if (InFreeRideWindow(freeRideDeadlineArmed, now, freeRideDeadline)) {
+    for (const char* name : {"Henry", "Hunter", "Escaper"}) RemoveIfActive(name, false);
+    joeRemoved = RemoveIfActive("Joe", true);
+  }
+  switch (DecideWorldReady(freeRideDeadlineArmed, now, freeRideDeadline, joeRemoved)) {
+    case WorldReadyCause::NotYet:
+      return;
+    case WorldReadyCause::JoeRemoved:
+      freeRideDeadlineArmed = false;
+      Bridge().worldReady = true;
+      break;
+    case WorldReadyCause::WindowEnded:
+      freeRideDeadlineArmed = false;
+      Bridge().worldReady = true;
+      Log("[client] free ride's script never activated Joe; applying world rules anyway");
+      break;
+  }
+  ApplyWorldRules();
+  ApplyMoney();
+}
+
+void GameDE::Tick() {
+  BridgeState& bridge = Bridge();
+  const int64_t now = SteadyNow();
+
+  // 1. The per-tick appliers come with the parts that need them.
+
+  // 2. Free ride loaded.
+  if (bridge.freeRideStarted && IsLocalPlayerInWorld()) {
+    bridge.freeRideStarted = false;
+    Log("[client] free ride loaded, lifting the loading screen");
+    if (!FadeScreen(Timings().fadeInSeconds, true)) Log("[client] FadeIn crashed");
+    freeRideDeadline = now + Timings().freeRideWindow;
+    freeRideDeadlineArmed = true;
+  }
+
+  // 3. Free-ride clean-up and world ready.
+  RemoveFreeRideCharacters(now);
+
+  // 4. Street population.
+  if (streetPopulationArmed && now >= streetPopulationDeadline) {
+    streetPopulationArmed = false;
+    std::string error;
+    if (!RunGameLua("game.traffic:Populate()", error)) LogFormat("[client] could not populate the streets: {}", error);
+  }
+
+  // 5. Queue drain.
+  if (bridge.worldReady) RunJobs();
+}
+
+void GameDE::StartFromMainMenu() {
+  AutostartInputs in;
+  in.gameExists = true;
+  in.freeRideMode = Bridge().freeRideMode;
+  in.autostart = Bridge().autostart;
+  in.done = autostartDone;
+  in.mainMenuReached = MainMenuReached();
+  in.worldSettingsKnown = Bridge().worldSettingsKnown;
+  in.firstSeen = mainMenuFirstSeen;
+  in.now = SteadyNow();
+  switch (DecideAutostart(in, Timings().autostartDelay)) {
+    case AutostartStep::Wait:
+      return;
+    case AutostartStep::NoteTime:
+      mainMenuFirstSeen = in.now != 0 ? in.now : 1;
+      return;
+    case AutostartStep::Start:
+      autostartDone = true;
+      Log("[client] main menu is up, starting a new game like the menu does");
+      if (!PostNewGameEvent(0, 1)) Log("[client] starting the game crashed");
+      return;
+  }
+}
+
+}  // namespace qor::client

@@ -1,0 +1,29 @@
+#pragma once
+// The client library's module-level owners, kept together so their order of destruction is certain.
+
+#include <memory>
+
+#include "client/game/IGame.h"
+
+namespace qor::client {
+
+class ClientScripts;
+class NetClient;
+
+// Members are destroyed bottom-up. The network client holds the script host and the game as plain
+// pointers, so it goes first, then the script host, then the game.
+struct ClientOwners {
+  ClientOwners();
+  ~ClientOwners();
+  ClientOwners(const ClientOwners&) = delete;
+  ClientOwners& operator=(const ClientOwners&) = delete;
+
+  std::unique_ptr<IGame> game;
+  std::unique_ptr<ClientScripts> scripts;
+  std::unique_ptr<NetClient> net;
+};
+
+// The one holder of the process; destroyed at unload.
+ClientOwners& Owners();
+
+}  // namespace qor::client

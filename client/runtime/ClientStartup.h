@@ -1,0 +1,34 @@
+#pragma once
+// How the client library comes to life inside the game and lets the launcher go.
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "client/game/IGame.h"
+#include "client/runtime/ClientSettings.h"
+
+namespace qor::client {
+
+// Keeps the module handle and the game, replacing (and deleting) a previous game, and starts the init thread.
+// A thread that cannot be made is not reported: the game then runs without the client.
+void StartClient(HMODULE module, std::unique_ptr<IGame> game);
+
+// Runs the start-up steps once and returns 0; no exception leaves it.
+DWORD WINAPI ClientInitThread(LPVOID);
+
+// The client library's own module, as handed to StartClient.
+HMODULE ClientModule();
+
+// Filled once by the init thread before any hook is installed; read-only afterwards.
+const ClientSettings& CurrentClientSettings();
+
+// "Local\qor_ready_{pid}".
+std::wstring ReadyEventName(unsigned long processId);
+
+// Steps of the start-up that other parts of the client provide.
+void InstallCrashHandler();
+void OnFrame();
+
+}  // namespace qor::client

@@ -1,0 +1,145 @@
+// Resource files: a manifest, the content-addressed cache, the files the cache lacks, then start.
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "client/runtime/NetClient.h"
+#include "shared/Log.h"
+#include "shared/Sha256.h"
+
+namespace fs = std::filesystem;
+
+namespace qor::client {
+namespace {
+
+constexpr size_t kMaxResourceFiles = 256;
+constexpr uint32_t kMaxResourceFileBytes = 1048576;
+
+using Digest = std::array<uint8_t, 32>;
+
+Digest DigestOf(const std::string& bytes) {
+  // A failing provider gives zeros, which match no announced digest.
+  return Sha256(bytes.data(), bytes.size()).value_or(Digest{});
+}
+
+Digest ReadDigest(ByteReader& reader) {
+  Digest digest{};
+  const std::string bytes = reader.ReadBytes(digest.size());
+  std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(digest.data()));
+  return digest;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path, uint64_t size) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  if (static_cast<uint64_t>(in.gcount()) != size) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+std::wstring NetClient::CacheFilePath(const std::array<uint8_t, 32>& digest) const {
+  // Only the digest names a cache file: server paths and resource names never reach the disk.
+  const std::string hex = Sha256Hex(digest);
+  return (fs::path(cacheFolder_) / hex.substr(0, 2) / hex).wstring();
+}
+
+void NetClient::OnResourceManifest(ByteReader& reader) {
+  const std::string name = reader.ReadString(64);
+  const uint16_t count = reader.ReadU16();
+  PendingResource pending;
+  std::vector<uint32_t> sizes;
+  bool tooBig = false;
+  for (uint16_t i = 0; i < std::min<size_t>(count, kMaxResourceFiles) && reader.ok(); ++i) {
+    ScriptListener::File file;
+    file.path = reader.ReadString(256);
+    file.isClientScript = reader.ReadU8() != 0;
+    const uint32_t size = reader.ReadU32();
+    const Digest digest = ReadDigest(reader);
+    if (!reader.ok()) break;
+    tooBig = tooBig || size > kMaxResourceFileBytes;
+    pending.files.push_back(std::move(file));
+    pending.digests.push_back(digest);
+    sizes.push_back(size);
+  }
+  if (!reader.ok() || count > kMaxResourceFiles || tooBig) {
+    Log("[client] malformed resource from the server");
+    return;
+  }
+  pendingResources_.erase(name);
+
+  uint64_t cachedBytes = 0;
+  for (uint16_t i = 0; i < pending.files.size(); ++i) {
+    const fs::path path = CacheFilePath(pending.digests[i]);
+    std::error_code ec;
+    const bool present = fs::is_regular_file(path, ec) && fs::file_size(path, ec) == sizes[i] && !ec;
+    std::optional<std::string> bytes = present ? ReadWholeFile(path, sizes[i]) : std::nullopt;
+    if (bytes && DigestOf(*bytes) == pending.digests[i]) {
+      pending.files[i].content = std::move(*bytes);
+      cachedBytes += sizes[i];
+    } else {
+      pending.missing.insert(i);
+    }
+  }
+
+  if (pending.missing.empty()) {
+    LogFormat("[client] resource {} ({} file(s), all from the cache)", name, pending.files.size());
+    StartResource(name, pending.files);
+    return;
+  }
+  ByteWriter request;
+  request.PutU8(static_cast<uint8_t>(ClientMsg::ResourceRequest));
+  request.PutString(name);
+  request.PutU16(static_cast<uint16_t>(pending.missing.size()));
+  for (uint16_t index : pending.missing) {
+    request.PutU16(index);
+    request.PutBytes(std::string_view(reinterpret_cast<const char*>(pending.digests[index].data()), 32));
+  }
+  Send(request, 0);
+  LogFormat("[client] resource {}: {} of {} file(s) to download, {} KB from the cache", name, pending.missing.size(),
+            pending.files.size(), cachedBytes / 1024);
+  pendingResources_[name] = std::move(pending);
+}
+
+void NetClient::OnResourceFile(ByteReader& reader) {
+  const std::string name = reader.ReadString(64);
+  const uint16_t index = reader.ReadU16();
+  const Digest digest = ReadDigest(reader);
+  const uint32_t length = reader.ReadU32();
+  if (length > kMaxResourceFileBytes) reader.Fail();
+  std::string bytes = reader.ok() ? reader.ReadBytes(length) : std::string();
+  if (!reader.ok()) return;
+
+  const auto found = pendingResources_.find(name);
+  if (found == pendingResources_.end()) return;
+  PendingResource& pending = found->second;
+  if (index >= pending.files.size() || pending.digests[index] != digest || !pending.missing.count(index)) return;
+  if (DigestOf(bytes) != digest) {
+    LogFormat("[client] resource {}: {} arrived damaged", name, pending.files[index].path);
+    return;
+  }
+
+  const fs::path path = CacheFilePath(digest);
+  fs::path part = path;
+  part += ".part";
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  fs::rename(part, path, ec);  // replaces a damaged copy
+  if (ec) fs::remove(part, ec);
+
+  pending.files[index].content = std::move(bytes);
+  pending.missing.erase(index);
+  if (!pending.missing.empty()) return;
+  const std::vector<ScriptListener::File> files = std::move(pending.files);
+  pendingResources_.erase(found);
+  StartResource(name, files);
+}
+
+}  // namespace qor::client

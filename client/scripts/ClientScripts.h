@@ -1,0 +1,117 @@
+#pragma once
+// The client half of the server's resources: one sandboxed Lua state per running resource, the
+// script API registered in it, and the delivery of events, keys, timers, page messages and
+// asynchronous results to the functions the scripts registered. Render thread only, except
+// PushNativeResult.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "client/scripts/LuaBinding.h"
+#include "client/scripts/ScriptEnvironment.h"
+#include "client/scripts/ScriptListener.h"
+
+namespace qor::client {
+
+class IGame;
+class NetClient;
+
+struct ScriptTimer {
+  int id = 0;
+  int64_t due = 0;         // steady ns
+  int64_t intervalMs = 0;  // 0: once
+  Handler fn;
+};
+
+struct NativeResult {
+  std::string resource;
+  int callbackId = 0;
+  bool ok = false;
+  std::string text;
+  bool textIsArgs = false;
+  // The run of the resource that asked; a later run under the same name never gets it.
+  uint64_t run = 0;
+};
+
+// HUD parts hidden by scripts (shared by every resource).
+extern uint32_t scriptHiddenHud;
+extern bool keysActive;
+
+class ClientScripts : public ScriptListener {
+ public:
+  struct Resource {
+    Resource(std::string resourceName, uint64_t runNumber, ClientScripts* owner);
+    ~Resource();
+    Resource(const Resource&) = delete;
+    Resource& operator=(const Resource&) = delete;
+
+    std::string name;
+    lua_State* lua = nullptr;
+    std::map<std::string, std::vector<Handler>> serverHandlers;
+    std::map<std::string, std::vector<Handler>> localHandlers;
+    std::vector<Handler> drawHandlers;
+    std::map<int, std::vector<Handler>> keyDownHandlers;
+    std::map<int, std::vector<Handler>> keyUpHandlers;
+    bool uiInputEnabled = false;
+    std::map<std::string, std::vector<Handler>> webHandlers;
+    std::shared_ptr<std::map<std::string, std::string>> files;
+    std::string lastError;
+    std::vector<ScriptTimer> timers;
+    int nextTimerId = 1;
+    std::map<int, Handler> nativeCallbacks;
+    int nextCallbackId = 1;
+    std::vector<uint16_t> labelIds;
+    std::vector<uint16_t> blipIds;
+    uint64_t run = 0;
+    ClientScripts* host = nullptr;
+  };
+
+  ClientScripts(IGame* game, NetClient* net, ScriptEnvironment environment = ScriptEnvironment::System());
+  ~ClientScripts() override;
+
+  void OnResourceStart(const std::string& resource, const std::vector<File>& files) override;
+  void OnResourceStop(const std::string& resource) override;
+  void OnServerEvent(const std::string& resource, const std::string& event,
+                     const std::vector<ScriptValue>& args) override;
+  void OnStopAll() override;
+  void OnLocalEvent(const std::string& event, const std::vector<ScriptValue>& args) override;
+
+  void StopResource(const std::string& name);
+  void TickScripts(bool overlayInputOpen);
+  bool WantsInput();
+  // From any thread.
+  void PushNativeResult(NativeResult result);
+
+  // Calls a handler in protected mode; an error is logged once per distinct text.
+  bool CallScriptHandler(Resource& resource, const Handler& handler, const char* context);
+  bool CallScriptHandlerWithArgs(Resource& resource, const Handler& handler, const char* context,
+                                 const std::vector<ScriptValue>& args);
+
+  IGame* game() const { return game_; }
+  NetClient* net() const { return net_; }
+  const ScriptEnvironment& environment() const { return environment_; }
+  const std::vector<std::unique_ptr<Resource>>& resources() const { return resources_; }
+  Resource* FindRunning(const std::string& name);
+
+ private:
+  void DeliverEvent(bool server, const std::string& event, const std::vector<ScriptValue>& args);
+  void PumpNativeResults();
+  void TickKeys();
+  void TickPageMessages();
+  void TickTimersAndDrawing();
+
+  IGame* game_;
+  NetClient* net_;
+  ScriptEnvironment environment_;
+  std::vector<std::unique_ptr<Resource>> resources_;
+  std::map<int, bool> keyStates_;
+  std::mutex resultsMutex_;
+  std::vector<NativeResult> results_;
+  uint64_t nextRun_ = 1;
+};
+
+}  // namespace qor::client

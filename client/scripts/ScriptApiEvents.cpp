@@ -1,0 +1,136 @@
+#include <cmath>
+#include <limits>
+
+#include "client/runtime/NetClient.h"
+#include "client/scripts/ScriptApi.h"
+#include "client/scripts/ScriptValueLua.h"
+#include "shared/Log.h"
+
+namespace qor::client {
+namespace {
+
+using Resource = ClientScripts::Resource;
+
+void AddHandler(lua_State* L, std::map<std::string, std::vector<Handler>>& map) {
+  const std::string name(CheckString(L, 1));
+  CheckFunction(L, 2);
+  map[name].push_back(MakeHandler(L, 2));
+}
+
+int EventsOnServer(lua_State* L) {
+  AddHandler(L, Context<Resource>(L)->serverHandlers);
+  return 0;
+}
+
+int EventsOn(lua_State* L) {
+  AddHandler(L, Context<Resource>(L)->localHandlers);
+  return 0;
+}
+
+int EventsEmitServer(lua_State* L) {
+  Resource* resource = Context<Resource>(L);
+  const std::string name(CheckString(L, 1));
+  const ScriptValues values = LuaArgsToScriptValues(L, 1);
+  if (NetClient* net = resource->host->net()) net->SendScriptEvent(resource->name, name, values);
+  return 0;
+}
+
+int EventsEmit(lua_State* L) {
+  Resource* resource = Context<Resource>(L);
+  const std::string name(CheckString(L, 1));
+  const ScriptValues values = LuaArgsToScriptValues(L, 1);
+  resource->host->OnLocalEvent(name, values);
+  return 0;
+}
+
+int AddTimer(lua_State* L, bool repeat) {
+  Resource* resource = Context<Resource>(L);
+  const int64_t ms = TimerMilliseconds(CheckNumber(L, 1));
+  CheckFunction(L, 2);
+  ScriptTimer timer;
+  timer.id = resource->nextTimerId++;
+  timer.due = AddMilliseconds(resource->host->environment().steadyNs(), ms);
+  timer.intervalMs = repeat ? (ms == 0 ? 1 : ms) : 0;
+  timer.fn = MakeHandler(L, 2);
+  resource->timers.push_back(std::move(timer));
+  lua_pushinteger(L, resource->timers.back().id);
+  return 1;
+}
+
+int TimerAfter(lua_State* L) { return AddTimer(L, false); }
+int TimerEvery(lua_State* L) { return AddTimer(L, true); }
+
+int TimerCancel(lua_State* L) {
+  Resource* resource = Context<Resource>(L);
+  const double id = CheckNumber(L, 1);
+  std::erase_if(resource->timers, [&](const ScriptTimer& timer) { return static_cast<double>(timer.id) == id; });
+  return 0;
+}
+
+int ChatSend(lua_State* L) {
+  Resource* resource = Context<Resource>(L);
+  const std::string text(CheckString(L, 1));
+  if (NetClient* net = resource->host->net()) net->SendChat(text);
+  return 0;
+}
+
+int Print(lua_State* L) {
+  Resource* resource = Context<Resource>(L);
+  const int count = lua_gettop(L);
+  std::string line;
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1) line.push_back('\t');
+    lua_getglobal(L, "tostring");
+    lua_pushvalue(L, i);
+    if (lua_pcall(L, 1, 1, 0) == LUA_OK && lua_type(L, -1) == LUA_TSTRING) {
+      size_t size = 0;
+      const char* text = lua_tolstring(L, -1, &size);
+      line.append(text, size);
+    } else {
+      line.push_back('?');
+    }
+    lua_pop(L, 1);
+  }
+  LogFormat("[script:{}] {}", resource->name, line);
+  return 0;
+}
+
+void NewTable(lua_State* L, const char* name, std::initializer_list<std::pair<const char*, lua_CFunction>> functions,
+              Resource& resource) {
+  lua_newtable(L);
+  for (const auto& [field, fn] : functions) SetFunction(L, field, fn, &resource);
+  lua_setglobal(L, name);
+}
+
+}  // namespace
+
+int64_t TimerMilliseconds(double ms) {
+  if (!(ms > 0)) return 0;  // NaN too
+  if (ms >= 9.2e18) return std::numeric_limits<int64_t>::max();
+  return static_cast<int64_t>(ms);
+}
+
+int64_t AddMilliseconds(int64_t nowNs, int64_t ms) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  if (ms > (kMax - nowNs) / 1'000'000) return kMax;
+  return nowNs + ms * 1'000'000;
+}
+
+void RegisterScriptApi(Resource& resource) {
+  lua_State* L = resource.lua;
+  lua_pushlightuserdata(L, &resource);
+  lua_pushcclosure(L, Guarded<Print>, 1);
+  lua_setglobal(L, "print");
+  NewTable(L, "events",
+           {{"onServer", Guarded<EventsOnServer>},
+            {"emitServer", Guarded<EventsEmitServer>},
+            {"on", Guarded<EventsOn>},
+            {"emit", Guarded<EventsEmit>}},
+           resource);
+  NewTable(L, "timer",
+           {{"after", Guarded<TimerAfter>}, {"every", Guarded<TimerEvery>}, {"cancel", Guarded<TimerCancel>}},
+           resource);
+  NewTable(L, "chat", {{"send", Guarded<ChatSend>}}, resource);
+}
+
+}  // namespace qor::client

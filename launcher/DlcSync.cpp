@@ -1,0 +1,411 @@
+#include "launcher/DlcSync.h"
+
+#include <enet/enet.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "shared/NarrowPath.h"
+#include "launcher/PackPaths.h"
+#include "shared/ByteReader.h"
+#include "shared/ByteWriter.h"
+#include "shared/Enet.h"
+#include "shared/Log.h"
+#include "shared/Sha256.h"
+
+namespace fs = std::filesystem;
+
+namespace qor::launcher {
+namespace {
+
+constexpr uint32_t kProtocolVersion = 35;
+constexpr uint64_t kChunkSize = 65536;
+constexpr int kMaxRequestsInFlight = 32;
+constexpr uint8_t kListRequest = 'Q', kList = 'R', kChunkRequest = 'S', kChunk = 'T';
+constexpr size_t kChunkHeader = 17;
+
+struct PackFile {
+  uint16_t packIndex = 0;
+  uint16_t fileIndex = 0;
+  std::string relativePath;  // UTF-8, as listed
+  fs::path localPath;
+  uint64_t size = 0;
+  Sha256Digest sha256{};
+  uint64_t bytesWritten = 0;
+  uint64_t nextOffset = 0;  // the next chunk to request
+  std::FILE* part = nullptr;
+};
+
+struct PackList {
+  std::vector<std::string> packs;
+  std::vector<PackFile> files;
+};
+
+fs::path PartPath(const fs::path& path) {
+  fs::path part = path;
+  part += ".part";
+  return part;
+}
+
+std::FILE* OpenForWriting(const fs::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"wb");
+#else
+  return std::fopen(path.c_str(), "wb");
+#endif
+}
+
+bool SeekTo(std::FILE* file, uint64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+std::string GenericPath(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+// Reads a whole 'R' message; nothing when it is broken.
+std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverFolder) {
+  PackList list;
+  const uint16_t packCount = reader.ReadU16();
+  for (uint16_t p = 0; p < packCount && reader.ok(); ++p) {
+    std::string name = reader.ReadString(64);
+    const uint16_t fileCount = reader.ReadU16();
+    if (!reader.ok() || !IsSafePackName(name)) return std::nullopt;
+    const fs::path packFolder = serverFolder / PathFromAnsi(name);
+    for (uint16_t f = 0; f < fileCount; ++f) {
+      PackFile file;
+      file.packIndex = p;
+      file.fileIndex = f;
+      file.relativePath = reader.ReadString(260);
+      file.size = reader.ReadU64();
+      const std::string digest = reader.ReadBytes(32);
+      if (!reader.ok()) return std::nullopt;
+      const fs::path relative = PathFromUtf8(GenericPath(file.relativePath));
+      if (!IsSafeRelativePath(relative.wstring())) return std::nullopt;
+      file.localPath = (packFolder / relative).lexically_normal();
+      if (!IsInsideFolder(packFolder, file.localPath)) return std::nullopt;
+      std::copy(digest.begin(), digest.end(), reinterpret_cast<char*>(file.sha256.data()));
+      list.files.push_back(std::move(file));
+    }
+    list.packs.push_back(std::move(name));
+  }
+  if (!reader.ok()) return std::nullopt;
+  return list;
+}
+
+bool NeedsDownload(const PackFile& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file.localPath, ec)) return true;
+  const auto size = fs::file_size(file.localPath, ec);
+  if (ec || size != file.size) return true;
+  const auto digest = FileSha256(file.localPath);
+  return !digest || *digest != file.sha256;
+}
+
+// Closes the ".part" file, checks its digest and gives it the final name.
+bool FinishPackFile(PackFile& file) {
+  if (file.part != nullptr) {
+    std::fclose(file.part);
+    file.part = nullptr;
+  }
+  const fs::path part = PartPath(file.localPath);
+  std::error_code ec;
+  const auto digest = FileSha256(part);
+  if (!digest || *digest != file.sha256) {
+    fs::remove(part, ec);
+    return false;
+  }
+  fs::remove(file.localPath, ec);
+  fs::rename(part, file.localPath, ec);
+  return !ec;
+}
+
+void CleanUp(const fs::path& serverFolder, const PackList& list) {
+  std::error_code ec;
+  fs::create_directories(serverFolder, ec);
+  const std::set<std::string> packNames(list.packs.begin(), list.packs.end());
+  std::vector<fs::path> strays;
+  for (fs::directory_iterator it(serverFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!packNames.count(AnsiFromPath(it->path().filename()))) strays.push_back(it->path());
+  }
+  for (const fs::path& stray : strays) fs::remove_all(stray, ec);
+
+  std::set<fs::path> listed;
+  for (const PackFile& file : list.files) listed.insert(file.localPath);
+  for (const std::string& name : list.packs) {
+    std::vector<fs::path> unlisted;
+    std::error_code walk;
+    for (fs::recursive_directory_iterator it(serverFolder / PathFromAnsi(name), walk), end; !walk && it != end;
+         it.increment(walk)) {
+      std::error_code type;
+      if (it->is_regular_file(type) && !listed.count(it->path().lexically_normal())) unlisted.push_back(it->path());
+    }
+    for (const fs::path& path : unlisted) fs::remove(path, ec);
+  }
+}
+
+}  // namespace
+
+// What one sync holds open; released on every way out.
+struct DlcSync::Run {
+  EnetGuard enet;
+  ENetHost* host = nullptr;
+  ENetPeer* peer = nullptr;
+  std::vector<PackFile> files;
+
+  ~Run() {
+    for (PackFile& file : files) {
+      if (file.part != nullptr) std::fclose(file.part);
+    }
+    if (peer != nullptr) enet_peer_disconnect_now(peer, 0);
+    if (host != nullptr) {
+      enet_host_flush(host);
+      enet_host_destroy(host);
+    }
+  }
+};
+
+DlcSync::DlcSync(fs::path root, DlcSyncOptions options) : root_(std::move(root)), options_(std::move(options)) {}
+
+DlcSync::~DlcSync() { Cancel(); }
+
+void DlcSync::Reset() {
+  std::lock_guard guard(lock_);
+  status_ = DlcStatus{};
+  status_.state = DlcState::Connecting;
+}
+
+void DlcSync::Start(const std::string& host, uint16_t port) {
+  Cancel();
+  Reset();
+  worker_ = std::thread([this, host, port] { SyncPacks(host, port); });
+}
+
+DlcStatus DlcSync::RunNow(const std::string& host, uint16_t port) {
+  Cancel();
+  Reset();
+  SyncPacks(host, port);
+  return Snapshot();
+}
+
+void DlcSync::Cancel() {
+  cancel_ = true;
+  if (worker_.joinable()) worker_.join();
+  cancel_ = false;
+}
+
+DlcStatus DlcSync::Snapshot() {
+  std::lock_guard guard(lock_);
+  return status_;
+}
+
+void DlcSync::Fail(const std::string& text) {
+  LogFormat("[dlc] {}", text);
+  std::lock_guard guard(lock_);
+  status_.state = DlcState::Failed;
+  status_.error = text;
+}
+
+void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
+  const fs::path serverFolder = root_ / PathFromUtf8(ServerFolderName(host, port));
+  Run run;
+  ENetAddress address{};
+  if (!run.enet.ok() || enet_address_set_host(&address, host.c_str()) != 0) {
+    return Fail("can't resolve " + host);
+  }
+  address.port = port;
+  run.host = enet_host_create(nullptr, 1, 2, 0, 0);
+  if (run.host == nullptr) return Fail("network unavailable");
+  run.host->mtu = 1200;
+  run.peer = enet_host_connect(run.host, &address, 2, 0);
+  if (run.peer == nullptr) return Fail("can't connect");
+
+  const auto waitUntil = [&](std::chrono::milliseconds limit, auto&& onEvent) -> std::optional<bool> {
+    const auto deadline = options_.now() + limit;
+    while (options_.now() < deadline) {
+      if (cancel_) return std::nullopt;
+      ENetEvent event;
+      if (enet_host_service(run.host, &event, options_.serviceWaitMs) > 0 && onEvent(event)) return true;
+    }
+    return false;
+  };
+
+  const auto connected = waitUntil(options_.connectTimeout, [](const ENetEvent& e) {
+    if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+    return e.type == ENET_EVENT_TYPE_CONNECT;
+  });
+  if (!connected) return;
+  if (!*connected) return Fail("the server doesn't answer");
+
+  ByteWriter request;
+  request.PutU8(kListRequest);
+  request.PutU32(kProtocolVersion);
+  EnetSend(run.peer, request.bytes(), 0);
+
+  std::optional<PackList> list;
+  bool broken = false;
+  const auto listed = waitUntil(options_.listTimeout, [&](const ENetEvent& e) {
+    if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+      run.peer = nullptr;
+      return true;
+    }
+    if (e.type != ENET_EVENT_TYPE_RECEIVE) return false;
+    const bool isList = e.packet->dataLength > 0 && e.packet->data[0] == kList;
+    if (isList) {
+      ByteReader reader(e.packet->data + 1, e.packet->dataLength - 1);
+      list = ReadPackList(reader, serverFolder);
+      broken = !list;
+    }
+    enet_packet_destroy(e.packet);
+    return isList;
+  });
+  if (!listed || cancel_) return;
+  if (broken) return Fail("the server sent a broken list of packs");
+  if (!list || list->packs.empty()) {
+    LogFormat("[dlc] {}:{} has no DLC packs", host, port);
+    std::error_code ec;
+    fs::remove_all(serverFolder, ec);
+    std::lock_guard guard(lock_);
+    status_.state = DlcState::Ready;
+    status_.packs = 0;
+    status_.readyFolder.clear();
+    return;
+  }
+
+  {
+    std::lock_guard guard(lock_);
+    status_.state = DlcState::Checking;
+    status_.packs = static_cast<int32_t>(list->packs.size());
+  }
+  CleanUp(serverFolder, *list);
+
+  uint64_t bytesTotal = 0;
+  for (PackFile& file : list->files) {
+    if (cancel_) return;
+    if (!NeedsDownload(file)) continue;
+    bytesTotal = file.size > UINT64_MAX - bytesTotal ? UINT64_MAX : bytesTotal + file.size;
+    run.files.push_back(std::move(file));
+  }
+  {
+    std::lock_guard guard(lock_);
+    status_.state = DlcState::Downloading;
+    status_.bytesTotal = bytesTotal;
+    status_.filesTotal = static_cast<int32_t>(run.files.size());
+  }
+
+  // A ".part" file is open only while its chunks are under way.
+  const auto openPart = [&](PackFile& file) {
+    std::error_code ec;
+    fs::create_directories(file.localPath.parent_path(), ec);
+    file.part = OpenForWriting(PartPath(file.localPath));
+    if (file.part == nullptr) Fail("can't write " + AnsiFromPath(file.localPath));
+    return file.part != nullptr;
+  };
+  const auto fileDone = [&] {
+    std::lock_guard guard(lock_);
+    ++status_.filesDone;
+  };
+
+  std::map<std::pair<uint16_t, uint16_t>, PackFile*> downloading;
+  size_t remaining = 0;
+  for (PackFile& file : run.files) {
+    downloading[{file.packIndex, file.fileIndex}] = &file;
+    if (file.size > 0) ++remaining;
+  }
+  for (PackFile& file : run.files) {
+    if (file.size > 0) continue;
+    if (!openPart(file)) return;
+    if (!FinishPackFile(file)) return Fail("can't write " + AnsiFromPath(file.localPath));
+    fileDone();
+  }
+
+  // Chunk requests follow the list order file by file, made as the download proceeds.
+  size_t cursor = 0;
+  int inFlight = 0;
+  auto lastReceive = options_.now();
+  while (remaining > 0) {
+    if (cancel_) return;
+    while (inFlight < kMaxRequestsInFlight) {
+      while (cursor < run.files.size() && run.files[cursor].nextOffset >= run.files[cursor].size) ++cursor;
+      if (cursor == run.files.size()) break;
+      PackFile& file = run.files[cursor];
+      if (file.part == nullptr && !openPart(file)) return;
+      ByteWriter chunk;
+      chunk.PutU8(kChunkRequest);
+      chunk.PutU16(file.packIndex);
+      chunk.PutU16(file.fileIndex);
+      chunk.PutU64(file.nextOffset);
+      EnetSend(run.peer, chunk.bytes(), 0);
+      file.nextOffset = file.size - file.nextOffset > kChunkSize ? file.nextOffset + kChunkSize : file.size;
+      ++inFlight;
+    }
+
+    ENetEvent event;
+    const int serviced = enet_host_service(run.host, &event, options_.serviceWaitMs);
+    if (serviced > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) {
+      run.peer = nullptr;
+      return Fail("the server closed the connection");
+    }
+    if (serviced > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
+      lastReceive = options_.now();
+      const uint8_t* data = event.packet->data;
+      const size_t size = event.packet->dataLength;
+      PackFile* file = nullptr;
+      uint64_t offset = 0;
+      uint32_t length = 0;
+      if (size >= kChunkHeader && data[0] == kChunk) {
+        ByteReader header(data + 1, kChunkHeader - 1);
+        const uint16_t pack = header.ReadU16();
+        const uint16_t index = header.ReadU16();
+        offset = header.ReadU64();
+        length = header.ReadU32();
+        const auto found = downloading.find({pack, index});
+        if (found != downloading.end() && found->second->part != nullptr && size - kChunkHeader >= length &&
+            offset <= found->second->size && length <= found->second->size - offset) {
+          file = found->second;
+        }
+      }
+      bool written = false;
+      if (file != nullptr) {
+        written = SeekTo(file->part, offset) &&
+                  std::fwrite(data + kChunkHeader, 1, length, file->part) == static_cast<size_t>(length);
+      }
+      enet_packet_destroy(event.packet);
+      if (file != nullptr) {
+        if (!written) return Fail("can't write " + AnsiFromPath(file->localPath));
+        file->bytesWritten += length;
+        --inFlight;
+        {
+          std::lock_guard guard(lock_);
+          status_.bytesDone += length;
+        }
+        if (file->bytesWritten >= file->size) {
+          if (!FinishPackFile(*file)) return Fail("damaged download: " + GenericPath(file->relativePath));
+          fileDone();
+          --remaining;
+        }
+      }
+    } else if (serviced <= 0 && options_.now() - lastReceive > options_.silenceTimeout) {
+      return Fail("the server stopped sending");
+    }
+  }
+
+  if (cancel_) return;
+  LogFormat("[dlc] {}:{}: {} pack(s) ready in {}", host, port, list->packs.size(), Utf8FromPath(serverFolder));
+  std::lock_guard guard(lock_);
+  status_.state = DlcState::Ready;
+  status_.readyFolder = serverFolder.wstring();
+}
+
+}  // namespace qor::launcher

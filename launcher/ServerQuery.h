@@ -1,0 +1,65 @@
+#pragma once
+// Asks every listed server over UDP for its name, players, world and tags, on a worker thread of
+// its own with one IPv4 socket. The UI hands over addresses and copies the results; it never waits
+// on the network.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launcher/ServerQueryEntries.h"
+
+namespace qor::launcher {
+
+// IPv4 address in network byte order, or nullopt when the host has none.
+using HostResolver = std::function<std::optional<uint32_t>(const std::string& host)>;
+using SteadyNanos = std::function<int64_t()>;
+
+struct ServerQueryOptions {
+  std::chrono::milliseconds round_interval{3000};
+  std::chrono::milliseconds answer_timeout{2000};
+  std::chrono::milliseconds poll_wait{100};
+  int receive_buffer = 1 << 20;  // bytes asked of the socket; 0 keeps the system's
+  size_t receive_batch = 4096;   // datagrams taken per pass at most
+  HostResolver resolve;          // empty: the system's name lookup
+  SteadyNanos clock;             // empty: std::chrono::steady_clock
+};
+
+// The system's name lookup: IPv4, datagram sockets, first result.
+std::optional<uint32_t> ResolveHostIpv4(const std::string& host);
+
+class ServerQuery {
+ public:
+  explicit ServerQuery(ServerQueryOptions options = {});
+  ~ServerQuery();
+  ServerQuery(const ServerQuery&) = delete;
+  ServerQuery& operator=(const ServerQuery&) = delete;
+
+  void SetAddresses(const std::vector<std::string>& addresses);
+  void RequestRefresh();
+  std::vector<ServerInfo> Snapshot();
+  void Stop();
+
+ private:
+  void Run();
+  int64_t Now() const;
+  void RunRound(uintptr_t socket, uint32_t& next_sequence);
+  void ReceiveAvailable(uintptr_t socket);
+  void DrainSocket(uintptr_t socket);
+
+  ServerQueryOptions options_;
+  std::mutex mutex_;
+  std::vector<QueryEntry> entries_;
+  std::atomic<bool> refresh_{true};
+  std::atomic<bool> running_{true};
+  bool winsock_started_ = false;
+  std::thread worker_;
+};
+
+}  // namespace qor::launcher

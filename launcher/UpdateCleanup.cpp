@@ -1,0 +1,48 @@
+#include "launcher/UpdateCleanup.h"
+
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "shared/NarrowPath.h"
+
+namespace fs = std::filesystem;
+
+namespace qor::launcher {
+
+fs::path PendingOldPath(const fs::path& launcherFolder) { return launcherFolder / "update" / "pending-old.txt"; }
+
+void AppendPendingOld(const fs::path& launcherFolder, const std::vector<fs::path>& paths) {
+  if (paths.empty()) return;
+  std::error_code ec;
+  fs::create_directories(PendingOldPath(launcherFolder).parent_path(), ec);
+  std::ofstream out(PendingOldPath(launcherFolder), std::ios::binary | std::ios::app);
+  for (const fs::path& path : paths) out << Utf8FromPath(path) << '\n';
+}
+
+void CleanupAfterUpdate(const fs::path& launcherFolder, bool firstPass) {
+  std::error_code ec;
+  const fs::path update = launcherFolder / "update";
+  if (firstPass) fs::remove_all(update / "stage", ec);
+  const fs::path list = PendingOldPath(launcherFolder);
+  const bool listed = fs::exists(list, ec);
+  if (ec || !listed) return;
+
+  std::vector<fs::path> kept;
+  {
+    std::ifstream in(list, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      const fs::path path = PathFromUtf8(line);
+      if (path.extension() != ".old" || !fs::exists(path, ec)) continue;
+      if (!fs::remove(path, ec) || ec) kept.push_back(path);
+    }
+  }
+  fs::remove(list, ec);
+  if (!kept.empty()) {
+    AppendPendingOld(launcherFolder, kept);
+  } else if (firstPass && fs::is_empty(update, ec) && !ec) {
+    fs::remove(update, ec);
+  }
+}
+
+}  // namespace qor::launcher

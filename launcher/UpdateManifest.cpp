@@ -1,0 +1,82 @@
+#include "launcher/UpdateManifest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "shared/NarrowPath.h"
+#include "launcher/PackPaths.h"
+
+namespace qor::launcher {
+namespace {
+
+// A size must be a whole count of bytes that fits: a negative, infinite or huge number is no size.
+uint64_t ReadSize(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) return value.get<uint64_t>();
+  if (value.is_number_integer()) {
+    if (value.get<int64_t>() < 0) throw std::runtime_error("bad size " + value.dump());
+    return static_cast<uint64_t>(value.get<int64_t>());
+  }
+  if (!value.is_number()) throw std::runtime_error("bad size " + value.dump());
+  const double size = value.get<double>();
+  if (!std::isfinite(size) || size < 0 || size >= 18446744073709551616.0) {
+    throw std::runtime_error("bad size " + value.dump());
+  }
+  return static_cast<uint64_t>(size);
+}
+
+}  // namespace
+
+UpdateManifest ParseUpdateManifest(std::string_view text) {
+  const nlohmann::json json = nlohmann::json::parse(text);
+  UpdateManifest manifest;
+  manifest.version = json.at("version").get<std::string>();
+  manifest.base = json.contains("base") ? json.at("base").get<std::string>() : std::string();
+  for (const nlohmann::json& entry : json.at("files")) {
+    ManifestFile file;
+    file.path = entry.at("path").get<std::string>();
+    std::string generic = file.path;  // '\' separates on Windows; keep it so everywhere
+    std::replace(generic.begin(), generic.end(), '\\', '/');
+    file.widePath = PathFromUtf8(generic);
+    if (!IsSafeRelativePath(file.widePath.wstring())) throw std::runtime_error("bad path " + file.path);
+    file.size = ReadSize(entry.at("size"));
+    file.sha256 = entry.at("sha256").get<std::string>();
+    manifest.files.push_back(std::move(file));
+  }
+  return manifest;
+}
+
+std::string UrlEscape(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                      std::string_view("-._~/").find(c) != std::string_view::npos;
+    if (kept) {
+      out.push_back(c);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 15]);
+    }
+  }
+  return out;
+}
+
+std::string DownloadBase(std::string_view manifestUrl, std::string_view base) {
+  const size_t slash = manifestUrl.rfind('/');
+  std::string prefix = slash == std::string_view::npos ? std::string() : std::string(manifestUrl.substr(0, slash + 1));
+  return prefix + std::string(base);
+}
+
+std::string FirstLineTrimmed(std::string_view text) {
+  std::string_view line = text.substr(0, text.find('\n'));
+  while (!line.empty() && std::string_view(" \t\r\n\v\f").find(line.back()) != std::string_view::npos) {
+    line.remove_suffix(1);
+  }
+  return std::string(line);
+}
+
+}  // namespace qor::launcher

@@ -1,0 +1,458 @@
+#include "standin/game/image/StandinGame.h"
+
+#include <cstring>
+
+#include "lauxlib.h"
+#include "lua.h"
+#include "lualib.h"
+
+namespace qor::standin {
+namespace {
+
+// Offsets of the supported build that the stand-in serves; the bridge has its own copy of them.
+constexpr uintptr_t kPlayerVtable = 0x184C060;
+constexpr uintptr_t kEntityTable = 0x3134818;
+constexpr uintptr_t kWrapperRegistry = 0x31360F8;
+constexpr uintptr_t kNameRegistry = 0x1CAF788;
+constexpr uintptr_t kDatastore = 0x1CAF7A8;
+constexpr uintptr_t kLuaGlobalMarker = 0x18736D0;
+constexpr uintptr_t kScriptMachineCall = 0xA2B90F;  // sub rsp; call lua_newstate; (0xA2B918) add rsp; ret
+constexpr uintptr_t kArena = 0x2000000;
+constexpr size_t kArenaSize = 0x1000000;
+constexpr size_t kEntitySize = 0x1000;
+constexpr uint32_t kPeTimestamp = 0x5EE8BA60;
+
+StandinGame* g_current = nullptr;
+
+StandinGame& Game() { return *g_current; }
+
+std::string NameOf(uint8_t* entity) { return std::string(reinterpret_cast<const char*>(entity + 0xC00)); }
+
+template <typename T>
+T& At(void* base, uintptr_t offset) {
+  return *reinterpret_cast<T*>(static_cast<uint8_t*>(base) + offset);
+}
+
+// --- stand-in engine functions (the game's calling convention is the platform's) ---
+
+void* SCreateEntity(int type, void*, void*, void*) { return Game().CreateEntityImpl(type); }
+void SPlayerUpdate(void*) {}
+uintptr_t SNothing() { return 0; }
+
+void SActivateEntity(uint8_t* entity) {
+  At<uint32_t>(entity, 0x28) |= 1;
+  Game().Log("ActivateEntity " + NameOf(entity));
+}
+void SDeactivateEntity(uint8_t* entity) {
+  At<uint32_t>(entity, 0x28) &= ~1u;
+  Game().Log("DeactivateEntity " + NameOf(entity));
+}
+void SDestroyEntity(uint8_t* entity) {
+  At<uint32_t>(entity, 0x28) = 0;
+  Game().Log("DestroyEntity " + NameOf(entity));
+}
+void* SWrapperLookup(void*, const char* name) {
+  uint8_t* entity = Game().FindHuman(name);
+  return entity != nullptr ? entity + 0xB00 : nullptr;  // the wrapper lives inside the entity block
+}
+
+uint8_t g_screen[64];
+void* SScreenGetter() { return g_screen; }
+void SScreenFade(void*, uintptr_t* handle, float seconds, bool flag) {
+  Game().Log("FadeScreen " + std::to_string(seconds).substr(0, 3) + (flag ? " in" : " out"));
+  *handle = 0x5C;
+}
+void SReleaseHandle(uintptr_t handle) { Game().Log("ReleaseHandle " + std::to_string(handle)); }
+void SDatastoreSet(void*, const char* name, float value) { Game().SetDatastore(name, value); }
+
+void* SAllocate(size_t size) {
+  void* p = ::operator new(size);
+  std::memset(p, 0, size);
+  return p;
+}
+void SBuildNewGameEvent(int* event, int a, int b) {
+  event[0] = a;
+  event[1] = b;
+}
+void SPostEvent(void*, int* event) {
+  Game().eventsPosted++;
+  Game().lastEventA = event[0];
+  Game().lastEventB = event[1];
+  Game().Log("new game event " + std::to_string(event[0]) + " " + std::to_string(event[1]));
+}
+uint8_t g_events[0x200];
+uintptr_t g_eventRecordTable[64];
+uint8_t g_eventRecord[16];
+void* SEventsGetter() { return g_events; }
+
+uintptr_t g_managerTable[16];
+uint8_t g_manager[16];
+void SRegisterModule(void*, int id, int kind, void*, void (*callback)(), float, int, int) {
+  Game().AddModuleTick(callback);
+  Game().Log("module " + std::to_string(id) + " kind " + std::to_string(kind) + " registered");
+}
+void* SModuleManagerGetter() { return g_manager; }
+void SModuleRegistration(void*) {}
+
+uintptr_t SGameOver(void*, float, int flag, uintptr_t) {
+  Game().Log("game over flag " + std::to_string(flag));
+  return 0;
+}
+
+int SStartGame(void*, int type, int b, int c, const char* text, int value) {
+  Game().StartGameImpl(type, b, c, text, value);
+  return 1;
+}
+
+// The game fills its SDS slot configuration: groups of 16-byte slot entries {u16 ?, u16 max, u16 type}.
+void SSdsSlotConfig(uint8_t* config) {
+  uint8_t* group = At<uint8_t*>(config, 8);
+  uint8_t* entries = At<uint8_t*>(group, 8);
+  const uint16_t table[][2] = {{9, 48}, {8, 64}, {9, 200}, {5, 16}};
+  for (int i = 0; i < 4; ++i) {
+    At<uint16_t>(entries + i * 16, 2) = table[i][1];
+    At<uint16_t>(entries + i * 16, 4) = table[i][0];
+  }
+}
+
+void* SLuaNewState(void*, void*, void*, void*) { return Game().MakeLuaState(); }
+int SLuaPCall(lua_State* L, int nargs, int nresults, int errfunc) {
+  return lua_pcallk(L, nargs, nresults, errfunc, 0, nullptr);
+}
+
+int SDatastoreQuery(lua_State* L, const char* what) {
+  const char* name = lua_tolstring(L, 2, nullptr);
+  Game().Log(std::string("datastore ") + what + " " + (name != nullptr ? name : "?"));
+  lua_pushboolean(L, 1);
+  return 1;
+}
+int SIsVariableExist(lua_State* L) { return SDatastoreQuery(L, "IsVariableExist"); }
+int SGetVariableType(lua_State* L) { return SDatastoreQuery(L, "GetVariableType"); }
+int SGetNumber(lua_State* L) {
+  const char* name = lua_tolstring(L, 2, nullptr);
+  Game().Log(std::string("datastore GetNumber ") + (name != nullptr ? name : "?"));
+  lua_pushnumber(L, name != nullptr ? Game().DatastoreNumber(name) : 0);
+  return 1;
+}
+
+void SEntitySetPosition(uint8_t* entity, const float* v) { Game().SetEntityPosition(entity, v[0], v[1], v[2]); }
+void SEntitySetDirection(uint8_t* entity, const float* v) { std::memcpy(entity + 0x200, v, 12); }
+void SEntitySetRotation(uint8_t* entity, const float* q) { std::memcpy(entity + 0x210, q, 16); }
+void SNameRegistrySet(void*, uint8_t*, uint64_t, uint64_t) {}
+
+struct FunctionAt {
+  uintptr_t offset;
+  const void* function;
+};
+
+}  // namespace
+
+int StandinLuaLog(lua_State* L);
+int StandinLuaLog(lua_State* L) {
+  const char* line = lua_tolstring(L, 1, nullptr);
+  Game().Log(std::string("lua ") + (line != nullptr ? line : ""));
+  return 0;
+}
+
+void SetUpGameObjects(lua_State* L, uintptr_t base);  // StandinLua.cpp
+
+StandinGame::StandinGame(uint8_t* imageMemory, StandinOptions opts) : options(opts), image(imageMemory) {
+  g_current = this;
+  std::memset(image, 0, 0x1000);
+  BuildData();
+}
+
+StandinGame::~StandinGame() {
+  if (g_current == this) g_current = nullptr;
+}
+
+StandinGame* StandinGame::Current() { return g_current; }
+
+uint8_t* StandinGame::Allocate(size_t size) {
+  size = (size + 15) & ~size_t{15};
+  if (arenaUsed + size > kArenaSize) return nullptr;
+  uint8_t* p = image + kArena + arenaUsed;
+  arenaUsed += size;
+  std::memset(p, 0, size);
+  return p;
+}
+
+void StandinGame::PutStub(uintptr_t offset, const void* destination) {
+  uint8_t* p = image + offset;
+  const uint8_t head[6] = {0xFF, 0x25, 0, 0, 0, 0};
+  std::memcpy(p, head, 6);
+  const uintptr_t d = reinterpret_cast<uintptr_t>(destination);
+  std::memcpy(p + 6, &d, 8);
+}
+
+void StandinGame::PutFaultAt(uintptr_t offset) {
+  // mov rax, [0]; ret — long enough to be hooked, faults when run.
+  const uint8_t code[] = {0x48, 0x8B, 0x04, 0x25, 0, 0, 0, 0, 0xC3};
+  std::memcpy(image + offset, code, sizeof code);
+}
+
+void StandinGame::BuildData() {
+  // PE headers: e_lfanew at 0x3C, "PE\0\0", then the file header whose time stamp is at +8.
+  image[0] = 'M';
+  image[1] = 'Z';
+  At<uint32_t>(image, 0x3C) = 0x80;
+  std::memcpy(image + 0x80, "PE\0\0", 4);
+  At<uint32_t>(image, 0x80 + 8) = kPeTimestamp;
+
+  const FunctionAt functions[] = {
+      {0x3A4DE0, reinterpret_cast<const void*>(&SCreateEntity)},
+      {0xCC620, reinterpret_cast<const void*>(&SPlayerUpdate)},
+      {0x3A0520, reinterpret_cast<const void*>(&SActivateEntity)},
+      {0x3A5240, reinterpret_cast<const void*>(&SDeactivateEntity)},
+      {0x3B7750, reinterpret_cast<const void*>(&SDestroyEntity)},
+      {0x10C7070, reinterpret_cast<const void*>(&SWrapperLookup)},
+      {0x11E940, reinterpret_cast<const void*>(&SScreenGetter)},
+      {0x110250, reinterpret_cast<const void*>(&SScreenFade)},
+      {0xB9A50, reinterpret_cast<const void*>(&SReleaseHandle)},
+      {0x3F7D20, reinterpret_cast<const void*>(&SDatastoreSet)},
+      {0xAAF00, reinterpret_cast<const void*>(&SAllocate)},
+      {0xCCB0B0, reinterpret_cast<const void*>(&SBuildNewGameEvent)},
+      {0xD01610, reinterpret_cast<const void*>(&SEventsGetter)},
+      {0x3AEEC0, reinterpret_cast<const void*>(&SModuleManagerGetter)},
+      {0x3B9F00, reinterpret_cast<const void*>(&SModuleRegistration)},
+      {0x1561F0, reinterpret_cast<const void*>(&SStartGame)},
+      {0x1607B0, reinterpret_cast<const void*>(&SGameOver)},
+      {0x3F0640, reinterpret_cast<const void*>(&SSdsSlotConfig)},
+      {0x5CEA50, reinterpret_cast<const void*>(&SLuaNewState)},
+      {0x5CB230, reinterpret_cast<const void*>(&lua_gettop)},
+      {0x5CD470, reinterpret_cast<const void*>(&luaL_loadbufferx)},
+      {0x5CB600, reinterpret_cast<const void*>(&SLuaPCall)},
+      {0x5CBF50, reinterpret_cast<const void*>(&lua_settop)},
+      {0x5CC130, reinterpret_cast<const void*>(&lua_tolstring)},
+      {0x3C7B60, reinterpret_cast<const void*>(&SIsVariableExist)},
+      {0x3C7BE0, reinterpret_cast<const void*>(&SGetVariableType)},
+      {0x3C7F30, reinterpret_cast<const void*>(&SGetNumber)},
+  };
+  // The other hooked functions do nothing here but must be real code.
+  const uintptr_t quiet[] = {0xD0E30,  0xD7D810, 0xC824B0, 0xE375C0, 0x13F9D10, 0xBF590,  0xD8B0D0,
+                             0xDCC680, 0xDCCCF0, 0xDCD080, 0xBE9C0,  0xD80470,  0xDBD570, 0xDBDD10,
+                             0xD87E70, 0xD93B80, 0xC00B0,  0xD84A20, 0xD98770};
+  for (uintptr_t offset : quiet) PutStub(offset, reinterpret_cast<const void*>(&SNothing));
+  for (const FunctionAt& f : functions) PutStub(f.offset, f.function);
+
+  // The script machine's call of lua_newstate, so that its return address is exe+0xA2B918.
+  {
+    uint8_t* p = image + kScriptMachineCall;
+    const uint8_t sub[] = {0x48, 0x83, 0xEC, 0x28};
+    std::memcpy(p, sub, 4);
+    p[4] = 0xE8;
+    const int32_t rel = static_cast<int32_t>(0x5CEA50 - (kScriptMachineCall + 9));
+    std::memcpy(p + 5, &rel, 4);
+    const uint8_t tail[] = {0x48, 0x83, 0xC4, 0x28, 0xC3};
+    std::memcpy(p + 9, tail, 5);
+  }
+
+  // Virtual tables: the player's at its fixed place, the others in the arena.
+  uintptr_t* playerTable = reinterpret_cast<uintptr_t*>(image + kPlayerVtable);
+  uintptr_t* humanTable = reinterpret_cast<uintptr_t*>(Allocate(64 * 8));
+  for (int i = 0; i < 64; ++i) {
+    playerTable[i] = humanTable[i] = reinterpret_cast<uintptr_t>(&SNothing);
+  }
+  for (uintptr_t* table : {playerTable, humanTable}) {
+    table[32] = reinterpret_cast<uintptr_t>(&SEntitySetPosition);
+    table[33] = reinterpret_cast<uintptr_t>(&SEntitySetDirection);
+    table[34] = reinterpret_cast<uintptr_t>(&SEntitySetRotation);
+  }
+  At<uintptr_t>(image, 0x2FF0000) = reinterpret_cast<uintptr_t>(humanTable);
+
+  // Entity table: record {?, groups begin, groups end} with a human group and a car group.
+  uint8_t* record = Allocate(0x20);
+  uint8_t** groups = reinterpret_cast<uint8_t**>(Allocate(2 * 8));
+  humanGroup = Allocate(0x80);
+  carGroup = Allocate(0x80);
+  for (auto [group, type] : {std::pair{humanGroup, 14u}, std::pair{carGroup, 18u}}) {
+    At<uint32_t>(group, 0x14) = type;
+    uint8_t* valueRecord = Allocate(0x20);
+    At<uintptr_t>(valueRecord, 0x10) = type * 0x100;
+    At<uint8_t*>(group, 0x30) = valueRecord;
+    uint8_t* entries = Allocate(256 * 16);
+    At<uint8_t*>(group, 0x38) = entries;
+    At<uint8_t*>(group, 0x40) = entries;
+  }
+  groups[0] = humanGroup;
+  groups[1] = carGroup;
+  At<uint8_t**>(record, 8) = groups;
+  At<uint8_t**>(record, 0x10) = groups + 2;
+  At<uint8_t*>(image, kEntityTable) = record;
+
+  At<uint8_t*>(image, kWrapperRegistry) = Allocate(0x40);
+  uint8_t* names = Allocate(0x40);
+  uintptr_t* nameTable = reinterpret_cast<uintptr_t*>(Allocate(8 * 8));
+  for (int i = 0; i < 8; ++i) nameTable[i] = reinterpret_cast<uintptr_t>(&SNothing);
+  nameTable[3] = reinterpret_cast<uintptr_t>(&SNameRegistrySet);
+  At<uintptr_t*>(names, 0) = nameTable;
+  At<uint8_t*>(image, kNameRegistry) = names;
+  At<uint8_t*>(image, kDatastore) = Allocate(0x40);
+
+  // Game events: the record at +0x130 posts through its slot 41; the module manager registers through slot 7.
+  for (auto& slot : g_eventRecordTable) slot = reinterpret_cast<uintptr_t>(&SNothing);
+  g_eventRecordTable[41] = reinterpret_cast<uintptr_t>(&SPostEvent);
+  At<uintptr_t*>(g_eventRecord, 0) = g_eventRecordTable;
+  At<uint8_t*>(g_events, 0x130) = g_eventRecord;
+  for (auto& slot : g_managerTable) slot = reinterpret_cast<uintptr_t>(&SNothing);
+  g_managerTable[7] = reinterpret_cast<uintptr_t>(&SRegisterModule);
+  At<uintptr_t*>(g_manager, 0) = g_managerTable;
+
+  // SDS slot configuration: one 56-byte group of four 16-byte entries.
+  sdsConfig = Allocate(0x20);
+  uint8_t* sdsGroup = Allocate(56);
+  uint8_t* sdsEntries = Allocate(4 * 16);
+  At<uint8_t*>(sdsGroup, 8) = sdsEntries;
+  At<uint8_t*>(sdsGroup, 0x10) = sdsEntries + 4 * 16;
+  At<uint8_t*>(sdsConfig, 8) = sdsGroup;
+  At<uint8_t*>(sdsConfig, 0x10) = sdsGroup + 56;
+}
+
+void StandinGame::Boot() {
+  reinterpret_cast<void (*)(uint8_t*)>(image + 0x3F0640)(sdsConfig);
+  reinterpret_cast<void (*)(void*)>(image + 0x3B9F00)(nullptr);
+  reinterpret_cast<void* (*)(void*, void*, void*, void*)>(image + kScriptMachineCall)(nullptr, nullptr, nullptr,
+                                                                                      nullptr);
+}
+
+void StandinGame::StartNewGame() {
+  reinterpret_cast<int (*)(void*, int, int, int, const char*, int)>(image + 0x1561F0)(nullptr, 0, 1, 0, "", 0);
+}
+
+void StandinGame::LogicTick() {
+  if (freeRide) {
+    ++freeRideTicks;
+    if (freeRideTicks == options.loadingTicks && player != nullptr) SetEntityPosition(player, -1500.f, 300.f, 2.f);
+    if (options.joeActivatesAfter >= 0 && freeRideTicks == options.loadingTicks + options.joeActivatesAfter) {
+      if (uint8_t* joe = FindHuman("Joe")) {
+        At<uint32_t>(joe, 0x28) |= 1;
+        Log("free ride script activates Joe");
+      }
+    }
+  }
+  if (eventsPosted > 0 && player == nullptr) StartNewGame();
+  const std::vector<void (*)()> ticks = moduleTicks;
+  for (auto tick : ticks) tick();
+  reinterpret_cast<void (*)(void*)>(image + 0xCC620)(player);
+}
+
+void* StandinGame::CreateEntityImpl(int type) {
+  uint8_t* entity = NewEntity(static_cast<uint32_t>(type), type == 16 ? "player" : "");
+  if (type == 16) {
+    At<uintptr_t>(entity, 0) = Base() + kPlayerVtable;
+    player = entity;
+  }
+  return entity;
+}
+
+uint8_t* StandinGame::NewEntity(uint32_t type, const std::string& name) {
+  uint8_t* entity = Allocate(kEntitySize);
+  uint8_t* frame = Allocate(0x100);
+  At<uintptr_t>(entity, 0) = At<uintptr_t>(image, 0x2FF0000);
+  At<uint32_t>(entity, 0x24) = 0x1000 + static_cast<uint32_t>(humans.size());
+  At<uint32_t>(entity, 0x28) = 0;
+  At<uint8_t*>(entity, 0x78) = frame;
+  At<uint32_t>(entity, 0xC40) = type;
+  std::memcpy(entity + 0xC00, name.data(), name.size() < 63 ? name.size() : 63);
+  At<uint8_t*>(entity + 0xB00, 0x10) = entity;  // its wrapper
+  SetEntityPosition(entity, 0, 0, 0);
+  uint8_t* group = type == 14 ? humanGroup : type == 18 ? carGroup : nullptr;
+  if (group != nullptr) {
+    uint8_t* end = At<uint8_t*>(group, 0x40);
+    At<uint8_t*>(end, 0) = entity;
+    At<uint8_t>(end, 8) = 1;
+    At<uint8_t*>(group, 0x40) = end + 16;
+  }
+  if (type == 14) humans.push_back(Human{name, entity});
+  return entity;
+}
+
+void StandinGame::SetEntityPosition(uint8_t* entity, float x, float y, float z) {
+  float* m = reinterpret_cast<float*>(At<uint8_t*>(entity, 0x78) + 0x40);
+  const float matrix[12] = {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z};
+  std::memcpy(m, matrix, sizeof matrix);
+}
+
+bool StandinGame::IsActive(uint8_t* entity) const { return (At<uint32_t>(entity, 0x28) & 1) != 0; }
+
+uint8_t* StandinGame::FindHuman(const std::string& name) {
+  for (const Human& h : humans)
+    if (h.name == name) return h.entity;
+  return nullptr;
+}
+
+void StandinGame::StartGameImpl(int type, int b, int c, const char* text, int value) {
+  Log("StartGame " + std::to_string(type) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+      (text != nullptr ? text : "") + " " + std::to_string(value));
+  if (type != 0) return;
+  // New game: the player through the game's own CreateEntity, then the free ride's or the story's people.
+  reinterpret_cast<void* (*)(int, void*, void*, void*)>(image + 0x3A4DE0)(16, nullptr, nullptr, nullptr);
+  freeRide = b == 0 && c == 1;
+  freeRideTicks = 0;
+  if (freeRide) {
+    for (const char* name : {"Henry", "Hunter", "Escaper", "Joe"}) {
+      uint8_t* h = NewEntity(14, name);
+      if (std::string(name) != "Joe") At<uint32_t>(h, 0x28) |= 1;
+    }
+  } else if (player != nullptr) {
+    SetEntityPosition(player, -200.f, 50.f, 1.f);
+  }
+}
+
+void StandinGame::SetDatastore(const std::string& name, float value) {
+  {
+    std::lock_guard lock(logLock);
+    datastore[name] = value;
+  }
+  Log("datastore " + name + " = " + std::to_string(value).substr(0, 4));
+}
+
+float StandinGame::DatastoreNumber(const std::string& name) {
+  std::lock_guard lock(logLock);
+  auto it = datastore.find(name);
+  return it == datastore.end() ? 0.f : it->second;
+}
+
+uint16_t StandinGame::SlotMaximum(int index) {
+  uint8_t* group = At<uint8_t*>(sdsConfig, 8);
+  return At<uint16_t>(At<uint8_t*>(group, 8) + index * 16, 2);
+}
+
+void StandinGame::AddModuleTick(void (*callback)()) { moduleTicks.push_back(callback); }
+
+void* StandinGame::MakeLuaState() {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  scriptGlobal = Allocate(0x100);
+  At<uintptr_t>(scriptGlobal, 0) = Base() + kLuaGlobalMarker;
+  At<lua_State*>(scriptGlobal, 0x70) = L;
+  *static_cast<uint8_t**>(lua_getextraspace(L)) = scriptGlobal;
+  SetUpGameObjects(L, Base());
+  scriptState = L;
+  Log("script machine made a Lua state");
+  return L;
+}
+
+void StandinGame::CloseScriptState() {
+  if (scriptGlobal != nullptr) At<uintptr_t>(scriptGlobal, 0) = 0;
+  scriptState = nullptr;
+}
+
+std::vector<std::string> StandinGame::CallLog() {
+  std::lock_guard lock(logLock);
+  return log;
+}
+
+bool StandinGame::LogHas(const std::string& line) {
+  std::lock_guard lock(logLock);
+  for (const std::string& l : log)
+    if (l == line) return true;
+  return false;
+}
+
+void StandinGame::Log(std::string line) {
+  std::lock_guard lock(logLock);
+  log.push_back(std::move(line));
+}
+
+}  // namespace qor::standin

@@ -1,0 +1,98 @@
+#pragma once
+// A stand-in for the game executable's image: data words and jump stubs at the game's offsets, entering
+// stand-in engine functions over a small world model with a call log. Test support only.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+namespace qor::standin {
+
+inline constexpr size_t kImageSize = 0x3200000;
+
+struct Human {
+  std::string name;
+  uint8_t* entity = nullptr;
+};
+
+struct StandinOptions {
+  // Ticks after the free ride starts before the player stands somewhere other than the origin.
+  int loadingTicks = 2;
+  // Ticks after loading before the free ride's script activates Joe; negative: never.
+  int joeActivatesAfter = 3;
+};
+
+class StandinGame {
+ public:
+  // image: kImageSize bytes of readable, writable, executable memory that plays the executable's image.
+  StandinGame(uint8_t* image, StandinOptions options = {});
+  ~StandinGame();
+  StandinGame(const StandinGame&) = delete;
+  StandinGame& operator=(const StandinGame&) = delete;
+
+  static StandinGame* Current();
+  uintptr_t Base() const { return reinterpret_cast<uintptr_t>(image); }
+
+  // What the game does at start: SDS slot configuration, module registration, script machine state.
+  void Boot();
+  // The menu's "new game": StartGame(type 0, 1, 0, "", 0) through the game's own address.
+  void StartNewGame();
+  // One logic-thread tick: the free ride's script, module ticks, then C_Player2::Update.
+  void LogicTick();
+
+  std::vector<std::string> CallLog();
+  bool LogHas(const std::string& line);
+  void Log(std::string line);
+
+  // World model
+  uint8_t* NewEntity(uint32_t type, const std::string& name);
+  void SetEntityPosition(uint8_t* entity, float x, float y, float z);
+  bool IsActive(uint8_t* entity) const;
+  uint8_t* FindHuman(const std::string& name);
+  void* Player() const { return player; }
+  float DatastoreNumber(const std::string& name);
+  uint16_t SlotMaximum(int type);
+  lua_State* ScriptState() const { return scriptState; }
+  void CloseScriptState();
+  // Writes a jump to `destination` at the given offset of the image.
+  void PutStub(uintptr_t offset, const void* destination);
+  // Makes the code at offset fault when called (an access violation), for fault tests.
+  void PutFaultAt(uintptr_t offset);
+
+  // Called by stand-in engine functions.
+  void* CreateEntityImpl(int type);
+  void* MakeLuaState();
+  void StartGameImpl(int type, int b, int c, const char* text, int value);
+  void SetDatastore(const std::string& name, float value);
+  void AddModuleTick(void (*callback)());
+
+  StandinOptions options;
+  int eventsPosted = 0;
+  int lastEventA = -1, lastEventB = -1;
+
+ private:
+  void BuildData();
+  uint8_t* Allocate(size_t size);
+
+  uint8_t* image;
+  size_t arenaUsed = 0;
+  std::mutex logLock;
+  std::vector<std::string> log;
+  std::map<std::string, float> datastore;
+  std::vector<Human> humans;
+  std::vector<void (*)()> moduleTicks;
+  uint8_t* player = nullptr;
+  uint8_t* humanGroup = nullptr;
+  uint8_t* carGroup = nullptr;
+  uint8_t* sdsConfig = nullptr;
+  lua_State* scriptState = nullptr;
+  uint8_t* scriptGlobal = nullptr;
+  bool freeRide = false;
+  int freeRideTicks = 0;
+};
+
+}  // namespace qor::standin

@@ -1,0 +1,126 @@
+/* The stand-in game program: named and placed like the game's executable and started by the launcher like it.
+   It logs to "standin_game.log" beside itself, records the moment its main thread really starts, then runs a
+   window and its message loop until the window is closed or the run time passes.
+   The run time comes from "--run-ms=N" on the command line, else from the environment variable
+   QOR_STANDIN_RUN_MS (the launcher passes only the program's path but hands on its environment); none: until
+   closed.
+   Kept a small C program: its code and data must stay below the game offsets that its image later covers. */
+
+#include <windows.h>
+
+#include <shellapi.h>
+#include <wchar.h>
+
+static HANDLE g_log = INVALID_HANDLE_VALUE;
+
+static void LogLine(const char* text) {
+  char line[512];
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  const long long micro = (long long)((double)now.QuadPart * 1000000.0 / (double)frequency.QuadPart);
+  const int n = wsprintfA(line, "[standin] %s (qpc %I64d us)\r\n", text, micro);
+  DWORD written = 0;
+  if (g_log != INVALID_HANDLE_VALUE) WriteFile(g_log, line, (DWORD)n, &written, NULL);
+}
+
+static void OpenLog(void) {
+  wchar_t path[MAX_PATH + 32];
+  const DWORD n = GetModuleFileNameW(NULL, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  wchar_t* slash = wcsrchr(path, L'\\');
+  if (slash == NULL) return;
+  lstrcpyW(slash + 1, L"standin_game.log");
+  g_log = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, CREATE_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL, NULL);
+}
+
+static DWORD ParseRunMs(const wchar_t* text) {
+  DWORD value = 0;
+  while (*text >= L'0' && *text <= L'9') value = value * 10 + (DWORD)(*text++ - L'0');
+  return value;
+}
+
+static DWORD RunTime(void) {
+  int count = 0;
+  wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+  DWORD runMs = 0;
+  for (int i = 1; args != NULL && i < count; ++i) {
+    if (wcsncmp(args[i], L"--run-ms=", 9) == 0) runMs = ParseRunMs(args[i] + 9);
+  }
+  if (args != NULL) LocalFree(args);
+  if (runMs == 0) {
+    wchar_t value[32];
+    const DWORD n = GetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", value, 32);
+    if (n > 0 && n < 32) runMs = ParseRunMs(value);
+  }
+  return runMs;
+}
+
+static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_TIMER:
+      LogLine("run time passed");
+      /* The process's end takes the window with it; destroying it first waits 2 s for an unmap that no
+         window manager under a bare X server confirms. */
+      PostQuitMessage(0);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+/* What the client library did before this thread ran: loaded, and the launcher's ready event already gone
+   (the launcher closes it only after its wait, right before it resumes this thread). */
+static void RecordStart(void) {
+  char text[256];
+  wchar_t eventName[64];
+  wsprintfW(eventName, L"Local\\qor_ready_%lu", GetCurrentProcessId());
+  HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, eventName);
+  const int eventOpen = event != NULL;
+  if (event != NULL) CloseHandle(event);
+  const int clientLoaded = GetModuleHandleW(L"qor_client_de.running.dll") != NULL;
+  wsprintfA(text, "main thread started, pid %lu, client loaded: %s, ready event open: %s", GetCurrentProcessId(),
+            clientLoaded ? "yes" : "no", eventOpen ? "yes" : "no");
+  LogLine(text);
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, int show) {
+  (void)previous;
+  (void)commandLine;
+  OpenLog();
+  RecordStart();
+  const DWORD runMs = RunTime();
+
+  WNDCLASSW windowClass = {0};
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = L"QorStandinGame";
+  windowClass.hCursor = LoadCursorW(NULL, (LPCWSTR)IDC_ARROW);
+  windowClass.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+  RegisterClassW(&windowClass);
+  HWND window = CreateWindowExW(0, L"QorStandinGame", L"Mafia II: Definitive Edition", WS_OVERLAPPEDWINDOW,
+                                CW_USEDEFAULT, CW_USEDEFAULT, 1280, 720, NULL, NULL, instance, NULL);
+  if (window == NULL) {
+    char text[64];
+    wsprintfA(text, "could not create the window (error %lu)", GetLastError());
+    LogLine(text);
+    if (runMs != 0) Sleep(runMs);
+    return 1;
+  }
+  ShowWindow(window, show);
+  if (runMs != 0) SetTimer(window, 1, runMs, NULL);
+  LogLine("window open");
+
+  MSG message;
+  while (GetMessageW(&message, NULL, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  LogLine("message loop ended");
+  if (g_log != INVALID_HANDLE_VALUE) CloseHandle(g_log);
+  return 0;
+}

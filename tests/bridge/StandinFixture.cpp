@@ -1,0 +1,74 @@
+#include "tests/bridge/StandinFixture.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "client/game/BridgeState.h"
+#include "client/game/GameBase.h"
+#include "shared/Log.h"
+
+namespace qor::test {
+namespace {
+std::atomic<int64_t> g_now{1'000'000'000};
+int64_t TestClock() { return g_now.load(); }
+}  // namespace
+
+std::vector<std::string> LoggedLines() {
+  std::vector<std::string> lines;
+  for (const std::string& line : GetRecentLogLines()) lines.push_back(line.size() > 13 ? line.substr(13) : line);
+  return lines;
+}
+
+bool Logged(const std::string& line) { return CountLogged(line) > 0; }
+
+size_t CountLogged(const std::string& line) {
+  size_t n = 0;
+  for (const std::string& l : LoggedLines()) n += l == line ? 1 : 0;
+  return n;
+}
+
+bool LoggedContaining(const std::string& part) {
+  for (const std::string& l : LoggedLines())
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
+void SetTestClock(int64_t nanoseconds) { g_now = nanoseconds; }
+void AdvanceTestClock(int64_t nanoseconds) { g_now += nanoseconds; }
+
+void StandinTest::SetUp() { client::SetSteadyClockForTest(&TestClock); }
+
+void StandinTest::TearDown() {
+  // Hooks stay in the image, so the image stays too: the process ends after each case.
+  game.reset();
+}
+
+void StandinTest::MakeGame(standin::StandinOptions options) {
+  image = static_cast<uint8_t*>(
+      VirtualAlloc(nullptr, standin::kImageSize, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE));
+  ASSERT_NE(image, nullptr);
+  standin = std::make_unique<standin::StandinGame>(image, options);
+  client::SetGameBaseForTest(standin->Base());
+  game = std::make_unique<client::GameDE>();
+}
+
+void StandinTest::Start(standin::StandinOptions options) {
+  MakeGame(options);
+  game->Install([] {});
+  standin->Boot();
+}
+
+void StandinTest::Ticks(int count, int64_t step) {
+  for (int i = 0; i < count; ++i) {
+    AdvanceTestClock(step);
+    standin->LogicTick();
+  }
+}
+
+bool StandinTest::TickUntilReady(int limit, int64_t step) {
+  for (int i = 0; i < limit && !client::Bridge().worldReady; ++i) Ticks(1, step);
+  return client::Bridge().worldReady;
+}
+
+}  // namespace qor::test

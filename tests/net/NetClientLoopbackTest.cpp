@@ -1,0 +1,228 @@
+// The client against the test game server over loopback ENet. ENet's own clock is real, so these stay short.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "client/runtime/ConnectPacer.h"
+#include "client/runtime/NetClient.h"
+#include "shared/Log.h"
+#include "tests/net/fakes/RecordingGame.h"
+#include "tests/peers/game_server/GameServerPeer.h"
+
+namespace qor::client {
+namespace {
+
+namespace w = qor::test::wire;
+using qor::test::GameServerPeer;
+
+bool LogHas(const std::string& line) {
+  // Each line starts with its time of day, "HH:MM:SS.mmm ".
+  const auto lines = GetRecentLogLines(200);
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.size() > 13 && l.substr(13) == line; });
+}
+
+bool HasCallStartingWith(const std::vector<std::string>& calls, const std::string& prefix) {
+  return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+}
+
+// Services the client until the predicate holds, advancing the fake clock by `step` per round.
+bool ServiceUntil(NetClient& net, int64_t& now, int64_t step, const std::function<bool()>& done,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    net.Service();
+    if (done()) return true;
+    now += step;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+TEST(NetClientLoopback, JoinsAndReceivesTheWorld) {
+  GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  w::Welcome welcome;
+  welcome.id = 4;
+  welcome.weather = "rain";
+  server.AnswerHelloWithWelcome(welcome);
+  server.SetAfterWelcome({w::BuildPlayerJoined(5, "Bob"), w::BuildPlayerStates({{5, w::Quantised(10, 20, 30)}}),
+                          w::Bytes().U8(14).U16(3).Str("car").Raw(std::string(57, '\0')).data,
+                          w::Bytes().U8(87).U16(9).Str("box").Raw(std::string(28, '\0')).data});
+  qor::testing::RecordingGame game;
+  int64_t now = 1'000'000'000;
+  NetClient net(&game, "Tomás", nullptr, qor::testing::ClockOptions([&] { return now; }));
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  EXPECT_EQ(net.state(), ConnectionState::Connecting);
+  EXPECT_TRUE(LogHas("[client] connecting to 127.0.0.1:" + std::to_string(server.port()) + " as 'Tomás'"));
+
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return HasCallStartingWith(game.calls, "SpawnObject 9"); }));
+  EXPECT_EQ(net.state(), ConnectionState::Joined);
+  EXPECT_EQ(net.ownId(), 4);
+  EXPECT_TRUE(LogHas("[client] connected, sending hello"));
+  EXPECT_TRUE(LogHas("[client] joined the server, my id is 4"));
+  EXPECT_TRUE(HasCallStartingWith(game.calls, "ApplyWorldSettings season1 traffictrue policefalse 'rain'"));
+  EXPECT_TRUE(HasCallStartingWith(game.calls, "SpawnRemotePlayer 5 Bob (1,2,3)"));
+  EXPECT_TRUE(HasCallStartingWith(game.calls, "SpawnVehicle 3 car"));
+
+  const std::vector<qor::test::ClientMessage> first = server.Messages();
+  ASSERT_FALSE(first.empty());
+  const auto hello = w::ParseHello(first[0].bytes);
+  ASSERT_TRUE(hello);
+  EXPECT_EQ(hello->version, 35u);
+  EXPECT_EQ(hello->edition, 2);
+  EXPECT_EQ(hello->name, "Tomás");
+
+  // 254 ASCII bytes and a two-byte character: the cut keeps the whole characters only.
+  net.SendChat(std::string(254, 'a') + "é" + "tail");
+  net.SendChat("");
+  net.SendScriptEvent("res", "ping", {ScriptValue(7.0), ScriptValue("x")});
+  // Found by id: the state sender may add its own messages in between.
+  auto find = [&](uint8_t id) -> std::optional<std::vector<uint8_t>> {
+    for (const auto& m : server.Messages()) {
+      if (m.id() == id) return m.bytes;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return find(68) && find(64); }));
+  const auto chat = w::ParseChat(*find(68));
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(*chat, std::string(254, 'a'));
+  const std::vector<uint8_t> event = *find(64);
+  w::Bytes want;
+  want.U8(64).Str("res").Str("ping");
+  w::PutValues(want, {w::Num(7), w::Text("x")});
+  EXPECT_EQ(event, want.data);
+
+  // Lengths that do not fit their fields are refused whole, with a log line; later events still go.
+  net.SendScriptEvent("res", "many", std::vector<ScriptValue>(256));
+  net.SendScriptEvent(std::string(65536, 'r'), "long", {});
+  EXPECT_TRUE(LogHas("[client] script event many of res is too large to send"));
+  net.SendScriptEvent("res", "pong", {});
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] {
+    const auto all = server.Messages();
+    return std::count_if(all.begin(), all.end(), [](const auto& m) { return m.id() == 64; }) >= 2;
+  }));
+  std::vector<std::vector<uint8_t>> events;
+  for (const auto& m : server.Messages()) {
+    if (m.id() == 64) events.push_back(m.bytes);
+  }
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1], w::Bytes().U8(64).Str("res").Str("pong").U8(0).data);
+  EXPECT_TRUE(server.ChannelFaults().empty()) << server.ChannelFaults().front();
+
+  server.Disconnect();
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Idle; }));
+  EXPECT_TRUE(LogHas("[client] disconnected by server"));
+  EXPECT_TRUE(HasCallStartingWith(game.calls, "DespawnRemotePlayer 5"));
+  EXPECT_TRUE(HasCallStartingWith(game.calls, "DespawnVehicle 3"));
+  EXPECT_TRUE(HasCallStartingWith(game.calls, "DespawnObject 9"));
+}
+
+TEST(NetClientLoopback, SecondConnectLeavesTheOldConnectionFirst) {
+  GameServerPeer server;
+  server.SetAfterWelcome({w::BuildPlayerJoined(5, "Bob"), w::BuildPlayerStates({{5, w::Quantised(0, 0, 0)}})});
+  qor::testing::RecordingGame game;
+  qor::testing::RecordingListener listener(&game.calls);
+  int64_t now = 1'000'000'000;
+  NetClient net(&game, "me", nullptr, qor::testing::ClockOptions([&] { return now; }));
+  net.SetListener(&listener);
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000,
+                           [&] { return net.remotePlayers().count(5) != 0 && net.remotePlayers().at(5).streamedIn; }));
+  game.calls.clear();
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  EXPECT_EQ(game.calls, (std::vector<std::string>{"SyncBlips", "DespawnRemotePlayer 5", "OnStopAll"}));
+  EXPECT_EQ(net.state(), ConnectionState::Connecting);
+  EXPECT_TRUE(server.WaitUntil([&] { return server.Disconnections() == 1; }));
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Joined; }));
+  EXPECT_EQ(server.Connections(), 2);
+}
+
+TEST(NetClientLoopback, ReceivedBytesSinceTheCountSurviveTheCounterWrapping) {
+  GameServerPeer server;
+  server.AnswerHelloWithNothing();
+  qor::testing::RecordingGame game;
+  NetClient net(&game, "me");
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  net.host()->totalReceivedData = 0xFFFFFF00u;
+  const std::vector<uint8_t> count = w::BuildResourceCount(1, 100000);
+  net.HandlePacket(count.data(), count.size());
+  net.host()->totalReceivedData = 0x100;
+  EXPECT_EQ(net.LoadProgress().bytesShown, 0x200u);
+  net.StartResource("only", {});
+  EXPECT_EQ(net.LoadProgress().bytesShown, 0u);  // all started: the counted bytes alone
+}
+
+TEST(NetClientLoopback, RejectThenReconnectAfterFiveSecondsWithTheReasonKept) {
+  GameServerPeer server;
+  server.AnswerHelloWithReject("Server is full");
+  qor::testing::RecordingGame game;
+  int64_t now = 1'000'000'000;
+  NetClient net(&game, "me", nullptr, qor::testing::ClockOptions([&] { return now; }));
+  ConnectPacer pacer;
+  std::vector<int64_t> attempts;
+  // What the frame driver does each frame.
+  auto frame = [&] {
+    if (net.state() == ConnectionState::Idle && pacer.Due(now)) {
+      attempts.push_back(now);
+      net.Connect("127.0.0.1", server.port());
+    }
+  };
+  auto until = [&](const std::function<bool()>& done) {
+    return ServiceUntil(
+        net, now, 10'000'000,
+        [&] {
+          frame();
+          return done();
+        },
+        std::chrono::seconds(4));
+  };
+  ASSERT_TRUE(until([&] { return net.rejected() && net.state() == ConnectionState::Idle; }));
+  EXPECT_EQ(net.rejectionText(), "Server is full");
+  EXPECT_TRUE(LogHas("[client] server rejected us: Server is full"));
+  EXPECT_TRUE(LogHas("[client] disconnected by server"));
+
+  server.AnswerHelloWithWelcome({});
+  ASSERT_TRUE(until([&] { return attempts.size() == 2; }));
+  EXPECT_GE(attempts[1] - attempts[0], 5'000'000'000);
+  EXPECT_EQ(net.rejectionText(), "Server is full");  // kept while reconnecting
+  ASSERT_TRUE(until([&] { return net.state() == ConnectionState::Joined; }));
+  EXPECT_EQ(net.rejectionText(), "");
+  EXPECT_FALSE(net.rejected());
+}
+
+TEST(NetClientLoopback, SilentServerIsLeftAndANewConnectionComesFromANewPort) {
+  GameServerPeer server;
+  qor::testing::RecordingGame game;
+  int64_t now = 1'000'000'000;
+  NetClientOptions options = qor::testing::ClockOptions([&] { return now; });
+  options.silenceMs = 1500;  // ENet's real clock; the own clock is the fake one
+  NetClient net(&game, "me", nullptr, options);
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Joined; }));
+
+  // The own clock alone runs far past the limit while ENet still hears the server: connection kept.
+  const int64_t start = now;
+  ServiceUntil(net, now, 100'000'000, [&] { return now - start > 20'000'000'000; });
+  EXPECT_EQ(net.state(), ConnectionState::Joined);
+
+  server.SetSilent(true);
+  ASSERT_TRUE(ServiceUntil(
+      net, now, 100'000'000, [&] { return net.state() == ConnectionState::Idle; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(LogHas("[client] the server went silent, connecting again"));
+  server.SetSilent(false);
+
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Joined; }));
+  const std::vector<uint16_t> ports = server.ClientPorts();
+  ASSERT_EQ(ports.size(), 2u);
+  EXPECT_NE(ports[0], ports[1]);
+}
+
+}  // namespace
+}  // namespace qor::client

@@ -1,0 +1,100 @@
+// The test game server as a program of its own, for end-to-end runs: it welcomes (or rejects) every
+// client, can stream in a player that walks a circle and send a chat line, and prints what clients send.
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "tests/peers/game_server/GameServerPeer.h"
+
+namespace {
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: qor_test_game_server [--port N] [--id N] [--reject REASON] [--player NAME]\n"
+               "       [--around X Y Z] [--chat TEXT] [--seconds S]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace w = qor::test::wire;
+  uint16_t port = 0;
+  w::Welcome welcome;
+  std::string reject, player, chat;
+  float around[3] = {0, 0, 0};
+  double seconds = 60;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool more = i + 1 < argc;
+    if (arg == "--port" && more) {
+      port = static_cast<uint16_t>(std::atoi(argv[++i]));
+    } else if (arg == "--id" && more) {
+      welcome.id = static_cast<uint16_t>(std::atoi(argv[++i]));
+    } else if (arg == "--reject" && more) {
+      reject = argv[++i];
+    } else if (arg == "--player" && more) {
+      player = argv[++i];
+    } else if (arg == "--around" && i + 3 < argc) {
+      for (float& c : around) c = static_cast<float>(std::atof(argv[++i]));
+    } else if (arg == "--chat" && more) {
+      chat = argv[++i];
+    } else if (arg == "--seconds" && more) {
+      seconds = std::atof(argv[++i]);
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+
+  qor::test::GameServerPeer server(port);
+  if (server.port() == 0) {
+    std::fprintf(stderr, "[server] cannot listen\n");
+    return 1;
+  }
+  if (!reject.empty()) {
+    server.AnswerHelloWithReject(reject);
+  } else {
+    server.AnswerHelloWithWelcome(welcome);
+  }
+  std::vector<std::vector<uint8_t>> afterWelcome;
+  const uint16_t playerId = static_cast<uint16_t>(welcome.id + 1);
+  if (!player.empty()) afterWelcome.push_back(w::BuildPlayerJoined(playerId, player));
+  if (!chat.empty()) afterWelcome.push_back(w::BuildChat(chat, 0xFFFFFF));
+  server.SetAfterWelcome(afterWelcome);
+  server.SetObserver([](const qor::test::ClientMessage& m) {
+    if (const auto hello = w::ParseHello(m.bytes)) {
+      std::printf("[server] hello from connection %d: version %u edition %u name '%s'\n", m.connection, hello->version,
+                  hello->edition, hello->name.c_str());
+    } else {
+      std::printf("[server] connection %d: message %u, %zu bytes, channel %u, %s\n", m.connection, m.id(),
+                  m.bytes.size(), m.channel, m.reliable ? "reliable" : "unreliable");
+    }
+    std::fflush(stdout);
+  });
+  std::printf("[server] listening on 127.0.0.1:%u\n", server.port());
+  std::fflush(stdout);
+
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (t >= seconds) break;
+    if (!player.empty()) {
+      // One turn every 20 s on a 5 m circle, in decimetres and 256ths of a turn.
+      const double angle = t * 2 * 3.14159265358979 / 20;
+      w::QuantisedState state =
+          w::Quantised(static_cast<int16_t>(std::lround((around[0] + 5 * std::cos(angle)) * 10)),
+                       static_cast<int16_t>(std::lround((around[1] + 5 * std::sin(angle)) * 10)),
+                       static_cast<int16_t>(std::lround(around[2] * 10)),
+                       static_cast<uint8_t>(std::lround(angle * 256 / (2 * 3.14159265358979)) & 0xFF), 0);
+      server.Send(w::BuildPlayerStates({{playerId, state}}), 1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::printf("[server] %d connection(s), %zu message(s)\n", server.Connections(), server.Messages().size());
+  return 0;
+}

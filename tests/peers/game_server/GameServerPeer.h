@@ -1,0 +1,93 @@
+#pragma once
+// A game server on loopback ENet, scripted per test: it welcomes, rejects, streams players in
+// and out, goes silent or disconnects, and checks the channel and reliable flag of every client message.
+
+#include <enet/enet.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/peers/game_server/GameServerWire.h"
+
+namespace qor::test {
+
+struct ClientMessage {
+  int connection = 0;  // 1 for the first client connection, counting up
+  uint8_t channel = 0;
+  bool reliable = false;
+  std::vector<uint8_t> bytes;  // the whole message, id first
+  uint8_t id() const { return bytes.empty() ? 0 : bytes[0]; }
+};
+
+class GameServerPeer {
+ public:
+  // What the server does when a hello arrives.
+  enum class HelloAnswer { Welcome, Reject, Nothing };
+
+  // Serves ENet on 127.0.0.1 at the port (0: a free one), on a thread of its own.
+  explicit GameServerPeer(uint16_t port = 0);
+  ~GameServerPeer();
+  GameServerPeer(const GameServerPeer&) = delete;
+  GameServerPeer& operator=(const GameServerPeer&) = delete;
+
+  uint16_t port() const { return port_; }
+
+  void AnswerHelloWithWelcome(wire::Welcome welcome);
+  // Rejects with the reason and then closes the connection.
+  void AnswerHelloWithReject(std::string reason);
+  void AnswerHelloWithNothing();
+  // Extra messages sent right after the welcome, in order.
+  void SetAfterWelcome(std::vector<std::vector<uint8_t>> messages);
+
+  // Sends to the newest live connection; false without one.
+  bool Send(const std::vector<uint8_t>& message, uint8_t channel = 0);
+  // Closes the newest live connection.
+  void Disconnect();
+  // A silent server services nothing: no acknowledgement, no answer.
+  void SetSilent(bool silent) { silent_ = silent; }
+
+  std::vector<ClientMessage> Messages();
+  // Client messages that came on the wrong channel or with the wrong reliable flag.
+  std::vector<std::string> ChannelFaults();
+  int Connections();
+  int Disconnections();
+  // The client's UDP port of each connection, in order.
+  std::vector<uint16_t> ClientPorts();
+
+  // Called on the peer's thread for every client message, after it was recorded.
+  void SetObserver(std::function<void(const ClientMessage&)> observer);
+
+  // Waits (real time, polling) until the predicate holds or the timeout passes.
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(3));
+
+ private:
+  void Run();
+  void OnReceive(ENetPeer* peer, const ENetEvent& event);
+
+  ENetHost* host_ = nullptr;
+  uint16_t port_ = 0;
+  std::recursive_mutex lock_;
+  HelloAnswer answer_ = HelloAnswer::Welcome;
+  wire::Welcome welcome_;
+  std::string rejectReason_;
+  std::vector<std::vector<uint8_t>> afterWelcome_;
+  ENetPeer* newest_ = nullptr;
+  std::vector<ClientMessage> messages_;
+  std::vector<std::string> faults_;
+  std::vector<uint16_t> clientPorts_;
+  std::function<void(const ClientMessage&)> observer_;
+  int connections_ = 0;
+  int disconnections_ = 0;
+  std::atomic<bool> silent_{false};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace qor::test

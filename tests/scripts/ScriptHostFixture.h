@@ -1,0 +1,82 @@
+#pragma once
+// A script host with a settable clock and keyboard, a page layer that records, and helpers to
+// start resources and read their Lua globals.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "client/scripts/ClientScripts.h"
+#include "client/web/IWebLayer.h"
+#include "shared/Log.h"
+#include "tests/support/NullGame.h"
+
+namespace qor::test {
+
+class RecordingWebLayer : public client::IWebLayer {
+ public:
+  std::vector<std::string> calls;
+  std::vector<client::WebMessage> inbox;
+  bool focused = false;
+
+  void Open(const std::string& page, std::shared_ptr<const client::WebFileMap> files,
+            const std::string& path) override {
+    calls.push_back("open " + page + " " + path + " " + std::to_string(files ? files->size() : 0));
+  }
+  void Close(const std::string& page) override { calls.push_back("close " + page); }
+  void Show(const std::string& page, bool visible) override {
+    calls.push_back("show " + page + (visible ? " 1" : " 0"));
+  }
+  void Focus(const std::string& page, bool on) override { calls.push_back("focus " + page + (on ? " 1" : " 0")); }
+  bool HasFocusedPage() override { return focused; }
+  void Emit(const std::string& page, const std::string& event, const std::string& json) override {
+    calls.push_back("emit " + page + " " + event + " " + json);
+  }
+  std::vector<client::WebMessage> TakeMessages() override { return std::exchange(inbox, {}); }
+  void CloseAll() override { calls.push_back("close all"); }
+};
+
+class ScriptHostTest : public testing::Test {
+ protected:
+  ScriptHostTest()
+      : scripts_(&game_, nullptr,
+                 {[this] { return now_; }, [this] { return foreground_; },
+                  [this](int key) { return down_.count(key) > 0; }}) {}
+
+  void Start(const std::string& name, const std::string& script) {
+    scripts_.OnResourceStart(name, {{"main.lua", script, true}});
+  }
+  // tostring of a Lua expression in the resource's state.
+  std::string Eval(const std::string& name, const std::string& expression) {
+    client::ClientScripts::Resource* resource = scripts_.FindRunning(name);
+    if (resource == nullptr) return "<no resource>";
+    lua_State* L = resource->lua;
+    if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != LUA_OK) {
+      std::string error = lua_tostring(L, -1);
+      lua_pop(L, 1);
+      return "<error " + error + ">";
+    }
+    std::string value = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return value;
+  }
+  // How many of the lines logged since the mark carry this text.
+  int Logged(const std::string& text) {
+    const auto lines = GetRecentLogLines();
+    return static_cast<int>(
+        std::count_if(lines.begin() + std::min(mark_, lines.size()), lines.end(),
+                      [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+  }
+  void MarkLog() { mark_ = GetRecentLogLines().size(); }
+  void Advance(int64_t ms) { now_ += ms * 1'000'000; }
+
+  int64_t now_ = 1'000'000'000;
+  bool foreground_ = true;
+  std::set<int> down_;
+  size_t mark_ = 0;
+  NullGame game_;
+  client::ClientScripts scripts_;
+};
+
+}  // namespace qor::test

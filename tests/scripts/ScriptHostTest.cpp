@@ -1,0 +1,151 @@
+#include "tests/scripts/ScriptHostFixture.h"
+
+namespace qor::test {
+namespace {
+
+TEST_F(ScriptHostTest, SandboxLeavesNoWayOut) {
+  Start("sb", R"(
+    local binary = "\27LuaT\0\25\147\13\10\26\10"
+    absent = {require, io, debug, dofile, loadfile, string.dump, ("").dump, os.exit, os.execute, os.getenv}
+    count = select("#", table.unpack(absent, 1, 10))
+    present = 0
+    for i = 1, 10 do if absent[i] ~= nil then present = present + 1 end end
+    binaryLoad = load(binary, "x", "b") == nil
+    textLoad = load("return 5", "x", "b")() == 5
+    envLoad = load("return y", "x", "b", {y = 7})() == 7
+    time = type(os.time())
+  )");
+  EXPECT_EQ(Eval("sb", "present"), "0");
+  EXPECT_EQ(Eval("sb", "binaryLoad"), "true");
+  EXPECT_EQ(Eval("sb", "textLoad"), "true");
+  EXPECT_EQ(Eval("sb", "envLoad"), "true");
+  EXPECT_EQ(Eval("sb", "time"), "number");
+  EXPECT_EQ(Eval("sb", "RESOURCE_NAME"), "sb");
+
+  MarkLog();
+  scripts_.OnResourceStart(
+      "bin",
+      {{"a.lua", std::string("\x1bLuaT\0", 6), true}, {"b.lua", "ok = true", true}, {"data.txt", "not = run", false}});
+  EXPECT_EQ(Logged("[script:bin] error loading a.lua:"), 1);
+  EXPECT_EQ(Eval("bin", "ok"), "true");
+  EXPECT_EQ(Logged("[scripts] started client part of bin"), 1);
+  EXPECT_EQ((*scripts_.FindRunning("bin")->files)["data.txt"], "not = run");
+}
+
+TEST_F(ScriptHostTest, StrictArgumentsAndPrint) {
+  MarkLog();
+  Start("p", R"(
+    print(1, nil, true)
+    print(setmetatable({}, {__tostring = function() error("boom") end}), "x")
+    print()
+    ok1 = pcall(events.on, 1, function() end)
+    ok2 = pcall(timer.after, "10", function() end)
+    ok3 = pcall(web.show, 1)
+    ok4 = pcall(events.on, "name", "not a function")
+  )");
+  EXPECT_EQ(Logged("[script:p] 1\tnil\ttrue"), 1);
+  EXPECT_EQ(Logged("[script:p] ?\tx"), 1);
+  EXPECT_EQ(Eval("p", "ok1") + Eval("p", "ok2") + Eval("p", "ok3") + Eval("p", "ok4"), "falsefalsefalsefalse");
+}
+
+TEST_F(ScriptHostTest, EventsReachEveryResourceInStartOrder) {
+  Start("b", R"(
+    got = ""
+    events.on("hello", function(x) got = got .. "b" .. tostring(x) end)
+    events.onServer("srv", function(a, b) got = got .. "s" .. a .. b end)
+  )");
+  // A's own handler is not registered yet while its file runs, and its emit reaches only B.
+  Start("a", R"(
+    got = ""
+    events.emit("hello", 1)
+    events.on("hello", function(x)
+      got = got .. "a" .. tostring(x)
+      events.on("hello", function() got = got .. "late" end)
+    end)
+    events.onServer("srv", function(a, b) got = got .. "s" .. a .. b end)
+  )");
+  EXPECT_EQ(Eval("b", "got"), "b1.0");  // numbers arrive as floats
+  scripts_.OnLocalEvent("hello", {ScriptValue(2.0)});
+  EXPECT_EQ(Eval("a", "got"), "a2.0");  // the handler added during delivery did not run
+  scripts_.OnServerEvent("a", "srv", {ScriptValue("x"), ScriptValue("y")});
+  EXPECT_EQ(Eval("b", "got"), "b1.0b2.0sxy");  // the resource named does not restrict delivery
+  scripts_.OnLocalEvent("nobody", {});
+}
+
+TEST_F(ScriptHostTest, RestartStartsEmptyAndStopClosesThePage) {
+  RecordingWebLayer web;
+  game_.web = &web;
+  Start("r", R"(
+    first = timer.after(10, function() end)
+    second = timer.every(10, function() end)
+    events.on("e", function() hits = (hits or 0) + 1 end)
+  )");
+  EXPECT_EQ(Eval("r", "second"), "2");
+  Start("r", "again = timer.after(10, function() end)");
+  EXPECT_EQ(Eval("r", "again"), "1");
+  scripts_.OnLocalEvent("e", {});
+  EXPECT_EQ(Eval("r", "hits"), "nil");
+  EXPECT_EQ(scripts_.resources().size(), 1u);
+  EXPECT_EQ(scripts_.resources()[0]->timers.size(), 1u);
+  EXPECT_EQ(web.calls, (std::vector<std::string>{"close r"}));
+
+  scripts_.OnResourceStop("r");
+  scripts_.OnResourceStop("never started");
+  EXPECT_TRUE(scripts_.resources().empty());
+
+  MarkLog();
+  client::scriptHiddenHud = 4;
+  scripts_.OnStopAll();
+  EXPECT_EQ(Logged("[scripts] stopping"), 0);
+  EXPECT_EQ(client::scriptHiddenHud, 0u);
+  EXPECT_EQ(web.calls.back(), "close all");
+}
+
+TEST_F(ScriptHostTest, HandlerErrorsAreLoggedOncePerDistinctText) {
+  Start("e", R"(
+    n = 0
+    events.on("same", function() error("always the same") end)
+    events.on("alternate", function() n = n + 1; error("text " .. (n % 2)) end)
+  )");
+  MarkLog();
+  for (int i = 0; i < 3; ++i) scripts_.OnLocalEvent("same", {});
+  EXPECT_EQ(Logged("[script:e] error in same: e/main.lua:3: always the same"), 1);
+  EXPECT_EQ(Logged("stack traceback:"), 1);
+  for (int i = 0; i < 4; ++i) scripts_.OnLocalEvent("alternate", {});
+  EXPECT_EQ(Logged("error in alternate"), 4);
+}
+
+TEST_F(ScriptHostTest, WebPagesWithAndWithoutALayer) {
+  MarkLog();
+  Start("w", R"(web.open("index.html"); web.emit("x"); web.close())");
+  EXPECT_EQ(Logged("[script:w] web pages aren't available in this edition"), 1);
+
+  RecordingWebLayer web;
+  game_.web = &web;
+  Start("w", R"(
+    web.open("index.html")
+    web.open("other.html")
+    web.show(true)
+    web.focus(false)
+    web.emit("nothing")
+    web.emit("table", {1, 2, f = print})
+    received = {}
+    web.on("clicked", function(v) received[#received + 1] = tostring(v) end)
+  )");
+  EXPECT_EQ(web.calls[1], "open w index.html 1");
+  EXPECT_EQ(web.calls[2], "open w other.html 1");
+  EXPECT_EQ(web.calls[3], "show w 1");
+  EXPECT_EQ(web.calls[4], "focus w 0");
+  EXPECT_EQ(web.calls[5], "emit w nothing null");
+  EXPECT_EQ(web.calls[6], "emit w table {\"1\":1.0,\"2\":2.0,\"f\":null}");
+  EXPECT_EQ(Logged("[script:w] web.emit('table'):"), 1);
+
+  web.inbox = {{"w", "clicked", "7"}, {"w", "clicked", "{bad json"}, {"w", "other", "1"}, {"gone", "clicked", "1"}};
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("w", "received[1] .. ',' .. received[2]"), "7.0,nil");
+  web.focused = true;
+  EXPECT_TRUE(scripts_.WantsInput());
+}
+
+}  // namespace
+}  // namespace qor::test

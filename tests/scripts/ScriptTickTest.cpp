@@ -1,0 +1,122 @@
+#include "client/scripts/KeyNames.h"
+#include "tests/scripts/ScriptHostFixture.h"
+
+namespace qor::test {
+namespace {
+
+TEST_F(ScriptHostTest, TimersRunWithoutCatchUp) {
+  Start("t", R"(
+    log = ""
+    timer.after(0, function() log = log .. "a" end)
+    timer.after(-5, function() log = log .. "n" end)
+    timer.after(10.9, function() log = log .. "t" end)
+    timer.every(0, function() log = log .. "e" end)
+    timer.every(100, function() log = log .. "h" end)
+    nanId = timer.after(0/0, function() log = log .. "N" end)
+    timer.after(1e300, function() log = log .. "never" end)
+    timer.every(1e300, function() log = log .. "never" end)
+  )");
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("t", "log"), "aneN");
+  Advance(9);
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("t", "log"), "aneNe");
+  Advance(1);
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("t", "log"), "aneNete");
+  Advance(1000);  // a late tick: each due timer runs once
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("t", "log"), "aneNeteeh");
+}
+
+TEST_F(ScriptHostTest, CancellingTimers) {
+  Start("c", R"(
+    log = ""
+    local b
+    timer.after(0, function() log = log .. "a"; timer.cancel(b) end)
+    b = timer.after(0, function() log = log .. "b" end)
+    local r
+    r = timer.every(0, function() log = log .. "r"; timer.cancel(r) end)
+    local s
+    s = timer.after(0, function() log = log .. "s"; timer.cancel(s) end)
+    keep = timer.after(50, function() log = log .. "k" end)
+    timer.cancel(keep + 0.5)
+  )");
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("c", "log"), "abrs");  // b was due, so it still ran once
+  Advance(100);
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("c", "log"), "abrsk");
+  Start("c2", "id = timer.after(10, function() hit = true end); timer.cancel(1.0)");
+  Advance(100);
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("c2", "hit"), "nil");
+}
+
+TEST_F(ScriptHostTest, KeysFollowStatesAndPagesTakeThem) {
+  RecordingWebLayer web;
+  game_.web = &web;
+  down_ = {'K'};
+  Start("k", R"(
+    log = ""
+    scripts_on = true
+  )");
+  // Key handlers come with the keys table of a later stage; register through the host directly.
+  auto* resource = scripts_.FindRunning("k");
+  lua_State* L = resource->lua;
+  luaL_dostring(L, "return function() log = log .. 'd' end");
+  resource->keyDownHandlers['K'].push_back(client::MakeHandler(L, -1));
+  luaL_dostring(L, "return function() log = log .. 'u' end");
+  resource->keyUpHandlers['K'].push_back(client::MakeHandler(L, -1));
+  lua_settop(L, 0);
+
+  scripts_.TickScripts(false);  // held when first registered: fires
+  EXPECT_EQ(Eval("k", "log"), "d");
+  scripts_.TickScripts(true);  // console open: up
+  EXPECT_EQ(Eval("k", "log"), "du");
+  web.focused = true;
+  scripts_.TickScripts(false);  // state follows the key, nothing fires
+  down_.clear();
+  scripts_.TickScripts(false);
+  web.focused = false;
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("k", "log"), "du");
+  foreground_ = false;
+  down_ = {'K'};
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("k", "log"), "du");
+}
+
+TEST_F(ScriptHostTest, NativeResultsReachOnlyTheirRun) {
+  Start("n", "log = ''");
+  auto* resource = scripts_.FindRunning("n");
+  lua_State* L = resource->lua;
+  for (int id = 1; id <= 5; ++id) {
+    luaL_dostring(L,
+                  "return function(...) local t = {} for i = 1, select('#', ...) do t[i] = tostring(select(i, ...)) "
+                  "end log = log .. '(' .. table.concat(t, ',') .. ')' end");
+    resource->nativeCallbacks[id] = client::MakeHandler(L, -1);
+    lua_settop(L, 0);
+  }
+  const uint64_t run = resource->run;
+  scripts_.PushNativeResult({"n", 1, true, "[1,2]", false, run});
+  scripts_.PushNativeResult({"n", 2, true, "5", false, run});
+  scripts_.PushNativeResult({"n", 3, false, "no such function", false, run});
+  scripts_.PushNativeResult({"n", 4, true, "[false]", true, run});
+  scripts_.PushNativeResult({"n", 5, true, "[1]", false, run + 100});  // an earlier run's call
+  scripts_.PushNativeResult({"n", 1, true, "[9]", false, run});        // runs at most once
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("n", "log"), "(true,1.0,2.0)(true)(false,no such function)(false)");
+}
+
+TEST(KeyNames, Table) {
+  const std::pair<const char*, int> cases[] = {
+      {"a", 'A'},    {"Z", 'Z'},  {"7", '7'},          {"f5", 0x74},     {"F05", 0x74}, {"F12", 0x7B},
+      {"F13", 0},    {"F0", 0},   {"F99999999999", 0}, {"num7", 0x67},   {"NUM", 0},    {"NUMX", 0},
+      {"enter", 13}, {"Esc", 27}, {"PageDown", 34},    {"capslock", 20}, {"nope", 0},   {"", 0},
+  };
+  for (const auto& [name, code] : cases) EXPECT_EQ(client::KeyNameToVirtualKey(name), code) << name;
+}
+
+}  // namespace
+}  // namespace qor::test
