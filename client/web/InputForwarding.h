@@ -28,8 +28,7 @@ struct MouseCommand {
 
 // The events for the new state, updating the memory: a move when the position changed, a click per button
 // that changed (left, right, middle), a wheel event when the wheel moved (notches × 120, toward zero).
-std::vector<MouseCommand> PlanMouse(MouseMemory& memory, int x, int y, bool left, bool right, bool middle,
-                                    float wheel);
+std::vector<MouseCommand> PlanMouse(MouseMemory& memory, int x, int y, bool left, bool right, bool middle, float wheel);
 
 inline constexpr uint32_t kWmKeyDown = 0x0100;
 inline constexpr uint32_t kWmKeyUp = 0x0101;

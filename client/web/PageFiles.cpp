@@ -6,15 +6,13 @@ namespace qor::client {
 
 std::string MimeTypeForPath(std::string_view path) {
   static const std::pair<std::string_view, std::string_view> kTypes[] = {
-      {"html", "text/html"},        {"htm", "text/html"},          {"css", "text/css"},
-      {"js", "text/javascript"},    {"mjs", "text/javascript"},    {"json", "application/json"},
-      {"map", "application/json"},  {"png", "image/png"},          {"jpg", "image/jpeg"},
-      {"jpeg", "image/jpeg"},       {"gif", "image/gif"},          {"webp", "image/webp"},
-      {"svg", "image/svg+xml"},     {"woff", "font/woff"},         {"woff2", "font/woff2"},
-      {"ttf", "font/ttf"},          {"otf", "font/otf"},           {"mp3", "audio/mpeg"},
-      {"ogg", "audio/ogg"},         {"wav", "audio/wav"},          {"mp4", "video/mp4"},
-      {"webm", "video/webm"},       {"wasm", "application/wasm"},  {"ico", "image/x-icon"},
-      {"txt", "text/plain"},        {"xml", "application/xml"},
+      {"html", "text/html"},      {"htm", "text/html"},         {"css", "text/css"},          {"js", "text/javascript"},
+      {"mjs", "text/javascript"}, {"json", "application/json"}, {"map", "application/json"},  {"png", "image/png"},
+      {"jpg", "image/jpeg"},      {"jpeg", "image/jpeg"},       {"gif", "image/gif"},         {"webp", "image/webp"},
+      {"svg", "image/svg+xml"},   {"woff", "font/woff"},        {"woff2", "font/woff2"},      {"ttf", "font/ttf"},
+      {"otf", "font/otf"},        {"mp3", "audio/mpeg"},        {"ogg", "audio/ogg"},         {"wav", "audio/wav"},
+      {"mp4", "video/mp4"},       {"webm", "video/webm"},       {"wasm", "application/wasm"}, {"ico", "image/x-icon"},
+      {"txt", "text/plain"},      {"xml", "application/xml"},
   };
   size_t dot = path.rfind('.');
   if (dot != std::string_view::npos) {

@@ -122,8 +122,7 @@ void View::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int) {
   for (auto& code : scripts) frame->ExecuteJavaScript(code, frame->GetURL(), 0);
 }
 
-bool View::OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request, bool,
-                          bool) {
+bool View::OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request, bool, bool) {
   if (!frame || !frame->IsMain()) return false;
   return !IsUnderPageOrigin(request->GetURL().ToString());
 }

@@ -49,23 +49,46 @@ TEST(PageFiles, MimeTable) {
     const char* path;
     const char* mime;
   } cases[] = {
-      {"index.html", "text/html"},        {"a.htm", "text/html"},          {"s.css", "text/css"},
-      {"m.js", "text/javascript"},        {"m.mjs", "text/javascript"},    {"d.json", "application/json"},
-      {"data.map", "application/json"},   {"i.png", "image/png"},          {"i.jpg", "image/jpeg"},
-      {"i.jpeg", "image/jpeg"},           {"i.gif", "image/gif"},          {"i.webp", "image/webp"},
-      {"i.svg", "image/svg+xml"},         {"f.woff", "font/woff"},         {"f.woff2", "font/woff2"},
-      {"f.ttf", "font/ttf"},              {"f.otf", "font/otf"},           {"s.mp3", "audio/mpeg"},
-      {"s.ogg", "audio/ogg"},             {"s.wav", "audio/wav"},          {"v.mp4", "video/mp4"},
-      {"v.webm", "video/webm"},           {"w.wasm", "application/wasm"},  {"favicon.ico", "image/x-icon"},
-      {"r.txt", "text/plain"},            {"x.xml", "application/xml"},    {"img/LOGO.PNG", "application/octet-stream"},
-      {"a.b/c", "application/octet-stream"}, {"README", "application/octet-stream"}, {"x.", "application/octet-stream"},
+      {"index.html", "text/html"},
+      {"a.htm", "text/html"},
+      {"s.css", "text/css"},
+      {"m.js", "text/javascript"},
+      {"m.mjs", "text/javascript"},
+      {"d.json", "application/json"},
+      {"data.map", "application/json"},
+      {"i.png", "image/png"},
+      {"i.jpg", "image/jpeg"},
+      {"i.jpeg", "image/jpeg"},
+      {"i.gif", "image/gif"},
+      {"i.webp", "image/webp"},
+      {"i.svg", "image/svg+xml"},
+      {"f.woff", "font/woff"},
+      {"f.woff2", "font/woff2"},
+      {"f.ttf", "font/ttf"},
+      {"f.otf", "font/otf"},
+      {"s.mp3", "audio/mpeg"},
+      {"s.ogg", "audio/ogg"},
+      {"s.wav", "audio/wav"},
+      {"v.mp4", "video/mp4"},
+      {"v.webm", "video/webm"},
+      {"w.wasm", "application/wasm"},
+      {"favicon.ico", "image/x-icon"},
+      {"r.txt", "text/plain"},
+      {"x.xml", "application/xml"},
+      {"img/LOGO.PNG", "application/octet-stream"},
+      {"a.b/c", "application/octet-stream"},
+      {"README", "application/octet-stream"},
+      {"x.", "application/octet-stream"},
   };
   for (const Case& c : cases) EXPECT_EQ(MimeTypeForPath(c.path), c.mime) << c.path;
 }
 
 TEST(PageFiles, ExactPathFirstThenDecoded) {
-  WebFileMap files{{"my file.html", "spaced"}, {"caf\xC3\xA9.css", "accent"}, {"100%.txt", "literal"},
-                 {"a%20b.txt", "encoded name"}, {"a b.txt", "plain name"}};
+  WebFileMap files{{"my file.html", "spaced"},
+                   {"caf\xC3\xA9.css", "accent"},
+                   {"100%.txt", "literal"},
+                   {"a%20b.txt", "encoded name"},
+                   {"a b.txt", "plain name"}};
   auto find = [&](const std::string& path) -> std::string {
     const std::string* f = FindPageFile(files, path);
     return f ? *f : "<none>";
@@ -91,7 +114,8 @@ TEST(DispatchScript, StringLiteralsFromTheJsonLibrary) {
   EXPECT_EQ(args[0], "say \"hi\"");
   EXPECT_EQ(args[1], "{\"t\":\"a\\\\b</script>\xE2\x80\xA8\"}");
   EXPECT_EQ(BuildDispatchScript("e", "null"), "window.qor && window.qor._dispatch(\"e\",\"null\");");
-  EXPECT_EQ(BuildDispatchScript("\x01\n", "\xC3\xA9"), "window.qor && window.qor._dispatch(\"\\u0001\\n\",\"\xC3\xA9\");");
+  EXPECT_EQ(BuildDispatchScript("\x01\n", "\xC3\xA9"),
+            "window.qor && window.qor._dispatch(\"\\u0001\\n\",\"\xC3\xA9\");");
 }
 
 TEST(DispatchScript, InvalidUtf8Throws) {
@@ -144,7 +168,8 @@ TEST(InputForwarding, KeyTable) {
       {kWmDeadChar, std::nullopt, false},       {0x0200, std::nullopt, false},
   };
   for (const Case& c : cases) {
-    auto event = BuildKeyEvent(c.message, 0x41, 0x1E0001, EVENTFLAG_SHIFT_DOWN | EVENTFLAG_ALT_DOWN | EVENTFLAG_LEFT_MOUSE_BUTTON);
+    auto event = BuildKeyEvent(c.message, 0x41, 0x1E0001,
+                               EVENTFLAG_SHIFT_DOWN | EVENTFLAG_ALT_DOWN | EVENTFLAG_LEFT_MOUSE_BUTTON);
     ASSERT_EQ(event.has_value(), c.type.has_value()) << c.message;
     if (!event) continue;
     EXPECT_EQ(event->type, *c.type);

@@ -43,7 +43,9 @@ class WebLayerFixture : public ::testing::Test {
     return *layer_;
   }
 
-  static std::shared_ptr<const WebFileMap> Files(WebFileMap files) { return std::make_shared<const WebFileMap>(std::move(files)); }
+  static std::shared_ptr<const WebFileMap> Files(WebFileMap files) {
+    return std::make_shared<const WebFileMap>(std::move(files));
+  }
 
   static void Idle() { ASSERT_TRUE(cef_runtime::WaitForIdle()); }
 

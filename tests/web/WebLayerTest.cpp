@@ -71,11 +71,11 @@ TEST_F(WebLayer, StartsTheFrameworkOnFirstOpenWithItsSettings) {
   EXPECT_EQ(s.log_severity, LOGSEVERITY_WARNING);
   EXPECT_EQ(Setting(s.root_cache_path), (appData / "qor" / "cef").string());
   EXPECT_EQ(Setting(s.cache_path), "");
-  EXPECT_EQ(cef_runtime::CommandLineSwitches(""),
-            (std::vector<std::string>{"--disable-features=CalculateNativeWinOcclusion",
-                                      "--disable-backgrounding-occluded-windows",
-                                      "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                                      "--disable-gpu", "--disable-gpu-compositing"}));
+  EXPECT_EQ(
+      cef_runtime::CommandLineSwitches(""),
+      (std::vector<std::string>{"--disable-features=CalculateNativeWinOcclusion",
+                                "--disable-backgrounding-occluded-windows", "--disable-background-timer-throttling",
+                                "--disable-renderer-backgrounding", "--disable-gpu", "--disable-gpu-compositing"}));
 
   Idle();
   auto b = Browser(1);

@@ -50,8 +50,7 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual void WasHidden(bool hidden) = 0;
   virtual void Invalidate(PaintElementType type) = 0;
   virtual void SendKeyEvent(const CefKeyEvent& event) = 0;
-  virtual void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouseUp,
-                                   int clickCount) = 0;
+  virtual void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouseUp, int clickCount) = 0;
   virtual void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) = 0;
   virtual void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) = 0;
   virtual int GetWindowlessFrameRate() = 0;

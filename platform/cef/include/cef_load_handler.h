@@ -8,12 +8,10 @@ class CefLoadHandler : public virtual CefBaseRefCounted {
   typedef cef_errorcode_t ErrorCode;
   typedef cef_transition_type_t TransitionType;
 
-  virtual void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
-                                    bool canGoForward) {
+  virtual void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack, bool canGoForward) {
     (void)browser, (void)isLoading, (void)canGoBack, (void)canGoForward;
   }
-  virtual void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                           TransitionType transition_type) {
+  virtual void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, TransitionType transition_type) {
     (void)browser, (void)frame, (void)transition_type;
   }
   virtual void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) {

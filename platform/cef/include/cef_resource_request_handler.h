@@ -8,8 +8,7 @@
 class CefResourceRequestHandler : public virtual CefBaseRefCounted {
  public:
   // Null lets the framework load the resource the ordinary way.
-  virtual CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser,
-                                                           CefRefPtr<CefFrame> frame,
+  virtual CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                                            CefRefPtr<CefRequest> request) {
     (void)browser, (void)frame, (void)request;
     return nullptr;

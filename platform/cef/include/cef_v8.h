@@ -26,8 +26,8 @@ class CefV8Context : public virtual CefBaseRefCounted {
   virtual bool Enter() = 0;
   virtual bool Exit() = 0;
   virtual bool IsSame(CefRefPtr<CefV8Context> that) = 0;
-  virtual bool Eval(const CefString& code, const CefString& script_url, int start_line,
-                    CefRefPtr<CefV8Value>& retval, CefRefPtr<CefV8Exception>& exception) = 0;
+  virtual bool Eval(const CefString& code, const CefString& script_url, int start_line, CefRefPtr<CefV8Value>& retval,
+                    CefRefPtr<CefV8Exception>& exception) = 0;
 };
 
 class CefV8Handler : public virtual CefBaseRefCounted {

@@ -166,8 +166,7 @@ void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
   input_.push_back(e);
 }
 
-void BrowserImpl::SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouseUp,
-                                      int clickCount) {
+void BrowserImpl::SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouseUp, int clickCount) {
   InputEvent e;
   e.kind = InputEvent::MouseClick;
   e.x = event.x, e.y = event.y, e.modifiers = event.modifiers;

@@ -415,9 +415,9 @@ void CefShutdown() {
   for (auto& b : browsers) b->Detach();
 }
 
-bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
-                                   const CefString& url, const CefBrowserSettings& settings,
-                                   CefRefPtr<CefDictionaryValue> extra_info, CefRefPtr<CefRequestContext>) {
+bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
+                                   const CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue> extra_info,
+                                   CefRefPtr<CefRequestContext>) {
   CefRefPtr<BrowserImpl> browser;
   bool startRenderer = false;
   {

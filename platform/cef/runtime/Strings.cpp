@@ -237,9 +237,8 @@ void CopySettings(cef_settings_t& to, const cef_settings_t& from) {
 }
 
 void ClearSettings(cef_settings_t& s) {
-  for (cef_string_t* str : {&s.browser_subprocess_path, &s.cache_path, &s.root_cache_path, &s.user_agent,
-                            &s.locale, &s.log_file, &s.javascript_flags, &s.resources_dir_path,
-                            &s.locales_dir_path}) {
+  for (cef_string_t* str : {&s.browser_subprocess_path, &s.cache_path, &s.root_cache_path, &s.user_agent, &s.locale,
+                            &s.log_file, &s.javascript_flags, &s.resources_dir_path, &s.locales_dir_path}) {
     cef_string_clear(str);
   }
 }
@@ -258,9 +257,7 @@ CefSettings& CefSettings::operator=(const CefSettings& other) {
 CefSettings::~CefSettings() { ClearSettings(*this); }
 
 CefBrowserSettings::CefBrowserSettings() : cef_browser_settings_t{} { size = sizeof(cef_browser_settings_t); }
-CefBrowserSettings::CefBrowserSettings(const CefBrowserSettings& other) : cef_browser_settings_t{} {
-  *this = other;
-}
+CefBrowserSettings::CefBrowserSettings(const CefBrowserSettings& other) : cef_browser_settings_t{} { *this = other; }
 CefBrowserSettings& CefBrowserSettings::operator=(const CefBrowserSettings& other) {
   if (this != &other) {
     cef_string_clear(&default_encoding);

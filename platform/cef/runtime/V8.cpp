@@ -165,9 +165,7 @@ using cef_runtime::tContexts;
 using cef_runtime::tEntered;
 using cef_runtime::V8Value;
 
-CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() {
-  return tEntered == 0 ? nullptr : tContexts[tEntered - 1];
-}
+CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() { return tEntered == 0 ? nullptr : tContexts[tEntered - 1]; }
 CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() { return GetCurrentContext(); }
 bool CefV8Context::InContext() { return tEntered != 0; }
 

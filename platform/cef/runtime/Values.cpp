@@ -38,10 +38,14 @@ class ListValue : public CefListValue {
     std::lock_guard lock(mutex_);
     if (index >= items_.size()) return VTYPE_INVALID;
     switch (items_[index].index()) {
-      case 1: return VTYPE_NULL;
-      case 2: return VTYPE_INT;
-      case 3: return VTYPE_STRING;
-      default: return VTYPE_INVALID;
+      case 1:
+        return VTYPE_NULL;
+      case 2:
+        return VTYPE_INT;
+      case 3:
+        return VTYPE_STRING;
+      default:
+        return VTYPE_INVALID;
     }
   }
   CefString GetString(size_t index) override {

@@ -68,8 +68,8 @@ struct FrameState {
   int document = 0;  // documents committed so far
   bool hasContext = false;
   std::map<std::string, cef_v8_propertyattribute_t> globals;  // set through CefV8Value::SetValue
-  std::vector<ScriptRun> evals;                                // CefV8Context::Eval of the render side
-  std::vector<ScriptRun> scripts;                              // CefFrame::ExecuteJavaScript
+  std::vector<ScriptRun> evals;                               // CefV8Context::Eval of the render side
+  std::vector<ScriptRun> scripts;                             // CefFrame::ExecuteJavaScript
 };
 
 struct BrowserState {

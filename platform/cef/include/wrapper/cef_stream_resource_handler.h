@@ -12,10 +12,8 @@ class CefStreamResourceHandler : public CefResourceHandler {
                            CefResponse::HeaderMap header_map, CefRefPtr<CefStreamReader> stream);
 
   bool Open(CefRefPtr<CefRequest> request, bool& handle_request, CefRefPtr<CefCallback> callback) override;
-  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64_t& response_length,
-                          CefString& redirectUrl) override;
-  bool Read(void* data_out, int bytes_to_read, int& bytes_read,
-            CefRefPtr<CefResourceReadCallback> callback) override;
+  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64_t& response_length, CefString& redirectUrl) override;
+  bool Read(void* data_out, int bytes_to_read, int& bytes_read, CefRefPtr<CefResourceReadCallback> callback) override;
   void Cancel() override;
 
  private:
