@@ -15,6 +15,7 @@ const CDP = createRequire(path.join(nodeModules, 'index.js'))('chrome-remote-int
 const printer = process.env.QOR_DISPATCH_PRINTER || path.join(root, 'build/native/tests/page_bridge/qor_dispatch_printer');
 const chromiumPath = process.env.QOR_CHROMIUM || '/usr/bin/chromium';
 const startTimeoutMs = Number(process.env.QOR_CHROMIUM_START_TIMEOUT_MS || 30000);
+const settleTimeoutMs = Number(process.env.QOR_CHROMIUM_SETTLE_TIMEOUT_MS || 10000);
 
 const origin = 'https://pages.qor.invalid/';
 const bootstrap = readFileSync(path.join(root, 'page_bridge/bootstrap.js'), 'utf8');
@@ -81,7 +82,11 @@ async function evaluate(expression) {
 async function settle() {
   const mark = `mark-${Math.random()}`;
   await evaluate(`qor.emit(${JSON.stringify(mark)}, null)`);
-  while (!sent.some(([name]) => name === mark)) await new Promise((r) => setTimeout(r, 5));
+  const deadline = Date.now() + settleTimeoutMs;
+  while (!sent.some(([name]) => name === mark)) {
+    if (Date.now() > deadline) throw new Error('the page\'s sends did not arrive');
+    await new Promise((r) => setTimeout(r, 5));
+  }
   const index = sent.findIndex(([name]) => name === mark);
   return sent.splice(0, index + 1).slice(0, index);
 }
@@ -122,7 +127,9 @@ after(async () => {
   if (chromium && chromium.exitCode === null) {
     const exited = new Promise((r) => chromium.once('exit', r));
     chromium.kill('SIGTERM');
+    const hard = setTimeout(() => chromium.kill('SIGKILL'), 5000);
     await exited;
+    clearTimeout(hard);
   }
   if (profile) rmSync(profile, { recursive: true, force: true });
 });
