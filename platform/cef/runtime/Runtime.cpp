@@ -195,17 +195,25 @@ bool WaitForIdle(std::chrono::milliseconds timeout) {
 }
 
 std::function<void()> HoldThread(RuntimeThread thread) {
+  // Released by the call, or at the latest when the last copy of the returned function goes.
+  struct Hold {
+    std::promise<void> release;
+    std::once_flag once;
+    void Release() {
+      std::call_once(once, [this] { release.set_value(); });
+    }
+    ~Hold() { Release(); }
+  };
+  auto hold = std::make_shared<Hold>();
   auto entered = std::make_shared<std::promise<void>>();
-  auto release = std::make_shared<std::promise<void>>();
-  std::shared_future<void> released = release->get_future().share();
+  std::shared_future<void> released = hold->release.get_future().share();
   auto enteredFuture = entered->get_future();
   Post(static_cast<Thread>(thread), [entered, released] {
     entered->set_value();
     released.wait();
   });
   enteredFuture.wait_for(std::chrono::seconds(10));
-  auto once = std::make_shared<std::once_flag>();
-  return [release, once] { std::call_once(*once, [&] { release->set_value(); }); };
+  return [hold] { hold->Release(); };
 }
 
 void Flush(RuntimeThread thread) {

@@ -20,8 +20,8 @@ namespace cef_runtime {
 bool WaitForIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 enum class RuntimeThread { Ui, Io, Renderer };
-// Blocks the thread (once it has run what was queued before) until the returned function is called, so that
-// a test can act while the framework has not got to a callback yet.
+// Blocks the thread (once it has run what was queued before) until the returned function is called or its
+// last copy is gone, so that a test can act while the framework has not got to a callback yet.
 std::function<void()> HoldThread(RuntimeThread thread);
 // Returns once the thread has run every task queued on it before the call.
 void Flush(RuntimeThread thread);
