@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <chrono>
+
 #include "launcher/UpdaterWin32.h"
 
 namespace qor::launcher {
@@ -14,8 +16,22 @@ LauncherApp::LauncherApp(std::wstring folder, const LauncherFonts& fonts, bool, 
       updater_(folder_, UpdateUrl(settingsPath_), std::move(updaterOptions)),
       frame_(fonts),
       options_(options),
+      presence_(options.discordPipePrefix),
+      gameWatch_(options.gameScan, options.clock),
       nextUpdateCheck_(options.updateIntervalSeconds) {
   updater_.Start();
+}
+
+void LauncherApp::Tick() {
+  const bool wanted = !gameWatch_.GameRuns();
+  if (wanted == presenceShown_) return;
+  presenceShown_ = wanted;
+  if (!wanted) {
+    presence_.ClearActivity();  // a running game's client shows its own
+    return;
+  }
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  presence_.SetActivity(LauncherActivity(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
 }
 
 bool LauncherApp::RestartRequested() { return updater_.Snapshot().state == UpdaterState::RestartNeeded; }

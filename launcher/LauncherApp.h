@@ -1,18 +1,24 @@
 #pragma once
 // The launcher's application object, driven by the window's loop on the UI thread. It holds the
-// self-update so far; the servers, settings and play screens come with their own work.
+// self-update and the Discord presence so far; the servers, settings and play screens come with
+// their own work.
 
 #include <string>
 
 #include "launcher/BrandFrame.h"
 #include "launcher/Fonts.h"
+#include "launcher/LauncherPresence.h"
 #include "launcher/LauncherWindow.h"
 #include "launcher/Updater.h"
+#include "shared/DiscordPresence.h"
 
 namespace qor::launcher {
 
 struct LauncherAppOptions {
   double updateIntervalSeconds = 600;
+  std::string discordPipePrefix = R"(\\.\pipe\discord-ipc-)";
+  GameWatch::Scan gameScan = AnyGameProcess;
+  GameWatch::Clock clock = std::chrono::steady_clock::now;
 };
 
 class LauncherApp : public LoopClient {
@@ -23,7 +29,8 @@ class LauncherApp : public LoopClient {
 
   // The updater replaced the launcher's own executable.
   bool RestartRequested() override;
-  void Tick() override {}
+  // The presence follows whether a game runs.
+  void Tick() override;
   void Draw() override;
 
  private:
@@ -36,6 +43,9 @@ class LauncherApp : public LoopClient {
   Updater updater_;
   BrandFrame frame_;
   LauncherAppOptions options_;
+  DiscordPresence presence_;
+  bool presenceShown_ = false;
+  GameWatch gameWatch_;
   UpdaterState lastUpdaterState_ = UpdaterState::NotApplicable;
   double nextUpdateCheck_;
 };

@@ -67,8 +67,12 @@ TEST(LauncherRestart, ReplacesItselfRestartsAndCleansUp) {
   EXPECT_EQ(ReadVersionFile(folder.path()), "1.1");
 
   // The new launcher's second cleanup pass, 5 s after its start, removes the old executable.
-  EXPECT_TRUE(WaitFor([&] { return !fs::exists(folder.path() / "qor_launcher.exe.old"); }, 20s));
-  EXPECT_FALSE(fs::exists(folder.path() / "update" / "pending-old.txt"));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return !fs::exists(folder.path() / "qor_launcher.exe.old") &&
+               !fs::exists(folder.path() / "update" / "pending-old.txt");
+      },
+      20s));
 
   // Close the new launcher by its window and wait for its process by id.
   HWND window = nullptr;
