@@ -5,19 +5,16 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
 #include "client/game/GameBase.h"
+#include "client/game/GameOffsets.h"
 #include "client/game/RemotePlayerRules.h"
 #include "shared/Log.h"
 
 namespace qor::client {
 namespace {
 
-constexpr uintptr_t kGameAllocate = 0xAAF00;
-constexpr uintptr_t kModelManager = 0x3137000;
 constexpr uintptr_t kRequestModelInSlot = 0xC7C950;
 constexpr uintptr_t kTrafficModelOfWrapper = 0xC824B0;
 constexpr uintptr_t kReleaseModelWrapper = 0x3EF140;
-constexpr uintptr_t kMoveCommandVtable = 0x184BFE0;
-constexpr uintptr_t kStandCommandVtable = 0x184BFD8;
 constexpr uintptr_t kAddCommand = 0xD7D810;
 constexpr uintptr_t kSetAimTarget = 0xDD1DA0;
 constexpr uintptr_t kModelGetter = 0x6EC830;
@@ -43,7 +40,7 @@ uintptr_t Address(void* p) { return reinterpret_cast<uintptr_t>(p); }
 void* AllocGameObject(size_t size, uintptr_t vtableOffset) {
   void* object = nullptr;
   const bool ok = Guarded([&] {
-    object = CallGame<void*>(kGameAllocate, size);
+    object = CallGame<void*>(offsets::kGameAllocate, size);
     if (object == nullptr) return;
     std::memset(object, 0, size);
     *static_cast<uintptr_t*>(object) = GameBase() + vtableOffset;
@@ -91,8 +88,8 @@ void* RemoteCharacterEngine::RequestModel(const std::string& path) {
   for (int slotType : {9, 8, 5}) {
     void* wrapper = nullptr;
     const bool ok = Guarded([&] {
-      wrapper =
-          CallGame<void*>(kRequestModelInSlot, reinterpret_cast<void*>(GameBase() + kModelManager), text, slotType);
+      wrapper = CallGame<void*>(kRequestModelInSlot, reinterpret_cast<void*>(GameBase() + offsets::kModelManager), text,
+                                slotType);
     });
     if (ok && wrapper != nullptr) return wrapper;
   }
@@ -111,9 +108,9 @@ void RemoteCharacterEngine::ReleaseModelWrapper(void* wrapper) {
   Guarded([&] { CallGame<void>(kReleaseModelWrapper, wrapper, 0); });
 }
 
-void* RemoteCharacterEngine::NewMoveCommand() { return AllocGameObject(112, kMoveCommandVtable); }
+void* RemoteCharacterEngine::NewMoveCommand() { return AllocGameObject(112, offsets::kMoveCommandVtable); }
 
-void* RemoteCharacterEngine::NewStandCommand() { return AllocGameObject(48, kStandCommandVtable); }
+void* RemoteCharacterEngine::NewStandCommand() { return AllocGameObject(48, offsets::kStandCommandVtable); }
 
 void RemoteCharacterEngine::ReleaseGameObject(void* object) {
   if (object == nullptr) return;
