@@ -180,6 +180,15 @@ void* RemoteCharacterEngine::LocalCharacterModel() { return nullptr; }
 
 void RemoteCharacterEngine::ReleaseHandle(uintptr_t& handle) { qor::client::ReleaseHandle(handle); }
 
+bool RemoteCharacterEngine::ActivateCharacter(void* character) { return ActivateEntity(character); }
+
+bool RemoteCharacterEngine::DeactivateCharacter(void* character) { return DeactivateEntity(character); }
+
+// Synced vehicles come with their own work; until then no vehicle has a game car here.
+void* RemoteCharacterEngine::CarOfVehicle(uint16_t) { return nullptr; }
+
+bool RemoteCharacterEngine::CarCommand(void*, void*, uint8_t, bool, bool) { return false; }
+
 bool RemoteCharacterEngine::IsCharacterBusy(void* character) { return qor::client::IsCharacterBusy(character); }
 
 bool RemoteCharacterEngine::SetPosition(void* character, const Vec3& position) {

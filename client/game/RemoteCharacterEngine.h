@@ -20,6 +20,10 @@ class RemoteCharacterEngine : public IRemoteCharacterGame {
   void* LocalCharacter() override;
   void* LocalCharacterModel() override;
   void ReleaseHandle(uintptr_t& handle) override;
+  bool ActivateCharacter(void* character) override;
+  bool DeactivateCharacter(void* character) override;
+  void* CarOfVehicle(uint16_t vehicle) override;
+  bool CarCommand(void* character, void* car, uint8_t seat, bool enter, bool atOnce) override;
   bool IsCharacterBusy(void* character) override;
   bool SetPosition(void* character, const Vec3& position) override;
   bool SetDirection(void* character, const Vec3& direction) override;

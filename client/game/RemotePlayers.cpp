@@ -10,6 +10,7 @@ namespace qor::client {
 namespace {
 
 constexpr float kUnknownDistance = 1e9f;
+constexpr float kEnterAtOnceDistance = 4.0f;
 
 float Horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -243,6 +244,7 @@ void RemotePlayers::Steer(int64_t now) {
   for (auto& [id, record] : records_) {
     if (record.character == nullptr) continue;
     std::optional<PlayerStateData> sample = Sample(id, now);
+    FollowVehicle(record, sample, now);
     if (record.inVehicle != 0) continue;
     const uint8_t weapon = sample && sample->weapon >= 2 ? sample->weapon : 1;
     if (sample && sample->aiming && weapon >= 2) {
@@ -263,6 +265,43 @@ void RemotePlayers::Steer(int64_t now) {
     if (!record.animationName.empty()) continue;
     sample = Sample(id, now);
     if (sample) GiveMovementCommands(record, *sample);
+  }
+}
+
+void RemotePlayers::FollowVehicle(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now) {
+  const uint16_t wanted = sample ? sample->vehicle : uint16_t{0xFFFF};
+  const bool enter = wanted != 0xFFFF;
+  if (enter == (record.inVehicle != 0)) return;
+  record.inVehicle = enter ? 1 : 0;
+  uint16_t vehicle = record.vehicle;
+  uint8_t seat = record.seat;
+  if (enter) {
+    vehicle = record.vehicle = wanted;
+    seat = record.seat = sample->seat;
+  } else {
+    record.vehicle = 0xFFFF;
+    record.seat = 0;
+  }
+  void* character = record.character;
+  record.commandGiven = 0;
+  if (void* car = game_.CarOfVehicle(vehicle)) {
+    // Far from the car the character gets in at once rather than walking a long way.
+    float cm[12], vm[12];
+    const bool atOnce = enter && game_.ReadEntityMatrix(character, cm) && game_.ReadEntityMatrix(car, vm) &&
+                        Horizontal(MatrixPosition(cm), MatrixPosition(vm)) > kEnterAtOnceDistance;
+    game_.ClearCharacterActions(character);
+    const bool ok = game_.CarCommand(character, car, seat, enter, atOnce);
+    record.vehicleEntryTime = now;
+    LogFormat("[client] {} gets {} vehicle {} (seat {}){}{}", record.name, enter ? "into" : "out of", vehicle, seat,
+              atOnce ? " at once" : "", ok ? "" : ": failed");
+    return;
+  }
+  // A vehicle this client does not have: the character is hidden until it is on foot again.
+  if (enter) {
+    game_.DeactivateCharacter(character);
+  } else {
+    game_.ActivateCharacter(character);
+    if (sample) game_.SetPosition(character, sample->position);
   }
 }
 

@@ -32,6 +32,13 @@ class IRemoteCharacterGame : public IModelRequests {
   virtual void* LocalCharacterModel() = 0;
   virtual void ReleaseHandle(uintptr_t& handle) = 0;
 
+  virtual bool ActivateCharacter(void* character) = 0;
+  virtual bool DeactivateCharacter(void* character) = 0;
+  // The game car of a synced vehicle, null when this client has none.
+  virtual void* CarOfVehicle(uint16_t vehicle) = 0;
+  // Tells the character to get into (at the seat) or out of the car, walking or at once.
+  virtual bool CarCommand(void* character, void* car, uint8_t seat, bool enter, bool atOnce) = 0;
+
   virtual bool IsCharacterBusy(void* character) = 0;
   virtual bool SetPosition(void* character, const Vec3& position) = 0;
   virtual bool SetDirection(void* character, const Vec3& direction) = 0;
@@ -121,6 +128,7 @@ class RemotePlayers {
   void RemoveRecord(RemotePlayer& record, uint16_t id);
   void UpdateOne(uint16_t id, RemotePlayer& record, int64_t now);
   float DistanceTo(const Vec3& local, void* character);
+  void FollowVehicle(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now);
 
   IRemoteCharacterGame& game_;
   std::mutex& lock_;

@@ -83,6 +83,23 @@ class World : public IRemoteCharacterGame {
   void* LocalCharacter() override { return hasLocal ? &local : nullptr; }
   void* LocalCharacterModel() override { return hasLocal ? &local : nullptr; }
   void ReleaseHandle(uintptr_t& handle) override { handle = 0; }
+  std::map<uint16_t, Character*> cars;
+  bool ActivateCharacter(void* c) override {
+    Find(c)->alive = true;
+    calls.push_back("show");
+    return true;
+  }
+  bool DeactivateCharacter(void* c) override {
+    Find(c)->alive = false;
+    calls.push_back("hide");
+    return true;
+  }
+  void* CarOfVehicle(uint16_t vehicle) override { return cars.count(vehicle) != 0 ? cars[vehicle] : nullptr; }
+  bool CarCommand(void*, void*, uint8_t seat, bool enter, bool atOnce) override {
+    calls.push_back(std::string(enter ? "enter" : "leave") + " seat " + std::to_string(seat) +
+                    (atOnce ? " at once" : ""));
+    return true;
+  }
   bool IsCharacterBusy(void* c) override { return Find(c)->busy; }
   bool SetPosition(void* c, const Vec3& p) override {
     Find(c)->position = p;
@@ -285,6 +302,47 @@ TEST(RemotePlayers, SteeringPlacesMovesAndKeepsARunningCommand) {
   EXPECT_TRUE(f.world.calls.empty());
   f.Tick(50 * kMs);
   EXPECT_FALSE(f.world.calls.empty());
+}
+
+TEST(RemotePlayers, AVehicleWithoutACarHidesTheCharacterAndACarGetsACommand) {
+  Fixture f;
+  f.players.OnSpawn(5, "Bob", "");
+  f.players.PushState(5, f.At(0, 0), f.now);
+  f.Tick();
+  Character* c = f.CharacterOf(5);
+  ASSERT_NE(c, nullptr);
+
+  PlayerStateData inCar = f.At(1, 1);
+  inCar.vehicle = 9;
+  inCar.seat = 1;
+  f.world.calls.clear();
+  f.players.PushState(5, inCar, f.now);
+  f.Tick(200 * kMs);
+  EXPECT_EQ(f.world.calls, std::vector<std::string>{"hide"});
+  f.Tick();
+  EXPECT_EQ(f.world.calls, std::vector<std::string>{"hide"}) << "no commands while in a vehicle";
+
+  f.world.calls.clear();
+  f.players.PushState(5, f.At(2, 2), f.now);
+  f.Tick(200 * kMs);
+  ASSERT_GE(f.world.calls.size(), 2u);
+  EXPECT_EQ(f.world.calls[0], "show");
+  EXPECT_EQ(f.world.calls[1], "place");
+  EXPECT_TRUE(c->alive);
+
+  // With the vehicle's car here: a command to get in, at once when the car is more than 4 m away.
+  Character car;
+  car.position = {10, 0, 0};
+  f.world.cars[9] = &car;
+  f.world.calls.clear();
+  f.players.PushState(5, inCar, f.now);
+  f.Tick(200 * kMs);
+  EXPECT_EQ(f.world.calls, std::vector<std::string>{"enter seat 1 at once"});
+  f.world.calls.clear();
+  f.players.PushState(5, f.At(2, 2), f.now);
+  f.Tick(200 * kMs);
+  ASSERT_FALSE(f.world.calls.empty());
+  EXPECT_EQ(f.world.calls[0], "leave seat 1");
 }
 
 }  // namespace
