@@ -1,5 +1,7 @@
 #include "standin/game/image/StandinGame.h"
 
+#include <windows.h>
+
 #include <cstring>
 
 #include "lauxlib.h"
@@ -158,7 +160,19 @@ void SetUpGameObjects(lua_State* L, uintptr_t base);  // StandinLua.cpp
 
 StandinGame::StandinGame(uint8_t* imageMemory, StandinOptions opts) : options(opts), image(imageMemory) {
   g_current = this;
-  std::memset(image, 0, 0x1000);
+  if (options.writeHeaders) {
+    std::memset(image, 0, 0x1000);
+    image[0] = 'M';
+    image[1] = 'Z';
+    At<uint32_t>(image, 0x3C) = 0x80;
+    std::memcpy(image + 0x80, "PE\0\0", 4);
+  }
+  // The NT headers' time stamp says which build this is.
+  uint8_t* stamp = image + At<uint32_t>(image, 0x3C) + 8;
+  DWORD old = 0;
+  VirtualProtect(stamp, 4, PAGE_READWRITE, &old);
+  At<uint32_t>(stamp, 0) = kPeTimestamp;
+  VirtualProtect(stamp, 4, old, &old);
   BuildData();
 }
 
@@ -192,13 +206,6 @@ void StandinGame::PutFaultAt(uintptr_t offset) {
 }
 
 void StandinGame::BuildData() {
-  // PE headers: e_lfanew at 0x3C, "PE\0\0", then the file header whose time stamp is at +8.
-  image[0] = 'M';
-  image[1] = 'Z';
-  At<uint32_t>(image, 0x3C) = 0x80;
-  std::memcpy(image + 0x80, "PE\0\0", 4);
-  At<uint32_t>(image, 0x80 + 8) = kPeTimestamp;
-
   const FunctionAt functions[] = {
       {0x3A4DE0, reinterpret_cast<const void*>(&SCreateEntity)},
       {0xCC620, reinterpret_cast<const void*>(&SPlayerUpdate)},
@@ -452,6 +459,7 @@ bool StandinGame::LogHas(const std::string& line) {
 
 void StandinGame::Log(std::string line) {
   std::lock_guard lock(logLock);
+  if (logSink != nullptr) logSink(line);
   log.push_back(std::move(line));
 }
 

@@ -11,6 +11,13 @@
 #include <shellapi.h>
 #include <wchar.h>
 
+/* The region that plays the game executable's image: uninitialised, writable and executable, 4096-aligned,
+   right after .data, so that the module base plus each game offset lands in it. It costs nothing in the file. */
+__asm__(".section .qorgame,\"bwx\"\n\t.p2align 12\n\t.space 0x3200000\n\t.text\n");
+
+/* From standin_world.dll: starts the game's logic thread over the world it built in the image. */
+__declspec(dllimport) void StandinWorldRun(void);
+
 static HANDLE g_log = INVALID_HANDLE_VALUE;
 
 static void LogLine(const char* text) {
@@ -114,6 +121,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
   ShowWindow(window, show);
   if (runMs != 0) SetTimer(window, 1, runMs, NULL);
   LogLine("window open");
+  StandinWorldRun();
 
   MSG message;
   while (GetMessageW(&message, NULL, 0, 0) > 0) {
