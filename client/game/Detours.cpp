@@ -153,7 +153,57 @@ struct GameDetours {
     return result;
   }
 
-  static uintptr_t TrafficLights(void* light, int a) { return trafficLights(light, a); }
+  static uintptr_t TrafficLights(void* light, int a) {
+    BridgeState& bridge = Bridge();
+    const uintptr_t l = Address(light);
+    uintptr_t group = 0, phases = 0;
+    uint8_t count = 0, enabled = 0;
+    uint16_t groupCount = 0;
+    uint16_t lengths[16];
+    if (!bridge.serverClockKnown || light == nullptr || !SafeReadPtr(l + 0x28, group) || group == 0 ||
+        !SafeReadPtr(group + 0x38, phases) || phases == 0 || !SafeRead8(l + 0x35, count) || count < 1 || count > 16 ||
+        !Guarded([&] { groupCount = *reinterpret_cast<const uint16_t*>(group + 0x40); }) || groupCount != count ||
+        !SafeRead8(l + 0x18, enabled) || enabled == 0)
+      return trafficLights(light, a);
+    if (!Guarded([&] {
+          for (int i = 0; i < count; ++i) lengths[i] = *reinterpret_cast<const uint16_t*>(phases + i * 24 + 2);
+        }))
+      return trafficLights(light, a);
+    LightPlan plan;
+    const int64_t clockMs = SteadyNow() / kNanosecondsPerMillisecond + bridge.serverClockOffset;
+    if (!PlanTrafficLight(lengths, count, clockMs, a, plan)) return trafficLights(light, a);
+    uint8_t phase = 0, running = 0;
+    int32_t state = 0, timer = 0;
+    if (SafeRead8(l + 0x34, phase) && SafeRead8(l + 0x38, running) && SafeRead32(l + 0x48, &state) &&
+        SafeRead32(l + 0x40, &timer) && phase == plan.phase && running != 0 && state == plan.state &&
+        timer >= plan.timer - 1 && timer <= plan.timer + 1)
+      return trafficLights(light, a);
+    uint8_t* p = static_cast<uint8_t*>(light);
+    if (plan.state == 2) {
+      // The game switches to green itself when forced to the phase; its timer is set after.
+      if (!Guarded([&] {
+            p[0x36] = static_cast<uint8_t>(plan.phase);
+            p[0x38] = 1;
+            *reinterpret_cast<int32_t*>(p + 0x48) = 1;
+            *reinterpret_cast<int32_t*>(p + 0x40) = a;
+          }))
+        return trafficLights(light, a);
+      const uintptr_t result = trafficLights(light, a);
+      Guarded([&] {
+        p[0x36] = 0xFF;
+        if (p[0x34] == plan.phase && *reinterpret_cast<int32_t*>(p + 0x48) == 2)
+          *reinterpret_cast<int32_t*>(p + 0x40) = plan.timer;
+      });
+      return result;
+    }
+    Guarded([&] {
+      p[0x34] = static_cast<uint8_t>(plan.phase);
+      p[0x38] = 1;
+      *reinterpret_cast<int32_t*>(p + 0x48) = plan.state;
+      *reinterpret_cast<int32_t*>(p + 0x40) = plan.timer;
+    });
+    return trafficLights(light, a);
+  }
 
   static uintptr_t PhysicsRays(void* context, const void* from, int a, void* hit, int b, float distance, int c, int d,
                                int e) {

@@ -64,5 +64,38 @@ TEST_F(InstallTest, GameOverFlagIsKeptOnlyBeforeTheWorldIsReady) {
   EXPECT_TRUE(standin->LogHas("game over flag 0"));
 }
 
+TEST_F(InstallTest, TrafficLightsFollowTheServerClockOnceKnown) {
+  Start();
+  alignas(8) uint8_t light[0x60] = {};
+  alignas(8) uint8_t group[0x48] = {};
+  alignas(8) uint8_t phases[2 * 24] = {};
+  const uint16_t lengths[] = {34, 67};  // 10 s and 20 s
+  std::memcpy(phases + 2, &lengths[0], 2);
+  std::memcpy(phases + 24 + 2, &lengths[1], 2);
+  *reinterpret_cast<uint8_t**>(group + 0x38) = phases;
+  *reinterpret_cast<uint16_t*>(group + 0x40) = 2;
+  *reinterpret_cast<uint8_t**>(light + 0x28) = group;
+  light[0x35] = 2;
+  light[0x18] = 1;
+  using Lights = uintptr_t (*)(void*, int);
+  auto lights = reinterpret_cast<Lights>(standin->Base() + 0xE375C0);
+
+  lights(light, 5);
+  EXPECT_EQ(light[0x38], 0) << "without a server clock the game keeps its lights";
+
+  SetTestClock(0);
+  game->SetServerClock(1'000'000);  // 26 cycles of 38 s and 12 s: phase 0, stop, 2 s left
+  EXPECT_TRUE(Logged("[client] server clock 1000 s: traffic lights follow it"));
+  lights(light, 5);
+  EXPECT_EQ(light[0x34], 0);
+  EXPECT_EQ(light[0x38], 1);
+  EXPECT_EQ(*reinterpret_cast<int32_t*>(light + 0x48), 1);
+  EXPECT_EQ(*reinterpret_cast<int32_t*>(light + 0x40), 2 + 5);
+  light[0x35] = 3;  // no longer the group's count
+  SetTestClock(4'000'000'000);
+  lights(light, 5);
+  EXPECT_EQ(*reinterpret_cast<int32_t*>(light + 0x40), 2 + 5) << "a light that doesn't match is left alone";
+}
+
 }  // namespace
 }  // namespace qor::test
