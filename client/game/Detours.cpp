@@ -335,8 +335,88 @@ struct GameDetours {
     return fistFightMoves(move, action);
   }
 
-  static uintptr_t HumanDoDamage(void* character, void* message) { return humanDoDamage(character, message); }
-  static uintptr_t DoDamage(void* character, void* message) { return doDamage(character, message); }
+  // The remote player whose character this is, 0xFFFF when none.
+  static uint16_t PlayerOfCharacter(GameDE& game, void* character) {
+    std::lock_guard lock(game.mainLock);
+    for (const auto& [player, entity] : game.remoteCharacters)
+      if (entity == character) return player;
+    return 0xFFFF;
+  }
+
+  // The remote player whose character has this game id (the last match), 0xFFFF when none.
+  static uint16_t PlayerOfGameId(GameDE& game, uint32_t gameId) {
+    std::lock_guard lock(game.mainLock);
+    uint16_t found = 0xFFFF;
+    for (const auto& [player, entity] : game.remoteCharacters) {
+      uint32_t id = 0;
+      if (entity != nullptr && SafeRead32(Address(entity) + 0x24, &id) && id == gameId) found = player;
+    }
+    return found;
+  }
+
+  static uintptr_t HumanDoDamage(void* character, void* message) {
+    GameDE* game = GameDE::Instance();
+    if (game == nullptr) return humanDoDamage(character, message);
+    const uint16_t player = PlayerOfCharacter(*game, character);
+    if (player == 0xFFFF) return humanDoDamage(character, message);
+    float before = 0;
+    SafeRead32(Address(character) + 0x148, &before);
+    int32_t type = 0;
+    uint32_t attacker = 0;
+    const bool read = ReadDamageMessage(message, type, attacker);
+    const uint32_t local = LocalPlayerId();
+    const bool fromLocal = read && local != 0 && attacker == local;
+    // Remote characters take damage only from this client's player; the server decides the rest.
+    if ((!read || type == 0) && !fromLocal) return 0;
+    const uintptr_t result = humanDoDamage(character, message);
+    float after = 0;
+    if (fromLocal && SafeRead32(Address(character) + 0x148, &after) && after < before) {
+      if (after < 1.0f) Guarded([&] { *reinterpret_cast<float*>(Address(character) + 0x148) = 1.0f; });
+      const float damage = (before - after) / 210.0f * 100.0f;
+      LogFormat("[fight] hit player {} for {:.1f}", player, damage);
+      std::lock_guard lock(game->damageLock);
+      game->remoteHits.push_back(RemoteHitData{player, damage, DamageKindOf(type)});
+    }
+    return result;
+  }
+
+  static float HealthPercent(float raw) {
+    const float percent = raw / 720.0f * 100.0f;
+    return percent < 0 ? 0 : percent > 100 ? 100 : percent;
+  }
+
+  static uintptr_t DoDamage(void* character, void* message) {
+    GameDE* game = GameDE::Instance();
+    if (game == nullptr || !IsLocalPlayer(character)) return doDamage(character, message);
+    int32_t type = 0;
+    uint32_t attacker = 0;
+    ReadDamageMessage(message, type, attacker);
+    float* health = reinterpret_cast<float*>(Address(character) + 0x148);
+    float before = 0;
+    const bool healthRead = SafeRead32(Address(health), &before);
+    if (attacker != 0 && PlayerOfGameId(*game, attacker) != 0xFFFF) {
+      // Damage from a remote player's character is the server's to decide: the game's call changes nothing.
+      if (!healthRead || before <= 0) return doDamage(character, message);
+      Guarded([&] { *health = before + 100000.0f; });
+      const uintptr_t result = doDamage(character, message);
+      Guarded([&] { *health = before; });
+      return result;
+    }
+    const uintptr_t result = doDamage(character, message);
+    float after = 0;
+    uint8_t dead = 0;
+    SafeRead8(Address(character) + 0x161, dead);
+    if (healthRead && SafeRead32(Address(health), &after) && (after < before || dead != 0))
+      RecordLocalDamage(*game, HealthPercent(before) - HealthPercent(after), DamageKindOf(type), attacker, dead != 0);
+    return result;
+  }
+
+  static void RecordLocalDamage(GameDE& game, float damage, uint8_t kind, uint32_t attackerId, bool died) {
+    const uint16_t attacker = attackerId != 0 ? PlayerOfGameId(game, attackerId) : 0xFFFF;
+    std::lock_guard lock(game.damageLock);
+    game.localDamage.push_back(LocalDamageData{damage, kind, attacker, died});
+    if (died) Log("[client] the local player died");
+  }
 
   static uintptr_t StartGame(void* gameObject, int type, int b, int c, const char* text, int value) {
     std::string shown;

@@ -249,6 +249,23 @@ void ReleaseHandle(uintptr_t& handle) {
   handle = 0;
 }
 
+bool ReadDamageMessage(void* message, int32_t& type, uint32_t& attacker) {
+  int32_t t = 0;
+  uint32_t a = 0;
+  if (message == nullptr) return false;
+  const bool ok = Guarded([&] {
+    t = CallSlot<int32_t>(message, 9);
+    a = CallSlot<uint32_t>(message, 17);
+  });
+  if (ok) {
+    type = t;
+    attacker = a;
+  }
+  return ok;
+}
+
+uint8_t DamageKindOf(int32_t type) { return type == 4 || type == 12 || type == 21 ? static_cast<uint8_t>(type) : 0; }
+
 bool FadeScreen(float seconds, bool flag) {
   bool done = false;
   uintptr_t handle = 0;

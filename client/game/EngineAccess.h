@@ -53,6 +53,10 @@ bool ClearCharacterActions(void* character);
 bool IsCharacterBusy(void* character);
 void ReleaseHandle(uintptr_t& handle);
 
+// A damage message: its type (virtual slot 9) and the attacker's game id (virtual slot 17).
+bool ReadDamageMessage(void* message, int32_t& type, uint32_t& attacker);
+uint8_t DamageKindOf(int32_t type);  // 4, 12 and 21 stay, all else is 0
+
 // World and game
 bool FadeScreen(float seconds, bool flag);
 bool SetDatastoreNumber(const char* name, float value);

@@ -26,8 +26,6 @@ void GameDE::PlayLocalAnimation(const std::string&, bool) {}
 void GameDE::PlayRemoteAnimation(uint16_t, const std::string&, bool) {}
 void GameDE::SetLocalWalkStyle(const std::string&) {}
 void GameDE::SetRemoteWalkStyle(uint16_t, const std::string&) {}
-std::vector<LocalDamageData> GameDE::TakeLocalDamage() { return {}; }
-std::vector<RemoteHitData> GameDE::TakeRemoteHits() { return {}; }
 std::vector<uint16_t> GameDE::TakeFightStarts() { return {}; }
 void GameDE::StartRemoteMelee(uint16_t) {}
 std::vector<uint32_t> GameDE::TakeEnteredTrafficCars() { return {}; }
@@ -36,7 +34,6 @@ void GameDE::DropTrafficCar(uint32_t) {}
 std::vector<MeleeActionData> GameDE::TakeMeleeActions() { return {}; }
 void GameDE::PlayRemoteMeleeAction(uint16_t, uint8_t, float, uint16_t) {}
 void GameDE::SyncBlips(std::map<uint32_t, BlipData>) {}
-std::vector<ShotData> GameDE::TakeShots() { return {}; }
 void GameDE::PlayRemoteShot(uint16_t, const Vec3&, const Vec3&) {}
 void GameDE::SetEntityNative(const std::string&, const std::string&, const std::string&,
                              const std::vector<ScriptValue>&) {}
