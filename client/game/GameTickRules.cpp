@@ -12,7 +12,7 @@ StartGameAction DecideStartGame(int type, bool freeRideMode, bool worldReady) {
   return freeRideMode ? StartGameAction::FreeRide : StartGameAction::PassThrough;
 }
 
-bool InFreeRideWindow(bool armed, int64_t now, int64_t deadline) { return armed && deadline != 0 && now < deadline; }
+bool InFreeRideWindow(int64_t now, int64_t deadline) { return deadline != 0 && now < deadline; }
 
 WorldReadyCause DecideWorldReady(bool armed, int64_t now, int64_t deadline, bool joeRemoved) {
   if (!armed || deadline == 0) return WorldReadyCause::NotYet;

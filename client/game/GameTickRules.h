@@ -26,8 +26,8 @@ enum class WorldReadyCause { NotYet, JoeRemoved, WindowEnded };
 // The free-ride window's verdict for this tick: armed says the deadline flag is set.
 WorldReadyCause DecideWorldReady(bool armed, int64_t now, int64_t deadline, bool joeRemoved);
 
-// Whether the free-ride characters are still being removed at now.
-bool InFreeRideWindow(bool armed, int64_t now, int64_t deadline);
+// Whether the free-ride characters are still being removed at now: the whole window, also once ready.
+bool InFreeRideWindow(int64_t now, int64_t deadline);
 
 enum class AutostartStep { Wait, NoteTime, Start };
 

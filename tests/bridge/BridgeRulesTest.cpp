@@ -30,8 +30,9 @@ TEST(WorldReadyRules, JoeOrTheEndOfTheWindow) {
   EXPECT_EQ(DecideWorldReady(true, 50, deadline, true), WorldReadyCause::JoeRemoved);
   EXPECT_EQ(DecideWorldReady(true, 100, deadline, false), WorldReadyCause::WindowEnded);
   EXPECT_EQ(DecideWorldReady(false, 200, deadline, false), WorldReadyCause::NotYet) << "flag already taken";
-  EXPECT_TRUE(InFreeRideWindow(true, 99, deadline));
-  EXPECT_FALSE(InFreeRideWindow(true, 100, deadline));
+  EXPECT_TRUE(InFreeRideWindow(99, deadline));
+  EXPECT_FALSE(InFreeRideWindow(100, deadline));
+  EXPECT_FALSE(InFreeRideWindow(5, 0)) << "never set";
 }
 
 TEST(AutostartRules, EveryConditionAndTheDelay) {
