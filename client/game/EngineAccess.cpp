@@ -6,23 +6,13 @@
 
 #include "client/game/EngineGuard.h"
 #include "client/game/GameBase.h"
+#include "client/game/GameCall.h"
 #include "client/game/GameOffsets.h"
 
 namespace qor::client {
 namespace {
 
 std::atomic<void*> g_localPlayer{nullptr};
-
-template <typename R, typename... A>
-R CallGame(uintptr_t offset, A... args) {
-  return reinterpret_cast<R (*)(A...)>(GameBase() + offset)(args...);
-}
-
-template <typename R, typename... A>
-R CallSlot(void* object, int slot, A... args) {
-  uintptr_t* table = *static_cast<uintptr_t**>(object);
-  return reinterpret_cast<R (*)(void*, A...)>(table[slot])(object, args...);
-}
 
 template <typename T>
 bool SafeReadAny(uintptr_t address, T& out) {
