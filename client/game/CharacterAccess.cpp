@@ -170,4 +170,61 @@ void ReleaseGameObject(void* object) {
   });
 }
 
+bool ReviveCharacter(void* character, float rawHealth) {
+  return Guarded([&] {
+    CallGame<uintptr_t>(0xD84A20, character, 1, 1);
+    FieldAt<float>(character, 0x148) = rawHealth;
+    FieldAt<uint8_t>(character, 0x161) = 0;
+    FieldAt<uint64_t>(character, 0x338) = 0;
+    FieldAt<uint64_t>(character, 0x340) = 0;
+    FieldAt<uint32_t>(character, 0x34C) &= ~3u;
+    FieldAt<uint64_t>(character, 0x420) = 0;
+    CallGame<uintptr_t>(0xD84BD0, character);
+    FieldAt<uint32_t>(character, 0x430) = 0;
+    CallGame<uintptr_t>(0xC9C70, character, 1);
+    if (void* state = CallGame<void*>(0x297EE0)) CallGame<uintptr_t>(0x297D00, state, 1);
+  });
+}
+
+bool FireWeapon(void* character, const Vec3& from, const Vec3& to, float& old) {
+  float previous = 0;
+  const bool ok = Guarded([&] {
+    void* inventory = FieldAt<void*>(character, 0x108);
+    float& spread = FieldAt<float>(inventory, 0x234);
+    previous = spread;
+    if (!(spread < 0)) spread = -1.0f;
+    CallGame<uintptr_t>(0xBF590, inventory, &from, &to);
+  });
+  if (ok) old = previous;
+  return ok;
+}
+
+uintptr_t InventoryAction(int kind, void* controller, void* inventory, int item) {
+  uintptr_t result = 0;
+  const bool ok = Guarded([&] {
+    if (kind == 5) {
+      CallGame<uintptr_t>(0xDDC370, controller, item, 1);
+      result = 1;
+      return;
+    }
+    result = CallGame<uintptr_t>(0xC1070, inventory, item, 0);
+    if (kind == 4 && result != 0)
+      CallGame<uintptr_t>(0xD83FF0, controller, FieldAt<int32_t>(FieldAt<void*>(inventory, 0x2B0), 0x2C));
+  });
+  return ok ? result : 0;
+}
+
+void* AttachBehaviour(void* character, int kind) {
+  void* object = nullptr;
+  const bool ok = Guarded([&] {
+    object = CallGame<void*>(0xAAF00, size_t{240});
+    if (object == nullptr) return;
+    uint8_t* flag = &FieldAt<uint8_t>(character, 0xF18);
+    *flag = 1;
+    CallGame<uintptr_t>(0x1037600, object, character, kind, flag);
+    CallGame<uintptr_t>(0xE2F900, character, object);
+  });
+  return ok ? object : nullptr;
+}
+
 }  // namespace qor::client

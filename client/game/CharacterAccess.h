@@ -33,5 +33,10 @@ bool TakeItem(void* character, int item);
 bool SetCharacterState(void* character, int a);
 bool SwitchWeapon(void* character);
 void ReleaseGameObject(void* object);
+bool ReviveCharacter(void* character, float rawHealth);
+// The character's weapon fires from `from` to `to`; old receives the value the call changed.
+bool FireWeapon(void* character, const Vec3& from, const Vec3& to, float& old);
+uintptr_t InventoryAction(int kind, void* controller, void* inventory, int item);  // 0 on a fault
+void* AttachBehaviour(void* character, int kind);                                  // null
 
 }  // namespace qor::client

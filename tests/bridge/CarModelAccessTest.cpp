@@ -1,4 +1,5 @@
 #include "client/game/CarAccess.h"
+#include "client/game/EngineAccess.h"
 #include "client/game/ModelAccess.h"
 #include "tests/bridge/StandinFixture.h"
 
@@ -55,6 +56,17 @@ TEST_F(CarModelAccessTest, ModelRequestStates) {
   EXPECT_FALSE(failed);
   EXPECT_EQ(client::ModelId(reinterpret_cast<void*>(0x10)), -1);
   EXPECT_EQ(client::ModelOfWrapper(reinterpret_cast<void*>(0x10)), nullptr);
+}
+
+TEST_F(CarModelAccessTest, ACarTheRegistryRefusesIsDestroyedAndTheStepSaysWhere) {
+  MakeGame();  // the stand-in has no entity registry: set-up faults
+  int step = -1;
+  EXPECT_EQ(client::SpawnGameCar(nullptr, nullptr, "qor_vehicle_1", Vec3{}, Vec3{0, 1, 0}, step), nullptr);
+  EXPECT_EQ(step, 3);
+  EXPECT_TRUE(standin->LogHas("DestroyEntity ")) << "the half-made car goes";
+  standin->PutFaultAt(0x3A4DE0);
+  EXPECT_EQ(client::SpawnGameCar(nullptr, nullptr, "qor_vehicle_2", Vec3{}, Vec3{0, 1, 0}, step), nullptr);
+  EXPECT_EQ(step, 0);
 }
 
 }  // namespace
