@@ -1,6 +1,11 @@
-# Warnings are errors in our own code only.
+# Warnings are errors in our own code only. The clang build of the fuzz targets (QOR_FUZZ) keeps
+# them as warnings, since clang's set differs from gcc's, which decides.
 function(qor_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(QOR_FUZZ)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  endif()
 endfunction()
 
 # qor_library(name SOURCES ... LIBS ...): a static library of our own code.

@@ -9,12 +9,13 @@
 #include <system_error>
 #include <vector>
 
-#include "shared/NarrowPath.h"
 #include "launcher/PackPaths.h"
+#include "shared/BinaryFile.h"
 #include "shared/ByteReader.h"
 #include "shared/ByteWriter.h"
 #include "shared/Enet.h"
 #include "shared/Log.h"
+#include "shared/NarrowPath.h"
 #include "shared/Sha256.h"
 
 namespace fs = std::filesystem;
@@ -49,14 +50,6 @@ fs::path PartPath(const fs::path& path) {
   fs::path part = path;
   part += ".part";
   return part;
-}
-
-std::FILE* OpenForWriting(const fs::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"wb");
-#else
-  return std::fopen(path.c_str(), "wb");
-#endif
 }
 
 bool SeekTo(std::FILE* file, uint64_t offset) {
@@ -308,7 +301,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   const auto openPart = [&](PackFile& file) {
     std::error_code ec;
     fs::create_directories(file.localPath.parent_path(), ec);
-    file.part = OpenForWriting(PartPath(file.localPath));
+    file.part = OpenBinaryForWriting(PartPath(file.localPath));
     if (file.part == nullptr) Fail("can't write " + AnsiFromPath(file.localPath));
     return file.part != nullptr;
   };

@@ -1,11 +1,108 @@
 #include <windows.h>
 
+#include <imgui.h>
+#include <imgui_impl_dx11.h>
+#include <imgui_impl_win32.h>
+#include <shellapi.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launcher/BrandFrame.h"
+#include "launcher/CommandLine.h"
+#include "launcher/Fonts.h"
+#include "launcher/Headless.h"
+#include "launcher/LauncherDevice.h"
+#include "launcher/LauncherSettings.h"
+#include "launcher/LauncherTexts.h"
+#include "launcher/LauncherWindow.h"
+#include "launcher/UpdateCleanup.h"
 #include "shared/Log.h"
 #include "shared/ModuleDirectory.h"
+#include "shared/TextLookup.h"
+#include "shared/Utf.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+namespace {
+
+using namespace qor::launcher;
+
+std::vector<std::wstring> ProgramArguments() {
+  std::vector<std::wstring> arguments;
+  int count = 0;
+  wchar_t** list = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (list == nullptr) {
+    return arguments;
+  }
+  for (int i = 1; i < count; ++i) {
+    arguments.emplace_back(list[i]);
+  }
+  LocalFree(list);
+  return arguments;
+}
+
+// The second cleanup pass after a self-update, once the old launcher has had time to exit.
+void DelayedUpdateCleanup(std::wstring folder, std::chrono::milliseconds delay = std::chrono::milliseconds(5000)) {
+  std::this_thread::sleep_for(delay);
+  CleanupAfterUpdate(folder, false);
+}
+
+int RunWindowed(HINSTANCE instance, int showCommand, const std::wstring& folder, bool updated) {
+  // The launcher object reads its own copy of the settings.
+  qor::SetLanguage(LoadSettings(folder + L"\\qor.ini").language);
+  if (updated) {
+    std::thread([folder] { DelayedUpdateCleanup(folder); }).detach();
+  }
+
+  ImGui_ImplWin32_EnableDpiAwareness();
+  const float scale = ImGui_ImplWin32_GetDpiScaleForMonitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+  RegisterLauncherClass(instance);
+  HWND window = CreateLauncherWindow(instance, scale);
+
+  GraphicsDevice graphics;
+  if (FAILED(CreateGraphicsDevice(window, graphics))) {
+    const std::wstring text = qor::Utf8ToWide(Tr(LauncherText::kDirect3DFailed));
+    MessageBoxW(window, text.c_str(), kWindowTitle, MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  CreateRenderTarget(graphics);
+  // The start-up's own show command: SW_SHOWDEFAULT unless the starter asked for another (a restart while
+  // minimised asks for SW_SHOWMINNOACTIVE), which Wine honours only this way.
+  ShowWindow(window, showCommand);
+  UpdateWindow(window);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  const LauncherFonts fonts = LoadFonts(scale);
+  ImGui::GetStyle().ScaleAllSizes(scale);
+  ImGui_ImplWin32_Init(window);
+  ImGui_ImplDX11_Init(graphics.device, graphics.context);
+
+  {
+    BrandFrame frame(fonts);
+    RunMainLoop(window, graphics, frame, folder);
+
+    ImGui_ImplDX11_Shutdown();
+    ImGui_ImplWin32_Shutdown();
+    ImGui::DestroyContext();
+    graphics.Release();
+    DestroyWindow(window);
+    UnregisterClassW(kWindowClassName, instance);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   const std::wstring folder = qor::GetModuleDirectory(nullptr);
   qor::OpenLogFile(folder + L"\\qor_launcher.log");
   qor::Log("[launcher] Tarvex launcher started");
-  return 0;
+  CleanupAfterUpdate(folder, true);
+  const CommandLineSwitches switches = ParseCommandLine(ProgramArguments());
+  if (switches.play) {
+    return RunHeadless(folder, switches.offline);
+  }
+  return RunWindowed(instance, showCommand, folder, switches.updated);
 }

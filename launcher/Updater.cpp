@@ -8,10 +8,11 @@
 #include <system_error>
 #include <vector>
 
-#include "shared/NarrowPath.h"
 #include "launcher/UpdateCleanup.h"
 #include "launcher/UpdateManifest.h"
+#include "shared/BinaryFile.h"
 #include "shared/Log.h"
+#include "shared/NarrowPath.h"
 #include "shared/Sha256.h"
 
 namespace fs = std::filesystem;
@@ -21,14 +22,6 @@ namespace {
 
 constexpr size_t kManifestCap = 16777215;
 constexpr int kAttempts = 3;
-
-std::FILE* OpenForWriting(const fs::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"wb");
-#else
-  return std::fopen(path.c_str(), "wb");
-#endif
-}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -141,7 +134,7 @@ void Updater::Run() {
   }
 
   {
-    std::FILE* probe = OpenForWriting(folder_ / ".qor-write-test");
+    std::FILE* probe = OpenBinaryForWriting(folder_ / ".qor-write-test");
     if (probe == nullptr) return SetStatus(UpdaterState::NotWritable, 0, "");
     std::fclose(probe);
     std::error_code ec;
@@ -166,7 +159,7 @@ void Updater::Run() {
     std::string lastError;
     bool good = false;
     for (int attempt = 0; attempt < kAttempts && !good; ++attempt) {
-      std::FILE* out = OpenForWriting(staged);
+      std::FILE* out = OpenBinaryForWriting(staged);
       Sha256Hasher hasher;
       uint64_t count = 0;
       bool writeFailed = out == nullptr;

@@ -10,7 +10,6 @@ namespace qor::client {
 void InstallDirectInputHook() {}
 void InstallPageLayer(GameDE&) {}
 void InstallIntroVideoSkip() {}
-bool InstallDxgiHooks(IGame::FrameCallback) { return false; }
 bool MainMenuReached() { return false; }
 void RecordFightPicked() {}
 void RecordMeleeAction(uint8_t, float) {}

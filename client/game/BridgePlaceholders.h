@@ -10,6 +10,5 @@ class GameDE;
 void InstallDirectInputHook();
 void InstallPageLayer(GameDE& game);
 void InstallIntroVideoSkip();
-bool InstallDxgiHooks(IGame::FrameCallback onFrame);
 
 }  // namespace qor::client

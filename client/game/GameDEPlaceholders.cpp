@@ -60,7 +60,5 @@ std::optional<Vec3> GameDE::GetRemotePlayerPosition(uint16_t) { return {}; }
 bool GameDE::GetCamera(CameraData&) { return false; }
 
 void InstallCrashHandler() {}
-void OnFrame() {}
-void MountContentPacks(const std::wstring&) {}
 
 }  // namespace qor::client

@@ -10,6 +10,7 @@
 #include "client/game/GameDE.h"
 #include "client/game/GameLua.h"
 #include "client/game/GameOffsets.h"
+#include "client/runtime/DxgiHooks.h"
 #include "platform/hook/HookEngine.h"
 #include "shared/Log.h"
 

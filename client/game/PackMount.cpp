@@ -65,13 +65,14 @@ std::wstring RedirectFullPath(std::wstring_view fullPath, std::wstring_view virt
   return {};
 }
 
-std::vector<PackMount> CollectPackMounts(const std::filesystem::path& packsFolder) {
+std::vector<PackMount> CollectPackMounts(const std::filesystem::path& packsFolder, std::error_code* error) {
   std::vector<std::filesystem::path> folders;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(packsFolder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code type;
     if (it->is_directory(type)) folders.push_back(it->path());
   }
+  if (error != nullptr) *error = ec;
   std::sort(folders.begin(), folders.end());
   std::vector<PackMount> mounts;
   for (const auto& folder : folders) mounts.push_back({VirtualPackName(folder.filename().wstring()), folder});

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace qor::client {
@@ -32,8 +33,8 @@ std::optional<std::wstring> PatternUnderRoot(std::wstring_view fullPath, std::ws
 std::wstring RedirectFullPath(std::wstring_view fullPath, std::wstring_view virtualRoot,
                               const std::vector<PackMount>& mounts);
 
-// The sub-folders of the packs folder, sorted by path, as mounts. A folder that can't be listed
-// gives nothing.
-std::vector<PackMount> CollectPackMounts(const std::filesystem::path& packsFolder);
+// The sub-folders of the packs folder, sorted by path, as mounts. A listing that fails part-way
+// gives what was read before, with the error.
+std::vector<PackMount> CollectPackMounts(const std::filesystem::path& packsFolder, std::error_code* error = nullptr);
 
 }  // namespace qor::client

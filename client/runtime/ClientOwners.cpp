@@ -1,10 +1,19 @@
 #include "client/runtime/ClientOwners.h"
 
+#include "client/runtime/NetClient.h"
+#include "client/runtime/PresenceSink.h"
+#include "client/scripts/ClientScripts.h"
+
 namespace qor::client {
 
+ClientOwners::ClientOwners() = default;
+ClientOwners::~ClientOwners() = default;
+
 ClientOwners& Owners() {
-  static ClientOwners owners;
-  return owners;
+  // Never destroyed by the loader: at process exit the other threads are gone and their DLLs half
+  // torn down, and a network client or presence worker shut down then hangs the game's exit.
+  static ClientOwners* owners = new ClientOwners;
+  return *owners;
 }
 
 }  // namespace qor::client

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "client/game/PackMountHooks.h"
 #include "client/runtime/ClientOwners.h"
 #include "shared/Log.h"
 #include "shared/ModuleDirectory.h"

@@ -30,6 +30,5 @@ std::wstring ReadyEventName(unsigned long processId);
 // Steps of the start-up that other parts of the client provide.
 void InstallCrashHandler();
 void OnFrame();
-void MountContentPacks(const std::wstring& packsFolder);
 
 }  // namespace qor::client

@@ -17,6 +17,7 @@ NetClient::NetClient(IGame* game, std::string playerName, PresenceSink* presence
   world_.showNames = true;
   world_.showHealthBars = false;
   world_.movementLimit = true;
+  if (options_.webDomain.empty()) options_.webDomain = QOR_WEB_DOMAIN;
 }
 
 NetClient::~NetClient() {

@@ -60,7 +60,7 @@ struct NetClientOptions {
   uint32_t peerTimeoutMinimumMs = 120000;
   uint32_t peerTimeoutMaximumMs = 120000;
   uint32_t mtu = 1200;
-  std::string webDomain = "tarvexmp.com";  // the presence button's site
+  std::string webDomain;  // the presence button's site; empty: the build's QOR_WEB_DOMAIN
 };
 
 class NetClient {

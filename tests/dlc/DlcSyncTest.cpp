@@ -8,6 +8,7 @@
 #include "launcher/PackPaths.h"
 #include "shared/Enet.h"
 #include "tests/peers/pack_server/PackServer.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace qor::launcher {
@@ -17,24 +18,14 @@ namespace fs = std::filesystem;
 using test::PackServer;
 using test::PackServerFile;
 using test::PackServerPack;
+using test::ReadFile;
+using test::WriteFile;
 using namespace std::chrono_literals;
 
 std::string Pattern(size_t size, int seed) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) % 251);
   return bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 class DlcSyncTest : public testing::Test {

@@ -97,6 +97,22 @@ TEST(NetClientLoopback, JoinsAndReceivesTheWorld) {
   want.U8(64).Str("res").Str("ping");
   w::PutValues(want, {w::Num(7), w::Text("x")});
   EXPECT_EQ(event, want.data);
+
+  // Lengths that do not fit their fields are refused whole, with a log line; later events still go.
+  net.SendScriptEvent("res", "many", std::vector<ScriptValue>(256));
+  net.SendScriptEvent(std::string(65536, 'r'), "long", {});
+  EXPECT_TRUE(LogHas("[client] script event many of res is too large to send"));
+  net.SendScriptEvent("res", "pong", {});
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] {
+    const auto all = server.Messages();
+    return std::count_if(all.begin(), all.end(), [](const auto& m) { return m.id() == 64; }) >= 2;
+  }));
+  std::vector<std::vector<uint8_t>> events;
+  for (const auto& m : server.Messages()) {
+    if (m.id() == 64) events.push_back(m.bytes);
+  }
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1], w::Bytes().U8(64).Str("res").Str("pong").U8(0).data);
   EXPECT_TRUE(server.ChannelFaults().empty()) << server.ChannelFaults().front();
 
   server.Disconnect();
@@ -125,6 +141,21 @@ TEST(NetClientLoopback, SecondConnectLeavesTheOldConnectionFirst) {
   EXPECT_TRUE(server.WaitUntil([&] { return server.Disconnections() == 1; }));
   ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Joined; }));
   EXPECT_EQ(server.Connections(), 2);
+}
+
+TEST(NetClientLoopback, ReceivedBytesSinceTheCountSurviveTheCounterWrapping) {
+  GameServerPeer server;
+  server.AnswerHelloWithNothing();
+  qor::testing::RecordingGame game;
+  NetClient net(&game, "me");
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  net.host()->totalReceivedData = 0xFFFFFF00u;
+  const std::vector<uint8_t> count = w::BuildResourceCount(1, 100000);
+  net.HandlePacket(count.data(), count.size());
+  net.host()->totalReceivedData = 0x100;
+  EXPECT_EQ(net.LoadProgress().bytesShown, 0x200u);
+  net.StartResource("only", {});
+  EXPECT_EQ(net.LoadProgress().bytesShown, 0u);  // all started: the counted bytes alone
 }
 
 TEST(NetClientLoopback, RejectThenReconnectAfterFiveSecondsWithTheReasonKept) {

@@ -83,7 +83,7 @@ TEST_F(LaunchRoad, GameRunsWithTheClientLoadedAfterItReportedReady) {
   const std::string clientLog = test::ReadWholeFile(f.clientLog);
   const size_t loaded = clientLog.find("[client] qor loaded into Mafia II Definitive Edition\n");
   const size_t player = clientLog.find("[client] player 'Tester', server 127.0.0.1:27016\n");
-  const size_t hooks = clientLog.find("[client] failed to install hooks, multiplayer is disabled\n");
+  const size_t hooks = clientLog.find("[client] hooks installed, waiting for the first frame\n");
   ASSERT_NE(loaded, std::string::npos) << clientLog;
   ASSERT_NE(player, std::string::npos) << clientLog;
   ASSERT_NE(hooks, std::string::npos) << clientLog;

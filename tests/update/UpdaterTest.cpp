@@ -7,29 +7,20 @@
 #include "launcher/UpdateCleanup.h"
 #include "launcher/Updater.h"
 #include "shared/Sha256.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace qor::launcher {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
 
 const std::string kUrl = "https://u.example/files/qor-client.json";
 const std::string kBase = "https://u.example/files/";
 
 std::string Hex(const std::string& bytes) { return Sha256Hex(*Sha256(bytes.data(), bytes.size())); }
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The update service: documents by URL, and the URLs asked for in order.
 struct Service {

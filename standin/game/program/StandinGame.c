@@ -1,6 +1,7 @@
 /* The stand-in game program: named and placed like the game's executable and started by the launcher like it.
    It logs to "standin_game.log" beside itself, records the moment its main thread really starts, then runs a
-   window and its message loop until the window is closed or the run time passes.
+   window and its message loop until the window is closed or the run time passes, with a render thread that
+   presents a real swap chain on that window (StandinRender.c).
    The run time comes from "--run-ms=N" on the command line, else from the environment variable
    QOR_STANDIN_RUN_MS (the launcher passes only the program's path but hands on its environment); none: until
    closed.
@@ -17,6 +18,8 @@ __asm__(".section .qorgame,\"bwx\"\n\t.p2align 12\n\t.space 0x3200000\n\t.text\n
 
 /* From standin_world.dll: starts the game's logic thread over the world it built in the image. */
 __declspec(dllimport) void StandinWorldRun(void);
+
+#include "StandinRender.h"
 
 static HANDLE g_log = INVALID_HANDLE_VALUE;
 
@@ -68,9 +71,14 @@ static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPA
   switch (message) {
     case WM_TIMER:
       LogLine("run time passed");
+      StandinRenderStop();
       /* The process's end takes the window with it; destroying it first waits 2 s for an unmap that no
          window manager under a bare X server confirms. */
       PostQuitMessage(0);
+      return 0;
+    case WM_CLOSE:
+      StandinRenderStop();
+      DestroyWindow(window);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -122,6 +130,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
   if (runMs != 0) SetTimer(window, 1, runMs, NULL);
   LogLine("window open");
   StandinWorldRun();
+  if (!StandinRenderStartFromCommandLine(window, LogLine)) LogLine("could not start the render thread");
 
   MSG message;
   while (GetMessageW(&message, NULL, 0, 0) > 0) {

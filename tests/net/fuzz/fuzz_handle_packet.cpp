@@ -1,6 +1,5 @@
-// Arbitrary bytes as server messages, against recording fakes. The first byte of the input picks how
-// many earlier messages (split at 0xFF 0xFE) build up state first, so that later messages meet joined
-// players, vehicles and objects.
+// Arbitrary bytes as server messages, against recording fakes. One input holds several messages split
+// at 0xFF 0xFE, so that later messages meet the players, vehicles and objects that earlier ones made.
 
 #include <cstdio>
 #include <string_view>

@@ -80,13 +80,13 @@ void FakeDiscord::Serve(intptr_t connection, int index) {
     if (length > kLargestPayload) return;
     std::string payload(length, '\0');
     if (!ReadExactly(connection, payload.data(), length)) return;
+    // The mode that holds when a frame is seen answers it, even if a waiting test changes it at once.
+    const FakeDiscordMode mode = mode_;
     {
       std::lock_guard guard(lock_);
       frames_.push_back({index, opcode, payload});
     }
     changed_.notify_all();
-
-    const FakeDiscordMode mode = mode_;
     if (opcode == kClose || mode == FakeDiscordMode::Stall) continue;
     if (opcode == kHandshake) {
       if (mode == FakeDiscordMode::Close) return;

@@ -1,0 +1,59 @@
+#include "launcher/Headless.h"
+
+#include <filesystem>
+
+#include "launcher/LaunchGame.h"
+#include "launcher/LauncherSettings.h"
+#include "shared/Log.h"
+#include "shared/Settings.h"
+
+namespace qor::launcher {
+namespace {
+
+bool NamesAFile(const std::string& utf8Path) {
+  std::error_code error;
+  return !utf8Path.empty() && std::filesystem::is_regular_file(Utf8ToPath(utf8Path), error);
+}
+
+}  // namespace
+
+int RunHeadless(const std::wstring& launcherFolder, bool offline, const HeadlessOptions& options) {
+  const std::wstring ini = launcherFolder + L"\\qor.ini";
+  LauncherSettings settings = LoadSettings(ini);
+  if (!NamesAFile(settings.dePath)) {
+    if (const std::optional<std::filesystem::path> found =
+            FindGameInSteam(kEditionDefinitive, options.steamRegistryKey)) {
+      settings.dePath = PathToUtf8(found->wstring());
+    }
+  }
+  SaveSettings(ini, settings);
+
+  if (offline) {
+    SaveServerTarget(ini, "", kDefaultServerPort);
+    WriteIniString(ini, "dlc", "dir", "");
+  } else {
+    const std::string host = ReadIniString(ini, "server", "host", "");
+    if (host.empty()) {
+      WriteIniString(ini, "dlc", "dir", "");
+    } else {
+      const std::string portText = ReadIniString(ini, "server", "port", "27015");
+      const auto port = static_cast<uint16_t>(ParseDecimal(portText));
+      DlcSync sync(std::filesystem::path(launcherFolder) / L"dlc", options.packSync);
+      const DlcStatus status = sync.RunNow(host, port);
+      if (status.state != DlcState::Ready) {
+        LogFormat("[launcher] the server's DLC packs: {}", status.error);
+        return 1;
+      }
+      WriteIniString(ini, "dlc", "dir", PathToUtf8(status.readyFolder));
+    }
+  }
+
+  const LaunchResult result = LaunchGame(Utf8ToPath(settings.dePath), launcherFolder + L"\\qor_client_de.dll");
+  if (!result.ok) {
+    LogFormat("[launcher] {}", result.error);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace qor::launcher

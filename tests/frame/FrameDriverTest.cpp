@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "client/runtime/FrameDriver.h"
+#include "tests/frame/QuietGame.h"
+
+namespace qor::client {
+namespace {
+
+constexpr int64_t kSecond = 1'000'000'000;
+
+class FrameClockTable : public ::testing::TestWithParam<std::tuple<int64_t, float>> {};
+
+TEST_P(FrameClockTable, DeltaIsClamped) {
+  FrameClock clock;
+  EXPECT_FLOAT_EQ(clock.NextDelta(100 * kSecond), 1.0f / 60.0f);
+  const auto [gap, expected] = GetParam();
+  EXPECT_FLOAT_EQ(clock.NextDelta(100 * kSecond + gap), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, FrameClockTable,
+                         ::testing::Values(std::make_tuple(int64_t{16'000'000}, 0.016f),
+                                           std::make_tuple(int64_t{0}, 0.0001f),
+                                           std::make_tuple(int64_t{-kSecond}, 0.0001f),
+                                           std::make_tuple(int64_t{50'000}, 0.0001f),
+                                           std::make_tuple(3 * kSecond, 1.0f)));
+
+TEST(FrameDriver, WithoutServerNothingOfTheNetworkIsMade) {
+  testing::QuietGame game;
+  ClientOwners owners;
+  FrameDriver driver(&game, ClientSettings{}, L"cache", owners);
+  for (int i = 0; i < 3; ++i) driver.RunFrame();
+  EXPECT_EQ(game.renderFrames, 3);
+  EXPECT_EQ(owners.net, nullptr);
+  EXPECT_EQ(owners.scripts, nullptr);
+  EXPECT_EQ(owners.presence, nullptr);
+}
+
+// The first frame connects at once; after a drop the next attempt is due 5 s after the previous attempt.
+TEST(FrameDriver, ConnectsAtOnceThenEveryFiveSecondsOfAttempts) {
+  testing::QuietGame game;
+  ClientOwners owners;
+  ClientSettings settings;
+  settings.serverHost = "127.0.0.1";
+  settings.port = 9;  // nothing answers; the attempt only has to be made
+  int64_t now = 10 * kSecond;
+  FrameDriverOptions options;
+  options.steadyClock = [&] { return now; };
+  options.net.steadyClock = [&] { return now; };
+  options.makePresence = [] { return std::unique_ptr<PresenceSink>(); };
+  FrameDriver driver(&game, settings, L"cache", owners, options);
+
+  driver.RunFrame();
+  ASSERT_NE(owners.net, nullptr);
+  EXPECT_NE(owners.scripts, nullptr);
+  NetClient* net = owners.net.get();
+  EXPECT_EQ(net->state(), ConnectionState::Connecting);
+
+  now += 3 * kSecond;
+  net->Reset();  // the attempt failed
+  driver.RunFrame();
+  EXPECT_EQ(net->state(), ConnectionState::Idle);
+  now += 2 * kSecond - 1;
+  driver.RunFrame();
+  EXPECT_EQ(net->state(), ConnectionState::Idle);
+  now += 1;
+  driver.RunFrame();
+  EXPECT_EQ(net->state(), ConnectionState::Connecting);
+  EXPECT_EQ(owners.net.get(), net) << "the session is made once";
+  EXPECT_EQ(game.renderFrames, 4);
+}
+
+}  // namespace
+}  // namespace qor::client
