@@ -9,15 +9,16 @@
 #include <thread>
 #include <vector>
 
-#include "launcher/BrandFrame.h"
 #include "launcher/CommandLine.h"
 #include "launcher/Fonts.h"
 #include "launcher/Headless.h"
+#include "launcher/LauncherApp.h"
 #include "launcher/LauncherDevice.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/LauncherTexts.h"
 #include "launcher/LauncherWindow.h"
 #include "launcher/UpdateCleanup.h"
+#include "launcher/UpdaterWin32.h"
 #include "shared/Log.h"
 #include "shared/ModuleDirectory.h"
 #include "shared/TextLookup.h"
@@ -80,8 +81,8 @@ int RunWindowed(HINSTANCE instance, int showCommand, const std::wstring& folder,
   ImGui_ImplDX11_Init(graphics.device, graphics.context);
 
   {
-    BrandFrame frame(fonts);
-    RunMainLoop(window, graphics, frame, folder);
+    LauncherApp app(folder, fonts, updated, WinHttpUpdaterOptions());
+    RunMainLoop(window, graphics, app, folder);
 
     ImGui_ImplDX11_Shutdown();
     ImGui_ImplWin32_Shutdown();

@@ -64,6 +64,7 @@ class Updater {
   // Nothing while an update runs.
   void Start();
   UpdaterStatus Snapshot();
+  bool Running() const { return running_; }
   // Runs one update on the calling thread.
   void Run();
 

@@ -1,3 +1,7 @@
-#include <windows.h>
+#include "page_bridge/PageBridgeApp.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#ifdef _WIN32
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return qor::RunPageBridge(CefMainArgs(instance)); }
+#else
+int main(int argc, char** argv) { return qor::RunPageBridge(CefMainArgs(argc, argv)); }
+#endif

@@ -41,7 +41,8 @@ class PageBridge : public WebLayerFixture {
 
 TEST_F(PageBridge, MainFrameGetsTheSendFunctionAndTheBootstrap) {
   auto main = MainFrame(Browser(1));
-  EXPECT_EQ(main.globals, (std::map<std::string, cef_v8_propertyattribute_t>{{"__qorSend", V8_PROPERTY_ATTRIBUTE_NONE}}));
+  EXPECT_EQ(main.globals,
+            (std::map<std::string, cef_v8_propertyattribute_t>{{"__qorSend", V8_PROPERTY_ATTRIBUTE_NONE}}));
   ASSERT_EQ(main.evals.size(), 1u);
   EXPECT_EQ(main.evals[0].code, std::string(BootstrapScript()));
   EXPECT_EQ(main.evals[0].url, "qor://bootstrap");
@@ -129,8 +130,8 @@ TEST(PageBridgeProgram, StartedByHandExitsWithMinusOne) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &process));
+  ASSERT_TRUE(CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &process));
   ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);

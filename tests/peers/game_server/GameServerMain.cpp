@@ -9,14 +9,18 @@
 #include <string>
 #include <thread>
 
+#include <fstream>
+#include <sstream>
+
 #include "tests/peers/game_server/GameServerPeer.h"
+#include "tests/support/ReferenceSha256.h"
 
 namespace {
 
 void Usage() {
   std::fprintf(stderr,
                "usage: qor_test_game_server [--port N] [--id N] [--reject REASON] [--player NAME]\n"
-               "       [--around X Y Z] [--chat TEXT] [--seconds S]\n");
+               "       [--around X Y Z] [--chat TEXT] [--resource NAME SCRIPT] [--seconds S]\n");
 }
 
 }  // namespace
@@ -25,7 +29,7 @@ int main(int argc, char** argv) {
   namespace w = qor::test::wire;
   uint16_t port = 0;
   w::Welcome welcome;
-  std::string reject, player, chat;
+  std::string reject, player, chat, resource, script;
   float around[3] = {0, 0, 0};
   double seconds = 60;
   for (int i = 1; i < argc; ++i) {
@@ -43,6 +47,12 @@ int main(int argc, char** argv) {
       for (float& c : around) c = static_cast<float>(std::atof(argv[++i]));
     } else if (arg == "--chat" && more) {
       chat = argv[++i];
+    } else if (arg == "--resource" && i + 2 < argc) {
+      resource = argv[++i];
+      std::ifstream in(argv[++i], std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      script = text.str();
     } else if (arg == "--seconds" && more) {
       seconds = std::atof(argv[++i]);
     } else {
@@ -65,8 +75,22 @@ int main(int argc, char** argv) {
   const uint16_t playerId = static_cast<uint16_t>(welcome.id + 1);
   if (!player.empty()) afterWelcome.push_back(w::BuildPlayerJoined(playerId, player));
   if (!chat.empty()) afterWelcome.push_back(w::BuildChat(chat, 0xFFFFFF));
+  // One client resource with one script, sent as a manifest; the files go out when asked for.
+  const auto digest = qor::test::ReferenceSha256(script);
+  const std::string digestBytes(reinterpret_cast<const char*>(digest.data()), digest.size());
+  if (!resource.empty()) {
+    w::Bytes manifest;
+    manifest.U8(8).Str(resource).U16(1).Str("client.lua").U8(1).U32(static_cast<uint32_t>(script.size()));
+    manifest.Raw(digestBytes);
+    afterWelcome.push_back(manifest.data);
+  }
   server.SetAfterWelcome(afterWelcome);
-  server.SetObserver([](const qor::test::ClientMessage& m) {
+  server.SetObserver([&](const qor::test::ClientMessage& m) {
+    if (m.id() == 85 && !resource.empty()) {
+      w::Bytes file;
+      file.U8(86).Str(resource).U16(0).Raw(digestBytes).U32(static_cast<uint32_t>(script.size())).Raw(script);
+      server.Send(file.data);
+    }
     if (const auto hello = w::ParseHello(m.bytes)) {
       std::printf("[server] hello from connection %d: version %u edition %u name '%s'\n", m.connection, hello->version,
                   hello->edition, hello->name.c_str());

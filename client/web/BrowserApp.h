@@ -1,0 +1,17 @@
+#pragma once
+
+#include "include/cef_app.h"
+
+namespace qor::client {
+
+// The application object handed to the framework at its start; it keeps background throttling and the GPU
+// off in every process.
+class BrowserApp : public CefApp {
+ public:
+  void OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) override;
+
+ private:
+  IMPLEMENT_REFCOUNTING(BrowserApp);
+};
+
+}  // namespace qor::client

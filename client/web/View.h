@@ -1,0 +1,103 @@
+#pragma once
+// One open page: the framework's client of one off-screen browser showing a resource's page.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "client/web/IWebLayer.h"
+#include "client/web/WebLayerShared.h"
+#include "include/cef_client.h"
+
+namespace qor::client {
+
+class View : public CefClient,
+             public CefRenderHandler,
+             public CefLifeSpanHandler,
+             public CefLoadHandler,
+             public CefRequestHandler,
+             public CefResourceRequestHandler {
+ public:
+  View(std::shared_ptr<WebLayerShared> layer, std::string name, std::shared_ptr<const WebFileMap> files);
+  ~View() override;
+
+  // Touched by the layer only, under its views lock.
+  bool visible = true;
+  bool focused = false;
+
+  const std::string& Name() const { return name_; }
+  void SetFiles(std::shared_ptr<const WebFileMap> files);
+  void ExecuteOrQueueScript(const std::string& code);
+  void LoadViewUrl(const std::string& url);
+  void CloseViewBrowser();
+  CefRefPtr<CefBrowserHost> GetViewHost();
+  // Calls `use` with the last painted frame under the frame lock; false when nothing was painted yet.
+  bool UseFrame(const std::function<void(int width, int height, const uint8_t* bgra, uint64_t serial)>& use);
+
+  // CefClient
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefRenderHandler> GetRenderHandler() override { return this; }
+  CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId source_process,
+                                CefRefPtr<CefProcessMessage> message) override;
+
+  // CefRenderHandler
+  void GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
+  void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type, const RectList& dirtyRects, const void* buffer,
+               int width, int height) override;
+
+  // CefLifeSpanHandler
+  bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int popup_id,
+                     const CefString& target_url, const CefString& target_frame_name,
+                     WindowOpenDisposition target_disposition, bool user_gesture, const CefPopupFeatures& popupFeatures,
+                     CefWindowInfo& windowInfo, CefRefPtr<CefClient>& client, CefBrowserSettings& settings,
+                     CefRefPtr<CefDictionaryValue>& extra_info, bool* no_javascript_access) override;
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
+
+  // CefLoadHandler
+  void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, TransitionType transition_type) override;
+  void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) override;
+
+  // CefRequestHandler
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
+                      bool user_gesture, bool is_redirect) override;
+  CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(CefRefPtr<CefBrowser> browser,
+                                                                 CefRefPtr<CefFrame> frame,
+                                                                 CefRefPtr<CefRequest> request, bool is_navigation,
+                                                                 bool is_download, const CefString& request_initiator,
+                                                                 bool& disable_default_handling) override;
+
+  // CefResourceRequestHandler
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                                   CefRefPtr<CefRequest> request) override;
+
+ private:
+  const std::shared_ptr<WebLayerShared> layer_;
+  const std::string name_;
+
+  std::mutex stateLock_;
+  std::shared_ptr<const WebFileMap> files_;
+  std::string pendingUrl_;
+  CefRefPtr<CefBrowser> browser_;
+  bool loaded_ = false;
+  bool closing_ = false;
+  std::vector<std::string> pendingScripts_;
+
+  std::mutex frameLock_;
+  int frameWidth_ = 0;
+  int frameHeight_ = 0;
+  std::vector<uint8_t> bgra_;
+  uint64_t frameSerial_ = 0;
+
+  IMPLEMENT_REFCOUNTING(View);
+};
+
+// Status 404 "Not Found", text/plain, body "Not found".
+CefRefPtr<CefResourceHandler> NotFoundHandler();
+
+}  // namespace qor::client

@@ -1,0 +1,72 @@
+// The whole road of a page event through the runtime: a client script opens its resource's page, the page's
+// emit (the native function that window.qor wraps) reaches the script's web.on handler, and the script's
+// web.emit reaches the page's main frame as a _dispatch call.
+
+#include <gtest/gtest.h>
+
+#include "client/scripts/ClientScripts.h"
+#include "client/web/DispatchScript.h"
+#include "page_bridge/PageBridgeApp.h"
+#include "tests/support/NullGame.h"
+#include "tests/web/WebLayerFixture.h"
+
+namespace qor::client::test {
+namespace {
+
+class PageRoad : public WebLayerFixture {
+ protected:
+  void SetUp() override {
+    WebLayerFixture::SetUp();
+    cef_runtime::SetSubprocessProgram(RunPageBridge);
+    game_.web = &Layer();
+  }
+  void TearDown() override {
+    scripts_.OnStopAll();
+    game_.web = nullptr;
+    WebLayerFixture::TearDown();
+  }
+  std::string Eval(const std::string& expression) {
+    ClientScripts::Resource* resource = scripts_.FindRunning("hud");
+    if (!resource) return "<no resource>";
+    if (luaL_dostring(resource->lua, ("return tostring(" + expression + ")").c_str()) != LUA_OK) return "<error>";
+    std::string value = lua_tostring(resource->lua, -1);
+    lua_pop(resource->lua, 1);
+    return value;
+  }
+
+  qor::test::NullGame game_;
+  ClientScripts scripts_{&game_, nullptr};
+};
+
+TEST_F(PageRoad, ScriptAndPageTalkBothWays) {
+  scripts_.OnResourceStart("hud", {{"main.lua", R"(
+      got = {}
+      web.on("clicked", function(v) got[#got + 1] = v.button .. ":" .. tostring(v.count == 2) end)
+      web.open("ui/index.html")
+      web.emit("hello", {name = "Joe"})
+    )",
+                                    true},
+                                   {"ui/index.html", "<p>hud</p>", false}});
+  Idle();
+  auto page = MainFrame(Browser(1));
+  EXPECT_EQ(page.url, "https://pages.qor.invalid/hud/ui/index.html");
+  EXPECT_EQ(cef_runtime::Fetch(1, page.url).body, "<p>hud</p>");
+  ASSERT_EQ(page.scripts.size(), 1u);
+  EXPECT_EQ(page.scripts[0].code, BuildDispatchScript("hello", "{\"name\":\"Joe\"}"));
+
+  auto call = cef_runtime::CallPageFunction(1, "", "__qorSend", {"clicked", "{\"button\":\"ok\",\"count\":2}"});
+  EXPECT_TRUE(call.called);
+  EXPECT_FALSE(call.threw);
+  Idle();
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("#got"), "1");
+  EXPECT_EQ(Eval("got[1]"), "ok:true");
+
+  // Stopping the resource closes its page.
+  scripts_.OnResourceStop("hud");
+  Idle();
+  EXPECT_TRUE(Browser(1).closed);
+}
+
+}  // namespace
+}  // namespace qor::client::test

@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "client/web/DispatchScript.h"
+#include "client/web/InputForwarding.h"
+#include "include/cef_app.h"
+#include "include/cef_client.h"
+#include "tests/web/WebLayerFixture.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace qor::client::test {
+namespace {
+
+using cef_runtime::RuntimeThread;
+
+const std::string kHud = "https://pages.qor.invalid/hud/";
+const std::string kMap = "https://pages.qor.invalid/map/";
+
+class WebLayer : public WebLayerFixture {};
+
+std::string Setting(const cef_string_t& field) { return CefString(&field).ToString(); }
+
+TEST_F(WebLayer, MissingFrameworkFolderLogsOnceAndOpensNothing) {
+  auto missing = temp_.path() / "nowhere";
+  CefWebLayer layer(missing.wstring());
+  layer.Open("hud", Files({{"index.html", "x"}}), "index.html");
+  layer.Open("hud", Files({{"index.html", "x"}}), "index.html");
+  layer.Open("map", Files({}), "index.html");
+  std::string expected = "[web] can't load " + (missing / "libcef.dll").string() + " (error 126)";
+  EXPECT_EQ(NewLog(), std::vector<std::string>{expected});
+  EXPECT_FALSE(cef_runtime::IsInitialized());
+  EXPECT_FALSE(layer.HasFocusedPage());
+  layer.Emit("hud", "e", "null");
+  EXPECT_TRUE(layer.TakeMessages().empty());
+}
+
+TEST_F(WebLayer, FailedStartLogsExitCodeOnce) {
+  cef_runtime::FailNextInitialize(7);
+  Layer().Open("hud", Files({}), "index.html");
+  Layer().Open("hud", Files({}), "index.html");
+  EXPECT_EQ(NewLog(), std::vector<std::string>{"[web] Chromium failed to start (code 7)"});
+  EXPECT_TRUE(cef_runtime::Browsers().empty());
+}
+
+TEST_F(WebLayer, StartsTheFrameworkOnFirstOpenWithItsSettings) {
+  auto appData = temp_.path() / "appdata";
+#ifdef _WIN32
+  SetEnvironmentVariableW(L"LOCALAPPDATA", appData.wstring().c_str());
+#else
+  setenv("LOCALAPPDATA", appData.string().c_str(), 1);
+#endif
+  CefWebLayer& layer = Layer();
+  EXPECT_FALSE(cef_runtime::IsInitialized());
+  layer.Open("hud", Files({{"index.html", "<p>hi</p>"}}), "index.html");
+  EXPECT_EQ(NewLog(), (std::vector<std::string>{"[web] Chromium started", "[web] opening " + kHud + "index.html"}));
+
+  CefSettings s = cef_runtime::InitializeSettings();
+  EXPECT_EQ(s.no_sandbox, 1);
+  EXPECT_EQ(Setting(s.browser_subprocess_path), (cefDir_ / "qor_cef.exe").string());
+  EXPECT_EQ(s.multi_threaded_message_loop, 1);
+  EXPECT_EQ(s.windowless_rendering_enabled, 1);
+  EXPECT_EQ(Setting(s.resources_dir_path), cefDir_.string());
+  EXPECT_EQ(Setting(s.locales_dir_path), (cefDir_ / "locales").string());
+  EXPECT_EQ(Setting(s.log_file), (temp_.path() / "qor_cef.log").string());
+  EXPECT_EQ(s.log_severity, LOGSEVERITY_WARNING);
+  EXPECT_EQ(Setting(s.root_cache_path), (appData / "qor" / "cef").string());
+  EXPECT_EQ(Setting(s.cache_path), "");
+  EXPECT_EQ(
+      cef_runtime::CommandLineSwitches(""),
+      (std::vector<std::string>{"--disable-features=CalculateNativeWinOcclusion",
+                                "--disable-backgrounding-occluded-windows", "--disable-background-timer-throttling",
+                                "--disable-renderer-backgrounding", "--disable-gpu", "--disable-gpu-compositing"}));
+
+  Idle();
+  auto b = Browser(1);
+  EXPECT_TRUE(b.windowless);
+  EXPECT_EQ(b.runtimeStyle, CEF_RUNTIME_STYLE_ALLOY);
+  EXPECT_EQ(b.frameRate, 60);
+  EXPECT_TRUE(b.created);
+  EXPECT_EQ(MainFrame(b).url, kHud + "index.html");
+  EXPECT_EQ(MainFrame(b).document, 1);
+}
+
+TEST_F(WebLayer, RefusedBrowserKeepsThePageRegistered) {
+  Layer().Open("warm", Files({}), "a.html");
+  cef_runtime::RefuseBrowserCreation(true);
+  Layer().Open("hud", Files({}), "index.html");
+  EXPECT_EQ(NewLog().back(), "[web] could not open " + kHud + "index.html");
+  Layer().Focus("hud", true);
+  EXPECT_TRUE(Layer().HasFocusedPage());
+  Layer().Close("hud");
+  EXPECT_FALSE(Layer().HasFocusedPage());
+}
+
+TEST_F(WebLayer, ServesOnlyItsOwnFilesUnderThePrivateOrigin) {
+  Layer().Open("hud", Files({{"index.html", "<h1>hud</h1>"}, {"img/logo.png", "PNG"}, {"my file.css", "b{}"}}),
+               "index.html");
+  Layer().Open("map", Files({{"secret.txt", "map only"}}), "secret.txt");
+  Idle();
+  struct Case {
+    std::string url;
+    bool byPage;
+    int status;
+    std::string mime;
+    std::string body;
+  } cases[] = {
+      {kHud + "index.html?x=1#top", true, 200, "text/html", "<h1>hud</h1>"},
+      {kHud + "img/logo.png", true, 200, "image/png", "PNG"},
+      {kHud + "my%20file.css", true, 200, "text/css", "b{}"},
+      {kHud + "missing.js", true, 404, "text/plain", "Not found"},
+      {kHud + "IMG/logo.png", true, 404, "text/plain", "Not found"},
+      {kMap + "secret.txt", true, 404, "text/plain", "Not found"},
+      {"https://pages.qor.invalid/hud", true, 404, "text/plain", "Not found"},
+      {"https://cdn.example.com/hud/index.html", false, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    cef_runtime::Response r = cef_runtime::Fetch(1, c.url);
+    EXPECT_EQ(r.byPage, c.byPage) << c.url;
+    EXPECT_EQ(r.status, c.status) << c.url;
+    EXPECT_EQ(r.mimeType, c.mime) << c.url;
+    EXPECT_EQ(r.body, c.body) << c.url;
+    if (c.status == 200) {
+      EXPECT_EQ(r.statusText, "OK");
+      EXPECT_EQ(r.headers, (std::multimap<std::string, std::string>{{"Access-Control-Allow-Origin", "*"}}));
+    } else if (c.status == 404) {
+      EXPECT_EQ(r.statusText, "Not Found");
+      EXPECT_TRUE(r.headers.empty());
+    }
+  }
+  EXPECT_EQ(cef_runtime::Fetch(2, kMap + "secret.txt").body, "map only");
+  std::string frame = cef_runtime::AddSubFrame(1, kHud + "index.html");
+  EXPECT_EQ(cef_runtime::Fetch(1, kHud + "img/logo.png", frame).status, 200);
+}
+
+TEST_F(WebLayer, MainFrameStaysInsideTheOriginAndPopupsAreRefused) {
+  Layer().Open("hud", Files({{"index.html", "a"}, {"next.html", "b"}}), "index.html");
+  Idle();
+  cef_runtime::Navigate(1, "https://example.com/");
+  cef_runtime::Navigate(1, "https://pages.qor.invalid.example.com/hud/index.html");
+  Idle();
+  auto b = Browser(1);
+  EXPECT_EQ(b.cancelledNavigations,
+            (std::vector<std::string>{"https://example.com/", "https://pages.qor.invalid.example.com/hud/index.html"}));
+  EXPECT_EQ(MainFrame(b).url, kHud + "index.html");
+
+  cef_runtime::Navigate(1, kHud + "next.html");
+  std::string frame = cef_runtime::AddSubFrame(1, "https://ads.example.com/banner");
+  Idle();
+  b = Browser(1);
+  EXPECT_EQ(MainFrame(b).url, kHud + "next.html");
+  EXPECT_EQ(b.frames.at(1).id, frame);
+  EXPECT_EQ(b.frames.at(1).url, "https://ads.example.com/banner");
+  EXPECT_EQ(b.cancelledNavigations.size(), 2u);
+
+  EXPECT_FALSE(cef_runtime::RequestPopup(1, kHud + "next.html"));
+  EXPECT_EQ(Browser(1).popupsCreated, 0);
+}
+
+TEST_F(WebLayer, ReopenPointsTheSamePageAtTheNewFile) {
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  Idle();
+  Layer().Focus("hud", true);
+  Layer().Show("hud", false);
+  Idle();
+  EXPECT_TRUE(Browser(1).hidden);
+  EXPECT_FALSE(Layer().HasFocusedPage());
+  size_t logged = NewLog().size();
+
+  Layer().Open("hud", Files({{"other.html", "new map"}}), "other.html");
+  Idle();
+  EXPECT_EQ(NewLog().size(), logged);
+  EXPECT_EQ(cef_runtime::Browsers().size(), 1u);
+  auto b = Browser(1);
+  EXPECT_FALSE(b.hidden);
+  EXPECT_TRUE(b.focused);
+  EXPECT_TRUE(Layer().HasFocusedPage());
+  EXPECT_EQ(MainFrame(b).url, kHud + "other.html");
+  EXPECT_EQ(cef_runtime::Fetch(1, kHud + "other.html").body, "new map");
+  EXPECT_EQ(cef_runtime::Fetch(1, kHud + "index.html").status, 404);
+}
+
+TEST_F(WebLayer, ReopenBeforeTheBrowserExistsLoadsTheNewUrlOnArrival) {
+  Layer().Open("warm", Files({}), "x.html");
+  Idle();
+  auto release = cef_runtime::HoldThread(RuntimeThread::Ui);
+  Layer().Open("hud", Files({{"index.html", "a"}, {"two.html", "b"}}), "index.html");
+  Layer().Open("hud", Files({{"index.html", "a"}, {"two.html", "b"}}), "two.html");
+  release();
+  Idle();
+  EXPECT_EQ(MainFrame(Browser(2)).url, kHud + "two.html");
+}
+
+TEST_F(WebLayer, CloseBeforeTheBrowserExistsClosesItOnArrival) {
+  Layer().Open("warm", Files({}), "x.html");
+  Idle();
+  auto release = cef_runtime::HoldThread(RuntimeThread::Ui);
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  Layer().Close("hud");
+  release();
+  Idle();
+  auto b = Browser(2);
+  EXPECT_TRUE(b.created);
+  EXPECT_TRUE(b.closed);
+  EXPECT_TRUE(b.closeForced);
+  EXPECT_EQ(cef_runtime::GetClient(2), nullptr);
+  EXPECT_FALSE(Browser(1).closed);
+}
+
+TEST_F(WebLayer, ScriptsWaitForTheLoadAndRunInOrder) {
+  Layer().Open("warm", Files({}), "x.html");
+  Idle();
+  auto release = cef_runtime::HoldThread(RuntimeThread::Ui);
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  Layer().Emit("hud", "first", "1");
+  Layer().Emit("hud", "second", "{\"x\":2}");
+  release();
+  Idle();
+  Layer().Emit("hud", "third", "null");
+  Idle();
+  auto scripts = MainFrame(Browser(2)).scripts;
+  ASSERT_EQ(scripts.size(), 3u);
+  EXPECT_EQ(scripts[0].code, BuildDispatchScript("first", "1"));
+  EXPECT_EQ(scripts[1].code, BuildDispatchScript("second", "{\"x\":2}"));
+  EXPECT_EQ(scripts[2].code, BuildDispatchScript("third", "null"));
+  for (auto& s : scripts) {
+    EXPECT_EQ(s.url, kHud + "index.html");
+    EXPECT_EQ(s.line, 0);
+    EXPECT_EQ(s.document, 1);
+  }
+
+  // During a reload the scripts wait for its end and run in the new document.
+  auto holdIo = cef_runtime::HoldThread(RuntimeThread::Io);
+  cef_runtime::Navigate(2, kHud + "index.html");
+  cef_runtime::Flush(RuntimeThread::Ui);
+  Layer().Emit("hud", "fourth", "4");
+  EXPECT_EQ(MainFrame(Browser(2)).scripts.size(), 3u);
+  holdIo();
+  Idle();
+  scripts = MainFrame(Browser(2)).scripts;
+  ASSERT_EQ(scripts.size(), 4u);
+  EXPECT_EQ(scripts[3].code, BuildDispatchScript("fourth", "4"));
+  EXPECT_EQ(scripts[3].document, 2);
+}
+
+TEST_F(WebLayer, EmitOfTextThatIsNotUtf8ThrowsAndQueuesNothing) {
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  Idle();
+  EXPECT_THROW(Layer().Emit("hud", "e", "\"\xFF\""), nlohmann::json::type_error);
+  EXPECT_NO_THROW(Layer().Emit("nobody", "e", "\"\xFF\""));
+  Idle();
+  EXPECT_TRUE(MainFrame(Browser(1)).scripts.empty());
+}
+
+TEST_F(WebLayer, PageEventsReachTheInboxOnlyFromTheMainFrameUnderTheOrigin) {
+  Layer().Open("hud", Files({{"index.html", "a"}, {"frame.html", "f"}}), "index.html");
+  Idle();
+  std::string frame = cef_runtime::AddSubFrame(1, kHud + "frame.html");
+  Idle();
+  cef_runtime::SendFromFrame(1, "", "qor.emit", {"ping", "{\"a\":1}"});
+  cef_runtime::SendFromFrame(1, frame, "qor.emit", {"fromFrame", "1"});
+  cef_runtime::SendFromFrame(1, "", "qor.other", {"other", "1"});
+  cef_runtime::SendFromFrame(1, "", "qor.emit", {"short"});
+  Idle();
+  // Another page's prefix is still the private origin: accepted under this page's name.
+  cef_runtime::Navigate(1, kMap + "index.html");
+  Idle();
+  cef_runtime::SendFromFrame(1, "", "qor.emit", {"moved", "2"});
+  Idle();
+  auto messages = Layer().TakeMessages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].page, "hud");
+  EXPECT_EQ(messages[0].event, "ping");
+  EXPECT_EQ(messages[0].json, "{\"a\":1}");
+  EXPECT_EQ(messages[1].event, "short");
+  EXPECT_EQ(messages[1].json, "");
+  EXPECT_EQ(messages[2].page, "hud");
+  EXPECT_EQ(messages[2].event, "moved");
+  EXPECT_TRUE(Layer().TakeMessages().empty());
+}
+
+TEST_F(WebLayer, InboxHoldsAtMostAThousandEvents) {
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  Idle();
+  for (int i = 0; i < 1001; ++i) cef_runtime::SendFromFrame(1, "", "qor.emit", {"n", std::to_string(i)});
+  Idle();
+  auto messages = Layer().TakeMessages();
+  ASSERT_EQ(messages.size(), 1000u);
+  EXPECT_EQ(messages.front().json, "0");
+  EXPECT_EQ(messages.back().json, "999");
+  cef_runtime::SendFromFrame(1, "", "qor.emit", {"n", "next"});
+  Idle();
+  messages = Layer().TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].json, "next");
+}
+
+TEST_F(WebLayer, FramesOfVisiblePagesAndResizing) {
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  Layer().Open("map", Files({{"index.html", "b"}}), "index.html");
+  Idle();
+  auto visible = [&] {
+    std::vector<std::string> out;
+    Layer().ForEachVisibleFrame([&](const std::string& page, int w, int h, const uint8_t* bgra, uint64_t serial) {
+      out.push_back(page + " " + std::to_string(w) + "x" + std::to_string(h));
+      EXPECT_GE(serial, 1u);
+      EXPECT_EQ(bgra[3], 255);
+    });
+    return out;
+  };
+  EXPECT_EQ(visible(), (std::vector<std::string>{"hud 1920x1080", "map 1920x1080"}));
+  Layer().Show("map", false);
+  EXPECT_EQ(visible(), std::vector<std::string>{"hud 1920x1080"});
+
+  Layer().ResizePages(0, 720);
+  Layer().ResizePages(1280, -1);
+  Layer().ResizePages(1280, 720);
+  Layer().ResizePages(1280, 720);
+  Idle();
+  EXPECT_EQ(Browser(1).resizes, 1);
+  EXPECT_EQ(Browser(2).resizes, 1);
+  EXPECT_EQ(visible(), std::vector<std::string>{"hud 1280x720"});
+  Layer().Show("map", true);
+  Idle();
+  EXPECT_EQ(visible(), (std::vector<std::string>{"hud 1280x720", "map 1280x720"}));
+}
+
+TEST_F(WebLayer, InputGoesToTheFirstVisibleFocusedPage) {
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  Layer().Open("map", Files({{"index.html", "b"}}), "index.html");
+  Idle();
+  Layer().ForwardMouse(5, 5, false, false, false, 0);  // nothing focused
+  Layer().Focus("hud", true);
+  Layer().Focus("map", true);
+  Layer().ForwardMouse(5, 6, true, false, false, 1);
+  Layer().ForwardMouse(5, 6, true, false, false, 0);  // no change: nothing sent
+  Layer().ForwardKeyMessage(kWmKeyDown, 0x41, 1);
+  Layer().ForwardKeyMessage(kWmDeadChar, 0x41, 1);
+  Layer().Show("hud", false);
+  Layer().ForwardMouse(5, 6, false, false, false, 0);
+  Layer().ForwardKeyMessage(kWmChar, 'a', 1);
+
+  using E = cef_runtime::InputEvent;
+  auto hud = Browser(1).input;
+  ASSERT_EQ(hud.size(), 4u);
+  EXPECT_EQ(hud[0].kind, E::MouseMove);
+  EXPECT_EQ(hud[0].y, 6);
+  EXPECT_EQ(hud[1].kind, E::MouseClick);
+  EXPECT_EQ(hud[1].button, MBT_LEFT);
+  EXPECT_FALSE(hud[1].mouseUp);
+  EXPECT_EQ(hud[1].clickCount, 1);
+  EXPECT_EQ(hud[2].kind, E::MouseWheel);
+  EXPECT_EQ(hud[2].deltaY, 120);
+  EXPECT_EQ(hud[3].kind, E::Key);
+  EXPECT_EQ(hud[3].key.type, KEYEVENT_RAWKEYDOWN);
+
+  // The memory of the last state is one for all pages: the release is what map sees.
+  auto map = Browser(2).input;
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(map[0].kind, E::MouseClick);
+  EXPECT_TRUE(map[0].mouseUp);
+  EXPECT_EQ(map[1].key.type, KEYEVENT_CHAR);
+  EXPECT_EQ(map[1].key.character, u'a');
+}
+
+TEST_F(WebLayer, CloseAndCloseAll) {
+  Layer().CloseAll();
+  Layer().Close("nobody");
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  Layer().Open("map", Files({{"index.html", "b"}}), "index.html");
+  Layer().Open("ui", Files({{"index.html", "c"}}), "index.html");
+  Idle();
+  Layer().Close("map");
+  Idle();
+  EXPECT_TRUE(Browser(2).closed);
+  EXPECT_FALSE(Browser(1).closed);
+  Layer().CloseAll();
+  Idle();
+  EXPECT_TRUE(Browser(1).closed);
+  EXPECT_TRUE(Browser(3).closed);
+  EXPECT_EQ(Browser(2).closeRequests, 1);
+  // Opening again makes a new page.
+  Layer().Open("map", Files({{"index.html", "b"}}), "index.html");
+  Idle();
+  EXPECT_EQ(cef_runtime::Browsers().size(), 4u);
+}
+
+// The framework may call a page after the layer is gone (it is never shut down): the page's state must still
+// be there. Under the sanitizers a page that kept a bare pointer to the layer fails here.
+TEST_F(WebLayer, HandlersCalledAfterTheLayerIsDestroyed) {
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  Layer().Open("map", Files({{"index.html", "b"}}), "index.html");
+  Idle();
+  CefRefPtr<CefClient> client = cef_runtime::GetClient(1);
+  CefRefPtr<CefBrowser> browser = cef_runtime::GetBrowserObject(1);
+  ASSERT_TRUE(client);
+  // While the layer's close is still on its way, the page keeps painting and sending.
+  cef_runtime::Invalidate(2);
+  cef_runtime::SendFromFrame(2, "", "qor.emit", {"late", "1"});
+  layer_.reset();
+  Idle();
+
+  CefRect rect;
+  client->GetRenderHandler()->GetViewRect(browser, rect);
+  EXPECT_EQ(rect.width, 1920);
+  EXPECT_EQ(rect.height, 1080);
+  std::vector<uint8_t> pixels(4 * 4 * 4, 7);
+  client->GetRenderHandler()->OnPaint(browser, PET_VIEW, {}, pixels.data(), 4, 4);
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("qor.emit");
+  message->GetArgumentList()->SetString(0, "late");
+  EXPECT_TRUE(client->OnProcessMessageReceived(browser, browser->GetMainFrame(), PID_RENDERER, message));
+  bool disable = false;
+  CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->SetURL(kHud + "index.html");
+  auto resources = client->GetRequestHandler()->GetResourceRequestHandler(browser, browser->GetMainFrame(), request,
+                                                                          false, false, "", disable);
+  ASSERT_TRUE(resources);
+  EXPECT_TRUE(resources->GetResourceHandler(browser, browser->GetMainFrame(), request));
+  client->GetLoadHandler()->OnLoadEnd(browser, browser->GetMainFrame(), 200);
+  client->GetLifeSpanHandler()->OnBeforeClose(browser);
+}
+
+}  // namespace
+}  // namespace qor::client::test
