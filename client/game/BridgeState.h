@@ -26,6 +26,9 @@ struct BridgeState {
   // Set by the damage rules and the passenger seat of the local player operations.
   std::atomic<bool> regenerates{true};
   std::atomic<void*> localPassengerCar{nullptr};
+  // Server milliseconds minus steady milliseconds; traffic lights follow it once known.
+  std::atomic<int64_t> serverClockOffset{0};
+  std::atomic<bool> serverClockKnown{false};
 };
 
 BridgeState& Bridge();

@@ -153,7 +153,57 @@ struct GameDetours {
     return result;
   }
 
-  static uintptr_t TrafficLights(void* light, int a) { return trafficLights(light, a); }
+  static uintptr_t TrafficLights(void* light, int a) {
+    BridgeState& bridge = Bridge();
+    const uintptr_t l = Address(light);
+    uintptr_t group = 0, phases = 0;
+    uint8_t count = 0, enabled = 0;
+    uint16_t groupCount = 0;
+    uint16_t lengths[16];
+    if (!bridge.serverClockKnown || light == nullptr || !SafeReadPtr(l + 0x28, group) || group == 0 ||
+        !SafeReadPtr(group + 0x38, phases) || phases == 0 || !SafeRead8(l + 0x35, count) || count < 1 || count > 16 ||
+        !Guarded([&] { groupCount = *reinterpret_cast<const uint16_t*>(group + 0x40); }) || groupCount != count ||
+        !SafeRead8(l + 0x18, enabled) || enabled == 0)
+      return trafficLights(light, a);
+    if (!Guarded([&] {
+          for (int i = 0; i < count; ++i) lengths[i] = *reinterpret_cast<const uint16_t*>(phases + i * 24 + 2);
+        }))
+      return trafficLights(light, a);
+    LightPlan plan;
+    const int64_t clockMs = SteadyNow() / kNanosecondsPerMillisecond + bridge.serverClockOffset;
+    if (!PlanTrafficLight(lengths, count, clockMs, a, plan)) return trafficLights(light, a);
+    uint8_t phase = 0, running = 0;
+    int32_t state = 0, timer = 0;
+    if (SafeRead8(l + 0x34, phase) && SafeRead8(l + 0x38, running) && SafeRead32(l + 0x48, &state) &&
+        SafeRead32(l + 0x40, &timer) && phase == plan.phase && running != 0 && state == plan.state &&
+        timer >= plan.timer - 1 && timer <= plan.timer + 1)
+      return trafficLights(light, a);
+    uint8_t* p = static_cast<uint8_t*>(light);
+    if (plan.state == 2) {
+      // The game switches to green itself when forced to the phase; its timer is set after.
+      if (!Guarded([&] {
+            p[0x36] = static_cast<uint8_t>(plan.phase);
+            p[0x38] = 1;
+            *reinterpret_cast<int32_t*>(p + 0x48) = 1;
+            *reinterpret_cast<int32_t*>(p + 0x40) = a;
+          }))
+        return trafficLights(light, a);
+      const uintptr_t result = trafficLights(light, a);
+      Guarded([&] {
+        p[0x36] = 0xFF;
+        if (p[0x34] == plan.phase && *reinterpret_cast<int32_t*>(p + 0x48) == 2)
+          *reinterpret_cast<int32_t*>(p + 0x40) = plan.timer;
+      });
+      return result;
+    }
+    Guarded([&] {
+      p[0x34] = static_cast<uint8_t>(plan.phase);
+      p[0x38] = 1;
+      *reinterpret_cast<int32_t*>(p + 0x48) = plan.state;
+      *reinterpret_cast<int32_t*>(p + 0x40) = plan.timer;
+    });
+    return trafficLights(light, a);
+  }
 
   static uintptr_t PhysicsRays(void* context, const void* from, int a, void* hit, int b, float distance, int c, int d,
                                int e) {
@@ -285,8 +335,88 @@ struct GameDetours {
     return fistFightMoves(move, action);
   }
 
-  static uintptr_t HumanDoDamage(void* character, void* message) { return humanDoDamage(character, message); }
-  static uintptr_t DoDamage(void* character, void* message) { return doDamage(character, message); }
+  // The remote player whose character this is, 0xFFFF when none.
+  static uint16_t PlayerOfCharacter(GameDE& game, void* character) {
+    std::lock_guard lock(game.mainLock);
+    for (const auto& [player, entity] : game.remoteCharacters)
+      if (entity == character) return player;
+    return 0xFFFF;
+  }
+
+  // The remote player whose character has this game id (the last match), 0xFFFF when none.
+  static uint16_t PlayerOfGameId(GameDE& game, uint32_t gameId) {
+    std::lock_guard lock(game.mainLock);
+    uint16_t found = 0xFFFF;
+    for (const auto& [player, entity] : game.remoteCharacters) {
+      uint32_t id = 0;
+      if (entity != nullptr && SafeRead32(Address(entity) + 0x24, &id) && id == gameId) found = player;
+    }
+    return found;
+  }
+
+  static uintptr_t HumanDoDamage(void* character, void* message) {
+    GameDE* game = GameDE::Instance();
+    if (game == nullptr) return humanDoDamage(character, message);
+    const uint16_t player = PlayerOfCharacter(*game, character);
+    if (player == 0xFFFF) return humanDoDamage(character, message);
+    float before = 0;
+    SafeRead32(Address(character) + 0x148, &before);
+    int32_t type = 0;
+    uint32_t attacker = 0;
+    const bool read = ReadDamageMessage(message, type, attacker);
+    const uint32_t local = LocalPlayerId();
+    const bool fromLocal = read && local != 0 && attacker == local;
+    // Remote characters take damage only from this client's player; the server decides the rest.
+    if ((!read || type == 0) && !fromLocal) return 0;
+    const uintptr_t result = humanDoDamage(character, message);
+    float after = 0;
+    if (fromLocal && SafeRead32(Address(character) + 0x148, &after) && after < before) {
+      if (after < 1.0f) Guarded([&] { *reinterpret_cast<float*>(Address(character) + 0x148) = 1.0f; });
+      const float damage = (before - after) / 210.0f * 100.0f;
+      LogFormat("[fight] hit player {} for {:.1f}", player, damage);
+      std::lock_guard lock(game->damageLock);
+      game->remoteHits.push_back(RemoteHitData{player, damage, DamageKindOf(type)});
+    }
+    return result;
+  }
+
+  static float HealthPercent(float raw) {
+    const float percent = raw / 720.0f * 100.0f;
+    return percent < 0 ? 0 : percent > 100 ? 100 : percent;
+  }
+
+  static uintptr_t DoDamage(void* character, void* message) {
+    GameDE* game = GameDE::Instance();
+    if (game == nullptr || !IsLocalPlayer(character)) return doDamage(character, message);
+    int32_t type = 0;
+    uint32_t attacker = 0;
+    ReadDamageMessage(message, type, attacker);
+    float* health = reinterpret_cast<float*>(Address(character) + 0x148);
+    float before = 0;
+    const bool healthRead = SafeRead32(Address(health), &before);
+    if (attacker != 0 && PlayerOfGameId(*game, attacker) != 0xFFFF) {
+      // Damage from a remote player's character is the server's to decide: the game's call changes nothing.
+      if (!healthRead || before <= 0) return doDamage(character, message);
+      Guarded([&] { *health = before + 100000.0f; });
+      const uintptr_t result = doDamage(character, message);
+      Guarded([&] { *health = before; });
+      return result;
+    }
+    const uintptr_t result = doDamage(character, message);
+    float after = 0;
+    uint8_t dead = 0;
+    SafeRead8(Address(character) + 0x161, dead);
+    if (healthRead && SafeRead32(Address(health), &after) && (after < before || dead != 0))
+      RecordLocalDamage(*game, HealthPercent(before) - HealthPercent(after), DamageKindOf(type), attacker, dead != 0);
+    return result;
+  }
+
+  static void RecordLocalDamage(GameDE& game, float damage, uint8_t kind, uint32_t attackerId, bool died) {
+    const uint16_t attacker = attackerId != 0 ? PlayerOfGameId(game, attackerId) : 0xFFFF;
+    std::lock_guard lock(game.damageLock);
+    game.localDamage.push_back(LocalDamageData{damage, kind, attacker, died});
+    if (died) Log("[client] the local player died");
+  }
 
   static uintptr_t StartGame(void* gameObject, int type, int b, int c, const char* text, int value) {
     std::string shown;

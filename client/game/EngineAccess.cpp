@@ -6,23 +6,13 @@
 
 #include "client/game/EngineGuard.h"
 #include "client/game/GameBase.h"
+#include "client/game/GameCall.h"
 #include "client/game/GameOffsets.h"
 
 namespace qor::client {
 namespace {
 
 std::atomic<void*> g_localPlayer{nullptr};
-
-template <typename R, typename... A>
-R CallGame(uintptr_t offset, A... args) {
-  return reinterpret_cast<R (*)(A...)>(GameBase() + offset)(args...);
-}
-
-template <typename R, typename... A>
-R CallSlot(void* object, int slot, A... args) {
-  uintptr_t* table = *static_cast<uintptr_t**>(object);
-  return reinterpret_cast<R (*)(void*, A...)>(table[slot])(object, args...);
-}
 
 template <typename T>
 bool SafeReadAny(uintptr_t address, T& out) {
@@ -229,6 +219,57 @@ bool SetEntityName(void* entity, const std::string& name) {
   });
 }
 
+bool GetEntityAndWrapperById(uint32_t id, void*& entity, void*& wrapper) {
+  void* e = nullptr;
+  void* w = nullptr;
+  const bool ok = Guarded([&] {
+    e = CallGame<void*>(0x3E92A0, *GameAddress<void*>(offsets::kNameRegistry), id);
+    w = CallGame<void*>(0x10C6E60, *GameAddress<void*>(offsets::kWrapperRegistry), id);
+  });
+  if (!ok) return false;
+  entity = e;
+  wrapper = w;
+  return true;
+}
+
+bool InitFromRegistry(void* entity, int type, const char* name) {
+  bool accepted = false;
+  const bool ok = Guarded([&] {
+    void* registry = *GameAddress<void*>(offsets::kEntityRegistry);
+    void* setup = CallGame<void*>(0x3E9350, FieldAt<void*>(registry, 0xA0), type, name);
+    accepted = CallSlot<bool>(entity, 3, setup);
+  });
+  return ok && accepted;
+}
+
+void* SpawnGameCar(void* modelObject, void* model, const std::string& name, const Vec3& position, const Vec3& direction,
+                   int& step) {
+  step = 0;
+  void* car = CreateEntityOfType(18);
+  if (car == nullptr) return nullptr;
+  step = 1;
+  if (!Guarded([&] { FieldAt<uint32_t>(car, 0x28) |= 0x200; })) return nullptr;
+  step = 2;
+  if (!Guarded([&] { CallSlot<uintptr_t>(car, 44, modelObject); })) return nullptr;
+  step = 3;
+  if (!InitFromRegistry(car, 18, name.c_str())) {
+    DestroyEntity(car);
+    return nullptr;
+  }
+  step = 4;
+  int32_t id = -1;
+  Guarded([&] { id = FieldAt<int32_t>(FieldAt<void*>(FieldAt<void*>(model, 0x20), 8), 0x218); });
+  if (!Guarded([&] { FieldAt<int32_t>(car, 0xA0) = id; })) return nullptr;
+  step = 5;
+  if (!Guarded([&] { CallSlot<uintptr_t>(car, 4); })) return nullptr;
+  step = 6;
+  if (!SetEntityName(car, name) || !SetPosition(car, position) || !SetDirection(car, direction)) return nullptr;
+  step = 7;
+  if (!Guarded([&] { CallGame<uintptr_t>(0x310150, FieldAt<void*>(car, 0xE0), -1); }) || !ActivateEntity(car))
+    return nullptr;
+  return car;
+}
+
 bool ClearCharacterActions(void* character) {
   return Guarded([&] { CallGame<void>(offsets::kClearCharacterActions, character, 1, 1); });
 }
@@ -248,6 +289,23 @@ void ReleaseHandle(uintptr_t& handle) {
   Guarded([&] { CallGame<void>(offsets::kReleaseHandle, h); });
   handle = 0;
 }
+
+bool ReadDamageMessage(void* message, int32_t& type, uint32_t& attacker) {
+  int32_t t = 0;
+  uint32_t a = 0;
+  if (message == nullptr) return false;
+  const bool ok = Guarded([&] {
+    t = CallSlot<int32_t>(message, 9);
+    a = CallSlot<uint32_t>(message, 17);
+  });
+  if (ok) {
+    type = t;
+    attacker = a;
+  }
+  return ok;
+}
+
+uint8_t DamageKindOf(int32_t type) { return type == 4 || type == 12 || type == 21 ? static_cast<uint8_t>(type) : 0; }
 
 bool FadeScreen(float seconds, bool flag) {
   bool done = false;
@@ -295,6 +353,37 @@ bool CallVirtual(void* object, int slot, uintptr_t argument, uintptr_t& result) 
   const bool ok = Guarded([&] { CallSlot<void>(object, slot, argument, argument, &value); });
   if (ok) result = value;
   return ok;
+}
+
+uintptr_t CastGameRay(void* rayContext, const void* from, void* hit, float maxDistance) {
+  uintptr_t result = 0;
+  return Guarded([&] { result = CallGame<uintptr_t>(0x13F9D10, rayContext, from, 3, hit, -1, maxDistance, -1, 0, 0); })
+             ? result
+             : 0;
+}
+
+std::vector<std::pair<int32_t, int32_t>> ReadStatePairs(void* object) {
+  std::pair<int32_t, int32_t> pairs[16];
+  int count = 0;
+  Guarded([&] {
+    void** element = FieldAt<void**>(object, 0x148);
+    void** end = FieldAt<void**>(object, 0x150);
+    for (; element < end && count < 16; ++element) {
+      const int32_t first = CallSlot<int32_t>(*element, 2);
+      const int32_t second = CallSlot<int32_t>(*element, 1);
+      pairs[count++] = {first, second};
+    }
+  });
+  return std::vector<std::pair<int32_t, int32_t>>(pairs, pairs + count);
+}
+
+void* GetGameStateObject() {
+  void* object = nullptr;
+  const bool ok = Guarded([&] {
+    object = CallGame<void*>(0x297EE0);
+    if (object != nullptr) CallGame<uintptr_t>(0x297D00, object, 1);
+  });
+  return ok ? object : nullptr;
 }
 
 }  // namespace qor::client

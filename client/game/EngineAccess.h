@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client/game/GameTypes.h"
 
@@ -48,10 +50,21 @@ bool SetRotation(void* entity, const Quat& rotation);
 uint64_t Fnv1a64(const std::string& text);
 bool SetEntityName(void* entity, const std::string& name);
 
+bool GetEntityAndWrapperById(uint32_t id, void*& entity, void*& wrapper);
+// The registry's set-up record for the type and name, then the entity's slot 3 with it; false on a fault.
+bool InitFromRegistry(void* entity, int type, const char* name);
+// A car of the model: null when it could not be made; step tells how far it got (0 to 7).
+void* SpawnGameCar(void* modelObject, void* model, const std::string& name, const Vec3& position, const Vec3& direction,
+                   int& step);
+
 // Characters
 bool ClearCharacterActions(void* character);
 bool IsCharacterBusy(void* character);
 void ReleaseHandle(uintptr_t& handle);
+
+// A damage message: its type (virtual slot 9) and the attacker's game id (virtual slot 17).
+bool ReadDamageMessage(void* message, int32_t& type, uint32_t& attacker);
+uint8_t DamageKindOf(int32_t type);  // 4, 12 and 21 stay, all else is 0
 
 // World and game
 bool FadeScreen(float seconds, bool flag);
@@ -59,5 +72,10 @@ bool SetDatastoreNumber(const char* name, float value);
 bool PostNewGameEvent(int a, int b);
 bool RegisterModuleTick(int moduleId, int kind, void* moduleObject, void (*callback)());
 bool CallVirtual(void* object, int slot, uintptr_t argument, uintptr_t& result);
+// The game's physics ray: non-zero on a hit, 0 on a miss or a fault.
+uintptr_t CastGameRay(void* rayContext, const void* from, void* hit, float maxDistance);
+// Up to 16 (int, int) pairs of the object's state list.
+std::vector<std::pair<int32_t, int32_t>> ReadStatePairs(void* object);
+void* GetGameStateObject();  // null
 
 }  // namespace qor::client

@@ -10,7 +10,6 @@ void GameDE::OnRenderFrame() {}
 void GameDE::SetLocalSkin(const std::string&) {}
 void GameDE::SetRemoteSkin(uint16_t, const std::string&) {}
 void GameDE::SetLocalPosition(const Vec3&, float) {}
-void GameDE::SetServerClock(uint64_t) {}
 void GameDE::CollectTrafficCars(std::vector<TrafficCarData>&) {}
 void GameDE::CollectTrafficPeds(std::vector<TrafficPedData>&) {}
 void GameDE::SetLocalHealth(float) {}

@@ -55,7 +55,7 @@ void GameDE::RunJobs() {
 
 void GameDE::RemoveFreeRideCharacters(int64_t now) {
   bool joeRemoved = false;
-  if (InFreeRideWindow(freeRideDeadlineArmed, now, freeRideDeadline)) {
+  if (InFreeRideWindow(now, freeRideDeadline)) {
     for (const char* name : {"Henry", "Hunter", "Escaper"}) RemoveIfActive(name, false);
     joeRemoved = RemoveIfActive("Joe", true);
   }

@@ -26,8 +26,8 @@ enum class WorldReadyCause { NotYet, JoeRemoved, WindowEnded };
 // The free-ride window's verdict for this tick: armed says the deadline flag is set.
 WorldReadyCause DecideWorldReady(bool armed, int64_t now, int64_t deadline, bool joeRemoved);
 
-// Whether the free-ride characters are still being removed at now.
-bool InFreeRideWindow(bool armed, int64_t now, int64_t deadline);
+// Whether the free-ride characters are still being removed at now: the whole window, also once ready.
+bool InFreeRideWindow(int64_t now, int64_t deadline);
 
 enum class AutostartStep { Wait, NoteTime, Start };
 
@@ -43,5 +43,16 @@ struct AutostartInputs {
 };
 
 AutostartStep DecideAutostart(const AutostartInputs& in, int64_t delay);
+
+// Traffic lights that follow the server clock: which phase, state and timer a light should show.
+struct LightPlan {
+  int phase = 0;
+  int state = 0;  // 2 go, 3 about to change, 1 stop
+  int timer = 0;  // seconds left plus the game's own argument
+};
+
+// phaseLengths: the u16 of each phase entry; clockMs: steady milliseconds plus the server clock offset.
+// False when the phases give no cycle (every phase of length 0), so the light is left to the game.
+bool PlanTrafficLight(const uint16_t* phaseLengths, int count, int64_t clockMs, int a, LightPlan& plan);
 
 }  // namespace qor::client

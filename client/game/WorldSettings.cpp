@@ -76,6 +76,13 @@ void GameDE::SetTrafficRole(bool ours) {
   if (Bridge().worldReady) Post([this] { ApplyWorldRules(); });
 }
 
+void GameDE::SetServerClock(uint64_t serverMilliseconds) {
+  BridgeState& bridge = Bridge();
+  bridge.serverClockOffset = static_cast<int64_t>(serverMilliseconds) - SteadyNow() / kNanosecondsPerMillisecond;
+  if (!bridge.serverClockKnown.exchange(true))
+    LogFormat("[client] server clock {} s: traffic lights follow it", serverMilliseconds / 1000);
+}
+
 void GameDE::SetLocalControlStyle(const std::string& style) {
   // Only a plain name may reach the control-style chunk's source.
   if (!IsStyleName(style)) {

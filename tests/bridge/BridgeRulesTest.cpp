@@ -30,8 +30,9 @@ TEST(WorldReadyRules, JoeOrTheEndOfTheWindow) {
   EXPECT_EQ(DecideWorldReady(true, 50, deadline, true), WorldReadyCause::JoeRemoved);
   EXPECT_EQ(DecideWorldReady(true, 100, deadline, false), WorldReadyCause::WindowEnded);
   EXPECT_EQ(DecideWorldReady(false, 200, deadline, false), WorldReadyCause::NotYet) << "flag already taken";
-  EXPECT_TRUE(InFreeRideWindow(true, 99, deadline));
-  EXPECT_FALSE(InFreeRideWindow(true, 100, deadline));
+  EXPECT_TRUE(InFreeRideWindow(99, deadline));
+  EXPECT_FALSE(InFreeRideWindow(100, deadline));
+  EXPECT_FALSE(InFreeRideWindow(5, 0)) << "never set";
 }
 
 TEST(AutostartRules, EveryConditionAndTheDelay) {
@@ -88,6 +89,48 @@ TEST(WorldRules, Chunks) {
   EXPECT_TRUE(IsShopTranslocatorName("_translocator_")) << "14 characters are enough";
   EXPECT_FALSE(IsShopTranslocatorName("ab_translocator_.x"));
   EXPECT_FALSE(IsShopTranslocatorName("abcdefghijklmnop"));
+}
+
+}  // namespace
+}  // namespace qor::client
+
+namespace qor::client {
+namespace {
+
+TEST(TrafficLightRules, PhaseStateAndTimerFromTheClock) {
+  // Two phases of 10 s and 20 s (u16 values x 30 / 100), each followed by a 4-s change-over: a 38-s cycle.
+  const uint16_t lengths[] = {34, 67};
+  struct Case {
+    int64_t seconds;
+    int phase, state, timer;
+  };
+  const Case cases[] = {
+      {0, 0, 2, 10 + 5},
+      {9, 0, 2, 1 + 5},
+      {10, 0, 3, 2 + 5},
+      {11, 0, 3, 1 + 5},
+      {12, 0, 1, 2 + 5},
+      {13, 0, 1, 1 + 5},
+      {14, 1, 2, 20 + 5},
+      {34, 1, 3, 2 + 5},
+      {37, 1, 1, 1 + 5},
+      {38, 0, 2, 10 + 5},
+      {38 * 1000 + 14, 1, 2, 20 + 5},
+  };
+  for (const Case& c : cases) {
+    LightPlan plan;
+    ASSERT_TRUE(PlanTrafficLight(lengths, 2, c.seconds * 1000 + 999, 5, plan)) << c.seconds;
+    EXPECT_EQ(plan.phase, c.phase) << c.seconds;
+    EXPECT_EQ(plan.state, c.state) << c.seconds;
+    EXPECT_EQ(plan.timer, c.timer) << c.seconds;
+  }
+}
+
+TEST(TrafficLightRules, PhasesWithoutLengthLeaveTheLightToTheGame) {
+  const uint16_t zero[] = {0, 3};  // 3 x 30 / 100 = 0 s
+  LightPlan plan;
+  EXPECT_FALSE(PlanTrafficLight(zero, 2, 123456, 0, plan));
+  EXPECT_FALSE(PlanTrafficLight(zero, 0, 123456, 0, plan));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/game/CharacterAccess.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
 
@@ -92,6 +93,28 @@ TEST(GuardedReads, GameTextIsBoundedAndFaultSafe) {
   EXPECT_EQ(out, "Joe");
   const char unterminated[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
   EXPECT_FALSE(SafeReadCString(unterminated, 4, out));
+}
+
+TEST(GuardedCalls, CharacterAccessGivesItsFailureValueOnABadCharacter) {
+  void* bad = reinterpret_cast<void*>(g_bad);
+  uintptr_t handle = 0;
+  EXPECT_EQ(GetBehaviourObject(bad), nullptr);
+  EXPECT_EQ(GetBehaviourState(bad), nullptr);
+  EXPECT_EQ(GetSelectedWeapon(bad), 0u);
+  EXPECT_EQ(GetWalkStyleIndex(bad), -1);
+  EXPECT_EQ(SetWalkStyle(bad, "x"), -1);
+  EXPECT_TRUE(IsAnimationDone(bad)) << "done also on a fault";
+  EXPECT_FALSE(IsCommandActive(bad));
+  EXPECT_FALSE(CarCommand(bad, nullptr, 0, true, true));
+  EXPECT_FALSE(SelectWeaponInHand(bad, 2));
+  EXPECT_FALSE(StartFistFight(bad, 1));
+  EXPECT_FALSE(PlayFistFightMove(bad, 1, 1.0f));
+  EXPECT_FALSE(PlayAnimation(bad, "idle", true, handle));
+  EXPECT_FALSE(StopAnimation(bad));
+  EXPECT_FALSE(GiveCharacterCommand(bad, 1, bad));
+  EXPECT_FALSE(IsCharacterBusy(bad));
+  EXPECT_EQ(LocalPlayerId(), 0u);
+  EXPECT_EQ(LocalPlayerEntity(), nullptr);
 }
 
 }  // namespace

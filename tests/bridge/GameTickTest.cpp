@@ -54,6 +54,12 @@ TEST_F(GameTickTest, NewGameBecomesAFreeRideAndJoeMakesTheWorldReady) {
   Ticks(1);
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4})) << "a job posted by a job runs next tick";
 
+  // Characters that the free ride's script activates later in the window still go.
+  uint8_t* hunter = standin->FindHuman("Hunter");
+  *reinterpret_cast<uint32_t*>(hunter + 0x28) |= 1;
+  Ticks(1);
+  EXPECT_FALSE(standin->IsActive(hunter));
+
   // The streets are populated 2 s after the rules switched traffic on.
   EXPECT_FALSE(standin->LogHas("lua game.traffic:Populate()"));
   Ticks(1, 2'000'000'000);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <vector>
+
 #include "client/game/BridgeState.h"
 #include "platform/hook/HookEngine.h"
 #include "tests/bridge/StandinFixture.h"
@@ -62,6 +64,87 @@ TEST_F(InstallTest, GameOverFlagIsKeptOnlyBeforeTheWorldIsReady) {
   ASSERT_TRUE(TickUntilReady());
   gameOver(nullptr, 0.f, 1, 0);
   EXPECT_TRUE(standin->LogHas("game over flag 0"));
+}
+
+TEST_F(InstallTest, TrafficLightsFollowTheServerClockOnceKnown) {
+  Start();
+  alignas(8) uint8_t light[0x60] = {};
+  alignas(8) uint8_t group[0x48] = {};
+  alignas(8) uint8_t phases[2 * 24] = {};
+  const uint16_t lengths[] = {34, 67};  // 10 s and 20 s
+  std::memcpy(phases + 2, &lengths[0], 2);
+  std::memcpy(phases + 24 + 2, &lengths[1], 2);
+  *reinterpret_cast<uint8_t**>(group + 0x38) = phases;
+  *reinterpret_cast<uint16_t*>(group + 0x40) = 2;
+  *reinterpret_cast<uint8_t**>(light + 0x28) = group;
+  light[0x35] = 2;
+  light[0x18] = 1;
+  using Lights = uintptr_t (*)(void*, int);
+  auto lights = reinterpret_cast<Lights>(standin->Base() + 0xE375C0);
+
+  lights(light, 5);
+  EXPECT_EQ(light[0x38], 0) << "without a server clock the game keeps its lights";
+
+  SetTestClock(0);
+  game->SetServerClock(1'000'000);  // 26 cycles of 38 s and 12 s: phase 0, stop, 2 s left
+  EXPECT_TRUE(Logged("[client] server clock 1000 s: traffic lights follow it"));
+  lights(light, 5);
+  EXPECT_EQ(light[0x34], 0);
+  EXPECT_EQ(light[0x38], 1);
+  EXPECT_EQ(*reinterpret_cast<int32_t*>(light + 0x48), 1);
+  EXPECT_EQ(*reinterpret_cast<int32_t*>(light + 0x40), 2 + 5);
+  light[0x35] = 3;  // no longer the group's count
+  SetTestClock(4'000'000'000);
+  lights(light, 5);
+  EXPECT_EQ(*reinterpret_cast<int32_t*>(light + 0x40), 2 + 5) << "a light that doesn't match is left alone";
+}
+
+struct DamageMessage {
+  const uintptr_t* table;
+  float amount;
+};
+int32_t g_damageType = 21;
+uint32_t g_attacker = 0;
+int32_t MessageType(void*) { return g_damageType; }
+uint32_t MessageAttacker(void*) { return g_attacker; }
+
+TEST_F(InstallTest, DamageToTheLocalPlayerIsRecordedWithItsKind) {
+  Start();
+  standin->StartNewGame();
+  uint8_t* player = static_cast<uint8_t*>(standin->Player());
+  *reinterpret_cast<float*>(player + 0x148) = 720.0f;
+  uintptr_t table[18] = {};
+  table[9] = reinterpret_cast<uintptr_t>(&MessageType);
+  table[17] = reinterpret_cast<uintptr_t>(&MessageAttacker);
+  using DoDamage = uintptr_t (*)(void*, void*);
+  auto doDamage = reinterpret_cast<DoDamage>(standin->Base() + 0xC00B0);
+
+  DamageMessage fall{table, 72.0f};
+  doDamage(player, &fall);
+  g_damageType = 7;
+  g_attacker = 0x4242;  // nobody this client knows
+  DamageMessage shot{table, 1000.0f};
+  doDamage(player, &shot);
+
+  const std::vector<LocalDamageData> damage = game->TakeLocalDamage();
+  ASSERT_EQ(damage.size(), 2u);
+  EXPECT_FLOAT_EQ(damage[0].damage, 10.0f);
+  EXPECT_EQ(damage[0].kind, 21);
+  EXPECT_EQ(damage[0].attacker, 0xFFFF);
+  EXPECT_FALSE(damage[0].died);
+  EXPECT_FLOAT_EQ(damage[1].damage, 90.0f);
+  EXPECT_EQ(damage[1].kind, 0) << "other damage types count as 0";
+  EXPECT_EQ(damage[1].attacker, 0xFFFF);
+  EXPECT_TRUE(damage[1].died);
+  EXPECT_TRUE(Logged("[client] the local player died"));
+  EXPECT_TRUE(game->TakeLocalDamage().empty()) << "taken once";
+
+  // Damage to some other character is the game's alone.
+  uint8_t* henry = standin->FindHuman("Henry");
+  *reinterpret_cast<float*>(henry + 0x148) = 720.0f;
+  doDamage(henry, &fall);
+  EXPECT_TRUE(game->TakeLocalDamage().empty());
+  EXPECT_FLOAT_EQ(*reinterpret_cast<float*>(henry + 0x148), 648.0f);
 }
 
 }  // namespace

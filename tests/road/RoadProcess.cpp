@@ -29,6 +29,9 @@ LauncherFolder::LauncherFolder(const std::filesystem::path& clientLibrary) {
   std::filesystem::create_directories(pc);
   gameExe = pc / "Mafia II Definitive Edition.exe";
   std::filesystem::copy_file(BuiltFile(QOR_STANDIN_EXE), gameExe);
+  // The stand-in's world library, which the program imports.
+  const std::filesystem::path world = BuiltFile(QOR_STANDIN_EXE).parent_path() / "standin_world.dll";
+  if (std::filesystem::exists(world)) std::filesystem::copy_file(world, pc / "standin_world.dll");
   gameLog = pc / "standin_game.log";
 }
 

@@ -1,5 +1,7 @@
 #include "standin/game/image/StandinGame.h"
 
+#include <windows.h>
+
 #include <cstring>
 
 #include "lauxlib.h"
@@ -94,6 +96,18 @@ void SRegisterModule(void*, int id, int kind, void*, void (*callback)(), float, 
 void* SModuleManagerGetter() { return g_manager; }
 void SModuleRegistration(void*) {}
 
+// A damage message carries its amount at +8; the character's raw health is at +0x148, its dead byte at +0x161.
+uintptr_t SDoDamage(uint8_t* character, uint8_t* message) {
+  float& health = At<float>(character, 0x148);
+  health -= At<float>(message, 8);
+  if (health <= 0) {
+    health = 0;
+    At<uint8_t>(character, 0x161) = 1;
+  }
+  Game().Log("DoDamage " + std::to_string(static_cast<int>(At<float>(message, 8))));
+  return 1;
+}
+
 uintptr_t SGameOver(void*, float, int flag, uintptr_t) {
   Game().Log("game over flag " + std::to_string(flag));
   return 0;
@@ -158,7 +172,19 @@ void SetUpGameObjects(lua_State* L, uintptr_t base);  // StandinLua.cpp
 
 StandinGame::StandinGame(uint8_t* imageMemory, StandinOptions opts) : options(opts), image(imageMemory) {
   g_current = this;
-  std::memset(image, 0, 0x1000);
+  if (options.writeHeaders) {
+    std::memset(image, 0, 0x1000);
+    image[0] = 'M';
+    image[1] = 'Z';
+    At<uint32_t>(image, 0x3C) = 0x80;
+    std::memcpy(image + 0x80, "PE\0\0", 4);
+  }
+  // The NT headers' time stamp says which build this is.
+  uint8_t* stamp = image + At<uint32_t>(image, 0x3C) + 8;
+  DWORD old = 0;
+  VirtualProtect(stamp, 4, PAGE_READWRITE, &old);
+  At<uint32_t>(stamp, 0) = kPeTimestamp;
+  VirtualProtect(stamp, 4, old, &old);
   BuildData();
 }
 
@@ -192,13 +218,6 @@ void StandinGame::PutFaultAt(uintptr_t offset) {
 }
 
 void StandinGame::BuildData() {
-  // PE headers: e_lfanew at 0x3C, "PE\0\0", then the file header whose time stamp is at +8.
-  image[0] = 'M';
-  image[1] = 'Z';
-  At<uint32_t>(image, 0x3C) = 0x80;
-  std::memcpy(image + 0x80, "PE\0\0", 4);
-  At<uint32_t>(image, 0x80 + 8) = kPeTimestamp;
-
   const FunctionAt functions[] = {
       {0x3A4DE0, reinterpret_cast<const void*>(&SCreateEntity)},
       {0xCC620, reinterpret_cast<const void*>(&SPlayerUpdate)},
@@ -217,6 +236,7 @@ void StandinGame::BuildData() {
       {0x3B9F00, reinterpret_cast<const void*>(&SModuleRegistration)},
       {0x1561F0, reinterpret_cast<const void*>(&SStartGame)},
       {0x1607B0, reinterpret_cast<const void*>(&SGameOver)},
+      {0xC00B0, reinterpret_cast<const void*>(&SDoDamage)},
       {0x3F0640, reinterpret_cast<const void*>(&SSdsSlotConfig)},
       {0x5CEA50, reinterpret_cast<const void*>(&SLuaNewState)},
       {0x5CB230, reinterpret_cast<const void*>(&lua_gettop)},
@@ -229,9 +249,8 @@ void StandinGame::BuildData() {
       {0x3C7F30, reinterpret_cast<const void*>(&SGetNumber)},
   };
   // The other hooked functions do nothing here but must be real code.
-  const uintptr_t quiet[] = {0xD0E30,  0xD7D810, 0xC824B0, 0xE375C0, 0x13F9D10, 0xBF590,  0xD8B0D0,
-                             0xDCC680, 0xDCCCF0, 0xDCD080, 0xBE9C0,  0xD80470,  0xDBD570, 0xDBDD10,
-                             0xD87E70, 0xD93B80, 0xC00B0,  0xD84A20, 0xD98770};
+  const uintptr_t quiet[] = {0xD0E30,  0xD7D810, 0xC824B0, 0xE375C0, 0x13F9D10, 0xBF590,  0xD8B0D0, 0xDCC680, 0xDCCCF0,
+                             0xDCD080, 0xBE9C0,  0xD80470, 0xDBD570, 0xDBDD10,  0xD87E70, 0xD93B80, 0xD84A20, 0xD98770};
   for (uintptr_t offset : quiet) PutStub(offset, reinterpret_cast<const void*>(&SNothing));
   for (const FunctionAt& f : functions) PutStub(f.offset, f.function);
 
@@ -455,6 +474,7 @@ bool StandinGame::LogHas(const std::string& line) {
 
 void StandinGame::Log(std::string line) {
   std::lock_guard lock(logLock);
+  if (logSink != nullptr) logSink(line);
   log.push_back(std::move(line));
 }
 

@@ -42,6 +42,9 @@ struct StandinOptions {
   // Ticks after loading before the free ride's script activates Joe; negative: never.
   int joeActivatesAfter = 3;
   StandinModelOptions models;
+  // The image is a test's own memory: write the PE headers too. Off inside the stand-in program, whose own
+  // headers are real; only their time stamp is set to the supported build's.
+  bool writeHeaders = true;
 };
 
 class StandinGame {
@@ -65,6 +68,8 @@ class StandinGame {
   std::vector<std::string> CallLog();
   bool LogHas(const std::string& line);
   void Log(std::string line);
+  // Receives each call-log line as it is logged (under the log's lock).
+  void SetLogSink(void (*sink)(const std::string& line)) { logSink = sink; }
 
   // World model
   uint8_t* NewEntity(uint32_t type, const std::string& name);
@@ -114,6 +119,7 @@ class StandinGame {
   size_t arenaUsed = 0;
   std::mutex logLock;
   std::vector<std::string> log;
+  void (*logSink)(const std::string&) = nullptr;
   std::map<std::string, float> datastore;
   std::vector<Human> humans;
   std::vector<StandinModel> models;

@@ -12,6 +12,37 @@
 #include <shellapi.h>
 #include <wchar.h>
 
+/* The region that plays the game executable's image: uninitialised, writable and executable, 4096-aligned,
+   right after .data, so that the module base plus each game offset lands in it. It costs nothing in the file. */
+__asm__(".section .qorgame,\"bwx\"\n\t.p2align 12\n\t.space 0x3200000\n\t.text\n");
+
+/* standin_world.dll builds the world in the image when it loads; it must load before the client library that the
+   launcher injects installs its hooks, so it is loaded by a TLS callback, which runs when the process starts, on
+   whichever thread runs first. A copy of the program without the library runs without a world. */
+static HMODULE g_world = NULL;
+
+static void NTAPI LoadWorld(PVOID module, DWORD reason, PVOID reserved) {
+  (void)module;
+  (void)reserved;
+  if (reason != DLL_PROCESS_ATTACH || g_world != NULL) return;
+  wchar_t path[MAX_PATH + 32];
+  const DWORD n = GetModuleFileNameW(NULL, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  wchar_t* slash = wcsrchr(path, L'\\');
+  if (slash == NULL) return;
+  lstrcpyW(slash + 1, L"standin_world.dll");
+  g_world = LoadLibraryW(path);
+}
+
+__attribute__((section(".CRT$XLB"), used)) PIMAGE_TLS_CALLBACK g_loadWorld = LoadWorld;
+
+/* Starts the game's logic thread over the world that the library built. */
+static void StandinWorldRun(void) {
+  if (g_world == NULL) return;
+  void (*run)(void) = (void (*)(void))(void*)GetProcAddress(g_world, "StandinWorldRun");
+  if (run != NULL) run();
+}
+
 #include "StandinRender.h"
 
 static HANDLE g_log = INVALID_HANDLE_VALUE;
@@ -122,6 +153,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
   ShowWindow(window, show);
   if (runMs != 0) SetTimer(window, 1, runMs, NULL);
   LogLine("window open");
+  StandinWorldRun();
   if (!StandinRenderStartFromCommandLine(window, LogLine)) LogLine("could not start the render thread");
 
   MSG message;

@@ -1,0 +1,230 @@
+#include "client/game/CharacterAccess.h"
+
+#include <cstring>
+
+#include "client/game/EngineAccess.h"
+#include "client/game/EngineGuard.h"
+#include "client/game/GameCall.h"
+
+namespace qor::client {
+namespace {
+
+void* Controller(void* character) { return FieldAt<void*>(character, 0xF8); }
+
+}  // namespace
+
+void* GetBehaviourObject(void* character) {
+  return reinterpret_cast<void*>(ReadPtrOrNull(reinterpret_cast<uintptr_t>(character) + 0xF0));
+}
+
+void* GetBehaviourState(void* character) {
+  void* behaviour = GetBehaviourObject(character);
+  return behaviour != nullptr ? reinterpret_cast<void*>(ReadPtrOrNull(reinterpret_cast<uintptr_t>(behaviour)))
+                              : nullptr;
+}
+
+uint32_t GetSelectedWeapon(void* character) {
+  uint32_t weapon = 0;
+  return Guarded([&] {
+    void* inventory = FieldAt<void*>(character, 0x108);
+    weapon = FieldAt<uint32_t>(FieldAt<void*>(inventory, 0x2B0), 0x58);
+  })
+             ? weapon
+             : 0;
+}
+
+int32_t GetWalkStyleIndex(void* character) {
+  void* state = GetBehaviourState(character);
+  int32_t index = -1;
+  if (state == nullptr) return -1;
+  if (!Guarded([&] {
+        if (FieldAt<int32_t>(state, 0x2E4) == 0) index = FieldAt<int32_t>(state, 0x1A0);
+      }))
+    return -1;
+  return index;
+}
+
+bool GiveCharacterCommand(void* character, int kind, void* command) {
+  return Guarded([&] {
+    ++FieldAt<int32_t>(command, 8);
+    CallGame<uintptr_t>(0xD7D810, character, kind, command);
+  });
+}
+
+void* AllocGameObject(size_t size, uintptr_t firstWordOffset) {
+  void* object = nullptr;
+  const bool ok = Guarded([&] {
+    object = CallGame<void*>(0xAAF00, size);
+    if (object == nullptr) return;
+    std::memset(object, 0, size);
+    FieldAt<uintptr_t>(object, 0) = GameBase() + firstWordOffset;
+    FieldAt<int32_t>(object, 8) = 1;
+  });
+  return ok ? object : nullptr;
+}
+
+void* NewMoveCommand() { return AllocGameObject(112, 0x184BFE0); }
+void* NewStandCommand() { return AllocGameObject(48, 0x184BFD8); }
+
+bool IsCommandActive(void* command) {
+  uint32_t flags = 0;
+  return SafeRead32(reinterpret_cast<uintptr_t>(command) + 0x18, &flags) && (flags & 0x400) != 0;
+}
+
+bool SetAimTarget(void* character, bool aiming, const Vec3& target) {
+  return Guarded([&] { CallGame<uintptr_t>(0xDD1DA0, character, aiming, &target); });
+}
+
+bool CarCommand(void* character, void* car, int seat, bool enter, bool atOnce) {
+  uintptr_t handle = 0;
+  const bool ok = Guarded([&] {
+    void* behaviour = FieldAt<void*>(character, 0xF0);
+    handle = CallGame<uintptr_t>(0xDC64D0, behaviour, car, enter ? 1 : 2, enter ? seat : 0, atOnce);
+  });
+  ReleaseHandle(handle);
+  return ok;
+}
+
+bool SelectWeaponInHand(void* character, int32_t weapon) {
+  const int32_t passed = weapon >= 7 ? weapon + 10 : weapon;
+  if (!Guarded(
+          [&] { CallGame<uintptr_t>(0xDDC370, reinterpret_cast<uintptr_t>(Controller(character)) + 0x70, passed); }))
+    return false;
+  return GetSelectedWeapon(character) == static_cast<uint32_t>(weapon);
+}
+
+bool StartFistFight(void* character, uint32_t targetGameId) {
+  bool started = false;
+  const bool ok = Guarded([&] {
+    started = CallGame<bool>(0xD98CB0, reinterpret_cast<uintptr_t>(Controller(character)) + 0x70, targetGameId, 1);
+  });
+  return ok && started;
+}
+
+bool PlayFistFightMove(void* character, int move, float value) {
+  return Guarded([&] {
+    void* controller = Controller(character);
+    FieldAt<float>(FieldAt<void*>(controller, 0x158), 0x70) = value;
+    CallGame<uintptr_t>(0xD98760, reinterpret_cast<uintptr_t>(controller) + 0x70, move);
+  });
+}
+
+bool PlayAnimationEx(void* character, const char* name, bool loop, uintptr_t a, uintptr_t b, uintptr_t c, float blendIn,
+                     float blendOut, uintptr_t& handle) {
+  ReleaseHandle(handle);
+  uintptr_t made = 0;
+  const bool ok = Guarded([&] {
+    void* behaviour = FieldAt<void*>(character, 0xF0);
+    CallGame<uintptr_t>(0xDCC680, behaviour, &made, name, loop ? 1u : 0u, a, b, c, blendIn, blendOut);
+  });
+  if (ok) handle = made;
+  return ok;
+}
+
+bool PlayAnimation(void* character, const char* name, bool loop, uintptr_t& handle) {
+  return PlayAnimationEx(character, name, loop, 0, 0, 0, 0.3f, 0.3f, handle);
+}
+
+bool StopAnimation(void* character) {
+  return Guarded([&] { CallGame<uintptr_t>(0xDCCCF0, FieldAt<void*>(character, 0xF0)); });
+}
+
+bool IsAnimationDone(void* character) {
+  void* behaviour = GetBehaviourObject(character);
+  if (behaviour == nullptr) return true;
+  bool done = true;
+  return Guarded([&] { done = CallGame<bool>(0xDCC660, behaviour); }) ? done : true;
+}
+
+int32_t SetWalkStyle(void* character, const char* style) {
+  int32_t index = -1;
+  const bool ok = Guarded([&] {
+    void* behaviour = FieldAt<void*>(character, 0xF0);
+    if (!CallGame<bool>(0xD80470, behaviour, "common", style)) return;
+    void* state = FieldAt<void*>(behaviour, 0);
+    CallGame<uintptr_t>(0xD80550, state, 1, 0);
+    index = FieldAt<int32_t>(state, 0x1A4);
+  });
+  return ok ? index : -1;
+}
+
+bool SetFightAbility(void* character, int a, int b) {
+  return Guarded([&] { CallGame<uintptr_t>(0xDCD0C0, FieldAt<void*>(character, 0xF0), a, b); });
+}
+
+bool TakeItem(void* character, int item) {
+  return Guarded([&] { CallGame<uintptr_t>(0x3B8E60, character, item, 0); });
+}
+
+bool SetCharacterState(void* character, int a) {
+  return Guarded([&] { CallGame<uintptr_t>(0xC9C70, character, a); });
+}
+
+bool SwitchWeapon(void* character) {
+  return Guarded([&] { CallGame<uintptr_t>(0xBC4D0, character, 4, 0, 0.0f); });
+}
+
+void ReleaseGameObject(void* object) {
+  Guarded([&] {
+    if (--FieldAt<int32_t>(object, 8) == 0) CallSlot<uintptr_t>(object, 0, 1);
+  });
+}
+
+bool ReviveCharacter(void* character, float rawHealth) {
+  return Guarded([&] {
+    CallGame<uintptr_t>(0xD84A20, character, 1, 1);
+    FieldAt<float>(character, 0x148) = rawHealth;
+    FieldAt<uint8_t>(character, 0x161) = 0;
+    FieldAt<uint64_t>(character, 0x338) = 0;
+    FieldAt<uint64_t>(character, 0x340) = 0;
+    FieldAt<uint32_t>(character, 0x34C) &= ~3u;
+    FieldAt<uint64_t>(character, 0x420) = 0;
+    CallGame<uintptr_t>(0xD84BD0, character);
+    FieldAt<uint32_t>(character, 0x430) = 0;
+    CallGame<uintptr_t>(0xC9C70, character, 1);
+    if (void* state = CallGame<void*>(0x297EE0)) CallGame<uintptr_t>(0x297D00, state, 1);
+  });
+}
+
+bool FireWeapon(void* character, const Vec3& from, const Vec3& to, float& old) {
+  float previous = 0;
+  const bool ok = Guarded([&] {
+    void* inventory = FieldAt<void*>(character, 0x108);
+    float& spread = FieldAt<float>(inventory, 0x234);
+    previous = spread;
+    if (!(spread < 0)) spread = -1.0f;
+    CallGame<uintptr_t>(0xBF590, inventory, &from, &to);
+  });
+  if (ok) old = previous;
+  return ok;
+}
+
+uintptr_t InventoryAction(int kind, void* controller, void* inventory, int item) {
+  uintptr_t result = 0;
+  const bool ok = Guarded([&] {
+    if (kind == 5) {
+      CallGame<uintptr_t>(0xDDC370, controller, item, 1);
+      result = 1;
+      return;
+    }
+    result = CallGame<uintptr_t>(0xC1070, inventory, item, 0);
+    if (kind == 4 && result != 0)
+      CallGame<uintptr_t>(0xD83FF0, controller, FieldAt<int32_t>(FieldAt<void*>(inventory, 0x2B0), 0x2C));
+  });
+  return ok ? result : 0;
+}
+
+void* AttachBehaviour(void* character, int kind) {
+  void* object = nullptr;
+  const bool ok = Guarded([&] {
+    object = CallGame<void*>(0xAAF00, size_t{240});
+    if (object == nullptr) return;
+    uint8_t* flag = &FieldAt<uint8_t>(character, 0xF18);
+    *flag = 1;
+    CallGame<uintptr_t>(0x1037600, object, character, kind, flag);
+    CallGame<uintptr_t>(0xE2F900, character, object);
+  });
+  return ok ? object : nullptr;
+}
+
+}  // namespace qor::client

@@ -1,0 +1,42 @@
+#pragma once
+// Guarded engine access to characters (human entities): behaviour, commands, weapons, animations.
+// Each returns its failure value when the game faulted and never logs.
+
+#include <cstdint>
+
+#include "client/game/GameTypes.h"
+
+namespace qor::client {
+
+void* GetBehaviourObject(void* character);    // null
+void* GetBehaviourState(void* character);     // null
+uint32_t GetSelectedWeapon(void* character);  // 0
+int32_t GetWalkStyleIndex(void* character);   // -1
+bool GiveCharacterCommand(void* character, int kind, void* command);
+void* AllocGameObject(size_t size, uintptr_t firstWordOffset);  // null
+void* NewMoveCommand();
+void* NewStandCommand();
+bool IsCommandActive(void* command);
+bool SetAimTarget(void* character, bool aiming, const Vec3& target);
+bool CarCommand(void* character, void* car, int seat, bool enter, bool atOnce);
+bool SelectWeaponInHand(void* character, int32_t weapon);
+bool StartFistFight(void* character, uint32_t targetGameId);
+bool PlayFistFightMove(void* character, int move, float value);
+bool PlayAnimationEx(void* character, const char* name, bool loop, uintptr_t a, uintptr_t b, uintptr_t c, float blendIn,
+                     float blendOut, uintptr_t& handle);
+bool PlayAnimation(void* character, const char* name, bool loop, uintptr_t& handle);
+bool StopAnimation(void* character);
+bool IsAnimationDone(void* character);                     // true also without a behaviour object and on a fault
+int32_t SetWalkStyle(void* character, const char* style);  // the style index, -1 on refusal or fault
+bool SetFightAbility(void* character, int a, int b);
+bool TakeItem(void* character, int item);
+bool SetCharacterState(void* character, int a);
+bool SwitchWeapon(void* character);
+void ReleaseGameObject(void* object);
+bool ReviveCharacter(void* character, float rawHealth);
+// The character's weapon fires from `from` to `to`; old receives the value the call changed.
+bool FireWeapon(void* character, const Vec3& from, const Vec3& to, float& old);
+uintptr_t InventoryAction(int kind, void* controller, void* inventory, int item);  // 0 on a fault
+void* AttachBehaviour(void* character, int kind);                                  // null
+
+}  // namespace qor::client

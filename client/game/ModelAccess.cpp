@@ -1,0 +1,91 @@
+#include "client/game/ModelAccess.h"
+
+#include "client/game/EngineGuard.h"
+#include "client/game/GameCall.h"
+#include "client/game/GameOffsets.h"
+
+namespace qor::client {
+
+void* RequestModelInSlot(const char* path, int slotType) {
+  void* wrapper = nullptr;
+  return Guarded(
+             [&] { wrapper = CallGame<void*>(0xC7C950, *GameAddress<void*>(offsets::kModelManager), path, slotType); })
+             ? wrapper
+             : nullptr;
+}
+
+void* RequestModel(const char* path) {
+  for (int slotType : {9, 8, 5})
+    if (void* wrapper = RequestModelInSlot(path, slotType)) return wrapper;
+  return nullptr;
+}
+
+void* RequestModelByPath(const char* path) {
+  void* wrapper = nullptr;
+  return Guarded([&] { wrapper = CallGame<void*>(0xC7D600, *GameAddress<void*>(offsets::kModelManager), path); })
+             ? wrapper
+             : nullptr;
+}
+
+void* ModelOfWrapper(void* wrapper) {
+  void* model = nullptr;
+  return Guarded([&] {
+    if (FieldAt<uint8_t>(wrapper, 0x19) != 0) model = CallGame<void*>(0xC824B0, wrapper, 0);
+  })
+             ? model
+             : nullptr;
+}
+
+void* ModelRequestState(void* request, bool& failed) {
+  failed = false;
+  if (request == nullptr) {
+    failed = true;
+    return nullptr;
+  }
+  int32_t state = 0;
+  void* model = nullptr;
+  if (!Guarded([&] {
+        state = FieldAt<int32_t>(request, 8);
+        if (state == 2) model = FieldAt<void*>(request, 0x10);
+      }))
+    return nullptr;
+  if (state == 3) failed = true;
+  return model;
+}
+
+int32_t ModelId(void* model) {
+  int32_t id = -1;
+  return Guarded([&] { id = FieldAt<int32_t>(FieldAt<void*>(FieldAt<void*>(model, 0x20), 8), 0x218); }) ? id : -1;
+}
+
+void ReleaseModelWrapper(void* wrapper) {
+  if (wrapper == nullptr) return;
+  Guarded([&] { CallGame<uintptr_t>(0x3EF140, wrapper, 0); });
+}
+
+void* AllocateModel() {
+  void* model = nullptr;
+  return Guarded([&] { model = CallSlot<void*>(CallGame<void*>(0x6EC830), 39, 2); }) ? model : nullptr;
+}
+
+bool CloneModel(void* modelObject, void* sourceModel, const char* name) {
+  return Guarded([&] {
+    CallGame<uintptr_t>(0x6D5570, modelObject, sourceModel);
+    CallGame<uintptr_t>(0x71F280, modelObject, name);
+    CallGame<uintptr_t>(0x702510, modelObject, 2);
+  });
+}
+
+bool SetModel(void* entity, void* modelObject) {
+  return Guarded([&] { CallSlot<uintptr_t>(entity, 44, modelObject); });
+}
+
+bool InitHuman(void* entity) {
+  return Guarded([&] { CallSlot<uintptr_t>(entity, 3, 0); });
+}
+
+bool SetupEntity(void* entity) {
+  return Guarded([&] { CallSlot<uintptr_t>(entity, 4); });
+}
+
+}  // namespace qor::client

@@ -1,0 +1,73 @@
+// The stand-in game's world, Lua and C++ runtime, in a library of its own so that the program's own code stays
+// below the game offsets that its image section covers. Its start-up fills the image before any other library
+// of the process runs code.
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "standin/game/image/StandinGame.h"
+
+namespace {
+
+qor::standin::StandinGame* g_game = nullptr;
+HANDLE g_calls = INVALID_HANDLE_VALUE;
+
+void WriteCall(const std::string& line) {
+  if (g_calls == INVALID_HANDLE_VALUE) return;
+  const std::string text = line + "\r\n";
+  DWORD written = 0;
+  WriteFile(g_calls, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void OpenCallLog() {
+  wchar_t path[MAX_PATH + 32];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  std::wstring file(path, n);
+  file = file.substr(0, file.find_last_of(L'\\') + 1) + L"standin_calls.log";
+  g_calls = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+unsigned ReadNumber(const wchar_t* name, unsigned fallback) {
+  wchar_t value[32];
+  const DWORD n = GetEnvironmentVariableW(name, value, 32);
+  if (n == 0 || n >= 32) return fallback;
+  return static_cast<unsigned>(_wtoi(value));
+}
+
+}  // namespace
+
+// The game's logic thread: start-up, then one tick per frame; the player picks "new game" after a while.
+extern "C" __declspec(dllexport) void StandinWorldRun(void) {
+  if (g_game == nullptr) return;
+  const unsigned tickMs = ReadNumber(L"QOR_STANDIN_TICK_MS", 16);
+  const unsigned newGameTick = ReadNumber(L"QOR_STANDIN_NEW_GAME_TICK", 20);
+  std::thread([tickMs, newGameTick] {
+    g_game->Boot();
+    for (unsigned tick = 0;; ++tick) {
+      if (tick == newGameTick) {
+        g_game->Log("the player picks a new game");
+        g_game->StartNewGame();
+      }
+      g_game->LogicTick();
+      Sleep(tickMs);
+    }
+  }).detach();
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason != DLL_PROCESS_ATTACH) return TRUE;
+  OpenCallLog();
+  qor::standin::StandinOptions options;
+  options.writeHeaders = false;
+  options.loadingTicks = 10;
+  options.joeActivatesAfter = 30;
+  g_game = new qor::standin::StandinGame(reinterpret_cast<uint8_t*>(GetModuleHandleW(nullptr)), options);
+  g_game->SetLogSink(&WriteCall);
+  g_game->Log("image ready");
+  return TRUE;
+}
