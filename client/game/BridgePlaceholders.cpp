@@ -8,7 +8,6 @@
 namespace qor::client {
 
 void InstallDirectInputHook() {}
-void InstallPageLayer(GameDE&) {}
 void InstallIntroVideoSkip() {}
 bool MainMenuReached() { return false; }
 void LogStackTrace() {}

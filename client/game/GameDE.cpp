@@ -1,5 +1,7 @@
 #include "client/game/GameDE.h"
 
+#include "client/web/IWebLayer.h"
+
 #include "client/game/RemoteCharacterEngine.h"
 #include "client/game/RemotePlayers.h"
 
@@ -15,13 +17,21 @@ GameDE::GameDE()
 }
 
 // Detours may still fire on game threads; they must stop finding the object before its members go.
-GameDE::~GameDE() { g_instance.store(nullptr, std::memory_order_release); }
+GameDE::~GameDE() {
+  g_instance.store(nullptr, std::memory_order_release);
+  delete webLayer;
+}
 
 GameDE* GameDE::Instance() { return g_instance.load(std::memory_order_acquire); }
 
 uint8_t GameDE::GetEdition() { return 2; }
 
 IWebLayer* GameDE::GetWebLayer() { return webLayer; }
+
+void GameDE::ReplaceWebLayer(IWebLayer* layer) {
+  delete webLayer;
+  webLayer = layer;
+}
 
 bool IsPositionSet(const float matrix[12]) {
   // NaN compares unequal, so it counts as set.

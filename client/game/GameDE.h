@@ -80,6 +80,8 @@ class GameDE : public IGame {
   void ResetCamera() override;
   bool DebugCommand(const std::string& line, std::function<void(std::string)> reply) override;
   IWebLayer* GetWebLayer() override;
+  // Takes the layer and deletes the one it replaces.
+  void ReplaceWebLayer(IWebLayer* layer);
   void CaptureInput(bool on) override;
   bool IsLocalPlayerInWorld() override;
   PlayerStateData GetLocalPlayerState() override;
