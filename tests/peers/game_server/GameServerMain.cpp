@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,7 +21,8 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: qor_test_game_server [--port N] [--id N] [--reject REASON] [--player NAME]\n"
-               "       [--around X Y Z] [--chat TEXT] [--resource NAME SCRIPT] [--seconds S]\n");
+               "       [--around X Y Z] [--chat TEXT] [--resource NAME FOLDER] [--seconds S]\n"
+               "A resource folder's client.lua runs as its client script; its other files go to its pages.\n");
 }
 
 }  // namespace
@@ -29,7 +31,8 @@ int main(int argc, char** argv) {
   namespace w = qor::test::wire;
   uint16_t port = 0;
   w::Welcome welcome;
-  std::string reject, player, chat, resource, script;
+  std::string reject, player, chat, resource;
+  std::vector<std::pair<std::string, std::string>> files;  // path, bytes; client.lua first
   float around[3] = {0, 0, 0};
   double seconds = 60;
   for (int i = 1; i < argc; ++i) {
@@ -49,10 +52,16 @@ int main(int argc, char** argv) {
       chat = argv[++i];
     } else if (arg == "--resource" && i + 2 < argc) {
       resource = argv[++i];
-      std::ifstream in(argv[++i], std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      script = text.str();
+      const std::filesystem::path folder = argv[++i];
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string path = entry.path().lexically_relative(folder).generic_string();
+        files.emplace(path == "client.lua" ? files.begin() : files.end(), path, text.str());
+      }
     } else if (arg == "--seconds" && more) {
       seconds = std::atof(argv[++i]);
     } else {
@@ -75,21 +84,30 @@ int main(int argc, char** argv) {
   const uint16_t playerId = static_cast<uint16_t>(welcome.id + 1);
   if (!player.empty()) afterWelcome.push_back(w::BuildPlayerJoined(playerId, player));
   if (!chat.empty()) afterWelcome.push_back(w::BuildChat(chat, 0xFFFFFF));
-  // One client resource with one script, sent as a manifest; the files go out when asked for.
-  const auto digest = qor::test::ReferenceSha256(script);
-  const std::string digestBytes(reinterpret_cast<const char*>(digest.data()), digest.size());
+  // One client resource, sent as a manifest; the files go out when asked for.
+  std::vector<std::string> digests;
+  for (const auto& [path, bytes] : files) {
+    const auto digest = qor::test::ReferenceSha256(bytes);
+    digests.emplace_back(reinterpret_cast<const char*>(digest.data()), digest.size());
+  }
   if (!resource.empty()) {
     w::Bytes manifest;
-    manifest.U8(8).Str(resource).U16(1).Str("client.lua").U8(1).U32(static_cast<uint32_t>(script.size()));
-    manifest.Raw(digestBytes);
+    manifest.U8(8).Str(resource).U16(static_cast<uint16_t>(files.size()));
+    for (size_t f = 0; f < files.size(); ++f) {
+      manifest.Str(files[f].first).U8(files[f].first == "client.lua" ? 1 : 0);
+      manifest.U32(static_cast<uint32_t>(files[f].second.size())).Raw(digests[f]);
+    }
     afterWelcome.push_back(manifest.data);
   }
   server.SetAfterWelcome(afterWelcome);
   server.SetObserver([&](const qor::test::ClientMessage& m) {
     if (m.id() == 85 && !resource.empty()) {
-      w::Bytes file;
-      file.U8(86).Str(resource).U16(0).Raw(digestBytes).U32(static_cast<uint32_t>(script.size())).Raw(script);
-      server.Send(file.data);
+      for (size_t f = 0; f < files.size(); ++f) {
+        w::Bytes file;
+        file.U8(86).Str(resource).U16(static_cast<uint16_t>(f)).Raw(digests[f]);
+        file.U32(static_cast<uint32_t>(files[f].second.size())).Raw(files[f].second);
+        server.Send(file.data);
+      }
     }
     if (const auto hello = w::ParseHello(m.bytes)) {
       std::printf("[server] hello from connection %d: version %u edition %u name '%s'\n", m.connection, hello->version,
