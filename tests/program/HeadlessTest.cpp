@@ -153,6 +153,10 @@ TEST_F(HeadlessTest, AServerStartBringsItsPacksFirstAndNamesTheirFolder) {
     const std::string dir = ReadIniString(ini_, "dlc", "dir", "none");
     if (withPacks) {
       EXPECT_EQ(FileText(Utf8ToPath(dir) + L"\\cars\\a.bin"), "ten bytes!");
+      // The game found the pack among its own packages, through its "dlcs" folder.
+      EXPECT_NE(FileText(game.parent_path() / "standin_game.log")
+                    .find("package cnt_qor_cars: \xEF\xBB\xBF<Package Name=\"cnt_qor_cars\""),
+                std::string::npos);
       EXPECT_EQ(fs::path(Utf8ToPath(dir)).parent_path(), launcher_ / "dlc");
     } else {
       EXPECT_EQ(dir, "none");  // written empty: the server has no packs

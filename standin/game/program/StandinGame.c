@@ -127,11 +127,46 @@ static void RecordStart(void) {
   LogLine(text);
 }
 
+/* As the game does at start: every package folder in "dlcs" beside the executable, with the start of its
+   package file "content". The client library's file hooks make the server's packs show up here. */
+static void LoadPackages(void) {
+  wchar_t dlcs[MAX_PATH + 16];
+  const DWORD n = GetModuleFileNameW(NULL, dlcs, MAX_PATH);
+  wchar_t* slash = n > 0 && n < MAX_PATH ? wcsrchr(dlcs, L'\\') : NULL;
+  if (slash == NULL) return;
+  lstrcpyW(slash + 1, L"dlcs");
+  wchar_t search[MAX_PATH + 32];
+  wsprintfW(search, L"%ls\\*", dlcs);
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(search, &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || entry.cFileName[0] == L'.') continue;
+    wchar_t content[2 * MAX_PATH + 32];
+    wsprintfW(content, L"%ls\\%ls\\content", dlcs, entry.cFileName);
+    HANDLE file = CreateFileW(content, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    char start[48] = {0};
+    DWORD got = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+      ReadFile(file, start, sizeof start - 1, &got, NULL);
+      CloseHandle(file);
+    }
+    for (DWORD i = 0; i < got; ++i) {
+      if (start[i] == '\r' || start[i] == '\n' || (unsigned char)start[i] < 0x20) start[i] = ' ';
+    }
+    char text[400];
+    wsprintfA(text, "package %ls: %s", entry.cFileName, got > 0 ? start : "(no content file)");
+    LogLine(text);
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+}
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, int show) {
   (void)previous;
   (void)commandLine;
   OpenLog();
   RecordStart();
+  LoadPackages();
   const DWORD runMs = RunTime();
 
   WNDCLASSW windowClass = {0};
