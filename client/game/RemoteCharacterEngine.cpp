@@ -1,5 +1,7 @@
 #include "client/game/RemoteCharacterEngine.h"
 
+#include "client/game/GameCall.h"
+
 #include <cstring>
 
 #include "client/game/EngineAccess.h"
@@ -22,17 +24,6 @@ constexpr uintptr_t kCloneSource = 0x6D5570;
 constexpr uintptr_t kCloneName = 0x71F280;
 constexpr uintptr_t kCloneFinish = 0x702510;
 constexpr uintptr_t kSetFightAbility = 0xDCD0C0;
-
-template <typename R, typename... A>
-R CallGame(uintptr_t offset, A... args) {
-  return reinterpret_cast<R (*)(A...)>(GameBase() + offset)(args...);
-}
-
-template <typename R, typename... A>
-R CallSlot(void* object, int slot, A... args) {
-  uintptr_t* table = *static_cast<uintptr_t**>(object);
-  return reinterpret_cast<R (*)(void*, A...)>(table[slot])(object, args...);
-}
 
 uintptr_t At(void* object, uintptr_t offset) { return reinterpret_cast<uintptr_t>(object) + offset; }
 uintptr_t Address(void* p) { return reinterpret_cast<uintptr_t>(p); }
