@@ -1,6 +1,5 @@
 #include "launcher/ServerQueryEntries.h"
 
-#include <cctype>
 
 namespace qor::launcher {
 namespace {
