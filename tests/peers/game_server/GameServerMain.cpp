@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/peers/game_server/GameServerFront.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/support/ReferenceSha256.h"
 
@@ -22,7 +23,9 @@ void Usage() {
   std::fprintf(stderr,
                "usage: qor_test_game_server [--port N] [--id N] [--reject REASON] [--player NAME]\n"
                "       [--around X Y Z] [--chat TEXT] [--resource NAME FOLDER] [--seconds S]\n"
-               "A resource folder's client.lua runs as its client script; its other files go to its pages.\n");
+               "       [--query NAME TAGS] [--pack NAME FOLDER]...\n"
+               "A resource folder's client.lua runs as its client script; its other files go to its pages.\n"
+               "--query answers the launcher's server query; --pack serves a folder as a content pack.\n");
 }
 
 }  // namespace
@@ -35,6 +38,9 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> files;  // path, bytes; client.lua first
   float around[3] = {0, 0, 0};
   double seconds = 60;
+  qor::test::QueryAnswer query;
+  bool answersQuery = false;
+  std::vector<qor::test::PackFolder> packs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool more = i + 1 < argc;
@@ -62,6 +68,13 @@ int main(int argc, char** argv) {
         const std::string path = entry.path().lexically_relative(folder).generic_string();
         files.emplace(path == "client.lua" ? files.begin() : files.end(), path, text.str());
       }
+    } else if (arg == "--query" && i + 2 < argc) {
+      query.name = argv[++i];
+      query.tags = argv[++i];
+      answersQuery = true;
+    } else if (arg == "--pack" && i + 2 < argc) {
+      const std::string name = argv[++i];
+      packs.push_back(qor::test::ReadPackFolder(name, argv[++i]));
     } else if (arg == "--seconds" && more) {
       seconds = std::atof(argv[++i]);
     } else {
@@ -70,7 +83,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  qor::test::GameServerPeer server(port);
+  if (!player.empty()) query.players = 2;
+  qor::test::SetQueryAnswer(query);
+  qor::test::GameServerPeer server(port, answersQuery ? qor::test::AnswerQuery : nullptr);
   if (server.port() == 0) {
     std::fprintf(stderr, "[server] cannot listen\n");
     return 1;
@@ -101,6 +116,12 @@ int main(int argc, char** argv) {
   }
   server.SetAfterWelcome(afterWelcome);
   server.SetObserver([&](const qor::test::ClientMessage& m) {
+    if (const auto answer = qor::test::AnswerPackMessage(packs, m.bytes)) {
+      server.Send(*answer);
+      if (m.id() == 'Q') std::printf("[server] pack list asked: %zu pack(s)\n", packs.size());
+      std::fflush(stdout);
+      return;
+    }
     if (m.id() == 85 && !resource.empty()) {
       for (size_t f = 0; f < files.size(); ++f) {
         w::Bytes file;
