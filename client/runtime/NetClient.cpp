@@ -68,7 +68,12 @@ void NetClient::SendHello() {
   hello.PutU32(kProtocolVersion);
   hello.PutU8(game_->GetEdition());
   if (!WriteWholeString(hello, playerName_)) {
+    // A server that never hears a hello would keep the client connected and silent for good.
     Log("[client] the player name is too long to send");
+    // The connection's acknowledgement goes first, so the server sees a connection that ends, not a stray.
+    enet_host_flush(host_);
+    enet_peer_disconnect_now(peer_, 0);
+    Reset();
     return;
   }
   Send(hello, kReliableChannel);
