@@ -13,8 +13,8 @@
 namespace qor::client {
 namespace {
 
-using CreateFunction = HRESULT(WINAPI*)(HINSTANCE, DWORD, REFIID, void**, IUnknown*);
-using CreateDeviceMethod = HRESULT(WINAPI*)(void* self, REFGUID guid, void** device, IUnknown* outer);
+using CreateFunction = HRESULT(WINAPI*)(HINSTANCE, DWORD, REFIID, void**, void*);
+using CreateDeviceMethod = HRESULT(WINAPI*)(void* self, REFGUID guid, void** device, void* outer);
 using GetDeviceStateMethod = HRESULT(WINAPI*)(void* device, DWORD size, void* data);
 using GetDeviceDataMethod = HRESULT(WINAPI*)(void* device, DWORD itemSize, void* items, DWORD* count, DWORD flags);
 
@@ -59,7 +59,7 @@ HRESULT WINAPI GetDeviceDataDetour(void* device, DWORD itemSize, void* items, DW
   return result;
 }
 
-HRESULT WINAPI CreateDeviceDetour(void* self, REFGUID guid, void** device, IUnknown* outer) {
+HRESULT WINAPI CreateDeviceDetour(void* self, REFGUID guid, void** device, void* outer) {
   const HRESULT result = g_createDevice(self, guid, device, outer);
   if (FAILED(result) || device == nullptr || *device == nullptr) return result;
   if (IsEqualGUID(guid, kSysMouse) || IsEqualGUID(guid, kSysMouseEm) || IsEqualGUID(guid, kSysMouseEm2)) {
@@ -73,7 +73,7 @@ HRESULT WINAPI CreateDeviceDetour(void* self, REFGUID guid, void** device, IUnkn
   return result;
 }
 
-HRESULT WINAPI HookCreateDevice(HINSTANCE instance, DWORD version, REFIID iid, void** out, IUnknown* outer) {
+HRESULT WINAPI HookCreateDevice(HINSTANCE instance, DWORD version, REFIID iid, void** out, void* outer) {
   const HRESULT result = g_create(instance, version, iid, out, outer);
   if (SUCCEEDED(result) && out != nullptr && *out != nullptr && !g_createDeviceHooked.exchange(true)) {
     if (!HookMethod(*out, kCreateDeviceSlot, &CreateDeviceDetour, g_createDevice)) {
