@@ -147,19 +147,21 @@ class InputCaptureX : public ::testing::Test {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }
-  static bool PointerRestsInTheWindow() {
-    POINT at{};
-    RECT client{};
-    GetCursorPos(&at);
-    ScreenToClient(window_, &at);
-    GetClientRect(window_, &client);
-    return GetForegroundWindow() == window_ && PtInRect(&client, at);
-  }
-  // Starts a phase: the capture as asked, the window in front with the pointer in it, and nothing counted yet.
+  // Starts a phase: the window in front with the pointer resting at a new spot in it, then the capture as asked,
+  // and nothing counted yet. The pointer moves while free, so that the overlay's cursor starts in the middle.
   static void Begin(bool capture) {
+    g_wantCapture = false;
+    static int phase = 0;
+    POINT spot{200 + 10 * (++phase % 5), 150};
+    ClientToScreen(window_, &spot);
+    X("windowfocus --sync mousemove --sync " + std::to_string(spot.x) + " " + std::to_string(spot.y));
+    ASSERT_TRUE(FramesUntil([spot] {
+      POINT at{};
+      GetCursorPos(&at);
+      return GetForegroundWindow() == window_ && at.x == spot.x && at.y == spot.y;
+    }));
     g_wantCapture = capture;
-    X("windowfocus --sync mousemove --window %1 --sync 200 150");
-    ASSERT_TRUE(FramesUntil(PointerRestsInTheWindow, 10));
+    Frames(5);
     seen_ = Seen{};
     g_overlay = Overlay{};
     g_forwardedKeyMessages = 0;
