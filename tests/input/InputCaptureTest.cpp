@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <thread>
 #include <tuple>
 
 #include "client/runtime/DirectInputHooks.h"
@@ -75,6 +76,41 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"DeadCharacterPassedOn", true, kDeadChar, '^', true, false, {}, {}},
                       MessageCase{"MouseMessagesPassedOn", true, kMouseMove, 0, true, false, {}, {}}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+// The window thread, the game's DirectInput threads and the render thread meet in the queue: nothing is lost
+// and each writer's keys stay in their order.
+TEST(InputQueue, WritersOnManyThreadsAndOneTaker) {
+  TakeUiInput();
+  constexpr int kWriters = 4, kEach = 2000;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([w] {
+      for (int i = 0; i < kEach; ++i) {
+        QueueMouseMove(1, -1);
+        QueueKey(w, i % 2 == 0);
+        QueueCharacter(static_cast<char16_t>(u'a' + w));
+      }
+    });
+  }
+  int64_t dx = 0, dy = 0;
+  std::array<int, kWriters> keys{}, characters{};
+  bool inOrder = true;
+  const auto take = [&] {
+    const UiInputQueue q = TakeUiInput();
+    dx += q.dx;
+    dy += q.dy;
+    for (const UiKeyEvent& k : q.keys) inOrder = inOrder && k.down == (keys[static_cast<size_t>(k.key)]++ % 2 == 0);
+    for (const char16_t c : q.characters) ++characters[static_cast<size_t>(c - u'a')];
+  };
+  for (int i = 0; i < 200; ++i) take();
+  for (std::thread& t : writers) t.join();
+  take();
+  EXPECT_EQ(dx, kWriters * kEach);
+  EXPECT_EQ(dy, -kWriters * kEach);
+  EXPECT_EQ(keys, (std::array<int, kWriters>{kEach, kEach, kEach, kEach}));
+  EXPECT_EQ(characters, (std::array<int, kWriters>{kEach, kEach, kEach, kEach}));
+  EXPECT_TRUE(inOrder);
+}
 
 // The capture switch and the frame's feed, with ImGui's own event queue as the witness.
 class InputFeed : public ::testing::Test {
