@@ -34,7 +34,6 @@ struct Overlay {
   ImVec2 mouse{-FLT_MAX, -FLT_MAX};
   bool leftDown = false;
   float wheel = 0.0f;
-  int frames = 0;
 };
 
 bool g_wantCapture = false;
@@ -44,7 +43,6 @@ int g_forwardedKeyMessages = 0;
 // As the overlay does each frame: say whether it captures, then use ImGui's input.
 void OverlayFrame() {
   SetInputCapture(g_wantCapture);
-  ++g_overlay.frames;
   const ImGuiIO& io = ImGui::GetIO();
   for (const ImWchar c : io.InputQueueCharacters) g_overlay.typed.push_back(static_cast<char16_t>(c));
   for (int key = ImGuiKey_NamedKey_BEGIN; key < ImGuiKey_GamepadStart; ++key) {
