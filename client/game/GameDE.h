@@ -157,8 +157,8 @@ class GameDE : public IGame {
   std::string localSkin = "VITPRA";
   int32_t weaponToHold = 0;
   bool localAnimationPlaying = false;
-  int64_t localAnimationHandle = 0;
-  int64_t debugAnimationHandle = 0;
+  GameHandle localAnimationHandle;
+  GameHandle debugAnimationHandle;
   std::string localWalkStyle;
   std::string controlStyle = "CS_NORMAL";
   std::map<uint16_t, std::string> remoteWalkStyles;

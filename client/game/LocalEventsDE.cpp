@@ -1,5 +1,6 @@
 // GameDE's Take operations: each list is handed over whole under its own lock.
 
+#include "client/game/CharacterAccess.h"
 #include "client/game/Detours.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
@@ -23,21 +24,8 @@ std::vector<VehicleSeatsData> GameDE::TakeVehicleSeatCounts() { return TakeAll(s
 namespace qor::client {
 namespace {
 
-constexpr uintptr_t kStartFistFight = 0xD98CB0;
-
 Vec3 Position(const float m[12]) { return {m[3], m[7], m[11]}; }
 Vec3 Forward(const float m[12]) { return {m[1], m[5], m[9]}; }
-
-bool StartFistFight(void* character, uint32_t targetGameId) {
-  const uintptr_t controller = ReadPtrOrNull(reinterpret_cast<uintptr_t>(character) + 0xF8);
-  if (controller == 0) return false;
-  bool accepted = false;
-  const bool ok = Guarded([&] {
-    accepted = reinterpret_cast<bool (*)(uintptr_t, uint32_t, int)>(GameBase() + kStartFistFight)(controller + 0x70,
-                                                                                                  targetGameId, 1);
-  });
-  return ok && accepted;
-}
 
 }  // namespace
 
@@ -64,7 +52,7 @@ void GameDE::RecordLocalDamage(float damage, uint32_t kind, uint32_t attackerGam
       if (SafeRead32(reinterpret_cast<uintptr_t>(character) + 0x24, &gameId)) gameIds.emplace_back(id, gameId);
     }
   }
-  const uint8_t damageKind = kind == 4 || kind == 12 || kind == 21 ? static_cast<uint8_t>(kind) : uint8_t{0};
+  const uint8_t damageKind = DamageKindOf(static_cast<int32_t>(kind));
   const uint16_t attacker = AttackerOf(attackerGameId, gameIds);
   std::lock_guard lock(damageLock);
   localDamage.push_back({damage, damageKind, attacker, died});
