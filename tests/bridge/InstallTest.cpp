@@ -99,32 +99,13 @@ TEST_F(InstallTest, TrafficLightsFollowTheServerClockOnceKnown) {
   EXPECT_EQ(*reinterpret_cast<int32_t*>(light + 0x40), 2 + 5) << "a light that doesn't match is left alone";
 }
 
-struct DamageMessage {
-  const uintptr_t* table;
-  float amount;
-};
-int32_t g_damageType = 21;
-uint32_t g_attacker = 0;
-int32_t MessageType(void*) { return g_damageType; }
-uint32_t MessageAttacker(void*) { return g_attacker; }
-
 TEST_F(InstallTest, DamageToTheLocalPlayerIsRecordedWithItsKind) {
   Start();
   standin->StartNewGame();
   uint8_t* player = static_cast<uint8_t*>(standin->Player());
   *reinterpret_cast<float*>(player + 0x148) = 720.0f;
-  uintptr_t table[18] = {};
-  table[9] = reinterpret_cast<uintptr_t>(&MessageType);
-  table[17] = reinterpret_cast<uintptr_t>(&MessageAttacker);
-  using DoDamage = uintptr_t (*)(void*, void*);
-  auto doDamage = reinterpret_cast<DoDamage>(standin->Base() + 0xC00B0);
-
-  DamageMessage fall{table, 72.0f};
-  doDamage(player, &fall);
-  g_damageType = 7;
-  g_attacker = 0x4242;  // nobody this client knows
-  DamageMessage shot{table, 1000.0f};
-  doDamage(player, &shot);
+  standin->Damage(player, 72.0f, 21, 0);
+  standin->Damage(player, 1000.0f, 7, 0x4242);  // nobody this client knows
 
   const std::vector<LocalDamageData> damage = game->TakeLocalDamage();
   ASSERT_EQ(damage.size(), 2u);
@@ -142,7 +123,7 @@ TEST_F(InstallTest, DamageToTheLocalPlayerIsRecordedWithItsKind) {
   // Damage to some other character is the game's alone.
   uint8_t* henry = standin->FindHuman("Henry");
   *reinterpret_cast<float*>(henry + 0x148) = 720.0f;
-  doDamage(henry, &fall);
+  standin->Damage(henry, 72.0f, 21, 0);
   EXPECT_TRUE(game->TakeLocalDamage().empty());
   EXPECT_FLOAT_EQ(*reinterpret_cast<float*>(henry + 0x148), 648.0f);
 }
