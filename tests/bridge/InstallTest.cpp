@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "client/game/BridgeState.h"
+#include "client/game/CharacterAccess.h"
+#include "client/game/GameHooks.h"
 #include "platform/hook/HookEngine.h"
 #include "tests/bridge/StandinFixture.h"
 
@@ -126,6 +128,28 @@ TEST_F(InstallTest, DamageToTheLocalPlayerIsRecordedWithItsKind) {
   standin->Damage(henry, 72.0f, 21, 0);
   EXPECT_TRUE(game->TakeLocalDamage().empty());
   EXPECT_FLOAT_EQ(*reinterpret_cast<float*>(henry + 0x148), 648.0f);
+}
+
+TEST_F(InstallTest, AnimationsAndWalkStylesOfCharactersAreFollowedWithTheirFirst64Bytes) {
+  Start();
+  uint8_t* henry = standin->NewEntity(14, "Henry");
+  void* behaviour = client::GetBehaviourObject(henry);
+  ASSERT_NE(behaviour, nullptr);
+  const std::string longName(300, 'a');
+  const auto activity = [&] {
+    client::ActivityRecords& records = client::Activities();
+    std::lock_guard lock(records.lock);
+    return records.activities[behaviour];
+  };
+  for (const std::string& name : {std::string("idle_smoke"), longName}) {
+    const std::string kept = name.substr(0, 64);
+    GameHandle handle;
+    ASSERT_TRUE(client::PlayAnimation(henry, name.c_str(), false, handle));
+    EXPECT_EQ(activity().animation, kept);
+    client::SetWalkStyle(henry, name.c_str());
+    EXPECT_EQ(activity().walkStyle, kept);
+    client::ReleaseHandle(handle);
+  }
 }
 
 }  // namespace
