@@ -328,29 +328,10 @@ struct GameDetours {
     return fistFightMoves(move, action);
   }
 
-  // The remote player whose character this is, 0xFFFF when none.
-  static uint16_t PlayerOfCharacter(GameDE& game, void* character) {
-    std::lock_guard lock(game.mainLock);
-    for (const auto& [player, entity] : game.remoteCharacters)
-      if (entity == character) return player;
-    return 0xFFFF;
-  }
-
-  // The remote player whose character has this game id (the last match), 0xFFFF when none.
-  static uint16_t PlayerOfGameId(GameDE& game, uint32_t gameId) {
-    std::lock_guard lock(game.mainLock);
-    uint16_t found = 0xFFFF;
-    for (const auto& [player, entity] : game.remoteCharacters) {
-      uint32_t id = 0;
-      if (entity != nullptr && SafeRead32(Address(entity) + 0x24, &id) && id == gameId) found = player;
-    }
-    return found;
-  }
-
   static uintptr_t HumanDoDamage(void* character, void* message) {
     GameDE* game = GameDE::Instance();
     if (game == nullptr) return humanDoDamage(character, message);
-    const uint16_t player = PlayerOfCharacter(*game, character);
+    const uint16_t player = game->RemotePlayerIdOf(character);
     if (player == 0xFFFF) return humanDoDamage(character, message);
     float before = 0;
     SafeRead32(Address(character) + 0x148, &before);
@@ -387,7 +368,7 @@ struct GameDetours {
     float* health = reinterpret_cast<float*>(Address(character) + 0x148);
     float before = 0;
     const bool healthRead = SafeRead32(Address(health), &before);
-    if (attacker != 0 && PlayerOfGameId(*game, attacker) != 0xFFFF) {
+    if (attacker != 0 && game->RemotePlayerOfGameId(attacker) != 0xFFFF) {
       // Damage from a remote player's character is the server's to decide: the game's call changes nothing.
       if (!healthRead || before <= 0) return doDamage(character, message);
       Guarded([&] { *health = before + 100000.0f; });

@@ -120,6 +120,8 @@ class GameDE : public IGame {
   void RecordFightPicked();
   // The remote id whose character the entity is, 0xFFFF when none (main lock).
   uint16_t RemotePlayerIdOf(void* entity);
+  // The remote id whose character has the game id (the last match), 0xFFFF when none (main lock).
+  uint16_t RemotePlayerOfGameId(uint32_t gameId);
 
  private:
   friend struct GameDetours;

@@ -43,17 +43,21 @@ std::vector<CharacterPlace> GameDE::RemoteCharacterPlaces() {
   return places;
 }
 
-void GameDE::RecordLocalDamage(float damage, uint32_t kind, uint32_t attackerGameId, bool died) {
+uint16_t GameDE::RemotePlayerOfGameId(uint32_t gameId) {
   std::vector<std::pair<uint16_t, uint32_t>> gameIds;
   {
     std::lock_guard lock(mainLock);
     for (const auto& [id, character] : remoteCharacters) {
-      uint32_t gameId = 0;
-      if (SafeRead32(reinterpret_cast<uintptr_t>(character) + 0x24, &gameId)) gameIds.emplace_back(id, gameId);
+      uint32_t read = 0;
+      if (SafeRead32(reinterpret_cast<uintptr_t>(character) + 0x24, &read)) gameIds.emplace_back(id, read);
     }
   }
+  return AttackerOf(gameId, gameIds);
+}
+
+void GameDE::RecordLocalDamage(float damage, uint32_t kind, uint32_t attackerGameId, bool died) {
   const uint8_t damageKind = DamageKindOf(static_cast<int32_t>(kind));
-  const uint16_t attacker = AttackerOf(attackerGameId, gameIds);
+  const uint16_t attacker = RemotePlayerOfGameId(attackerGameId);
   std::lock_guard lock(damageLock);
   localDamage.push_back({damage, damageKind, attacker, died});
   if (died) Log("[client] the local player died");
