@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "launcher/LauncherApp.h"
@@ -40,15 +42,16 @@ class LauncherAppTest : public testing::Test {
     WriteIniString(ini_, "launcher", "master_url", "http://127.0.0.1:9/servers");
     WriteIniString(ini_, "launcher", "update_url", "http://127.0.0.1:9/qor-client.json");
   }
-  std::unique_ptr<LauncherApp> Open() {
+  std::unique_ptr<LauncherApp> Open(
+      UpdaterOptions updater = {}, std::function<double()> frameClock = [] { return 0.0; }) {
     LauncherAppOptions options;
     options.discordPipePrefix = R"(\\.\pipe\qor-app-test-none-)";
     options.gameScan = [] { return false; };
-    options.frameClock = [] { return 0.0; };
+    options.frameClock = std::move(frameClock);
     options.steamRegistryKey = L"Software\\qor-tests\\no-steam";
     options.packSync.listTimeout = 3s;
     options.packSync.connectTimeout = 2s;
-    return std::make_unique<LauncherApp>(folder_.path().wstring(), LauncherFonts{}, false, UpdaterOptions{}, options);
+    return std::make_unique<LauncherApp>(folder_.path().wstring(), LauncherFonts{}, false, std::move(updater), options);
   }
   fs::path InstallGame() {
     const fs::path game = folder_.path() / "game" / "Mafia II Definitive Edition.exe";
@@ -148,6 +151,34 @@ TEST_F(LauncherAppTest, AFailedPackSyncLeavesTheScreenWithTheError) {
   EXPECT_EQ(app->StatusText(), TrFormat(LauncherText::kPackFailed, "the server doesn't answer"));
   EXPECT_TRUE(app->StatusIsError());
   EXPECT_EQ(app->GameProcessId(), 0u);
+}
+
+// A failure while checking says nothing; the updater runs again once 600 s of the frame clock have passed.
+TEST_F(LauncherAppTest, TheUpdaterRunsAgainAfterItsIntervalAndACheckFailureStaysQuiet) {
+  WriteVersionFile(folder_.path(), "1.0");
+  std::atomic<int> sessions{0};
+  UpdaterOptions updater;
+  updater.openSession = [&sessions] {
+    ++sessions;
+    return HttpFetch([](const std::string&, const BodySink&) { return std::string("no answer (12029)"); });
+  };
+  double now = 0;
+  auto app = Open(updater, [&now] { return now; });
+  const auto settled = [&] {
+    app->PollUpdater();
+    return sessions == 1 && app->StatusText().empty();
+  };
+  ASSERT_TRUE(WaitFor(settled));
+  now = 599;
+  app->PollUpdater();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(sessions, 1);
+  now = 600;
+  ASSERT_TRUE(WaitFor([&] {
+    app->PollUpdater();
+    return sessions == 2;
+  }));
+  EXPECT_EQ(app->StatusText(), "");
 }
 
 }  // namespace
