@@ -18,9 +18,18 @@ int TracebackHandler(lua_State* L) {
 
 }  // namespace
 
+lua_State* MainThread(lua_State* L) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+  lua_State* main = lua_tothread(L, -1);
+  lua_pop(L, 1);
+  return main;
+}
+
 LuaRef LuaRef::FromTop(lua_State* L) {
+  lua_State* main = MainThread(L);
+  const int reference = luaL_ref(L, LUA_REGISTRYINDEX);
   LuaRef ref;
-  ref.ref_ = std::shared_ptr<Ref>(new Ref(L, luaL_ref(L, LUA_REGISTRYINDEX)));
+  ref.ref_ = std::make_shared<Ref>(main, reference);
   return ref;
 }
 

@@ -12,7 +12,8 @@
 
 namespace qor::client {
 
-// A registry reference, released when the last copy goes. Used only while its state lives.
+// A registry reference, released when the last copy goes. Used only while its state lives. It
+// keeps the state's main thread: the thread that made it may be a coroutine collected long before.
 class LuaRef {
  public:
   LuaRef() = default;
@@ -38,6 +39,9 @@ struct Handler {
   LuaRef fn;
   LuaRef errorHandler;
 };
+
+// The main thread of the state that `L` (perhaps a coroutine) belongs to.
+lua_State* MainThread(lua_State* L);
 
 // Pushes the default error handler: the message (or a fixed text for a non-string) and a traceback.
 void PushTracebackHandler(lua_State* L);

@@ -1,9 +1,38 @@
 #pragma once
 // Registration of the script API tables in a resource's state.
 
+#include <initializer_list>
+#include <string>
+
 #include "client/scripts/ClientScripts.h"
 
 namespace qor::client {
+
+// A script API function of one resource.
+using ApiFunction = int (*)(lua_State* L, ClientScripts::Resource& resource);
+
+// The entry Lua calls: while the resource's state closes (finalizers run then) the function does
+// nothing and returns nothing; a C++ exception becomes a Lua error with its text.
+template <ApiFunction F>
+int ApiEntry(lua_State* L) {
+  ClientScripts::Resource* resource = Context<ClientScripts::Resource>(L);
+  if (resource->closing) return 0;
+  std::string error;
+  try {
+    return F(L, *resource);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  return luaL_error(L, "%s", error.c_str());
+}
+
+// A global table of API functions bound to the resource.
+struct ApiEntryPoint {
+  const char* name;
+  lua_CFunction fn;
+};
+void RegisterApiTable(ClientScripts::Resource& resource, const char* table,
+                      std::initializer_list<ApiEntryPoint> functions);
 
 // print, events, timer and chat.
 void RegisterScriptApi(ClientScripts::Resource& resource);

@@ -69,12 +69,31 @@ class ScriptHostTest : public testing::Test {
                       [&](const std::string& line) { return line.find(text) != std::string::npos; }));
   }
   void MarkLog() { mark_ = GetRecentLogLines().size(); }
+  // The lines logged since the mark.
+  std::vector<std::string> LoggedLines() {
+    const auto lines = GetRecentLogLines();
+    return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(mark_, lines.size())), lines.end()};
+  }
+  // A global `note()` in the resource's state that counts its calls here, outside the script API.
+  void AddNote(const std::string& name) {
+    lua_State* L = scripts_.FindRunning(name)->lua;
+    lua_pushlightuserdata(L, &notes_);
+    lua_pushcclosure(
+        L,
+        [](lua_State* state) {
+          ++*static_cast<int*>(lua_touserdata(state, lua_upvalueindex(1)));
+          return 0;
+        },
+        1);
+    lua_setglobal(L, "note");
+  }
   void Advance(int64_t ms) { now_ += ms * 1'000'000; }
 
   int64_t now_ = 1'000'000'000;
   bool foreground_ = true;
   std::set<int> down_;
   size_t mark_ = 0;
+  int notes_ = 0;
   NullGame game_;
   client::ClientScripts scripts_;
 };
