@@ -34,8 +34,19 @@ struct ApiEntryPoint {
 void RegisterApiTable(ClientScripts::Resource& resource, const char* table,
                       std::initializer_list<ApiEntryPoint> functions);
 
-// print, events, timer and chat.
+// Every global table of the API but `web`, in their order.
 void RegisterScriptApi(ClientScripts::Resource& resource);
+void RegisterEventsApi(ClientScripts::Resource& resource);
+void RegisterChatApi(ClientScripts::Resource& resource);
+void RegisterPeopleApi(ClientScripts::Resource& resource);
+void RegisterMarkerApi(ClientScripts::Resource& resource);
+void RegisterNativesApi(ClientScripts::Resource& resource);
+void RegisterKeysApi(ClientScripts::Resource& resource);
+void RegisterHudAndCameraApi(ClientScripts::Resource& resource);
+// The immediate-mode UI over the overlay's Dear ImGui.
+void BindUi(lua_State* L, ClientScripts::Resource& resource);
+// The overlay's display size in pixels; false without an ImGui context.
+bool OverlayDisplaySize(float& width, float& height);
 // The resource's one page.
 void RegisterWebApi(ClientScripts::Resource& resource);
 

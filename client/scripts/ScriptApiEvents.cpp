@@ -111,6 +111,17 @@ void RegisterApiTable(Resource& resource, const char* table, std::initializer_li
 }
 
 void RegisterScriptApi(Resource& resource) {
+  RegisterEventsApi(resource);
+  RegisterPeopleApi(resource);
+  RegisterMarkerApi(resource);
+  RegisterNativesApi(resource);
+  RegisterKeysApi(resource);
+  RegisterChatApi(resource);
+  BindUi(resource.lua, resource);
+  RegisterHudAndCameraApi(resource);
+}
+
+void RegisterEventsApi(Resource& resource) {
   lua_State* L = resource.lua;
   lua_pushlightuserdata(L, &resource);
   lua_pushcclosure(L, ApiEntry<Print>, 1);
@@ -123,7 +134,8 @@ void RegisterScriptApi(Resource& resource) {
   RegisterApiTable(
       resource, "timer",
       {{"after", ApiEntry<TimerAfter>}, {"every", ApiEntry<TimerEvery>}, {"cancel", ApiEntry<TimerCancel>}});
-  RegisterApiTable(resource, "chat", {{"send", ApiEntry<ChatSend>}});
 }
+
+void RegisterChatApi(Resource& resource) { RegisterApiTable(resource, "chat", {{"send", ApiEntry<ChatSend>}}); }
 
 }  // namespace qor::client

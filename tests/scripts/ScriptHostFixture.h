@@ -1,12 +1,17 @@
 #pragma once
-// A script host with a settable clock and keyboard, a page layer that records, and helpers to
-// start resources and read their Lua globals.
+// A script host with a settable clock and keyboard, a network client fed server messages by hand,
+// a game and a page layer that record, and helpers to start resources and read their Lua globals.
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <algorithm>
+
+#include <map>
+#include <optional>
 #include <set>
 
+#include "client/runtime/NetClient.h"
 #include "client/scripts/ClientScripts.h"
 #include "client/web/IWebLayer.h"
 #include "shared/Log.h"
@@ -37,10 +42,52 @@ class RecordingWebLayer : public client::IWebLayer {
   void CloseAll() override { calls.push_back("close all"); }
 };
 
+// The game as the script API sees it: characters with positions, the local player, the camera,
+// and the calls that change the game, written down as text.
+class RecordingGame : public NullGame {
+ public:
+  struct NativeCall {
+    std::string target, function;
+    std::vector<ScriptValue> args;
+    std::function<void(bool, std::string)> reply;
+  };
+  std::map<uint16_t, Vec3> characters;
+  bool inWorld = false;
+  PlayerStateData local;
+  std::optional<CameraData> camera;
+  std::vector<std::string> calls;
+  std::vector<NativeCall> natives;
+  std::vector<std::function<void(std::optional<RayHit>)>> rays;
+
+  std::optional<Vec3> GetRemotePlayerPosition(uint16_t player) override {
+    const auto found = characters.find(player);
+    return found == characters.end() ? std::nullopt : std::optional<Vec3>(found->second);
+  }
+  bool IsLocalPlayerInWorld() override { return inWorld; }
+  PlayerStateData GetLocalPlayerState() override { return local; }
+  bool GetCamera(CameraData& out) override {
+    if (camera) out = *camera;
+    return camera.has_value();
+  }
+  void SetScriptHudHidden(uint32_t mask) override { calls.push_back("hud " + std::to_string(mask)); }
+  void SetCameraOnPlayer(const Vec3& position, const Vec3& target, float time) override {
+    calls.push_back(fmt::format("camera ({:g} {:g} {:g}) ({:g} {:g} {:g}) {:g}", position.x, position.y, position.z,
+                                target.x, target.y, target.z, time));
+  }
+  void ResetCamera() override { calls.push_back("camera reset"); }
+  void CallNative(const std::string& target, const std::string& function, const std::vector<ScriptValue>& args,
+                  std::function<void(bool, std::string)> reply) override {
+    natives.push_back({target, function, args, std::move(reply)});
+  }
+  void Raycast(const Vec3&, const Vec3&, std::function<void(std::optional<RayHit>)> done) override {
+    rays.push_back(std::move(done));
+  }
+};
+
 class ScriptHostTest : public testing::Test {
  protected:
   ScriptHostTest()
-      : scripts_(&game_, nullptr,
+      : scripts_(&game_, &net_,
                  {[this] { return now_; }, [this] { return foreground_; },
                   [this](int key) { return down_.count(key) > 0; }}) {}
 
@@ -94,7 +141,8 @@ class ScriptHostTest : public testing::Test {
   std::set<int> down_;
   size_t mark_ = 0;
   int notes_ = 0;
-  NullGame game_;
+  RecordingGame game_;
+  client::NetClient net_{&game_, "Vito"};
   client::ClientScripts scripts_;
 };
 
