@@ -2,6 +2,7 @@
 // game's answers come from another thread, as the logic thread gives them.
 
 #include <cmath>
+#include <numbers>
 #include <thread>
 
 #include "client/scripts/ScreenProjection.h"
@@ -143,7 +144,7 @@ TEST_F(ScriptHostTest, CameraPlacements) {
   )");
   game_.inWorld = true;
   game_.local.position = {10, 20, 1};
-  game_.local.heading = static_cast<float>(M_PI / 2);
+  game_.local.heading = std::numbers::pi_v<float> / 2;
   Eval("c", "camera.lookFrom({10, 25, 3}, {12, 20, 1}, 1)");
   const std::vector<std::string> want{
       "camera (1 2 3) (1 2 3) 0.5",
