@@ -58,11 +58,16 @@ class RecordingGame : public NullGame {
   std::vector<std::string> calls;
   std::vector<NativeCall> natives;
   std::vector<std::function<void(std::optional<RayHit>)>> rays;
+  std::map<uint32_t, BlipData> blips;
 
   std::optional<Vec3> GetRemotePlayerPosition(uint16_t player) override {
     const auto found = characters.find(player);
     return found == characters.end() ? std::nullopt : std::optional<Vec3>(found->second);
   }
+  void SpawnRemotePlayer(uint16_t player, const std::string&, const PlayerStateData& state) override {
+    characters[player] = state.position;
+  }
+  void SyncBlips(std::map<uint32_t, BlipData> shown) override { blips = std::move(shown); }
   bool IsLocalPlayerInWorld() override { return inWorld; }
   PlayerStateData GetLocalPlayerState() override { return local; }
   bool GetCamera(CameraData& out) override {
