@@ -6,6 +6,7 @@
 #include "client/runtime/NetClient.h"
 #include "client/scripts/ScriptApi.h"
 #include "client/scripts/ScriptColor.h"
+#include "shared/DiscordPayload.h"
 
 namespace qor::client {
 namespace {
@@ -36,10 +37,8 @@ uint32_t ParseColor(lua_State* L, int index) {
   }
 }
 
-std::string LabelText(lua_State* L, int index) {
-  const std::string_view text = CheckString(L, index);
-  return std::string(text.substr(0, kMaxLabelText));
-}
+// At most 256 bytes, never ending inside a UTF-8 character.
+std::string LabelText(lua_State* L, int index) { return std::string(CutUtf8(CheckString(L, index), kMaxLabelText)); }
 
 // Pushes options[name] when options is a table, else nil.
 int Option(lua_State* L, int options, const char* name) {

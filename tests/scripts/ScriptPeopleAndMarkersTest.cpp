@@ -130,9 +130,11 @@ TEST_F(ScriptPeopleTest, LabelsAndIconsAsCreated) {
     idWrite = pcall(function() plain.id = 99 end)
     badAttach = pcall(labels.attach, 1.5, "x")
     badColour = pcall(plain.setColor, plain, {})
+    labels.create(string.rep("a", 255) .. "\u{e9}", 0, 0, 0)
   )");
   const auto& labels = net_.scriptLabels();
-  ASSERT_EQ(labels.size(), 3u);
+  ASSERT_EQ(labels.size(), 4u);
+  EXPECT_EQ(labels.at(4).text, std::string(255, 'a'));  // not half of the last character
   const client::LabelData& plain = labels.at(1);
   EXPECT_EQ(plain.text, std::string(256, 'a'));
   EXPECT_EQ(plain.colour, 0xFF0000u);
