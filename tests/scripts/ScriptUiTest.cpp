@@ -119,5 +119,31 @@ TEST_F(ScriptUiTest, AClickedButtonReportsOnePress) {
   EXPECT_EQ(Eval("b", "presses"), "1");
 }
 
+TEST_F(ScriptUiTest, TypedTextStopsAtTheClampedMaximumLength) {
+  ImGui::GetIO().DisplaySize = ImVec2(1920, 1080);
+  for (const auto& [limit, typed, kept] : {std::tuple{"0", 3, 1}, {"nil", 70, 64}, {"5000", 1100, 1024}}) {
+    Start("i", std::string("text = ''\nui.onDraw(function() ui.window('w', {x = 0, y = 0, width = 300, height = 200}, "
+                           "function() text = ui.input('##n', text, ") +
+                   limit + ") end) end)");
+    ImGuiIO& io = ImGui::GetIO();
+    Frame();
+    io.AddMousePosEvent(50, 35);  // on the field, the window's first item
+    Frame();
+    io.AddMouseButtonEvent(0, true);
+    Frame();
+    io.AddMouseButtonEvent(0, false);
+    Frame();
+    for (int i = 0; i < typed; ++i) io.AddInputCharacter('x');
+    Frame();
+    Frame();
+    EXPECT_EQ(Eval("i", "#text"), std::to_string(kept)) << limit;
+    io.AddMousePosEvent(1000, 1000);  // away, so the next run starts unfocused
+    io.AddMouseButtonEvent(0, true);
+    Frame();
+    io.AddMouseButtonEvent(0, false);
+    Frame();
+  }
+}
+
 }  // namespace
 }  // namespace qor::test
