@@ -2,7 +2,6 @@
 
 #include "client/game/BridgePlaceholders.h"
 
-#include "client/game/Detours.h"
 #include "client/game/IntroSkip.h"
 
 namespace qor::client {
@@ -10,6 +9,5 @@ namespace qor::client {
 void InstallDirectInputHook() {}
 void InstallIntroVideoSkip() {}
 bool MainMenuReached() { return false; }
-void LogStackTrace() {}
 
 }  // namespace qor::client
