@@ -20,6 +20,7 @@ inline constexpr uintptr_t kLuaGlobalMarker = 0x18736D0;
 inline constexpr uintptr_t kRayContextVtable = 0x1961410;
 inline constexpr uintptr_t kMoveCommandVtable = 0x184BFE0;
 inline constexpr uintptr_t kStandCommandVtable = 0x184BFD8;
+inline constexpr uintptr_t kCameraManager = 0x1CD5D88;  // its main camera at +0x120
 
 // Functions
 inline constexpr uintptr_t kCreateEntity = 0x3A4DE0;

@@ -3,12 +3,11 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/GameBase.h"
 #include "client/game/GameDE.h"
+#include "client/game/GameOffsets.h"
 #include "client/game/LocalPlayerStateRules.h"
 
 namespace qor::client {
 namespace {
-
-constexpr uintptr_t kMainCameraHolder = 0x1CD5D88;
 
 uintptr_t At(void* object, uintptr_t offset) { return reinterpret_cast<uintptr_t>(object) + offset; }
 
@@ -22,7 +21,7 @@ int32_t SelectedWeapon(void* character) {
 }
 
 bool ReadMainCamera(LocalPlayerReads& reads) {
-  const uintptr_t holder = ReadPtrOrNull(GameBase() + kMainCameraHolder);
+  const uintptr_t holder = ReadPtrOrNull(GameBase() + offsets::kCameraManager);
   const uintptr_t camera = holder != 0 ? ReadPtrOrNull(holder + 0x120) : 0;
   return camera != 0 && SafeRead48(camera + 0x70, reads.camera) && SafeRead32(camera + 0x174, &reads.fieldOfView) &&
          SafeRead32(camera + 0x178, &reads.aspect);
