@@ -35,8 +35,8 @@ void ChatWindow::Draw(bool inputWantedElsewhere, const Send& send, OverlayPlatfo
 
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float L = ImGui::GetTextLineHeightWithSpacing();
-  const float shown = static_cast<float>(history_.timings().shownLines);
-  const float h = shown * L + (open_ ? 1.6f * L : 0.0f) + 16.0f;
+  const float rows = static_cast<float>(history_.timings().shownLines);
+  const float h = rows * L + (open_ ? 1.6f * L : 0.0f) + 16.0f;
   ImGui::SetNextWindowPos(ImVec2(display.x * 0.015f, display.y * 0.62f - h), ImGuiCond_Always);
   ImGui::SetNextWindowSize(ImVec2(display.x * 0.38f, h), ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(open_ ? 0.35f : 0.0f);
@@ -44,9 +44,13 @@ void ChatWindow::Draw(bool inputWantedElsewhere, const Send& send, OverlayPlatfo
                            ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing;
   if (!open_) flags |= ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav;
-  if (ImGui::Begin("##qor_chat", nullptr, flags)) {
+  // Idle, the chat is its lines alone, without a frame around them.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, open_ ? ImGui::GetStyle().WindowBorderSize : 0.0f);
+  const bool shown = ImGui::Begin("##qor_chat", nullptr, flags);
+  ImGui::PopStyleVar();
+  if (shown) {
     const std::vector<const ChatLine*> lines = history_.Shown();
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (shown - static_cast<float>(lines.size())) * L);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (rows - static_cast<float>(lines.size())) * L);
     ImDrawList* list = ImGui::GetWindowDrawList();
     for (const ChatLine* line : lines) {
       const float alpha = static_cast<float>(history_.LineAlpha(*line, now, open_));
