@@ -79,7 +79,8 @@ TEST_P(FrameRoad, ClientDrawsOntoEveryFrameOfTheGame) {
   // The launcher hands its environment to the game, which reads how to render from it.
   SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"30000");
   SetEnvironmentVariableW(L"QOR_STANDIN_SWAP_CHAIN", GetParam());
-  SetEnvironmentVariableW(L"QOR_STANDIN_SCREENSHOT_FRAME", L"20");
+  // Early, while the world still loads: the status screen is up from the first frame.
+  SetEnvironmentVariableW(L"QOR_STANDIN_SCREENSHOT_FRAME", L"3");
   test::LauncherFolder f(test::BuiltFile(QOR_CLIENT_DLL));
   const std::filesystem::path shot = f.gameExe.parent_path() / "frame.png";
   SetEnvironmentVariableW(L"QOR_STANDIN_SCREENSHOT", shot.wstring().c_str());
