@@ -73,10 +73,6 @@ void SetPageLayer(PageFrameSource* pages);
 #ifdef _WIN32
 // Into ImGui's font atlas, once, by the overlay set-up.
 void LoadOverlayFonts();
-
-// Steps that other parts of the client provide.
-void AttachWindowProc(HWND window);
-void FeedInputToImGui();
 #endif
 
 }  // namespace qor::client
