@@ -13,16 +13,6 @@ constexpr float kTextSize = 22.0f;
 
 }  // namespace
 
-bool WorldToScreen(IGame& game, const Vec3& point, float& x, float& y, float& distance) {
-  CameraData camera;
-  ScreenPoint p;
-  if (!game.GetCamera(camera) || !ProjectPoint(camera, point, p)) return false;
-  x = p.x;
-  y = p.y;
-  distance = p.distance;
-  return true;
-}
-
 WorldTextPass::WorldTextPass(IGame& game, const WorldSettings& world, std::optional<uint16_t> ownId, ImVec2 display,
                              float bannerAlpha, WorldTextRules rules)
     : game_(game), world_(world), ownId_(ownId), display_(display), banner_(bannerAlpha), rules_(rules) {

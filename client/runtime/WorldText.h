@@ -14,9 +14,6 @@
 
 namespace qor::client {
 
-// Reads the game's camera through the game.
-bool WorldToScreen(IGame& game, const Vec3& point, float& x, float& y, float& distance);
-
 // One frame's pass: the camera is read once, so every item of the frame is projected with the same view.
 class WorldTextPass {
  public:

@@ -46,8 +46,8 @@ TEST_F(GameCamera, ImplausibleLensesAndAMissingCameraReadAsNone) {
     float fieldOfView, aspect;
     bool read;
   };
-  const std::vector<Case> table = {{0.1f, 1.5f, false},  {3.0f, 1.5f, false}, {1.0f, 0.1f, false},
-                                   {0.11f, 1.5f, true},  {2.99f, 0.11f, true}, {NAN, 1.5f, false}};
+  const std::vector<Case> table = {{0.1f, 1.5f, false}, {3.0f, 1.5f, false},  {1.0f, 0.1f, false},
+                                   {0.11f, 1.5f, true}, {2.99f, 0.11f, true}, {NAN, 1.5f, false}};
   for (const Case& c : table) {
     standin::StandinCameraView view;
     view.fieldOfView = c.fieldOfView;
