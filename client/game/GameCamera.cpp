@@ -10,7 +10,7 @@
 namespace qor::client {
 
 bool GameDE::GetCamera(CameraData& out) {
-  const uintptr_t manager = ReadPtrOrNull(GameBase() + offsets::kCameraManager);
+  const uintptr_t manager = ReadPtrOrNull(GameBase() + offsets::kMainCameraHolder);
   const uintptr_t camera = manager != 0 ? ReadPtrOrNull(manager + 0x120) : 0;
   float m[12];
   float fieldOfView = 0;

@@ -57,11 +57,11 @@ TEST_F(GameCamera, ImplausibleLensesAndAMissingCameraReadAsNone) {
     EXPECT_EQ(game->GetCamera(camera), c.read) << c.fieldOfView << " " << c.aspect;
   }
   // The game has no camera manager yet.
-  *reinterpret_cast<uintptr_t*>(standin->Base() + client::offsets::kCameraManager) = 0;
+  *reinterpret_cast<uintptr_t*>(standin->Base() + client::offsets::kMainCameraHolder) = 0;
   CameraData camera;
   EXPECT_FALSE(game->GetCamera(camera));
   // A manager pointer into unmapped memory is a failed read, not a crash.
-  *reinterpret_cast<uintptr_t*>(standin->Base() + client::offsets::kCameraManager) = 0x10;
+  *reinterpret_cast<uintptr_t*>(standin->Base() + client::offsets::kMainCameraHolder) = 0x10;
   EXPECT_FALSE(game->GetCamera(camera));
 }
 

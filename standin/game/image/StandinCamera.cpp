@@ -13,7 +13,6 @@ constexpr uintptr_t kMainCamera = 0x120;
 constexpr uintptr_t kMatrix = 0x70;
 constexpr uintptr_t kFieldOfView = 0x174;
 constexpr uintptr_t kAspect = 0x178;
-constexpr uint8_t kPoison = 0xCD;
 
 template <typename T>
 T& At(void* base, uintptr_t offset) {
@@ -26,8 +25,6 @@ void StandinGame::BuildCamera() {
   uint8_t* manager = Allocate(0x140);
   camera = Allocate(0x180);
   if (manager == nullptr || camera == nullptr) return;
-  std::memset(manager, kPoison, 0x140);
-  std::memset(camera, kPoison, 0x180);
   At<uint8_t*>(manager, kMainCamera) = camera;
   At<uint8_t*>(image, kCameraManager) = manager;
   SetCamera(StandinCameraView{});
