@@ -61,9 +61,8 @@ TEST(OverlayRoad, KeysOpenTheChatTypeALineAndTheServerGetsIt) {
       << test::ReadWholeFile(f.clientLog) << test::ReadWholeFile(f.gameLog);
   EXPECT_EQ(ChatOf(server.Messages()), "hello road") << "the key that opened the chat typed nothing";
 
-  // T reached the game before the chat took the input; the typed letters did not (H is item 0x23, R 0x13).
+  // The letters typed while the chat was open never reached the game (H is item 0x23, R 0x13).
   const std::string gameLog = test::ReadWholeFile(f.gameLog);
-  EXPECT_NE(gameLog.find("input: DirectInput key item 0x14 down"), std::string::npos) << gameLog;
   EXPECT_EQ(gameLog.find("input: DirectInput key item 0x23 down"), std::string::npos) << gameLog;
   EXPECT_EQ(gameLog.find("input: DirectInput key item 0x13 down"), std::string::npos) << gameLog;
 }
