@@ -85,7 +85,7 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
       const std::string digest = reader.ReadBytes(32);
       if (!reader.ok()) return std::nullopt;
       const fs::path relative = PathFromUtf8(GenericPath(file.relativePath));
-      if (!IsSafeRelativePath(relative.wstring())) return std::nullopt;
+      if (!IsSafeRelativePath(WideFromPath(relative))) return std::nullopt;
       file.localPath = (packFolder / relative).lexically_normal();
       if (!IsInsideFolder(packFolder, file.localPath)) return std::nullopt;
       std::copy(digest.begin(), digest.end(), reinterpret_cast<char*>(file.sha256.data()));

@@ -39,7 +39,7 @@ UpdateManifest ParseUpdateManifest(std::string_view text) {
     std::string generic = file.path;  // '\' separates on Windows; keep it so everywhere
     std::replace(generic.begin(), generic.end(), '\\', '/');
     file.widePath = PathFromUtf8(generic);
-    if (!IsSafeRelativePath(file.widePath.wstring())) throw std::runtime_error("bad path " + file.path);
+    if (!IsSafeRelativePath(WideFromPath(file.widePath))) throw std::runtime_error("bad path " + file.path);
     file.size = ReadSize(entry.at("size"));
     file.sha256 = entry.at("sha256").get<std::string>();
     manifest.files.push_back(std::move(file));
