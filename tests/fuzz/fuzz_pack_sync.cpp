@@ -109,6 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qor::launcher::DlcSync sync(fixture.root, options);
   const qor::launcher::DlcStatus status = sync.RunNow("127.0.0.1", fixture.server.port());
   if (status.state != qor::launcher::DlcState::Ready && status.state != qor::launcher::DlcState::Failed) std::abort();
+  // What one visit made ready, the next visit finds ready: a list must not make a file download every time.
+  if (status.state == qor::launcher::DlcState::Ready) {
+    const qor::launcher::DlcStatus again = sync.RunNow("127.0.0.1", fixture.server.port());
+    if (again.state != qor::launcher::DlcState::Ready || again.filesTotal != 0) std::abort();
+  }
 
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fixture.folder.path())) {
     const fs::path path = entry.path();
