@@ -173,9 +173,9 @@ TEST(NetClientLoopback, RejectThenReconnectAfterFiveSecondsWithTheReasonKept) {
       net.Connect("127.0.0.1", server.port());
     }
   };
-  auto until = [&](const std::function<bool()>& done) {
+  auto until = [&](const std::function<bool()>& done, int64_t step = 10'000'000) {
     return ServiceUntil(
-        net, now, 10'000'000,
+        net, now, step,
         [&] {
           frame();
           return done();
@@ -188,7 +188,8 @@ TEST(NetClientLoopback, RejectThenReconnectAfterFiveSecondsWithTheReasonKept) {
   EXPECT_TRUE(LogHas("[client] disconnected by server"));
 
   server.AnswerHelloWithWelcome({});
-  ASSERT_TRUE(until([&] { return attempts.size() == 2; }));
+  // Large clock steps while waiting out the pause, so a loaded machine reaches it within the wall-clock bound.
+  ASSERT_TRUE(until([&] { return attempts.size() == 2; }, 100'000'000));
   EXPECT_GE(attempts[1] - attempts[0], 5'000'000'000);
   EXPECT_EQ(net.rejectionText(), "Server is full");  // kept while reconnecting
   ASSERT_TRUE(until([&] { return net.state() == ConnectionState::Joined; }));
