@@ -7,7 +7,6 @@
 
 namespace qor::client {
 
-void InstallDirectInputHook() {}
 void InstallIntroVideoSkip() {}
 bool MainMenuReached() { return false; }
 void LogStackTrace() {}

@@ -9,7 +9,6 @@ namespace qor::client {
 
 class GameDE;
 
-void InstallDirectInputHook();
 // Makes a new page layer, replacing an earlier one, and hands it to the frame driver and the key forwarder.
 void InstallPageLayer(GameDE& game);
 // The window procedure's keyboard messages for the newest page layer.

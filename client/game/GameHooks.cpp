@@ -10,6 +10,7 @@
 #include "client/game/GameDE.h"
 #include "client/game/GameLua.h"
 #include "client/game/GameOffsets.h"
+#include "client/runtime/DirectInputHooks.h"
 #include "client/runtime/DxgiHooks.h"
 #include "platform/hook/HookEngine.h"
 #include "shared/Log.h"
@@ -63,7 +64,7 @@ bool GameDE::Install(FrameCallback onFrame) {
   }
   InstallGameHooksBeforePageLayer();
   HookLuaNewState();
-  InstallDirectInputHook();
+  HookDirectInput();
   InstallPageLayer(*this);
   InstallGameHooksAfterPageLayer();
   InstallIntroVideoSkip();

@@ -8,6 +8,7 @@
 #include "client/game/BridgePlaceholders.h"
 #include "client/game/GameDE.h"
 #include "client/runtime/FrameDriver.h"
+#include "client/runtime/InputCapture.h"
 #include "client/web/CefPageFrames.h"
 #include "shared/ModuleDirectory.h"
 
@@ -33,6 +34,7 @@ void InstallPageLayer(GameDE& game) {
   SetPageLayer(nullptr);
   frames = std::make_unique<CefPageFrames>(*layer);
   g_keyLayer.store(layer);
+  SetKeyForwarder(&ForwardKeyToWebLayer);
   SetPageLayer(frames.get());
   game.ReplaceWebLayer(layer);
 }

@@ -77,8 +77,6 @@ void DrawBrandMark();
 void PushChatLine(const std::string& text, uint32_t colour);
 void DrawOverlay();
 #ifdef _WIN32
-void AttachWindowProc(HWND window);
-void FeedInputToImGui();
 void LoadOverlayFonts();
 #endif
 

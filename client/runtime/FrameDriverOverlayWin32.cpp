@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "client/runtime/FrameDriver.h"
+#include "client/runtime/InputCapture.h"
 #include "client/runtime/PageTextures.h"
 #include "shared/Log.h"
 

@@ -14,8 +14,6 @@ void DrawOverlay() {
 }
 
 #ifdef _WIN32
-void AttachWindowProc(HWND) {}
-void FeedInputToImGui() {}
 void LoadOverlayFonts() {}
 #endif
 

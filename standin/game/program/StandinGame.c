@@ -1,7 +1,8 @@
 /* The stand-in game program: named and placed like the game's executable and started by the launcher like it.
    It logs to "standin_game.log" beside itself, records the moment its main thread really starts, then runs a
    window and its message loop until the window is closed or the run time passes, with a render thread that
-   presents a real swap chain on that window (StandinRender.c).
+   presents a real swap chain on that window (StandinRender.c) and an input thread that reads a DirectInput
+   keyboard and mouse (StandinInput.c).
    The run time comes from "--run-ms=N" on the command line, else from the environment variable
    QOR_STANDIN_RUN_MS (the launcher passes only the program's path but hands on its environment); none: until
    closed.
@@ -43,6 +44,7 @@ static void StandinWorldRun(void) {
   if (run != NULL) run();
 }
 
+#include "StandinInput.h"
 #include "StandinRender.h"
 
 static HANDLE g_log = INVALID_HANDLE_VALUE;
@@ -92,6 +94,7 @@ static DWORD RunTime(void) {
 }
 
 static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  StandinInputWindowMessage(message, wparam, lparam);
   switch (message) {
     case WM_TIMER:
       LogLine("run time passed");
@@ -190,6 +193,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
   LogLine("window open");
   StandinWorldRun();
   if (!StandinRenderStartFromCommandLine(window, LogLine)) LogLine("could not start the render thread");
+  if (!StandinInputStart(window, LogLine)) LogLine("could not start the input thread");
 
   MSG message;
   while (GetMessageW(&message, NULL, 0, 0) > 0) {

@@ -1,0 +1,188 @@
+#include "client/runtime/InputCapture.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <limits>
+#include <mutex>
+#include <utility>
+
+namespace qor::client {
+namespace {
+
+std::atomic<bool> g_captured{false};
+std::atomic<KeyForwarder> g_keyForwarder{nullptr};
+
+std::mutex g_queueLock;
+UiInputQueue g_queue;
+
+// The overlay's mouse while captured; render thread only.
+ImVec2 g_cursor{0.0f, 0.0f};
+
+int32_t SaturatingAdd(int32_t a, int32_t b) {
+  const int64_t sum = int64_t{a} + b;
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+float ClampToDisplay(float value, float size) { return std::clamp(value, 0.0f, std::max(size - 1.0f, 0.0f)); }
+
+constexpr uint32_t kKeyDown = 0x100, kKeyUp = 0x101, kChar = 0x102, kSysKeyDown = 0x104, kSysKeyUp = 0x105,
+                   kSysChar = 0x106;
+
+}  // namespace
+
+void QueueMouseMove(int32_t dx, int32_t dy) {
+  std::lock_guard hold(g_queueLock);
+  g_queue.dx = SaturatingAdd(g_queue.dx, dx);
+  g_queue.dy = SaturatingAdd(g_queue.dy, dy);
+}
+
+void QueueMouseWheel(float delta) {
+  std::lock_guard hold(g_queueLock);
+  g_queue.wheel += delta;
+}
+
+void QueueMouseButton(int index, bool pressed) {
+  if (index < 0 || index > 2) return;
+  std::lock_guard hold(g_queueLock);
+  g_queue.buttons[static_cast<size_t>(index)] = pressed ? 1 : 0;
+}
+
+void QueueKey(int32_t imguiKey, bool down) {
+  std::lock_guard hold(g_queueLock);
+  g_queue.keys.push_back({imguiKey, down});
+}
+
+void QueueCharacter(char16_t unit) {
+  std::lock_guard hold(g_queueLock);
+  g_queue.characters.push_back(unit);
+}
+
+UiInputQueue TakeUiInput() {
+  std::lock_guard hold(g_queueLock);
+  return std::exchange(g_queue, UiInputQueue{});
+}
+
+bool IsInputCaptured() { return g_captured.load(); }
+
+void SetInputCapture(bool on) {
+  if (g_captured.exchange(on) == on) return;
+  if (ImGui::GetCurrentContext() != nullptr) {
+    ImGuiIO& io = ImGui::GetIO();
+    // While captured the game's own cursor is held back, so the overlay draws one.
+    io.MouseDrawCursor = on;
+    if (on) {
+      g_cursor = ImVec2(io.DisplaySize.x / 2.0f, io.DisplaySize.y / 2.0f);
+      io.AddMousePosEvent(g_cursor.x, g_cursor.y);
+    } else {
+      for (int button = 0; button < 3; ++button) io.AddMouseButtonEvent(button, false);
+      io.AddMousePosEvent(-FLT_MAX, -FLT_MAX);
+      io.ClearInputKeys();
+    }
+  }
+  // What came before the switch belongs to the other side.
+  TakeUiInput();
+}
+
+void FeedInputToImGui() {
+  const UiInputQueue taken = TakeUiInput();
+  if (!IsInputCaptured() || ImGui::GetCurrentContext() == nullptr) return;
+  ImGuiIO& io = ImGui::GetIO();
+  if (taken.dx != 0 || taken.dy != 0) {
+    g_cursor.x = ClampToDisplay(g_cursor.x + static_cast<float>(taken.dx), io.DisplaySize.x);
+    g_cursor.y = ClampToDisplay(g_cursor.y + static_cast<float>(taken.dy), io.DisplaySize.y);
+    io.AddMousePosEvent(g_cursor.x, g_cursor.y);
+  }
+  for (int button = 0; button < 3; ++button) {
+    const int32_t state = taken.buttons[static_cast<size_t>(button)];
+    if (state == 0 || state == 1) io.AddMouseButtonEvent(button, state == 1);
+  }
+  if (taken.wheel != 0.0f) io.AddMouseWheelEvent(0.0f, taken.wheel);
+  for (const UiKeyEvent& key : taken.keys) io.AddKeyEvent(static_cast<ImGuiKey>(key.key), key.down);
+  for (const char16_t unit : taken.characters) io.AddInputCharacterUTF16(unit);
+}
+
+void SetKeyForwarder(KeyForwarder forwarder) { g_keyForwarder.store(forwarder); }
+
+KeyForwarder CurrentKeyForwarder() { return g_keyForwarder.load(); }
+
+std::optional<int32_t> ImGuiKeyOfVirtualKey(uintptr_t virtualKey) {
+  switch (virtualKey) {
+    case 8:
+      return ImGuiKey_Backspace;
+    case 9:
+      return ImGuiKey_Tab;
+    case 13:
+      return ImGuiKey_Enter;
+    case 16:
+    case 160:
+    case 161:
+      return ImGuiMod_Shift;
+    case 17:
+    case 162:
+    case 163:
+      return ImGuiMod_Ctrl;
+    case 27:
+      return ImGuiKey_Escape;
+    case 32:
+      return ImGuiKey_Space;
+    case 35:
+      return ImGuiKey_End;
+    case 36:
+      return ImGuiKey_Home;
+    case 37:
+      return ImGuiKey_LeftArrow;
+    case 38:
+      return ImGuiKey_UpArrow;
+    case 39:
+      return ImGuiKey_RightArrow;
+    case 40:
+      return ImGuiKey_DownArrow;
+    case 46:
+      return ImGuiKey_Delete;
+    case 'A':
+      return ImGuiKey_A;
+    case 'C':
+      return ImGuiKey_C;
+    case 'V':
+      return ImGuiKey_V;
+    case 'X':
+      return ImGuiKey_X;
+    case 'Z':
+      return ImGuiKey_Z;
+    default:
+      return std::nullopt;
+  }
+}
+
+WindowMessageOutcome DecideWindowMessage(bool captured, uint32_t message, uintptr_t wParam) {
+  WindowMessageOutcome outcome;
+  if (!captured) return outcome;
+  switch (message) {
+    case kKeyDown:
+    case kKeyUp:
+    case kSysKeyDown:
+    case kSysKeyUp:
+      outcome.forwardKey = true;
+      outcome.passToGame = false;
+      if (const std::optional<int32_t> key = ImGuiKeyOfVirtualKey(wParam)) {
+        outcome.key = UiKeyEvent{*key, message == kKeyDown || message == kSysKeyDown};
+      }
+      return outcome;
+    case kChar:
+      outcome.forwardKey = true;
+      outcome.passToGame = false;
+      if (wParam >= 1 && wParam <= 0xFFFF) outcome.character = static_cast<char16_t>(wParam);
+      return outcome;
+    case kSysChar:
+      outcome.forwardKey = true;
+      return outcome;
+    default:
+      return outcome;
+  }
+}
+
+}  // namespace qor::client

@@ -1,0 +1,42 @@
+// The game window's procedure while the overlay may capture input.
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "client/runtime/InputCapture.h"
+#include "shared/Log.h"
+
+namespace qor::client {
+namespace {
+
+std::atomic<WNDPROC> g_previous{nullptr};
+std::atomic<bool> g_attached{false};
+
+LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WindowMessageOutcome outcome = DecideWindowMessage(IsInputCaptured(), message, wParam);
+  if (outcome.forwardKey) {
+    if (const KeyForwarder forward = CurrentKeyForwarder()) forward(message, wParam, lParam);
+  }
+  if (outcome.key) QueueKey(outcome.key->key, outcome.key->down);
+  if (outcome.character) QueueCharacter(*outcome.character);
+  return outcome.passToGame ? CallWindowProcW(g_previous.load(), window, message, wParam, lParam) : 0;
+}
+
+}  // namespace
+
+void AttachWindowProc(HWND window) {
+  if (window == nullptr || g_attached.exchange(true)) return;
+  // Known before the swap, since the window's thread may call in at once.
+  g_previous.store(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)));
+  SetLastError(0);
+  const LONG_PTR previous = SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GameWindowProc));
+  if (const DWORD error = GetLastError(); previous == 0 && error != 0) {
+    LogFormat("[input] could not attach to the game window messages (error {})", error);
+    return;
+  }
+  g_previous.store(reinterpret_cast<WNDPROC>(previous));
+  Log("[input] game window messages attached");
+}
+
+}  // namespace qor::client

@@ -1,0 +1,35 @@
+/* The stand-in game's input, taken the way the game takes it: the keyboard messages of its window, and a
+   DirectInput keyboard and mouse read once a frame. What it sees is counted and, given a log, logged. */
+#pragma once
+
+#include <windows.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct StandinInputSeen {
+  LONG windowKeys;                 /* key-down and system-key-down messages */
+  LONG windowChars;                /* character messages */
+  LONG keyboardKeys;               /* DirectInput keys seen going down in the immediate state */
+  LONG keyboardItems;              /* DirectInput key-down items of the buffered reads */
+  LONG mouseX, mouseY, mouseWheel; /* DirectInput mouse movement, summed */
+  LONG mouseButtons;               /* DirectInput mouse button presses */
+} StandinInputSeen;
+
+typedef void (*StandinInputLog)(const char* text);
+
+/* Makes the DirectInput keyboard and mouse on `window`; 0 when DirectInput or a device cannot be made. */
+int StandinInputOpen(HWND window, StandinInputLog log);
+/* One frame's reads of both devices. */
+void StandinInputFrame(void);
+/* Called by the game window's procedure with every message it gets. */
+void StandinInputWindowMessage(UINT message, WPARAM wparam, LPARAM lparam);
+/* What was seen since the last call; the counts start again from 0. */
+void StandinInputTake(StandinInputSeen* seen);
+/* The program's input thread: opens the devices and reads them every 16 ms for the life of the process. */
+int StandinInputStart(HWND window, StandinInputLog log);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,206 @@
+// The capture decisions: the game window's messages, the queue into ImGui and the switch itself, on a real
+// ImGui context.
+
+#include "client/runtime/InputCapture.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <thread>
+#include <tuple>
+
+#include "client/runtime/DirectInputHooks.h"
+#include "tests/input/ImGuiEvents.h"
+
+namespace qor::client {
+namespace {
+
+using test::PendingImGuiEvents;
+using Events = std::vector<std::string>;
+
+constexpr uint32_t kKeyDown = 0x100, kKeyUp = 0x101, kChar = 0x102, kDeadChar = 0x103, kSysKeyDown = 0x104,
+                   kSysKeyUp = 0x105, kSysChar = 0x106, kMouseMove = 0x200;
+
+TEST(InputCaptureKeys, EveryMappedVirtualKeyHasItsImGuiKey) {
+  const std::pair<uintptr_t, int32_t> table[] = {
+      {8, 523},    {9, 512},  {13, 525}, {16, 8192}, {160, 8192}, {161, 8192}, {17, 4096}, {162, 4096},
+      {163, 4096}, {27, 526}, {32, 524}, {35, 520},  {36, 519},   {37, 513},   {38, 515},  {39, 514},
+      {40, 516},   {46, 522}, {65, 546}, {67, 548},  {86, 567},   {88, 569},   {90, 571}};
+  for (const auto& [virtualKey, imguiKey] : table) {
+    EXPECT_EQ(ImGuiKeyOfVirtualKey(virtualKey), imguiKey) << "virtual key " << virtualKey;
+  }
+  for (const uintptr_t unmapped : {0x31u, 0x42u, 0x54u, 0x70u, 0x74u, 0x7Au, 0x12u, 0x2Du}) {
+    EXPECT_EQ(ImGuiKeyOfVirtualKey(unmapped), std::nullopt) << "virtual key " << unmapped;
+  }
+}
+
+struct MessageCase {
+  const char* name;
+  bool captured;
+  uint32_t message;
+  uintptr_t wParam;
+  bool passToGame;
+  bool forwardKey;
+  std::optional<UiKeyEvent> key;
+  std::optional<char16_t> character;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowMessages : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(WindowMessages, DecidedAsTheOverlayNeedsThem) {
+  const MessageCase& c = GetParam();
+  const WindowMessageOutcome o = DecideWindowMessage(c.captured, c.message, c.wParam);
+  EXPECT_EQ(o.passToGame, c.passToGame);
+  EXPECT_EQ(o.forwardKey, c.forwardKey);
+  EXPECT_EQ(o.key, c.key);
+  EXPECT_EQ(o.character, c.character);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowMessages,
+    ::testing::Values(MessageCase{"FreeKeyGoesToTheGame", false, kKeyDown, 'A', true, false, {}, {}},
+                      MessageCase{"FreeCharacterGoesToTheGame", false, kChar, 'a', true, false, {}, {}},
+                      MessageCase{"KeyDown", true, kKeyDown, 'A', false, true, UiKeyEvent{546, true}, {}},
+                      MessageCase{"KeyUp", true, kKeyUp, 13, false, true, UiKeyEvent{525, false}, {}},
+                      MessageCase{
+                          "SystemKeyDownIsADown", true, kSysKeyDown, 160, false, true, UiKeyEvent{8192, true}, {}},
+                      MessageCase{"SystemKeyUp", true, kSysKeyUp, 163, false, true, UiKeyEvent{4096, false}, {}},
+                      MessageCase{"FunctionKeyReachesNeither", true, kKeyDown, 0x74, false, true, {}, {}},
+                      MessageCase{"DigitReachesNeither", true, kKeyUp, '1', false, true, {}, {}},
+                      MessageCase{"Character", true, kChar, u'\u00e9', false, true, {}, u'\u00e9'},
+                      MessageCase{"NulCharacterSwallowed", true, kChar, 0, false, true, {}, {}},
+                      MessageCase{"CharacterBeyondOneUnitSwallowed", true, kChar, 0x10000, false, true, {}, {}},
+                      MessageCase{"SystemCharacterForwardedAndPassedOn", true, kSysChar, 'f', true, true, {}, {}},
+                      MessageCase{"DeadCharacterPassedOn", true, kDeadChar, '^', true, false, {}, {}},
+                      MessageCase{"MouseMessagesPassedOn", true, kMouseMove, 0, true, false, {}, {}}),
+    [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+// The window thread, the game's DirectInput threads and the render thread meet in the queue: nothing is lost
+// and each writer's keys stay in their order.
+TEST(InputQueue, WritersOnManyThreadsAndOneTaker) {
+  TakeUiInput();
+  constexpr int kWriters = 4, kEach = 2000;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([w] {
+      for (int i = 0; i < kEach; ++i) {
+        QueueMouseMove(1, -1);
+        QueueKey(w, i % 2 == 0);
+        QueueCharacter(static_cast<char16_t>(u'a' + w));
+      }
+    });
+  }
+  int64_t dx = 0, dy = 0;
+  std::array<int, kWriters> keys{}, characters{};
+  bool inOrder = true;
+  const auto take = [&] {
+    const UiInputQueue q = TakeUiInput();
+    dx += q.dx;
+    dy += q.dy;
+    for (const UiKeyEvent& k : q.keys) inOrder = inOrder && k.down == (keys[static_cast<size_t>(k.key)]++ % 2 == 0);
+    for (const char16_t c : q.characters) ++characters[static_cast<size_t>(c - u'a')];
+  };
+  for (int i = 0; i < 200; ++i) take();
+  for (std::thread& t : writers) t.join();
+  take();
+  EXPECT_EQ(dx, kWriters * kEach);
+  EXPECT_EQ(dy, -kWriters * kEach);
+  EXPECT_EQ(keys, (std::array<int, kWriters>{kEach, kEach, kEach, kEach}));
+  EXPECT_EQ(characters, (std::array<int, kWriters>{kEach, kEach, kEach, kEach}));
+  EXPECT_TRUE(inOrder);
+}
+
+// The capture switch and the frame's feed, with ImGui's own event queue as the witness.
+class InputFeed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetInputCapture(false);
+    ImGui::CreateContext();
+    ImGui::GetIO().DisplaySize = ImVec2(640, 360);
+  }
+  void TearDown() override {
+    ImGui::DestroyContext();
+    SetInputCapture(false);
+  }
+  // The events the next frame gets, and the queue left for the frame after.
+  static Events Feed() {
+    ImGui::GetCurrentContext()->InputEventsQueue.clear();
+    FeedInputToImGui();
+    return PendingImGuiEvents();
+  }
+};
+
+TEST_F(InputFeed, CaptureCentresTheCursorOnceAndMovesItByTheQueuedMovement) {
+  SetInputCapture(true);
+  EXPECT_TRUE(IsInputCaptured());
+  EXPECT_TRUE(ImGui::GetIO().MouseDrawCursor);
+  EXPECT_EQ(PendingImGuiEvents(), Events{"pos 320,180"});
+  QueueMouseMove(5, -3);
+  EXPECT_EQ(Feed(), Events{"pos 325,177"});
+  SetInputCapture(true);
+  EXPECT_EQ(PendingImGuiEvents(), Events{"pos 325,177"}) << "a second switch on leaves the cursor where it is";
+  EXPECT_EQ(Feed(), Events{}) << "nothing queued, nothing fed";
+}
+
+TEST_F(InputFeed, CursorStaysOnTheDisplay) {
+  SetInputCapture(true);
+  QueueMouseMove(10000, -10000);
+  EXPECT_EQ(Feed(), Events{"pos 639,0"});
+  QueueMouseMove(-20000, 500);
+  EXPECT_EQ(Feed(), Events{"pos 0,359"});
+  ImGui::GetIO().DisplaySize = ImVec2(0, 0);
+  QueueMouseMove(3, 3);
+  EXPECT_EQ(Feed(), Events{"pos 0,0"}) << "no display: the corner";
+}
+
+TEST_F(InputFeed, QueueArrivesInOrderOnceAndOnlyWhileCaptured) {
+  QueueKey(546, true);
+  QueueCharacter(u'a');
+  QueueMouseButton(0, true);
+  EXPECT_EQ(Feed(), Events{}) << "not captured: dropped";
+
+  SetInputCapture(true);
+  QueueMouseButton(0, true);
+  QueueMouseButton(2, false);
+  QueueMouseButton(3, true);  // no such button
+  QueueMouseWheel(1.0f);
+  QueueKey(546, true);
+  QueueKey(8192, true);
+  QueueKey(546, false);
+  QueueCharacter(u'h');
+  QueueCharacter(u'\u00e9');
+  EXPECT_EQ(Feed(), (Events{"button 0 down", "wheel 1.000000", "key 546 down", "key 8192 down", "key 546 up",
+                            "char 104", "char 233"}))
+      << "button 2 was already up, so ImGui drops the release";
+  EXPECT_EQ(Feed(), Events{}) << "taken whole";
+}
+
+TEST_F(InputFeed, ReleaseLetsGoOfTheButtonsHidesTheCursorAndDropsWhatWasQueued) {
+  SetInputCapture(true);
+  QueueMouseButton(0, true);
+  QueueMouseButton(1, true);
+  FeedInputToImGui();
+  QueueKey(546, true);
+  SetInputCapture(false);
+  EXPECT_FALSE(IsInputCaptured());
+  EXPECT_FALSE(ImGui::GetIO().MouseDrawCursor);
+  EXPECT_EQ(PendingImGuiEvents(),
+            (Events{"pos 320,180", "button 0 down", "button 1 down", "button 0 up", "button 1 up", "mouse absent"}));
+  SetInputCapture(true);
+  EXPECT_EQ(Feed(), Events{}) << "the key queued before the release is gone";
+}
+
+TEST_F(InputFeed, MouseReadsThroughDirectInputMoveTheCursor) {
+  int mouse = 0;
+  RecordHookedMouse(&mouse);
+  SetInputCapture(true);
+  // An immediate read of a mouse state: 5 right, 3 up, one notch forward, left button held.
+  uint8_t state[16] = {5, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF, 120, 0, 0, 0, 0x80, 0, 0, 0};
+  CaptureDeviceState(&mouse, sizeof state, state);
+  EXPECT_EQ(Feed(), (Events{"pos 325,177", "button 0 down", "wheel 1.000000"}));
+}
+
+}  // namespace
+}  // namespace qor::client

@@ -1,0 +1,241 @@
+// Real keystrokes and mouse input from the X display (xdotool) into a window that takes its input as the
+// stand-in game does, with the client's input hooks and overlay frame on it: while captured the game reads
+// nothing and the overlay gets the keys and the mouse; while free the game gets them all.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "StandinInput.h"
+#include "StandinRender.h"
+#include "client/runtime/DirectInputHooks.h"
+#include "client/runtime/DxgiHooks.h"
+#include "client/runtime/InputCapture.h"
+#include "platform/hook/HookEngine.h"
+#include "shared/Log.h"
+
+namespace qor::client {
+namespace {
+
+constexpr std::chrono::milliseconds kWait{10000};  // for input to arrive through X and Wine
+
+// What the overlay's frames saw of ImGui's input.
+struct Overlay {
+  std::u16string typed;
+  std::set<int> pressed;
+  ImVec2 mouse{-FLT_MAX, -FLT_MAX};
+  bool leftDown = false;
+  float wheel = 0.0f;
+};
+
+bool g_wantCapture = false;
+Overlay g_overlay;
+int g_forwardedKeyMessages = 0;
+
+// As the overlay does each frame: say whether it captures, then use ImGui's input.
+void OverlayFrame() {
+  SetInputCapture(g_wantCapture);
+  const ImGuiIO& io = ImGui::GetIO();
+  for (const ImWchar c : io.InputQueueCharacters) g_overlay.typed.push_back(static_cast<char16_t>(c));
+  for (int key = ImGuiKey_NamedKey_BEGIN; key < ImGuiKey_GamepadStart; ++key) {
+    if (ImGui::IsKeyPressed(static_cast<ImGuiKey>(key), false)) g_overlay.pressed.insert(key);
+  }
+  g_overlay.mouse = io.MousePos;
+  g_overlay.leftDown = g_overlay.leftDown || io.MouseDown[0];
+  g_overlay.wheel += io.MouseWheel;
+}
+
+void RecordForward(uint32_t message, uintptr_t, intptr_t) {
+  if (message >= WM_KEYDOWN && message <= WM_CHAR) ++g_forwardedKeyMessages;
+}
+
+LRESULT CALLBACK GameProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  StandinInputWindowMessage(message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+struct Seen : StandinInputSeen {
+  Seen() : StandinInputSeen{} {}
+  void Add(const StandinInputSeen& s) {
+    windowKeys += s.windowKeys;
+    windowChars += s.windowChars;
+    keyboardKeys += s.keyboardKeys;
+    keyboardItems += s.keyboardItems;
+    mouseX += s.mouseX;
+    mouseY += s.mouseY;
+    mouseWheel += s.mouseWheel;
+    mouseButtons += s.mouseButtons;
+  }
+};
+
+class InputCaptureX : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const hook::HookStatus status = hook::InitializeHooks();
+    ASSERT_TRUE(status == hook::HookStatus::Ok || status == hook::HookStatus::AlreadyInitialized);
+    ASSERT_TRUE(HookDirectInput());
+    ASSERT_TRUE(InstallDxgiHooks(OverlayFrame));
+    SetKeyForwarder(RecordForward);
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = GameProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"qor_input_capture_game";
+    RegisterClassW(&wc);
+    title_ = "qor input capture " + std::to_string(GetCurrentProcessId());
+    const std::wstring wideTitle(title_.begin(), title_.end());
+    RECT rect{0, 0, 640, 360};
+    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
+    window_ = CreateWindowW(wc.lpszClassName, wideTitle.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
+                            rect.bottom - rect.top, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(window_, nullptr);
+    ShowWindow(window_, SW_SHOW);
+    ASSERT_NE(StandinInputOpen(window_, nullptr), 0);
+    const char* why = "";
+    renderer_ = StandinRendererCreate(window_, STANDIN_SWAP_CHAIN_CLASSIC, &why);
+    ASSERT_NE(renderer_, nullptr) << why;
+  }
+  static void TearDownTestSuite() {
+    if (renderer_ != nullptr) StandinRendererDestroy(renderer_);
+    if (window_ != nullptr) DestroyWindow(window_);
+  }
+
+  // One frame of the game: its messages, its DirectInput reads, its present with the client's overlay frame.
+  static void Frame() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    StandinInputFrame();
+    ASSERT_TRUE(SUCCEEDED(StandinRendererFrame(renderer_)));
+    StandinInputSeen s{};
+    StandinInputTake(&s);
+    seen_.Add(s);
+    Sleep(10);
+  }
+  // Frames until `done` holds or the wait is over; then `settle` more frames.
+  static bool FramesUntil(const std::function<bool()>& done, int settle = 5) {
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    bool held = false;
+    while (!(held = done()) && std::chrono::steady_clock::now() < until) Frame();
+    for (int i = 0; i < settle; ++i) Frame();
+    return held;
+  }
+  static void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  // Starts xdotool with the window found by its title as %1. Wine gives no handle to wait on for a program of
+  // the host, so callers wait for what the commands do.
+  static void X(const std::string& commands) {
+    std::string line = "/usr/bin/xdotool search --name \"^" + title_ + "$\" " + commands;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        << line;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  // Starts a phase: the window in front with the pointer resting at a new spot in it, then the capture as asked,
+  // and nothing counted yet. The pointer moves while free, so that the overlay's cursor starts in the middle.
+  static void Begin(bool capture) {
+    g_wantCapture = false;
+    static int phase = 0;
+    POINT spot{200 + 10 * (++phase % 5), 150};
+    ClientToScreen(window_, &spot);
+    X("windowfocus --sync mousemove --sync " + std::to_string(spot.x) + " " + std::to_string(spot.y));
+    ASSERT_TRUE(FramesUntil([spot] {
+      POINT at{};
+      GetCursorPos(&at);
+      return GetForegroundWindow() == window_ && at.x == spot.x && at.y == spot.y;
+    }));
+    g_wantCapture = capture;
+    Frames(5);
+    seen_ = Seen{};
+    g_overlay = Overlay{};
+    g_forwardedKeyMessages = 0;
+  }
+
+  static inline HWND window_ = nullptr;
+  static inline StandinRenderer* renderer_ = nullptr;
+  static inline std::string title_;
+  static inline Seen seen_;
+};
+
+TEST_F(InputCaptureX, WhileCapturedTheOverlayGetsTheInputAndTheGameNone) {
+  Begin(true);
+  ASSERT_TRUE(IsInputCaptured());
+  EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.x, 320.0f) << "the overlay's cursor starts in the middle";
+  EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.y, 180.0f);
+
+  // X is held over many frames, so the game's immediate keyboard state would show it; so is the button.
+  X("key a h i Return F5 1 keydown x sleep 0.3 keyup x mousemove_relative --sync -- 5 -3 "
+    "mousedown 1 sleep 0.3 mouseup 1 click 4");
+  EXPECT_TRUE(FramesUntil([] { return g_overlay.wheel != 0.0f && g_overlay.typed.size() >= 6; }));
+
+  EXPECT_EQ(g_overlay.typed, u"ahi\r1x") << "the characters, F5 having none";
+  EXPECT_TRUE(g_overlay.leftDown);
+  EXPECT_EQ(g_overlay.pressed, (std::set<int>{ImGuiKey_A, ImGuiKey_Enter, ImGuiKey_X}))
+      << "only mapped keys reach ImGui: not H, I, F5 or 1";
+  EXPECT_FLOAT_EQ(g_overlay.mouse.x, 325.0f);
+  EXPECT_FLOAT_EQ(g_overlay.mouse.y, 177.0f);
+  EXPECT_FLOAT_EQ(g_overlay.wheel, 1.0f);
+  EXPECT_GE(g_forwardedKeyMessages, 14) << "down, up and character messages go to the page layer as well";
+
+  EXPECT_EQ(seen_.windowKeys, 0);
+  EXPECT_EQ(seen_.windowChars, 0);
+  EXPECT_EQ(seen_.keyboardKeys, 0);
+  EXPECT_EQ(seen_.keyboardItems, 0);
+  EXPECT_EQ(seen_.mouseX, 0);
+  EXPECT_EQ(seen_.mouseY, 0);
+  EXPECT_EQ(seen_.mouseWheel, 0);
+  EXPECT_EQ(seen_.mouseButtons, 0);
+
+  const std::vector<std::string> lines = GetRecentLogLines();
+  for (const char* text : {"[input] DirectInput devices hooked", "[input] game window messages attached"}) {
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [text](const std::string& line) { return line.find(text) != std::string::npos; }),
+              1)
+        << text;
+  }
+}
+
+TEST_F(InputCaptureX, WhileFreeTheGameGetsEverythingAndTheOverlayNothing) {
+  Begin(true);
+  X("mousedown 1");
+  ASSERT_TRUE(FramesUntil([] { return g_overlay.leftDown; }));
+  Begin(false);
+  EXPECT_FALSE(IsInputCaptured());
+  EXPECT_EQ(ImGui::GetIO().MousePos.x, -FLT_MAX) << "the overlay's cursor is gone";
+  EXPECT_FALSE(ImGui::GetIO().MouseDown[0]) << "the button held while captured is let go";
+  X("mouseup 1");
+  ASSERT_TRUE(FramesUntil([] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0; }));
+  seen_ = Seen{};
+
+  X("key a Return F5 keydown x sleep 0.3 keyup x mousemove_relative --sync -- 5 -3 click 4");
+  EXPECT_TRUE(FramesUntil([] { return seen_.mouseWheel != 0 && seen_.keyboardItems >= 4; }));
+
+  EXPECT_EQ(seen_.windowKeys, 4) << "A, Return, F5 and X";
+  EXPECT_EQ(seen_.windowChars, 3);
+  EXPECT_EQ(seen_.keyboardItems, 4);
+  EXPECT_GE(seen_.keyboardKeys, 1) << "the held X in the immediate state";
+  EXPECT_EQ(seen_.mouseX, 5);
+  EXPECT_EQ(seen_.mouseY, -3);
+  EXPECT_EQ(seen_.mouseWheel, 120);
+  EXPECT_EQ(g_overlay.typed, u"");
+  EXPECT_TRUE(g_overlay.pressed.empty());
+  EXPECT_EQ(g_overlay.wheel, 0.0f);
+  EXPECT_EQ(g_forwardedKeyMessages, 0);
+}
+
+}  // namespace
+}  // namespace qor::client
