@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cwctype>
 
 namespace qor::launcher {
 namespace {
@@ -67,10 +66,10 @@ std::wstring PathIdentity(std::wstring_view path) {
       if (!key.empty() && key.back() == L'/') continue;
       key.push_back(L'/');
     } else {
-      key.push_back(c < 0x80 ? Upper(c) : static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c))));
+      key.push_back(c);
     }
   }
-  return key;
+  return UpperCaseWide(key);
 }
 
 bool IsSafePackName(std::string_view name) {

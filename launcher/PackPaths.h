@@ -19,8 +19,12 @@ bool IsSafePathElement(std::wstring_view element);
 // stream) and every element safe; '/' and '\' both separate.
 bool IsSafeRelativePath(std::wstring_view path);
 
-// Two paths with the same identity name one file on Windows: case and separators do not count.
+// Two paths with the same identity name one file on Windows: case (of every script) and separators do
+// not count.
 std::wstring PathIdentity(std::wstring_view path);
+
+// The system's upper-case mapping over the whole text.
+std::wstring UpperCaseWide(std::wstring_view text);
 
 // A pack name is one safe folder name: no separator, no '.', and none of the characters Windows refuses
 // in names.

@@ -71,6 +71,9 @@ TEST(PackPaths, IdentityIgnoresCaseAndSeparators) {
   EXPECT_EQ(PathIdentity(L"Sub\\A.bin"), PathIdentity(L"sub/a.BIN"));
   EXPECT_EQ(PathIdentity(L"a//b"), PathIdentity(L"A\\B"));
   EXPECT_NE(PathIdentity(L"a/b"), PathIdentity(L"ab"));
+  // Windows folds letters beyond ASCII too: these name one file.
+  EXPECT_EQ(PathIdentity(L"\u00C9T\u00C9.dll"), PathIdentity(L"\u00E9t\u00E9.dll"));
+  EXPECT_EQ(PathIdentity(L"\u0416\u0443\u043A"), PathIdentity(L"\u0436\u0423\u041A"));
 }
 
 TEST(PackPaths, InsideFolder) {
