@@ -18,8 +18,10 @@ bool IsDeviceName(std::wstring_view element) {
   while (!stem.empty() && stem.back() == L' ') stem.pop_back();
   static constexpr std::array<std::wstring_view, 6> kDevices = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
   if (std::find(kDevices.begin(), kDevices.end(), stem) != kDevices.end()) return true;
-  return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) && stem[3] >= L'0' &&
-         stem[3] <= L'9';
+  // The superscripts one to three count as digits there too.
+  const bool digit = (stem.size() == 4) && ((stem[3] >= L'0' && stem[3] <= L'9') || stem[3] == L'\u00B9' ||
+                                            stem[3] == L'\u00B2' || stem[3] == L'\u00B3');
+  return digit && (stem.starts_with(L"COM") || stem.starts_with(L"LPT"));
 }
 
 }  // namespace
