@@ -168,6 +168,7 @@ TEST_F(DlcSyncTest, BrokenListsFailAndWriteNothing) {
   EXPECT_FALSE(fs::exists(ServerFolder()));
 }
 
+#ifdef _WIN32
 // Pack names are code-page text, not UTF-8: two names that differ only there are two folders.
 TEST_F(DlcSyncTest, PackNamesBeyondAsciiAreNotTakenForOneAnother) {
   server_.SetPacks({{"caf\xE9", {{"a.bin", "e acute"}}}, {"caf\xE8", {{"a.bin", "e grave"}}}});
@@ -176,6 +177,7 @@ TEST_F(DlcSyncTest, PackNamesBeyondAsciiAreNotTakenForOneAnother) {
   EXPECT_EQ(ReadFile(ServerFolder() / PathFromAnsi("caf\xE9") / "a.bin"), "e acute");
   EXPECT_EQ(ReadFile(ServerFolder() / PathFromAnsi("caf\xE8") / "a.bin"), "e grave");
 }
+#endif
 
 TEST_F(DlcSyncTest, NoListMeansNoPacksAndRemovesEarlierOnes) {
   WriteFile(ServerFolder() / "cars" / "a.bin", "earlier");
