@@ -158,7 +158,10 @@ void LauncherApp::PollUpdater() {
         SetStatus(TrFormat(LauncherText::kUpdateWriteProtected, status.remoteVersion), true);
         break;
       case UpdaterState::Failed:
-        if (before == UpdaterState::Downloading) {
+        // A failed file or install comes only after downloading began, which a frame may never have seen
+        // (a quick failure, a minimised window); a failed check stays quiet.
+        if (before == UpdaterState::Downloading || status.errorCode == kFileDownload ||
+            status.errorCode == kInstallFailed) {
           const std::string detail = status.errorCode == kInstallFailed
                                          ? std::string(Tr(LauncherText::kCouldNotReplace))
                                          : TrFormat(LauncherText::kCouldNotDownload, status.detail);

@@ -218,5 +218,33 @@ TEST_F(LauncherAppTest, AnUpdaterThreadThatCannotStartIsSkippedAndTriedAtTheNext
   EXPECT_NO_THROW(app = Open(updater));
 }
 
+// The frames need not see the download itself: a run that failed while fetching a file says so.
+TEST_F(LauncherAppTest, AFileThatCannotBeFetchedIsShownEvenWhenTheDownloadWasNeverSeen) {
+  WriteVersionFile(folder_.path(), "1.0");
+  const std::string manifest =
+      R"({"version": "1.1", "files": [{"path": "bin/a.dll", "size": 3, "sha256": ")" + std::string(64, '0') + R"("}]})";
+  std::atomic<bool> finished{false};
+  UpdaterOptions updater;
+  updater.openSession = [manifest] {
+    return HttpFetch([manifest](const std::string& url, const BodySink& sink) {
+      if (!url.ends_with(".json")) return std::string("no answer (12029)");
+      sink(reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size());
+      return std::string();
+    });
+  };
+  updater.startThread = [&finished](std::function<void()> body) {
+    return std::thread([body = std::move(body), &finished] {
+      body();
+      finished = true;
+    });
+  };
+  auto app = Open(updater);
+  ASSERT_TRUE(WaitFor([&] { return finished.load(); }));
+  app->PollUpdater();
+  EXPECT_EQ(app->StatusText(),
+            TrFormat(LauncherText::kUpdateFailed, TrFormat(LauncherText::kCouldNotDownload, "bin/a.dll")));
+  EXPECT_TRUE(app->StatusIsError());
+}
+
 }  // namespace
 }  // namespace qor::launcher
