@@ -77,7 +77,7 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
     const uint16_t fileCount = reader.ReadU16();
     if (!reader.ok() || !IsSafePackName(name)) return std::nullopt;
     const fs::path packName = PathFromAnsi(name);  // the folder it becomes, as the game side reads it
-    if (!seen.insert(PathIdentity(packName.wstring())).second) return std::nullopt;
+    if (!seen.insert(PathIdentity(WideFromPath(packName))).second) return std::nullopt;
     const fs::path packFolder = serverFolder / packName;
     for (uint16_t f = 0; f < fileCount; ++f) {
       PackFile file;
@@ -88,8 +88,8 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
       const std::string digest = reader.ReadBytes(32);
       if (!reader.ok()) return std::nullopt;
       const fs::path relative = PathFromUtf8(GenericPath(file.relativePath));
-      if (!IsSafeRelativePath(relative.wstring())) return std::nullopt;
-      if (!seen.insert(PathIdentity((packName / relative).wstring())).second) return std::nullopt;
+      if (!IsSafeRelativePath(WideFromPath(relative))) return std::nullopt;
+      if (!seen.insert(PathIdentity(WideFromPath(packName / relative))).second) return std::nullopt;
       file.localPath = (packFolder / relative).lexically_normal();
       if (!IsInsideFolder(packFolder, file.localPath)) return std::nullopt;
       std::copy(digest.begin(), digest.end(), reinterpret_cast<char*>(file.sha256.data()));

@@ -96,6 +96,10 @@ int main(int argc, char** argv) {
     server.AnswerHelloWithWelcome(welcome);
   }
   std::vector<std::vector<uint8_t>> afterWelcome;
+  // The resource count first, as a server announces what it is about to send.
+  uint32_t totalBytes = 0;
+  for (const w::ResourceFile& file : files) totalBytes += static_cast<uint32_t>(file.bytes.size());
+  afterWelcome.push_back(w::BuildResourceCount(resource.empty() ? 0 : 1, totalBytes));
   const uint16_t playerId = static_cast<uint16_t>(welcome.id + 1);
   if (!player.empty()) afterWelcome.push_back(w::BuildPlayerJoined(playerId, player));
   if (!chat.empty()) afterWelcome.push_back(w::BuildChat(chat, 0xFFFFFF));
