@@ -225,7 +225,10 @@ int StandinGame::SlotCapacity(int slotType) {
 }
 
 uint8_t* StandinGame::AllocateModelObject() {
-  if (static_cast<int>(modelObjects.size()) >= options.modelObjects) return nullptr;
+  if (static_cast<int>(modelObjects.size()) >= options.modelObjects) {
+    Log("model object refused: " + std::to_string(modelObjects.size()) + " in use");
+    return nullptr;
+  }
   uint8_t* model = nullptr;
   if (!freeModelObjects.empty()) {
     model = freeModelObjects.back();
