@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   float around[3] = {0, 0, 0};
   double seconds = 60;
   qor::test::CrowdOptions crowdOptions;
+  bool crowdMode = false;  // also with 0 players: the same session without the crowd, for comparison
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool more = i + 1 < argc;
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
       seconds = std::atof(argv[++i]);
     } else if (arg == "--crowd" && more) {
       crowdOptions.players = std::atoi(argv[++i]);
+      crowdMode = true;
     } else if (arg == "--churn" && more) {
       crowdOptions.churn = std::atoi(argv[++i]);
     } else if (arg == "--churn-every" && more) {
@@ -98,7 +100,6 @@ int main(int argc, char** argv) {
   const uint16_t playerId = static_cast<uint16_t>(welcome.id + 1);
   if (!player.empty()) afterWelcome.push_back(w::BuildPlayerJoined(playerId, player));
   if (!chat.empty()) afterWelcome.push_back(w::BuildChat(chat, 0xFFFFFF));
-  const bool crowdMode = crowdOptions.players > 0;
   std::copy(std::begin(around), std::end(around), crowdOptions.around);
   qor::test::Crowd crowd(crowdOptions);
   if (crowdMode) {
