@@ -135,6 +135,7 @@ TEST_P(RoomTest, PlayersTheGameHasNoRoomForWaitAndComeInWhenOthersLeave) {
   EXPECT_GE(refusals(), 2 * 3u);
   EXPECT_LE(refusals(), 2 * 5u);
   EXPECT_EQ(CountLogged(limit.failure), 2u);
+  EXPECT_FALSE(LoggedContaining("SetFightAbility crashed"));
 
   // Two leave: the two waiting ones come in at once, not after their back-off (next try at 15 s).
   game->DespawnRemotePlayer(1);
