@@ -147,9 +147,9 @@ void RemotePlayers::WakeWaiting(int64_t now) {
   placesFreed_ = 0;
 }
 
-void RemotePlayers::NoteOnce(RemotePlayer& record, const std::string& line) {
-  if (record.lastNote == line) return;
-  record.lastNote = line;
+void RemotePlayers::NoteOnce(std::string& last, const std::string& line) {
+  if (last == line) return;
+  last = line;
   Log(line);
 }
 
@@ -186,8 +186,9 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
       look = kFallbackOurs;
     }
     if (model == nullptr) return;
-    NoteOnce(record, fmt::format("[client] model {} for player {} can't load now (no free character slot): {} for now",
-                                 want, id, look == kFallbackOurs ? "a copy of ours" : "the default look"));
+    NoteOnce(record.lastLookNote,
+             fmt::format("[client] model {} for player {} can't load now (no free character slot): {} for now", want,
+                         id, look == kFallbackOurs ? "a copy of ours" : "the default look"));
   }
   if (model == nullptr) return;
   record.retryArmed = 0;
@@ -214,13 +215,14 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
     ++record.createRefusals;
     record.createRetryAt =
         NextCreateAttempt(record.createRefusals, now, timings_.createRetryFirstNs, timings_.createRetryMostNs);
-    NoteOnce(record, trace.failure);
+    NoteOnce(record.lastNote, trace.failure);
     return;
   }
   for (const std::string& line : trace.lines) Log(line);
   record.createRefusals = 0;
   record.createRetryAt = 0;
   record.lastNote.clear();
+  record.lastLookNote.clear();
   ++pedCount_;
   record.entityName = fmt::format("qor_ped_{}", pedCount_);
   if (!game_.SetEntityName(character, record.entityName)) record.entityName.clear();

@@ -91,10 +91,11 @@ struct RemotePlayer {
   uint8_t animationLoops = 0;
   GameHandle animationHandle;
   // A character the game refused waits: refusals in a row, when to try again, and what was last logged for it
-  // (a repeating failure is logged once).
+  // about its creation and about its look (a repeating failure is logged once).
   int32_t createRefusals = 0;
   int64_t createRetryAt = 0;
   std::string lastNote;
+  std::string lastLookNote;
 };
 
 struct RemotePlayerTimings {
@@ -147,7 +148,7 @@ class RemotePlayers {
   void RemoveRecord(RemotePlayer& record, uint16_t id);
   void UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, int32_t& attempts);
   void WakeWaiting(int64_t now);
-  static void NoteOnce(RemotePlayer& record, const std::string& line);
+  static void NoteOnce(std::string& last, const std::string& line);
   float DistanceTo(const Vec3& local, void* character);
   void FollowVehicle(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now);
   void CheckSeat(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now);

@@ -266,6 +266,23 @@ TEST(RemotePlayers, RefusedCharactersWaitWithABackOffAndComeInWhenAPlaceFrees) {
   EXPECT_EQ(f.world.creations - before, 8);
 }
 
+// A model that cannot load and a game without room: each of the two lines once, not one of each per try.
+TEST(RemotePlayers, AFallbackLookThatCannotBeMadeEitherIsLoggedOnce) {
+  Fixture f;
+  f.world.room = 0;
+  f.world.refusedPaths = {"/sds/player/ghost.sds"};
+  const std::string look =
+      "[client] model GHOST for player 5 can't load now (no free character slot): the default look for now";
+  const size_t lookBefore = LinesLogged(look);
+  const size_t refusedBefore = LinesLogged("[spawn] CreateEntity failed");
+  f.players.OnSpawn(5, "Bob", "GHOST");
+  f.players.PushState(5, f.At(1, 1), f.now);
+  for (int i = 0; i < 60; ++i) f.Tick(1 * kS);
+  EXPECT_GE(f.world.creations, 4);
+  EXPECT_EQ(LinesLogged(look) - lookBefore, 1u);
+  EXPECT_EQ(LinesLogged("[spawn] CreateEntity failed") - refusedBefore, 1u);
+}
+
 TEST(RemotePlayers, CreateBackOffDoublesUpToItsCeiling) {
   const struct {
     int32_t refusals;
