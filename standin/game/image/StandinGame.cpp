@@ -508,6 +508,7 @@ void StandinGame::BuildData() {
   SSdsSlotConfig(sdsConfig);
 
   BuildCharacterWorld();
+  BuildCamera();
 }
 
 void StandinGame::Boot() {
