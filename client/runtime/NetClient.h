@@ -123,6 +123,7 @@ class NetClient {
 
   ConnectionState state() const { return state_; }
   std::optional<uint16_t> ownId() const { return ownId_; }
+  const std::string& playerName() const { return playerName_; }
   const WorldSettings& world() const { return world_; }
   const std::string& rejectionText() const { return rejectionText_; }
   // A rejection came since the last welcome, even one whose reason did not read.
