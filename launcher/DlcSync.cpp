@@ -33,11 +33,14 @@ struct PackFile {
   uint16_t packIndex = 0;
   uint16_t fileIndex = 0;
   std::string relativePath;  // UTF-8, as listed
-  fs::path localPath;
+  // Kept as its text: a path object holds each of its elements apart, which for thousands of
+  // files costs more memory than all else the download holds.
+  fs::path::string_type localPath;
   uint64_t size = 0;
   Sha256Digest sha256{};
   uint64_t bytesWritten = 0;
   uint64_t nextOffset = 0;  // the next chunk to request
+  bool present = false;     // something was at the local path when it was checked
   std::FILE* part = nullptr;
 };
 
@@ -46,7 +49,7 @@ struct PackList {
   std::vector<PackFile> files;
 };
 
-fs::path PartPath(const fs::path& path) {
+fs::path PartPath(const fs::path::string_type& path) {
   fs::path part = path;
   part += ".part";
   return part;
@@ -86,8 +89,9 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
       if (!reader.ok()) return std::nullopt;
       const fs::path relative = PathFromUtf8(GenericPath(file.relativePath));
       if (!IsSafeRelativePath(relative.wstring())) return std::nullopt;
-      file.localPath = (packFolder / relative).lexically_normal();
-      if (!IsInsideFolder(packFolder, file.localPath)) return std::nullopt;
+      const fs::path local = (packFolder / relative).lexically_normal();
+      if (!IsInsideFolder(packFolder, local)) return std::nullopt;
+      file.localPath = local.native();
       std::copy(digest.begin(), digest.end(), reinterpret_cast<char*>(file.sha256.data()));
       list.files.push_back(std::move(file));
     }
@@ -97,9 +101,11 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
   return list;
 }
 
-bool NeedsDownload(const PackFile& file) {
+bool NeedsDownload(PackFile& file) {
   std::error_code ec;
-  if (!fs::is_regular_file(file.localPath, ec)) return true;
+  const fs::file_status status = fs::status(file.localPath, ec);
+  file.present = fs::exists(status);
+  if (!fs::is_regular_file(status)) return true;
   const auto size = fs::file_size(file.localPath, ec);
   if (ec || size != file.size) return true;
   const auto digest = FileSha256(file.localPath);
@@ -119,7 +125,8 @@ bool FinishPackFile(PackFile& file) {
     fs::remove(part, ec);
     return false;
   }
-  fs::remove(file.localPath, ec);
+  // Where nothing was, there is nothing to delete; looking for a missing name is not cheap.
+  if (file.present) fs::remove(file.localPath, ec);
   fs::rename(part, file.localPath, ec);
   return !ec;
 }
@@ -134,7 +141,7 @@ void CleanUp(const fs::path& serverFolder, const PackList& list) {
   }
   for (const fs::path& stray : strays) fs::remove_all(stray, ec);
 
-  std::set<fs::path> listed;
+  std::set<fs::path::string_type> listed;
   for (const PackFile& file : list.files) listed.insert(file.localPath);
   for (const std::string& name : list.packs) {
     std::vector<fs::path> unlisted;
@@ -142,7 +149,9 @@ void CleanUp(const fs::path& serverFolder, const PackList& list) {
     for (fs::recursive_directory_iterator it(serverFolder / PathFromAnsi(name), walk), end; !walk && it != end;
          it.increment(walk)) {
       std::error_code type;
-      if (it->is_regular_file(type) && !listed.count(it->path().lexically_normal())) unlisted.push_back(it->path());
+      if (it->is_regular_file(type) && !listed.count(it->path().lexically_normal().native())) {
+        unlisted.push_back(it->path());
+      }
     }
     for (const fs::path& path : unlisted) fs::remove(path, ec);
   }
@@ -297,11 +306,17 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     status_.filesTotal = static_cast<int32_t>(run.files.size());
   }
 
-  // A ".part" file is open only while its chunks are under way.
+  // A ".part" file is open only while its chunks are under way. Files of one folder follow each
+  // other in the list, so the folder is made once for them.
+  fs::path madeFolder;
   const auto openPart = [&](PackFile& file) {
-    std::error_code ec;
-    fs::create_directories(file.localPath.parent_path(), ec);
-    file.part = OpenBinaryForWriting(PartPath(file.localPath));
+    const fs::path part = PartPath(file.localPath);
+    if (part.parent_path() != madeFolder) {
+      std::error_code ec;
+      madeFolder = part.parent_path();
+      fs::create_directories(madeFolder, ec);
+    }
+    file.part = OpenBinaryForWriting(part);
     if (file.part == nullptr) Fail("can't write " + AnsiFromPath(file.localPath));
     return file.part != nullptr;
   };

@@ -1,7 +1,8 @@
 #include "shared/Sha256.h"
 
-#include <fstream>
-#include <vector>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 
 namespace qor {
 
@@ -14,17 +15,29 @@ std::optional<Sha256Digest> Sha256(const void* data, size_t size) {
   return hasher.Finish();
 }
 
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
 std::optional<Sha256Digest> FileSha256(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+#ifdef _WIN32
+  std::unique_ptr<std::FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
+#else
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+#endif
+  if (!file) return std::nullopt;
+  // Unbuffered, into a block left uninitialised: a small file touches a page or two, not 1 MiB.
+  constexpr size_t kBlock = size_t{1} << 20;
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  const auto block = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
   Sha256Hasher hasher;
-  std::vector<char> block(size_t{1} << 20);
-  while (in) {
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    const std::streamsize n = in.gcount();
-    if (n > 0) hasher.Update(block.data(), static_cast<size_t>(n));
-  }
-  if (in.bad()) return std::nullopt;
+  size_t n = 0;
+  while ((n = std::fread(block.get(), 1, kBlock, file.get())) > 0) hasher.Update(block.get(), n);
+  if (std::ferror(file.get())) return std::nullopt;
   return hasher.Finish();
 }
 
