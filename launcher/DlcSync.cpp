@@ -2,15 +2,16 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "launcher/PackPaths.h"
-#include "shared/BinaryFile.h"
 #include "shared/ByteReader.h"
 #include "shared/ByteWriter.h"
 #include "shared/Enet.h"
@@ -78,6 +79,8 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
     std::string name = reader.ReadString(64);
     const uint16_t fileCount = reader.ReadU16();
     if (!reader.ok() || !IsSafePackName(name)) return std::nullopt;
+    // No more than the bytes left can hold (a file takes at least 42), whatever the count says.
+    list.files.reserve(list.files.size() + std::min<size_t>(fileCount, reader.remaining() / 42));
     const fs::path packFolder = serverFolder / PathFromAnsi(name);
     for (uint16_t f = 0; f < fileCount; ++f) {
       PackFile file;
@@ -103,8 +106,9 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
 
 bool NeedsDownload(PackFile& file) {
   std::error_code ec;
-  const fs::file_status status = fs::status(file.localPath, ec);
-  file.present = fs::exists(status);
+  const fs::file_status link = fs::symlink_status(file.localPath, ec);
+  file.present = fs::exists(link) || fs::is_symlink(link);
+  const fs::file_status status = fs::is_symlink(link) ? fs::status(file.localPath, ec) : link;
   if (!fs::is_regular_file(status)) return true;
   const auto size = fs::file_size(file.localPath, ec);
   if (ec || size != file.size) return true;
@@ -112,15 +116,26 @@ bool NeedsDownload(PackFile& file) {
   return !digest || *digest != file.sha256;
 }
 
-// Closes the ".part" file, checks its digest and gives it the final name.
+// Opened for reading too, so that its digest is read back through the same handle: opening each
+// file a second time costs more than hashing a small one.
+std::FILE* OpenPart(const fs::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"w+b");
+#else
+  return std::fopen(path.c_str(), "w+b");
+#endif
+}
+
+// Checks the digest of the ".part" file as written, closes it and gives it the final name.
 bool FinishPackFile(PackFile& file) {
+  std::optional<Sha256Digest> digest;
   if (file.part != nullptr) {
-    std::fclose(file.part);
+    if (std::fflush(file.part) == 0 && SeekTo(file.part, 0)) digest = StreamSha256(file.part);
+    if (std::fclose(file.part) != 0) digest.reset();
     file.part = nullptr;
   }
   const fs::path part = PartPath(file.localPath);
   std::error_code ec;
-  const auto digest = FileSha256(part);
   if (!digest || *digest != file.sha256) {
     fs::remove(part, ec);
     return false;
@@ -141,7 +156,8 @@ void CleanUp(const fs::path& serverFolder, const PackList& list) {
   }
   for (const fs::path& stray : strays) fs::remove_all(stray, ec);
 
-  std::set<fs::path::string_type> listed;
+  // Views of the list's own paths: a copy of each would cost as much memory again.
+  std::set<std::basic_string_view<fs::path::value_type>> listed;
   for (const PackFile& file : list.files) listed.insert(file.localPath);
   for (const std::string& name : list.packs) {
     std::vector<fs::path> unlisted;
@@ -293,12 +309,20 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   CleanUp(serverFolder, *list);
 
   uint64_t bytesTotal = 0;
-  for (PackFile& file : list->files) {
+  std::vector<bool> needed(list->files.size());
+  for (size_t i = 0; i < list->files.size(); ++i) {
     if (cancel_) return;
-    if (!NeedsDownload(file)) continue;
-    bytesTotal = file.size > UINT64_MAX - bytesTotal ? UINT64_MAX : bytesTotal + file.size;
-    run.files.push_back(std::move(file));
+    needed[i] = NeedsDownload(list->files[i]);
+    if (needed[i])
+      bytesTotal = list->files[i].size > UINT64_MAX - bytesTotal ? UINT64_MAX : bytesTotal + list->files[i].size;
   }
+  // The files to fetch stay where the list put them, in order, rather than in a second array.
+  size_t kept = 0;
+  for (size_t i = 0; i < list->files.size(); ++i) {
+    if (needed[i] && kept++ != i) list->files[kept - 1] = std::move(list->files[i]);
+  }
+  list->files.resize(kept);
+  run.files = std::move(list->files);
   {
     std::lock_guard guard(lock_);
     status_.state = DlcState::Downloading;
@@ -316,7 +340,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
       madeFolder = part.parent_path();
       fs::create_directories(madeFolder, ec);
     }
-    file.part = OpenBinaryForWriting(part);
+    file.part = OpenPart(part);
     if (file.part == nullptr) Fail("can't write " + AnsiFromPath(file.localPath));
     return file.part != nullptr;
   };

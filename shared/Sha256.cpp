@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <memory>
+#include <system_error>
 
 namespace qor {
 
@@ -17,11 +19,45 @@ std::optional<Sha256Digest> Sha256(const void* data, size_t size) {
 
 namespace {
 
+constexpr size_t kBlock = size_t{1} << 20;
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Two blocks per thread, kept for the thread's life: reading into a fresh block costs a page fault
+// for each of its pages (the system checks the whole buffer), which for a small file outweighs the
+// hashing many times over.
+uint8_t* Blocks() {
+  thread_local const std::unique_ptr<uint8_t[]> blocks = std::make_unique_for_overwrite<uint8_t[]>(2 * kBlock);
+  return blocks.get();
+}
+
 }  // namespace
+
+std::optional<Sha256Digest> StreamSha256(std::FILE* file) {
+  uint8_t* current = Blocks();
+  uint8_t* next = current + kBlock;
+  Sha256Hasher hasher;
+  size_t n = std::fread(current, 1, kBlock, file);
+  while (n > 0) {
+    if (n < kBlock) {  // the end, or an error
+      hasher.Update(current, n);
+      break;
+    }
+    // The next block is read while this one is hashed.
+    std::future<size_t> ahead;
+    try {
+      ahead = std::async(std::launch::async, [file, next] { return std::fread(next, 1, kBlock, file); });
+    } catch (const std::system_error&) {
+    }
+    hasher.Update(current, n);
+    n = ahead.valid() ? ahead.get() : std::fread(next, 1, kBlock, file);
+    std::swap(current, next);
+  }
+  if (std::ferror(file)) return std::nullopt;
+  return hasher.Finish();
+}
 
 std::optional<Sha256Digest> FileSha256(const std::filesystem::path& path) {
 #ifdef _WIN32
@@ -30,15 +66,8 @@ std::optional<Sha256Digest> FileSha256(const std::filesystem::path& path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
 #endif
   if (!file) return std::nullopt;
-  // Unbuffered, into a block left uninitialised: a small file touches a page or two, not 1 MiB.
-  constexpr size_t kBlock = size_t{1} << 20;
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
-  const auto block = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
-  Sha256Hasher hasher;
-  size_t n = 0;
-  while ((n = std::fread(block.get(), 1, kBlock, file.get())) > 0) hasher.Update(block.get(), n);
-  if (std::ferror(file.get())) return std::nullopt;
-  return hasher.Finish();
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);  // blocks go straight into the hash's buffer
+  return StreamSha256(file.get());
 }
 
 std::string Sha256Hex(const Sha256Digest& digest) {

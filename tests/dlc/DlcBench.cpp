@@ -2,7 +2,8 @@
 // chunks the same way (the launcher's own cost) and a bulk stream (what ENet gives at most on these
 // settings); one large file, then as many bytes in 10,000 small files; the download's peak memory;
 // the digest check of the large file. Each download runs in a process of its own, so its memory is
-// its own and the pack server's copy of the bytes stays in this one. tools/bench-dlc runs it.
+// its own and the pack server's copy of the bytes stays in this one. tools/bench-dlc runs it, and
+// compares the digest check with sha256sum.
 
 #include <windows.h>
 // windows.h first
@@ -197,8 +198,8 @@ std::optional<Sample> RunChild(const std::string& kind, uint16_t port, const fs:
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   const fs::path result = fs::temp_directory_path() / ("qor_dlc_bench_" + std::to_string(GetCurrentProcessId()));
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --fetch " + std::wstring(kind.begin(), kind.end()) +
-                         L" " + std::to_wstring(port) + L" \"" + root.wstring() + L"\" \"" + result.wstring() + L"\"";
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --fetch " + std::wstring(kind.begin(), kind.end()) + L" " +
+                         std::to_wstring(port) + L" \"" + root.wstring() + L"\" \"" + result.wstring() + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -309,8 +310,8 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
     const auto m = RunChild("sync", small.port(), root / "small");
     const auto t = RunChild("sync", tiny.port(), root / "tiny");
     if (!b || !p || !o || !m || !t) {
-      std::printf("a download failed (bulk %d, plain %d, one file %d, small files %d, 1 MiB %d)\n", !!b, !!p, !!o,
-                  !!m, !!t);
+      std::printf("a download failed (bulk %d, plain %d, one file %d, small files %d, 1 MiB %d)\n", !!b, !!p, !!o, !!m,
+                  !!t);
       return 1;
     }
     bulk.samples.push_back(*b);
@@ -320,9 +321,10 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
     memory.samples.push_back(*t);
   }
 
-  std::printf("\nconnection: ENet on 127.0.0.1, MTU 1200, channel 0 reliable, service wait %u ms, one event per "
-              "call\nfigures: median of %d rounds, each download in a process of its own\n\n",
-              kServiceWaitMs, rounds);
+  std::printf(
+      "\nconnection: ENet on 127.0.0.1, MTU 1200, channel 0 reliable, service wait %u ms, one event per "
+      "call\nfigures: median of %d rounds, each download in a process of its own\n\n",
+      kServiceWaitMs, rounds);
   PrintSpeed("bulk stream (ceiling)", bulk, total);
   PrintSpeed("plain receiver, 32 x 64 KiB asked", plain, total);
   PrintSpeed("pack download, one file", one, total);
@@ -335,32 +337,35 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
               bulk.Median().seconds / plain.Median().seconds);
   std::printf("time 10000 small files / one file:  %.2f  (target at most 2: %s)\n", manyRatio,
               manyRatio <= 2 ? "met" : "missed");
-  std::printf("peak memory of the download process: 1 MiB file %.1f MiB, %zu MiB file %.1f MiB, 10000 files %.1f MiB "
-              "(process before the download %.1f MiB; highest of the runs)\n",
-              Mib(memory.PeakMax()), mib, Mib(one.PeakMax()), Mib(many.PeakMax()), Mib(memory.Median().startPeak));
-  std::printf("note: an idle core of a virtual machine is woken through the hypervisor, which adds latency to every "
-              "round trip between the two sides; pinning both sides to fixed cores (taskset) steadies the "
-              "figures\n");
+  std::printf(
+      "peak memory of the download process: 1 MiB file %.1f MiB, %zu MiB file %.1f MiB, 10000 files %.1f MiB "
+      "(process before the download %.1f MiB; highest of the runs)\n",
+      Mib(memory.PeakMax()), mib, Mib(one.PeakMax()), Mib(many.PeakMax()), Mib(memory.Median().startPeak));
+  std::printf(
+      "note: an idle core of a virtual machine is woken through the hypervisor, which adds latency to every "
+      "round trip between the two sides; pinning both sides to fixed cores (taskset) steadies the "
+      "figures\n");
 
-  const fs::path file = root / "large" / qor::launcher::ServerFolderName("127.0.0.1", large.port()) / "bench" /
-                        "pack.bin";
-  std::vector<double> hashSeconds;
-  std::optional<qor::Sha256Digest> digest;
-  for (int i = 0; i < 3; ++i) {
-    const auto start = Clock::now();
-    digest = qor::FileSha256(file);
-    hashSeconds.push_back(Seconds(Clock::now() - start));
-  }
-  std::sort(hashSeconds.begin(), hashSeconds.end());
-  std::printf("digest check: %.3f s for %zu MiB (median of 3; %s)\n", hashSeconds[1], mib,
-              digest ? qor::Sha256Hex(*digest).c_str() : "failed");
+  const fs::path file =
+      root / "large" / qor::launcher::ServerFolderName("127.0.0.1", large.port()) / "bench" / "pack.bin";
   std::printf("file: %s\n", file.string().c_str());
-  return digest ? 0 : 1;
+  return 0;
+}
+
+// qor_dlc_bench --digest <file>: one digest check, timed; the script runs it in turn with sha256sum.
+int Digest(const fs::path& file) {
+  const auto start = Clock::now();
+  const auto digest = qor::FileSha256(file);
+  const double seconds = Seconds(Clock::now() - start);
+  if (!digest) return 1;
+  std::printf("%.3f %s\n", seconds, qor::Sha256Hex(*digest).c_str());
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--digest") return Digest(argv[2]);
   if (argc == 6 && std::string(argv[1]) == "--fetch") {
     return Fetch(argv[2], static_cast<uint16_t>(std::strtoul(argv[3], nullptr, 10)), argv[4], argv[5]);
   }
