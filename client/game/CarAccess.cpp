@@ -3,6 +3,7 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
 #include "client/game/GameCall.h"
+#include "client/game/GameOffsets.h"
 
 namespace qor::client {
 namespace {
@@ -63,16 +64,16 @@ bool SetCarEngine1(void* car, float value) {
 }
 
 bool SetCarEngine2(void* car, float value) {
-  return Guarded([&] { CallGame<uintptr_t>(0x4BE760, FieldAt<void*>(car, 0xE0), value); });
+  return Guarded([&] { CallGame<uintptr_t>(offsets::kCarSetEngine2, FieldAt<void*>(car, 0xE0), value); });
 }
 
 bool SetCarVelocity(void* car, const Vec3& velocity) {
-  return Guarded([&] { CallGame<uintptr_t>(0x4C0C70, FieldAt<void*>(car, 0xE0), &velocity, 1); });
+  return Guarded([&] { CallGame<uintptr_t>(offsets::kCarSetVelocity, FieldAt<void*>(car, 0xE0), &velocity, 1); });
 }
 
 bool SetCarFlags(void* car, uint8_t flags) {
   const uint8_t now = ReadCarFlags(car);
-  const uintptr_t setters[3] = {0x4BC160, 0x4BF2A0, 0x4B9660};
+  const uintptr_t setters[3] = {offsets::kCarSetFlag0, offsets::kCarSetFlag1, offsets::kCarSetFlag2};
   bool ok = true;
   for (int bit = 0; bit < 3; ++bit) {
     const bool wanted = (flags >> bit) & 1;

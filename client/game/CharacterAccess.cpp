@@ -5,11 +5,23 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
 #include "client/game/GameCall.h"
+#include "client/game/GameOffsets.h"
 
 namespace qor::client {
 namespace {
 
 void* Controller(void* character) { return FieldAt<void*>(character, 0xF8); }
+
+void WriteMoveTarget(void* command, float dx, float dy, float fx, float fy, uint8_t mode) {
+  Guarded([&] {
+    FieldAt<float>(command, 0x38) = dx;
+    FieldAt<float>(command, 0x3C) = dy;
+    FieldAt<float>(command, 0x40) = fx;
+    FieldAt<float>(command, 0x44) = fy;
+    FieldAt<float>(command, 0x4C) = 1.0f;
+    FieldAt<int32_t>(command, 0x68) = mode;
+  });
+}
 
 }  // namespace
 
@@ -47,14 +59,14 @@ int32_t GetWalkStyleIndex(void* character) {
 bool GiveCharacterCommand(void* character, int kind, void* command) {
   return Guarded([&] {
     ++FieldAt<int32_t>(command, 8);
-    CallGame<uintptr_t>(0xD7D810, character, kind, command);
+    CallGame<uintptr_t>(offsets::kAddCommand, character, kind, command);
   });
 }
 
 void* AllocGameObject(size_t size, uintptr_t firstWordOffset) {
   void* object = nullptr;
   const bool ok = Guarded([&] {
-    object = CallGame<void*>(0xAAF00, size);
+    object = CallGame<void*>(offsets::kGameAllocate, size);
     if (object == nullptr) return;
     std::memset(object, 0, size);
     FieldAt<uintptr_t>(object, 0) = GameBase() + firstWordOffset;
@@ -63,23 +75,39 @@ void* AllocGameObject(size_t size, uintptr_t firstWordOffset) {
   return ok ? object : nullptr;
 }
 
-void* NewMoveCommand() { return AllocGameObject(112, 0x184BFE0); }
-void* NewStandCommand() { return AllocGameObject(48, 0x184BFD8); }
+void* NewMoveCommand() { return AllocGameObject(112, offsets::kMoveCommandVtable); }
+void* NewStandCommand() { return AllocGameObject(48, offsets::kStandCommandVtable); }
 
 bool IsCommandActive(void* command) {
   uint32_t flags = 0;
-  return SafeRead32(reinterpret_cast<uintptr_t>(command) + 0x18, &flags) && (flags & 0x400) != 0;
+  return command != nullptr && SafeRead32(reinterpret_cast<uintptr_t>(command) + 0x18, &flags) && (flags & 0x400) != 0;
+}
+
+void SetMoveCommandTarget(void* command, float dx, float dy, uint8_t mode) {
+  WriteMoveTarget(command, dx, dy, dx, dy, mode);
+}
+
+void SetMoveCommandTargetAndAim(void* command, float dx, float dy, float fx, float fy, uint8_t mode) {
+  WriteMoveTarget(command, dx, dy, fx, fy, mode);
+}
+
+void SetStandCommandDirection(void* command, const Vec3& facing) {
+  Guarded([&] {
+    FieldAt<float>(command, 0x20) = facing.x;
+    FieldAt<float>(command, 0x24) = facing.y;
+  });
 }
 
 bool SetAimTarget(void* character, bool aiming, const Vec3& target) {
-  return Guarded([&] { CallGame<uintptr_t>(0xDD1DA0, character, aiming, &target); });
+  return Guarded([&] { CallGame<uintptr_t>(offsets::kSetAimTarget, character, aiming, &target); });
 }
 
 bool CarCommand(void* character, void* car, int seat, bool enter, bool atOnce) {
-  uintptr_t handle = 0;
+  GameHandle handle;
   const bool ok = Guarded([&] {
     void* behaviour = FieldAt<void*>(character, 0xF0);
-    handle = CallGame<uintptr_t>(0xDC64D0, behaviour, car, enter ? 1 : 2, enter ? seat : 0, atOnce);
+    handle.words[0] =
+        CallGame<uintptr_t>(offsets::kCarCommand, behaviour, car, enter ? 1 : 2, enter ? seat : 0, atOnce);
   });
   ReleaseHandle(handle);
   return ok;
@@ -87,8 +115,9 @@ bool CarCommand(void* character, void* car, int seat, bool enter, bool atOnce) {
 
 bool SelectWeaponInHand(void* character, int32_t weapon) {
   const int32_t passed = weapon >= 7 ? weapon + 10 : weapon;
-  if (!Guarded(
-          [&] { CallGame<uintptr_t>(0xDDC370, reinterpret_cast<uintptr_t>(Controller(character)) + 0x70, passed); }))
+  if (!Guarded([&] {
+        CallGame<uintptr_t>(offsets::kSelectWeapon, reinterpret_cast<uintptr_t>(Controller(character)) + 0x70, passed);
+      }))
     return false;
   return GetSelectedWeapon(character) == static_cast<uint32_t>(weapon);
 }
@@ -96,7 +125,8 @@ bool SelectWeaponInHand(void* character, int32_t weapon) {
 bool StartFistFight(void* character, uint32_t targetGameId) {
   bool started = false;
   const bool ok = Guarded([&] {
-    started = CallGame<bool>(0xD98CB0, reinterpret_cast<uintptr_t>(Controller(character)) + 0x70, targetGameId, 1);
+    started = CallGame<bool>(offsets::kStartFistFight, reinterpret_cast<uintptr_t>(Controller(character)) + 0x70,
+                             targetGameId, 1);
   });
   return ok && started;
 }
@@ -105,66 +135,67 @@ bool PlayFistFightMove(void* character, int move, float value) {
   return Guarded([&] {
     void* controller = Controller(character);
     FieldAt<float>(FieldAt<void*>(controller, 0x158), 0x70) = value;
-    CallGame<uintptr_t>(0xD98760, reinterpret_cast<uintptr_t>(controller) + 0x70, move);
+    CallGame<uintptr_t>(offsets::kPlayFistFightMove, reinterpret_cast<uintptr_t>(controller) + 0x70, move);
   });
 }
 
 bool PlayAnimationEx(void* character, const char* name, bool loop, uintptr_t a, uintptr_t b, uintptr_t c, float blendIn,
-                     float blendOut, uintptr_t& handle) {
+                     float blendOut, GameHandle& handle) {
   ReleaseHandle(handle);
-  uintptr_t made = 0;
+  GameHandle made;
   const bool ok = Guarded([&] {
     void* behaviour = FieldAt<void*>(character, 0xF0);
-    CallGame<uintptr_t>(0xDCC680, behaviour, &made, name, loop ? 1u : 0u, a, b, c, blendIn, blendOut);
+    CallGame<uintptr_t>(offsets::kPlayAnimation, behaviour, &made, name, loop ? 1u : 0u, a, b, c, blendIn, blendOut);
   });
   if (ok) handle = made;
   return ok;
 }
 
-bool PlayAnimation(void* character, const char* name, bool loop, uintptr_t& handle) {
+bool PlayAnimation(void* character, const char* name, bool loop, GameHandle& handle) {
   return PlayAnimationEx(character, name, loop, 0, 0, 0, 0.3f, 0.3f, handle);
 }
 
 bool StopAnimation(void* character) {
-  return Guarded([&] { CallGame<uintptr_t>(0xDCCCF0, FieldAt<void*>(character, 0xF0)); });
+  return Guarded([&] { CallGame<uintptr_t>(offsets::kStopAnimation, FieldAt<void*>(character, 0xF0)); });
 }
 
 bool IsAnimationDone(void* character) {
   void* behaviour = GetBehaviourObject(character);
   if (behaviour == nullptr) return true;
   bool done = true;
-  return Guarded([&] { done = CallGame<bool>(0xDCC660, behaviour); }) ? done : true;
+  return Guarded([&] { done = CallGame<bool>(offsets::kIsAnimationDone, behaviour); }) ? done : true;
 }
 
 int32_t SetWalkStyle(void* character, const char* style) {
   int32_t index = -1;
   const bool ok = Guarded([&] {
     void* behaviour = FieldAt<void*>(character, 0xF0);
-    if (!CallGame<bool>(0xD80470, behaviour, "common", style)) return;
+    if (!CallGame<bool>(offsets::kSetWalkStyle, behaviour, "common", style)) return;
     void* state = FieldAt<void*>(behaviour, 0);
-    CallGame<uintptr_t>(0xD80550, state, 1, 0);
+    CallGame<uintptr_t>(offsets::kApplyWalkStyle, state, 1, 0);
     index = FieldAt<int32_t>(state, 0x1A4);
   });
   return ok ? index : -1;
 }
 
 bool SetFightAbility(void* character, int a, int b) {
-  return Guarded([&] { CallGame<uintptr_t>(0xDCD0C0, FieldAt<void*>(character, 0xF0), a, b); });
+  return Guarded([&] { CallGame<uintptr_t>(offsets::kSetFightAbility, FieldAt<void*>(character, 0xF0), a, b); });
 }
 
 bool TakeItem(void* character, int item) {
-  return Guarded([&] { CallGame<uintptr_t>(0x3B8E60, character, item, 0); });
+  return Guarded([&] { CallGame<uintptr_t>(offsets::kTakeItem, character, item, 0); });
 }
 
 bool SetCharacterState(void* character, int a) {
-  return Guarded([&] { CallGame<uintptr_t>(0xC9C70, character, a); });
+  return Guarded([&] { CallGame<uintptr_t>(offsets::kSetCharacterState, character, a); });
 }
 
 bool SwitchWeapon(void* character) {
-  return Guarded([&] { CallGame<uintptr_t>(0xBC4D0, character, 4, 0, 0.0f); });
+  return Guarded([&] { CallGame<uintptr_t>(offsets::kSwitchWeapon, character, 4, 0, 0.0f); });
 }
 
 void ReleaseGameObject(void* object) {
+  if (object == nullptr) return;
   Guarded([&] {
     if (--FieldAt<int32_t>(object, 8) == 0) CallSlot<uintptr_t>(object, 0, 1);
   });
@@ -172,17 +203,17 @@ void ReleaseGameObject(void* object) {
 
 bool ReviveCharacter(void* character, float rawHealth) {
   return Guarded([&] {
-    CallGame<uintptr_t>(0xD84A20, character, 1, 1);
+    CallGame<uintptr_t>(offsets::kClearCharacterActions, character, 1, 1);
     FieldAt<float>(character, 0x148) = rawHealth;
     FieldAt<uint8_t>(character, 0x161) = 0;
     FieldAt<uint64_t>(character, 0x338) = 0;
     FieldAt<uint64_t>(character, 0x340) = 0;
     FieldAt<uint32_t>(character, 0x34C) &= ~3u;
     FieldAt<uint64_t>(character, 0x420) = 0;
-    CallGame<uintptr_t>(0xD84BD0, character);
+    CallGame<uintptr_t>(offsets::kReviveBegin, character);
     FieldAt<uint32_t>(character, 0x430) = 0;
-    CallGame<uintptr_t>(0xC9C70, character, 1);
-    if (void* state = CallGame<void*>(0x297EE0)) CallGame<uintptr_t>(0x297D00, state, 1);
+    CallGame<uintptr_t>(offsets::kSetCharacterState, character, 1);
+    if (void* state = CallGame<void*>(offsets::kGameStateGetter)) CallGame<uintptr_t>(offsets::kGameStateSet, state, 1);
   });
 }
 
@@ -193,7 +224,7 @@ bool FireWeapon(void* character, const Vec3& from, const Vec3& to, float& old) {
     float& spread = FieldAt<float>(inventory, 0x234);
     previous = spread;
     if (!(spread < 0)) spread = -1.0f;
-    CallGame<uintptr_t>(0xBF590, inventory, &from, &to);
+    CallGame<uintptr_t>(offsets::kWeaponFire, inventory, &from, &to);
   });
   if (ok) old = previous;
   return ok;
@@ -203,13 +234,14 @@ uintptr_t InventoryAction(int kind, void* controller, void* inventory, int item)
   uintptr_t result = 0;
   const bool ok = Guarded([&] {
     if (kind == 5) {
-      CallGame<uintptr_t>(0xDDC370, controller, item, 1);
+      CallGame<uintptr_t>(offsets::kSelectWeapon, controller, item, 1);
       result = 1;
       return;
     }
-    result = CallGame<uintptr_t>(0xC1070, inventory, item, 0);
+    result = CallGame<uintptr_t>(offsets::kInventoryUse, inventory, item, 0);
     if (kind == 4 && result != 0)
-      CallGame<uintptr_t>(0xD83FF0, controller, FieldAt<int32_t>(FieldAt<void*>(inventory, 0x2B0), 0x2C));
+      CallGame<uintptr_t>(offsets::kInventoryHold, controller,
+                          FieldAt<int32_t>(FieldAt<void*>(inventory, 0x2B0), 0x2C));
   });
   return ok ? result : 0;
 }
@@ -217,12 +249,12 @@ uintptr_t InventoryAction(int kind, void* controller, void* inventory, int item)
 void* AttachBehaviour(void* character, int kind) {
   void* object = nullptr;
   const bool ok = Guarded([&] {
-    object = CallGame<void*>(0xAAF00, size_t{240});
+    object = CallGame<void*>(offsets::kGameAllocate, size_t{240});
     if (object == nullptr) return;
     uint8_t* flag = &FieldAt<uint8_t>(character, 0xF18);
     *flag = 1;
-    CallGame<uintptr_t>(0x1037600, object, character, kind, flag);
-    CallGame<uintptr_t>(0xE2F900, character, object);
+    CallGame<uintptr_t>(offsets::kBehaviourMake, object, character, kind, flag);
+    CallGame<uintptr_t>(offsets::kBehaviourAttach, character, object);
   });
   return ok ? object : nullptr;
 }

@@ -17,14 +17,18 @@ void* AllocGameObject(size_t size, uintptr_t firstWordOffset);  // null
 void* NewMoveCommand();
 void* NewStandCommand();
 bool IsCommandActive(void* command);
+// The move command's target (dx, dy) and facing (fx, fy), its run mode; the stand command's facing.
+void SetMoveCommandTarget(void* command, float dx, float dy, uint8_t mode);
+void SetMoveCommandTargetAndAim(void* command, float dx, float dy, float fx, float fy, uint8_t mode);
+void SetStandCommandDirection(void* command, const Vec3& facing);
 bool SetAimTarget(void* character, bool aiming, const Vec3& target);
 bool CarCommand(void* character, void* car, int seat, bool enter, bool atOnce);
 bool SelectWeaponInHand(void* character, int32_t weapon);
 bool StartFistFight(void* character, uint32_t targetGameId);
 bool PlayFistFightMove(void* character, int move, float value);
 bool PlayAnimationEx(void* character, const char* name, bool loop, uintptr_t a, uintptr_t b, uintptr_t c, float blendIn,
-                     float blendOut, uintptr_t& handle);
-bool PlayAnimation(void* character, const char* name, bool loop, uintptr_t& handle);
+                     float blendOut, GameHandle& handle);
+bool PlayAnimation(void* character, const char* name, bool loop, GameHandle& handle);
 bool StopAnimation(void* character);
 bool IsAnimationDone(void* character);                     // true also without a behaviour object and on a fault
 int32_t SetWalkStyle(void* character, const char* style);  // the style index, -1 on refusal or fault

@@ -7,7 +7,15 @@
 #include "client/runtime/ClientStartup.h"
 
 // Runs under the loader lock: only the hand-over happens here, the start-up runs on the init thread.
-BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+  // Only the process's end: the library is never unloaded while the game runs, its hooks stay.
+  if (reason == DLL_PROCESS_DETACH && reserved != nullptr) {
+    try {
+      qor::client::LeaveServerAtExit();
+    } catch (...) {
+    }
+    return TRUE;
+  }
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
   DisableThreadLibraryCalls(module);
   try {

@@ -56,13 +56,6 @@ std::atomic<int> g_otherEntitiesLogged{0};
 std::atomic<bool> g_firstTickLogged{false};
 std::atomic<bool> g_moduleRegistered{false};
 
-std::string CutText(const char* text, size_t max) {
-  std::string s;
-  if (!SafeReadCString(text, kMaxGameText, s)) return {};
-  if (s.size() > max) s.resize(max);
-  return s;
-}
-
 uintptr_t ReturnZero() { return 0; }
 uintptr_t g_moduleTable[16];
 struct {
@@ -253,7 +246,7 @@ struct GameDetours {
   static uintptr_t Animations(void* behaviour, uintptr_t a, const char* name, uint32_t flag, uintptr_t p5, uintptr_t p6,
                               uintptr_t p7, uintptr_t p8, uintptr_t p9) {
     if (behaviour != nullptr && name != nullptr) {
-      std::string text = CutText(name, kMaxActivityText);
+      std::string text = ReadGameTextPrefix(name, kMaxActivityText);
       ActivityRecords& records = Activities();
       std::lock_guard lock(records.lock);
       CharacterActivity& activity = records.activities[behaviour];
@@ -302,7 +295,7 @@ struct GameDetours {
   static uintptr_t WalkStyles(void* behaviour, const char* category, const char* style) {
     std::string categoryText;
     if (SafeReadCString(category, kMaxGameText, categoryText) && categoryText == "common") {
-      std::string styleText = style != nullptr ? CutText(style, kMaxActivityText) : std::string();
+      std::string styleText = style != nullptr ? ReadGameTextPrefix(style, kMaxActivityText) : std::string();
       if (styleText == "default") styleText.clear();
       ActivityRecords& records = Activities();
       std::lock_guard lock(records.lock);
@@ -335,29 +328,10 @@ struct GameDetours {
     return fistFightMoves(move, action);
   }
 
-  // The remote player whose character this is, 0xFFFF when none.
-  static uint16_t PlayerOfCharacter(GameDE& game, void* character) {
-    std::lock_guard lock(game.mainLock);
-    for (const auto& [player, entity] : game.remoteCharacters)
-      if (entity == character) return player;
-    return 0xFFFF;
-  }
-
-  // The remote player whose character has this game id (the last match), 0xFFFF when none.
-  static uint16_t PlayerOfGameId(GameDE& game, uint32_t gameId) {
-    std::lock_guard lock(game.mainLock);
-    uint16_t found = 0xFFFF;
-    for (const auto& [player, entity] : game.remoteCharacters) {
-      uint32_t id = 0;
-      if (entity != nullptr && SafeRead32(Address(entity) + 0x24, &id) && id == gameId) found = player;
-    }
-    return found;
-  }
-
   static uintptr_t HumanDoDamage(void* character, void* message) {
     GameDE* game = GameDE::Instance();
     if (game == nullptr) return humanDoDamage(character, message);
-    const uint16_t player = PlayerOfCharacter(*game, character);
+    const uint16_t player = game->RemotePlayerIdOf(character);
     if (player == 0xFFFF) return humanDoDamage(character, message);
     float before = 0;
     SafeRead32(Address(character) + 0x148, &before);
@@ -394,7 +368,7 @@ struct GameDetours {
     float* health = reinterpret_cast<float*>(Address(character) + 0x148);
     float before = 0;
     const bool healthRead = SafeRead32(Address(health), &before);
-    if (attacker != 0 && PlayerOfGameId(*game, attacker) != 0xFFFF) {
+    if (attacker != 0 && game->RemotePlayerOfGameId(attacker) != 0xFFFF) {
       // Damage from a remote player's character is the server's to decide: the game's call changes nothing.
       if (!healthRead || before <= 0) return doDamage(character, message);
       Guarded([&] { *health = before + 100000.0f; });
@@ -407,15 +381,9 @@ struct GameDetours {
     uint8_t dead = 0;
     SafeRead8(Address(character) + 0x161, dead);
     if (healthRead && SafeRead32(Address(health), &after) && (after < before || dead != 0))
-      RecordLocalDamage(*game, HealthPercent(before) - HealthPercent(after), DamageKindOf(type), attacker, dead != 0);
+      game->RecordLocalDamage(HealthPercent(before) - HealthPercent(after), static_cast<uint32_t>(type), attacker,
+                              dead != 0);
     return result;
-  }
-
-  static void RecordLocalDamage(GameDE& game, float damage, uint8_t kind, uint32_t attackerId, bool died) {
-    const uint16_t attacker = attackerId != 0 ? PlayerOfGameId(game, attackerId) : 0xFFFF;
-    std::lock_guard lock(game.damageLock);
-    game.localDamage.push_back(LocalDamageData{damage, kind, attacker, died});
-    if (died) Log("[client] the local player died");
   }
 
   static uintptr_t StartGame(void* gameObject, int type, int b, int c, const char* text, int value) {
@@ -510,38 +478,38 @@ void* MostUsedRayContext() { return Rays().mostUsed.load(); }
 
 int InstallGameHooksBeforePageLayer() {
   const HookTarget targets[] = {
-      QOR_HOOK("CreateEntity", 0x3A4DE0, CreateEntity, createEntity),
-      QOR_HOOK("C_Player2::Update", 0xCC620, PlayerUpdate, playerUpdate),
-      QOR_HOOK("game over", 0x1607B0, GameOver, gameOver),
-      QOR_HOOK("health regeneration", 0xD0E30, HealthRegeneration, healthRegeneration),
-      QOR_HOOK("AddCommand", 0xD7D810, AddCommand, addCommand),
-      QOR_HOOK("traffic models", 0xC824B0, TrafficModelsDetour, trafficModels),
-      QOR_HOOK("traffic lights", 0xE375C0, TrafficLights, trafficLights),
-      QOR_HOOK("physics rays", 0x13F9D10, PhysicsRays, physicsRays),
-      QOR_HOOK("weapon fire", 0xBF590, WeaponFire, weaponFire),
-      QOR_HOOK("SDS slot config", 0x3F0640, SdsSlotConfig, sdsSlotConfig),
-      QOR_HOOK("seat moves in cars", 0xD8B0D0, SeatMoves, seatMoves),
-      QOR_HOOK("animations", 0xDCC680, Animations, animations),
-      QOR_HOOK("animations stopping", 0xDCCCF0, AnimationsStopping, animationsStopping),
-      QOR_HOOK("items in hands", 0xDCD080, ItemsInHands, itemsInHands),
-      QOR_HOOK("hands emptied", 0xBE9C0, HandsEmptied, handsEmptied),
-      QOR_HOOK("walk styles", 0xD80470, WalkStyles, walkStyles),
-      QOR_HOOK("a pedestrian's weapon choice", 0xDBD570, PedWeaponChoice, pedWeaponChoice),
-      QOR_HOOK("a pedestrian's weapon choice (2)", 0xDBDD10, PedWeaponChoice2, pedWeaponChoice2),
-      QOR_HOOK("fist-fight moves", 0xD87E70, FistFightMoves, fistFightMoves),
-      QOR_HOOK("C_Human2::DoDamage", 0xD93B80, HumanDoDamage, humanDoDamage),
-      QOR_HOOK("DoDamage", 0xC00B0, DoDamage, doDamage),
-      QOR_HOOK("StartGame", 0x1561F0, StartGame, startGame),
+      QOR_HOOK("CreateEntity", offsets::kCreateEntity, CreateEntity, createEntity),
+      QOR_HOOK("C_Player2::Update", offsets::kPlayerUpdate, PlayerUpdate, playerUpdate),
+      QOR_HOOK("game over", offsets::kGameOver, GameOver, gameOver),
+      QOR_HOOK("health regeneration", offsets::kHealthRegeneration, HealthRegeneration, healthRegeneration),
+      QOR_HOOK("AddCommand", offsets::kAddCommand, AddCommand, addCommand),
+      QOR_HOOK("traffic models", offsets::kTrafficModels, TrafficModelsDetour, trafficModels),
+      QOR_HOOK("traffic lights", offsets::kTrafficLights, TrafficLights, trafficLights),
+      QOR_HOOK("physics rays", offsets::kPhysicsRay, PhysicsRays, physicsRays),
+      QOR_HOOK("weapon fire", offsets::kWeaponFire, WeaponFire, weaponFire),
+      QOR_HOOK("SDS slot config", offsets::kSdsSlotConfig, SdsSlotConfig, sdsSlotConfig),
+      QOR_HOOK("seat moves in cars", offsets::kSeatMoves, SeatMoves, seatMoves),
+      QOR_HOOK("animations", offsets::kPlayAnimation, Animations, animations),
+      QOR_HOOK("animations stopping", offsets::kStopAnimation, AnimationsStopping, animationsStopping),
+      QOR_HOOK("items in hands", offsets::kItemsInHands, ItemsInHands, itemsInHands),
+      QOR_HOOK("hands emptied", offsets::kHandsEmptied, HandsEmptied, handsEmptied),
+      QOR_HOOK("walk styles", offsets::kSetWalkStyle, WalkStyles, walkStyles),
+      QOR_HOOK("a pedestrian's weapon choice", offsets::kPedWeaponChoice, PedWeaponChoice, pedWeaponChoice),
+      QOR_HOOK("a pedestrian's weapon choice (2)", offsets::kPedWeaponChoice2, PedWeaponChoice2, pedWeaponChoice2),
+      QOR_HOOK("fist-fight moves", offsets::kFistFightMoves, FistFightMoves, fistFightMoves),
+      QOR_HOOK("C_Human2::DoDamage", offsets::kHumanDoDamage, HumanDoDamage, humanDoDamage),
+      QOR_HOOK("DoDamage", offsets::kDoDamage, DoDamage, doDamage),
+      QOR_HOOK("StartGame", offsets::kStartGame, StartGame, startGame),
   };
   return InstallHooks(targets, static_cast<int>(std::size(targets)));
 }
 
 int InstallGameHooksAfterPageLayer() {
   const HookTarget targets[] = {
-      QOR_HOOK("datastore IsVariableExist", 0x3C7B60, IsVariableExist, isVariableExist),
-      QOR_HOOK("datastore GetVariableType", 0x3C7BE0, GetVariableType, getVariableType),
-      QOR_HOOK("datastore GetNumber", 0x3C7F30, GetNumber, getNumber),
-      QOR_HOOK("module registration", 0x3B9F00, ModuleRegistration, moduleRegistration),
+      QOR_HOOK("datastore IsVariableExist", offsets::kIsVariableExist, IsVariableExist, isVariableExist),
+      QOR_HOOK("datastore GetVariableType", offsets::kGetVariableType, GetVariableType, getVariableType),
+      QOR_HOOK("datastore GetNumber", offsets::kGetNumber, GetNumber, getNumber),
+      QOR_HOOK("module registration", offsets::kModuleRegistration, ModuleRegistration, moduleRegistration),
   };
   return InstallHooks(targets, static_cast<int>(std::size(targets)));
 }

@@ -75,6 +75,15 @@ bool SafeReadCString(const char* text, size_t maxLength, std::string& out) {
   return true;
 }
 
+std::string ReadGameTextPrefix(const char* text, size_t maxLength) {
+  if (text == nullptr) return {};
+  size_t length = 0;
+  const bool ok = Guarded([&] {
+    while (length < maxLength && text[length] != '\0') ++length;
+  });
+  return ok ? std::string(text, length) : std::string();
+}
+
 uint32_t GetEntityFlags(void* entity) {
   uint32_t flags = 0;
   return SafeRead32(Field(entity, 0x28), &flags) ? flags : 0;
@@ -223,8 +232,8 @@ bool GetEntityAndWrapperById(uint32_t id, void*& entity, void*& wrapper) {
   void* e = nullptr;
   void* w = nullptr;
   const bool ok = Guarded([&] {
-    e = CallGame<void*>(0x3E92A0, *GameAddress<void*>(offsets::kNameRegistry), id);
-    w = CallGame<void*>(0x10C6E60, *GameAddress<void*>(offsets::kWrapperRegistry), id);
+    e = CallGame<void*>(offsets::kEntityById, *GameAddress<void*>(offsets::kNameRegistry), id);
+    w = CallGame<void*>(offsets::kWrapperById, *GameAddress<void*>(offsets::kWrapperRegistry), id);
   });
   if (!ok) return false;
   entity = e;
@@ -236,7 +245,7 @@ bool InitFromRegistry(void* entity, int type, const char* name) {
   bool accepted = false;
   const bool ok = Guarded([&] {
     void* registry = *GameAddress<void*>(offsets::kEntityRegistry);
-    void* setup = CallGame<void*>(0x3E9350, FieldAt<void*>(registry, 0xA0), type, name);
+    void* setup = CallGame<void*>(offsets::kRegistrySetup, FieldAt<void*>(registry, 0xA0), type, name);
     accepted = CallSlot<bool>(entity, 3, setup);
   });
   return ok && accepted;
@@ -265,7 +274,8 @@ void* SpawnGameCar(void* modelObject, void* model, const std::string& name, cons
   step = 6;
   if (!SetEntityName(car, name) || !SetPosition(car, position) || !SetDirection(car, direction)) return nullptr;
   step = 7;
-  if (!Guarded([&] { CallGame<uintptr_t>(0x310150, FieldAt<void*>(car, 0xE0), -1); }) || !ActivateEntity(car))
+  if (!Guarded([&] { CallGame<uintptr_t>(offsets::kCarPhysicsReset, FieldAt<void*>(car, 0xE0), -1); }) ||
+      !ActivateEntity(car))
     return nullptr;
   return car;
 }
@@ -283,11 +293,11 @@ bool IsCharacterBusy(void* character) {
   return ok && busy;
 }
 
-void ReleaseHandle(uintptr_t& handle) {
-  if (handle == 0) return;
-  const uintptr_t h = handle;
-  Guarded([&] { CallGame<void>(offsets::kReleaseHandle, h); });
-  handle = 0;
+void ReleaseHandle(GameHandle& handle) {
+  if (!handle.IsSet()) return;
+  GameHandle* slot = &handle;
+  Guarded([&] { CallGame<void>(offsets::kReleaseHandle, slot); });
+  handle = GameHandle{};
 }
 
 bool ReadDamageMessage(void* message, int32_t& type, uint32_t& attacker) {
@@ -309,7 +319,7 @@ uint8_t DamageKindOf(int32_t type) { return type == 4 || type == 12 || type == 2
 
 bool FadeScreen(float seconds, bool flag) {
   bool done = false;
-  uintptr_t handle = 0;
+  GameHandle handle;
   const bool ok = Guarded([&] {
     void* screen = CallGame<void*>(offsets::kScreenGetter);
     if (screen == nullptr) return;
@@ -357,7 +367,9 @@ bool CallVirtual(void* object, int slot, uintptr_t argument, uintptr_t& result) 
 
 uintptr_t CastGameRay(void* rayContext, const void* from, void* hit, float maxDistance) {
   uintptr_t result = 0;
-  return Guarded([&] { result = CallGame<uintptr_t>(0x13F9D10, rayContext, from, 3, hit, -1, maxDistance, -1, 0, 0); })
+  return Guarded([&] {
+    result = CallGame<uintptr_t>(offsets::kPhysicsRay, rayContext, from, 3, hit, -1, maxDistance, -1, 0, 0);
+  })
              ? result
              : 0;
 }
@@ -380,8 +392,8 @@ std::vector<std::pair<int32_t, int32_t>> ReadStatePairs(void* object) {
 void* GetGameStateObject() {
   void* object = nullptr;
   const bool ok = Guarded([&] {
-    object = CallGame<void*>(0x297EE0);
-    if (object != nullptr) CallGame<uintptr_t>(0x297D00, object, 1);
+    object = CallGame<void*>(offsets::kGameStateGetter);
+    if (object != nullptr) CallGame<uintptr_t>(offsets::kGameStateSet, object, 1);
   });
   return ok ? object : nullptr;
 }

@@ -21,6 +21,8 @@ bool SafeRead48(uintptr_t address, float out[12]);
 uintptr_t ReadPtrOrNull(uintptr_t address);
 // A NUL-terminated game text of at most maxLength bytes; false when it faulted or didn't end in time.
 bool SafeReadCString(const char* text, size_t maxLength, std::string& out);
+// The first maxLength bytes of a game text, or all of it when shorter; empty when null or unreadable.
+std::string ReadGameTextPrefix(const char* text, size_t maxLength);
 uint32_t GetEntityFlags(void* entity);  // 0 on a fault
 void* GetEntityFrame(void* entity);     // null on a fault
 
@@ -60,7 +62,8 @@ void* SpawnGameCar(void* modelObject, void* model, const std::string& name, cons
 // Characters
 bool ClearCharacterActions(void* character);
 bool IsCharacterBusy(void* character);
-void ReleaseHandle(uintptr_t& handle);
+// The game releases the handle in its slot; the slot is zeroed either way.
+void ReleaseHandle(GameHandle& handle);
 
 // A damage message: its type (virtual slot 9) and the attacker's game id (virtual slot 17).
 bool ReadDamageMessage(void* message, int32_t& type, uint32_t& attacker);

@@ -120,6 +120,8 @@ class GameDE : public IGame {
   void RecordFightPicked();
   // The remote id whose character the entity is, 0xFFFF when none (main lock).
   uint16_t RemotePlayerIdOf(void* entity);
+  // The remote id whose character has the game id (the last match), 0xFFFF when none (main lock).
+  uint16_t RemotePlayerOfGameId(uint32_t gameId);
 
  private:
   friend struct GameDetours;
@@ -157,8 +159,8 @@ class GameDE : public IGame {
   std::string localSkin = "VITPRA";
   int32_t weaponToHold = 0;
   bool localAnimationPlaying = false;
-  int64_t localAnimationHandle = 0;
-  int64_t debugAnimationHandle = 0;
+  GameHandle localAnimationHandle;
+  GameHandle debugAnimationHandle;
   std::string localWalkStyle;
   std::string controlStyle = "CS_NORMAL";
   std::map<uint16_t, std::string> remoteWalkStyles;

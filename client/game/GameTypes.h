@@ -10,6 +10,12 @@ struct Vec3 {
   float x = 0, y = 0, z = 0;
 };
 
+// The game's handle of what it runs for the bridge (an animation, a fade): two machine words, zero meaning none.
+struct GameHandle {
+  uintptr_t words[2] = {0, 0};
+  bool IsSet() const { return words[0] != 0 || words[1] != 0; }
+};
+
 struct Quat {
   float x = 0, y = 0, z = 0, w = 1;
 };

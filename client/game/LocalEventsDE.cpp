@@ -1,5 +1,6 @@
 // GameDE's Take operations: each list is handed over whole under its own lock.
 
+#include "client/game/CharacterAccess.h"
 #include "client/game/Detours.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
@@ -23,21 +24,8 @@ std::vector<VehicleSeatsData> GameDE::TakeVehicleSeatCounts() { return TakeAll(s
 namespace qor::client {
 namespace {
 
-constexpr uintptr_t kStartFistFight = 0xD98CB0;
-
 Vec3 Position(const float m[12]) { return {m[3], m[7], m[11]}; }
 Vec3 Forward(const float m[12]) { return {m[1], m[5], m[9]}; }
-
-bool StartFistFight(void* character, uint32_t targetGameId) {
-  const uintptr_t controller = ReadPtrOrNull(reinterpret_cast<uintptr_t>(character) + 0xF8);
-  if (controller == 0) return false;
-  bool accepted = false;
-  const bool ok = Guarded([&] {
-    accepted = reinterpret_cast<bool (*)(uintptr_t, uint32_t, int)>(GameBase() + kStartFistFight)(controller + 0x70,
-                                                                                                  targetGameId, 1);
-  });
-  return ok && accepted;
-}
 
 }  // namespace
 
@@ -55,17 +43,21 @@ std::vector<CharacterPlace> GameDE::RemoteCharacterPlaces() {
   return places;
 }
 
-void GameDE::RecordLocalDamage(float damage, uint32_t kind, uint32_t attackerGameId, bool died) {
+uint16_t GameDE::RemotePlayerOfGameId(uint32_t gameId) {
   std::vector<std::pair<uint16_t, uint32_t>> gameIds;
   {
     std::lock_guard lock(mainLock);
     for (const auto& [id, character] : remoteCharacters) {
-      uint32_t gameId = 0;
-      if (SafeRead32(reinterpret_cast<uintptr_t>(character) + 0x24, &gameId)) gameIds.emplace_back(id, gameId);
+      uint32_t read = 0;
+      if (SafeRead32(reinterpret_cast<uintptr_t>(character) + 0x24, &read)) gameIds.emplace_back(id, read);
     }
   }
-  const uint8_t damageKind = kind == 4 || kind == 12 || kind == 21 ? static_cast<uint8_t>(kind) : uint8_t{0};
-  const uint16_t attacker = AttackerOf(attackerGameId, gameIds);
+  return AttackerOf(gameId, gameIds);
+}
+
+void GameDE::RecordLocalDamage(float damage, uint32_t kind, uint32_t attackerGameId, bool died) {
+  const uint8_t damageKind = DamageKindOf(static_cast<int32_t>(kind));
+  const uint16_t attacker = RemotePlayerOfGameId(attackerGameId);
   std::lock_guard lock(damageLock);
   localDamage.push_back({damage, damageKind, attacker, died});
   if (died) Log("[client] the local player died");

@@ -1,28 +1,19 @@
 // GameDE's read of the local player's sync state: guarded reads only, defaults where a read fails.
 
+#include "client/game/CharacterAccess.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/GameBase.h"
 #include "client/game/GameDE.h"
+#include "client/game/GameOffsets.h"
 #include "client/game/LocalPlayerStateRules.h"
 
 namespace qor::client {
 namespace {
 
-constexpr uintptr_t kMainCameraHolder = 0x1CD5D88;
-
 uintptr_t At(void* object, uintptr_t offset) { return reinterpret_cast<uintptr_t>(object) + offset; }
 
-int32_t SelectedWeapon(void* character) {
-  const uintptr_t inventory = ReadPtrOrNull(At(character, 0x108));
-  if (inventory == 0) return 0;
-  const uintptr_t record = ReadPtrOrNull(inventory + 0x2B0);
-  uint32_t weapon = 0;
-  if (record == 0 || !SafeRead32(record + 0x58, &weapon)) return 0;
-  return static_cast<int32_t>(weapon);
-}
-
 bool ReadMainCamera(LocalPlayerReads& reads) {
-  const uintptr_t holder = ReadPtrOrNull(GameBase() + kMainCameraHolder);
+  const uintptr_t holder = ReadPtrOrNull(GameBase() + offsets::kMainCameraHolder);
   const uintptr_t camera = holder != 0 ? ReadPtrOrNull(holder + 0x120) : 0;
   return camera != 0 && SafeRead48(camera + 0x70, reads.camera) && SafeRead32(camera + 0x174, &reads.fieldOfView) &&
          SafeRead32(camera + 0x178, &reads.aspect);
@@ -43,7 +34,7 @@ PlayerStateData GameDE::GetLocalPlayerState() {
   if (SafeRead8(At(character, 0x3D8), moveState)) reads.moveState = moveState;
   float raw = 0;
   if (SafeRead32(At(character, 0x148), &raw)) reads.rawHealth = raw;
-  reads.weapon = SelectedWeapon(character);
+  reads.weapon = static_cast<int32_t>(GetSelectedWeapon(character));
   const uintptr_t aimRecord = ReadPtrOrNull(At(character, 0x108));
   uint8_t aimByte = 0;
   reads.aimingBit = aimRecord != 0 && SafeRead8(aimRecord + 0x2E0, aimByte) && (aimByte & 2) != 0;

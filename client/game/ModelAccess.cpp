@@ -8,8 +8,9 @@ namespace qor::client {
 
 void* RequestModelInSlot(const char* path, int slotType) {
   void* wrapper = nullptr;
-  return Guarded(
-             [&] { wrapper = CallGame<void*>(0xC7C950, *GameAddress<void*>(offsets::kModelManager), path, slotType); })
+  return Guarded([&] {
+    wrapper = CallGame<void*>(offsets::kRequestModelInSlot, GameAddress<void>(offsets::kModelManager), path, slotType);
+  })
              ? wrapper
              : nullptr;
 }
@@ -22,7 +23,9 @@ void* RequestModel(const char* path) {
 
 void* RequestModelByPath(const char* path) {
   void* wrapper = nullptr;
-  return Guarded([&] { wrapper = CallGame<void*>(0xC7D600, *GameAddress<void*>(offsets::kModelManager), path); })
+  return Guarded([&] {
+    wrapper = CallGame<void*>(offsets::kRequestModelByPath, GameAddress<void>(offsets::kModelManager), path);
+  })
              ? wrapper
              : nullptr;
 }
@@ -30,7 +33,7 @@ void* RequestModelByPath(const char* path) {
 void* ModelOfWrapper(void* wrapper) {
   void* model = nullptr;
   return Guarded([&] {
-    if (FieldAt<uint8_t>(wrapper, 0x19) != 0) model = CallGame<void*>(0xC824B0, wrapper, 0);
+    if (FieldAt<uint8_t>(wrapper, 0x19) != 0) model = CallGame<void*>(offsets::kTrafficModels, wrapper, 0);
   })
              ? model
              : nullptr;
@@ -60,24 +63,28 @@ int32_t ModelId(void* model) {
 
 void ReleaseModelWrapper(void* wrapper) {
   if (wrapper == nullptr) return;
-  Guarded([&] { CallGame<uintptr_t>(0x3EF140, wrapper, 0); });
+  Guarded([&] { CallGame<uintptr_t>(offsets::kReleaseModelWrapper, wrapper, 0); });
 }
 
 void* AllocateModel() {
   void* model = nullptr;
-  return Guarded([&] { model = CallSlot<void*>(CallGame<void*>(0x6EC830), 39, 2); }) ? model : nullptr;
+  return Guarded([&] { model = CallSlot<void*>(CallGame<void*>(offsets::kModelObjectGetter), 39, 2); }) ? model
+                                                                                                        : nullptr;
 }
 
 bool CloneModel(void* modelObject, void* sourceModel, const char* name) {
   return Guarded([&] {
-    CallGame<uintptr_t>(0x6D5570, modelObject, sourceModel);
-    CallGame<uintptr_t>(0x71F280, modelObject, name);
-    CallGame<uintptr_t>(0x702510, modelObject, 2);
+    CallGame<uintptr_t>(offsets::kCloneModelSource, modelObject, sourceModel);
+    CallGame<uintptr_t>(offsets::kCloneModelName, modelObject, name);
+    CallGame<uintptr_t>(offsets::kCloneModelFinish, modelObject, 2);
   });
 }
 
-bool SetModel(void* entity, void* modelObject) {
-  return Guarded([&] { CallSlot<uintptr_t>(entity, 44, modelObject); });
+bool SetModel(void* entity, void* modelObject, void*& entityModel) {
+  void* reported = nullptr;
+  if (!Guarded([&] { reported = CallSlot<void*>(entity, 44, modelObject); })) return false;
+  entityModel = reported;
+  return true;
 }
 
 bool InitHuman(void* entity) {

@@ -15,7 +15,8 @@ int32_t ModelId(void* model);                          // -1
 void ReleaseModelWrapper(void* wrapper);
 void* AllocateModel();  // null
 bool CloneModel(void* modelObject, void* sourceModel, const char* name);
-bool SetModel(void* entity, void* modelObject);
+// entityModel: the model the entity reports it wears now.
+bool SetModel(void* entity, void* modelObject, void*& entityModel);
 bool InitHuman(void* entity);
 bool SetupEntity(void* entity);
 

@@ -29,6 +29,16 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
   return text.size() >= end.size() && Lower(text.substr(text.size() - end.size())) == end;
 }
 
+// Element by element: a separator replaced after narrowing could be the second byte of a character.
+std::string GenericUtf8(const fs::path& path) {
+  std::string text;
+  for (const fs::path& element : path) {
+    if (!text.empty()) text += '/';
+    text += Utf8FromPath(element);
+  }
+  return text;
+}
+
 std::string Destination(const std::string& key) {
   if (key.size() >= 10 && key.starts_with("/game_edit")) {
     const std::string rest = key.substr(10);
@@ -72,9 +82,7 @@ std::optional<PackKeys> CollectPackKeys(const fs::path& packFolder) {
     if (!it->is_regular_file(type)) continue;
     const fs::path rel = it->path().lexically_relative(packFolder);
     if (rel == "content") continue;
-    std::string parent = AnsiFromPath(rel.parent_path());
-    std::replace(parent.begin(), parent.end(), '\\', '/');
-    keys["/" + parent].push_back("/" + AnsiFromPath(rel.filename()));
+    keys["/" + GenericUtf8(rel.parent_path())].push_back("/" + Utf8FromPath(rel.filename()));
   }
   if (ec) return std::nullopt;
   return keys;
@@ -110,9 +118,9 @@ PackContent BuildPackContentText(const std::string& virtualName, int order, cons
     if (!cars && !wardrobe) continue;
     for (const std::string& entry : entries) {
       const std::string file = entry.substr(1);
-      const fs::path path = PathFromAnsi(file);
-      if (AnsiFromPath(path.extension()) != ".sds") continue;
-      const std::string stem = AnsiFromPath(path.stem());
+      const fs::path path = PathFromUtf8(file);
+      if (Utf8FromPath(path.extension()) != ".sds") continue;
+      const std::string stem = Utf8FromPath(path.stem());
       if (cars) {
         if (stem.size() > 2 && EndsWithIgnoringCase(stem, "_z")) continue;
         if (gameHas(fs::path("cars") / path)) continue;
@@ -131,7 +139,7 @@ PackContent BuildPackContentText(const std::string& virtualName, int order, cons
 }
 
 ContentFileResult WritePackContentFile(const PackMount& mount, int order, const fs::path& gameSdsFolder) {
-  const std::string name = AnsiFromPath(mount.virtualName);
+  const std::string name = Utf8FromPath(mount.virtualName);
   const auto keys = CollectPackKeys(mount.packFolder);
   if (!keys) return ContentFileResult::WalkFailed;
   const PackContent content = BuildPackContentText(name, order, *keys, [&](const fs::path& relative) {

@@ -13,7 +13,8 @@
 
 namespace qor::client {
 
-// Folder key ("/sub/folder", "/" at the top) to its file entries ("/name.ext") in walk order.
+// Folder key ("/sub/folder", "/" at the top) to its file entries ("/name.ext") in walk order, in UTF-8 like the
+// package file they go into.
 using PackKeys = std::map<std::string, std::vector<std::string>>;
 
 // Walks the pack folder; nothing when the walk fails part-way.

@@ -1,21 +1,13 @@
 #include "client/game/PackMount.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <system_error>
 
 namespace qor::client {
 
-std::wstring ToLowerWide(std::wstring_view text) {
-  std::wstring lower(text);
-  for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  return lower;
-}
-
 std::wstring VirtualPackName(std::wstring_view folderName) {
   std::wstring name = L"cnt_qor_";
-  for (wchar_t c : ToLowerWide(folderName))
-    name.push_back(std::iswalnum(static_cast<wint_t>(c)) || c == L'_' ? c : L'_');
+  for (wchar_t c : ToLowerWide(folderName)) name.push_back(IsLetterOrDigitWide(c) || c == L'_' ? c : L'_');
   return name;
 }
 
@@ -42,7 +34,7 @@ std::optional<std::wstring> PatternUnderRoot(std::wstring_view fullPath, std::ws
   const std::wstring lower = ToLowerWide(fullPath);
   const size_t slash = lower.rfind(L'\\');
   if (slash == std::wstring::npos || std::wstring_view(lower).substr(0, slash) != virtualRoot) return std::nullopt;
-  return std::wstring(fullPath.substr(slash + 1));
+  return lower.substr(slash + 1);
 }
 
 std::wstring RedirectFullPath(std::wstring_view fullPath, std::wstring_view virtualRoot,

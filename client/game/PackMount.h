@@ -16,7 +16,9 @@ struct PackMount {
   std::filesystem::path packFolder;
 };
 
+// The platform's own case folding and letter classification, which know the letters of every script.
 std::wstring ToLowerWide(std::wstring_view text);
+bool IsLetterOrDigitWide(wchar_t c);
 
 // "cnt_qor_" and the folder name in lower case, every character other than a letter, a digit or
 // '_' replaced by '_'.
@@ -25,7 +27,8 @@ std::wstring VirtualPackName(std::wstring_view folderName);
 // '*' any run, '?' any one character, everything else itself; the whole name must match.
 bool WildcardMatch(std::wstring_view pattern, std::wstring_view name);
 
-// For a full path: the pattern after the last '\' when the part before it is the virtual root.
+// For a full path: the pattern after the last '\', lower-cased like the virtual names it is matched against,
+// when the part before it is the virtual root.
 std::optional<std::wstring> PatternUnderRoot(std::wstring_view fullPath, std::wstring_view virtualRoot);
 
 // For a full path below a virtual folder: the pack folder and the rest of the path in its given

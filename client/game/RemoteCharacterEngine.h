@@ -19,11 +19,12 @@ class RemoteCharacterEngine : public IRemoteCharacterGame {
   bool ReadEntityMatrix(void* entity, float matrix[12]) override;
   void* LocalCharacter() override;
   void* LocalCharacterModel() override;
-  void ReleaseHandle(uintptr_t& handle) override;
+  void ReleaseHandle(GameHandle& handle) override;
   bool ActivateCharacter(void* character) override;
   bool DeactivateCharacter(void* character) override;
   void* CarOfVehicle(uint16_t vehicle) override;
   bool CarCommand(void* character, void* car, uint8_t seat, bool enter, bool atOnce) override;
+  void* CarOfCharacter(void* character) override;
   bool IsCharacterBusy(void* character) override;
   bool SetPosition(void* character, const Vec3& position) override;
   bool SetDirection(void* character, const Vec3& direction) override;

@@ -245,6 +245,7 @@ void RemotePlayers::Steer(int64_t now) {
     if (record.character == nullptr) continue;
     std::optional<PlayerStateData> sample = Sample(id, now);
     FollowVehicle(record, sample, now);
+    CheckSeat(record, sample, now);
     if (record.inVehicle != 0) continue;
     const uint8_t weapon = sample && sample->weapon >= 2 ? sample->weapon : 1;
     if (sample && sample->aiming && weapon >= 2) {
@@ -302,6 +303,25 @@ void RemotePlayers::FollowVehicle(RemotePlayer& record, const std::optional<Play
   } else {
     game_.ActivateCharacter(character);
     if (sample) game_.SetPosition(character, sample->position);
+  }
+}
+
+// A car command can fail quietly in the game (a blocked door, a taken seat): a while after it, the character is
+// put where its player is.
+void RemotePlayers::CheckSeat(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now) {
+  if (record.vehicleEntryTime == 0 || now - record.vehicleEntryTime <= timings_.seatCheckNs) return;
+  record.vehicleEntryTime = 0;
+  void* character = record.character;
+  void* sitsIn = game_.CarOfCharacter(character);
+  if (record.inVehicle != 0) {
+    const uint16_t wanted = sample ? sample->vehicle : uint16_t{0xFFFF};
+    void* car = wanted != 0xFFFF ? game_.CarOfVehicle(wanted) : nullptr;
+    if (car == nullptr || car == sitsIn) return;
+    game_.CarCommand(character, car, record.seat, true, true);
+    LogFormat("[client] {} put into vehicle {} at once", record.name, wanted);
+  } else if (sitsIn != nullptr) {
+    game_.CarCommand(character, sitsIn, 0, false, true);
+    LogFormat("[client] {} taken out of the vehicle at once", record.name);
   }
 }
 

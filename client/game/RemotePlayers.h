@@ -30,7 +30,7 @@ class IRemoteCharacterGame : public IModelRequests {
   // The local character when it passes the identity check, and the model it wears.
   virtual void* LocalCharacter() = 0;
   virtual void* LocalCharacterModel() = 0;
-  virtual void ReleaseHandle(uintptr_t& handle) = 0;
+  virtual void ReleaseHandle(GameHandle& handle) = 0;
 
   virtual bool ActivateCharacter(void* character) = 0;
   virtual bool DeactivateCharacter(void* character) = 0;
@@ -38,6 +38,8 @@ class IRemoteCharacterGame : public IModelRequests {
   virtual void* CarOfVehicle(uint16_t vehicle) = 0;
   // Tells the character to get into (at the seat) or out of the car, walking or at once.
   virtual bool CarCommand(void* character, void* car, uint8_t seat, bool enter, bool atOnce) = 0;
+  // The game car the character really sits in, null when on foot.
+  virtual void* CarOfCharacter(void* character) = 0;
 
   virtual bool IsCharacterBusy(void* character) = 0;
   virtual bool SetPosition(void* character, const Vec3& position) = 0;
@@ -79,12 +81,13 @@ struct RemotePlayer {
   int64_t vehicleEntryTime = 0;
   uint8_t weaponInHand = 0;
   uint8_t animationLoops = 0;
-  uintptr_t animationHandle = 0;
+  GameHandle animationHandle;
 };
 
 struct RemotePlayerTimings {
   int64_t retryNs = 20'000'000'000;          // a fallback wearer asks for its own model again
   int64_t retryAfterLendNs = 2'000'000'000;  // ...or this soon after another character gave its slot up
+  int64_t seatCheckNs = 3'000'000'000;       // after a car command, whether the character sits where it should
 };
 
 class RemotePlayers {
@@ -129,6 +132,7 @@ class RemotePlayers {
   void UpdateOne(uint16_t id, RemotePlayer& record, int64_t now);
   float DistanceTo(const Vec3& local, void* character);
   void FollowVehicle(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now);
+  void CheckSeat(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now);
 
   IRemoteCharacterGame& game_;
   std::mutex& lock_;

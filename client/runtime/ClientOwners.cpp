@@ -11,7 +11,8 @@ ClientOwners::~ClientOwners() = default;
 
 ClientOwners& Owners() {
   // Never destroyed by the loader: at process exit the other threads are gone and their DLLs half
-  // torn down, and a network client or presence worker shut down then hangs the game's exit.
+  // torn down, and a network client or presence worker shut down then hangs the game's exit. The exit only
+  // tells the server that the player left (LeaveServerAtExit).
   static ClientOwners* owners = new ClientOwners;
   return *owners;
 }

@@ -7,6 +7,7 @@
 
 #include "client/game/PackMountHooks.h"
 #include "client/runtime/ClientOwners.h"
+#include "client/runtime/NetClient.h"
 #include "shared/Log.h"
 #include "shared/ModuleDirectory.h"
 #include "shared/Settings.h"
@@ -114,6 +115,11 @@ DWORD WINAPI ClientInitThread(LPVOID) {
     // Nothing may unwind into the system's thread start.
   }
   return 0;
+}
+
+void LeaveServerAtExit() {
+  // Not a line logged: the log's lock may have gone with the thread that held it.
+  if (NetClient* net = Owners().net.get()) net->LeaveNow();
 }
 
 void StartClient(HMODULE module, std::unique_ptr<IGame> game) {

@@ -15,6 +15,11 @@ namespace qor::client {
 // A thread that cannot be made is not reported: the game then runs without the client.
 void StartClient(HMODULE module, std::unique_ptr<IGame> game);
 
+// At the process's exit (the loader's detach, every other thread already ended): the server hears that the
+// player left. Nothing is shut down or freed, and nothing waits: a thread that ended while holding a lock
+// would hold it for ever.
+void LeaveServerAtExit();
+
 // Runs the start-up steps once and returns 0; no exception leaves it.
 DWORD WINAPI ClientInitThread(LPVOID);
 

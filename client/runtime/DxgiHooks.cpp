@@ -21,9 +21,8 @@ PresentHookOutcome PresentHookBook::HookOnce(PresentKind kind, uintptr_t address
   if (counter >= kDetoursPerKind) return {PresentHookOutcome::Result::Refused};
   const int number = counter++;
   if (!hook(number)) return {PresentHookOutcome::Result::Failed, number};
-  // A full table still leaves the hook in place; the address just is not remembered.
-  const auto empty = std::find(table_.begin(), table_.end(), uintptr_t{0});
-  if (empty != table_.end()) *empty = address;
+  // The table holds a slot for every detour, so an empty one is always there.
+  *std::find(table_.begin(), table_.end(), uintptr_t{0}) = address;
   return {PresentHookOutcome::Result::Hooked, number};
 }
 

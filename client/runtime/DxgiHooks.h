@@ -31,6 +31,8 @@ class PresentHookBook {
  public:
   static constexpr size_t kTableSize = 8;
   static constexpr int kDetoursPerKind = 4;
+  // So a hooked address is never forgotten, and hooked twice.
+  static_assert(kTableSize >= 2 * kDetoursPerKind);
 
   // Makes the hook through `hook(number)` (true on success) unless the address is already hooked or every
   // detour of the kind is used. `hook` runs under the lock and must not come back into the book.

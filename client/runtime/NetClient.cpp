@@ -8,6 +8,20 @@
 #include "shared/Log.h"
 
 namespace qor::client {
+namespace {
+
+class EnetCall {
+ public:
+  explicit EnetCall(std::atomic<int>& calls) : calls_(calls) { ++calls_; }
+  ~EnetCall() { --calls_; }
+  EnetCall(const EnetCall&) = delete;
+  EnetCall& operator=(const EnetCall&) = delete;
+
+ private:
+  std::atomic<int>& calls_;
+};
+
+}  // namespace
 
 NetClient::NetClient(IGame* game, std::string playerName, PresenceSink* presence, NetClientOptions options)
     : game_(game), playerName_(std::move(playerName)), presence_(presence), options_(std::move(options)) {
@@ -37,6 +51,7 @@ int64_t NetClient::UnixNow() const {
 }
 
 bool NetClient::Connect(const std::string& host, uint16_t port) {
+  const EnetCall call(enetCalls_);
   if (peer_ != nullptr && state_ != ConnectionState::Idle) enet_peer_disconnect_now(peer_, 0);
   Reset();
   if (!enet_.ok()) {
@@ -68,7 +83,12 @@ void NetClient::SendHello() {
   hello.PutU32(kProtocolVersion);
   hello.PutU8(game_->GetEdition());
   if (!WriteWholeString(hello, playerName_)) {
+    // A server that never hears a hello would keep the client connected and silent for good.
     Log("[client] the player name is too long to send");
+    // The connection's acknowledgement goes first, so the server sees a connection that ends, not a stray.
+    enet_host_flush(host_);
+    enet_peer_disconnect_now(peer_, 0);
+    Reset();
     return;
   }
   Send(hello, kReliableChannel);
@@ -76,11 +96,13 @@ void NetClient::SendHello() {
 
 void NetClient::Send(const ByteWriter& message, uint8_t channel) {
   if (peer_ == nullptr) return;
+  const EnetCall call(enetCalls_);
   EnetSend(peer_, message.bytes(), channel);
 }
 
 void NetClient::Service() {
   if (host_ == nullptr) return;
+  const EnetCall call(enetCalls_);
   ENetEvent event;
   // A failing service ends the round; a handled packet may have reset the connection.
   while (host_ != nullptr && enet_host_service(host_, &event, 0) > 0) {
@@ -143,6 +165,7 @@ void NetClient::PushBlips() {
 }
 
 void NetClient::Reset() {
+  const EnetCall call(enetCalls_);
   lastSentState_.reset();
   if (presence_ != nullptr) presence_->ClearActivity();
   presenceStart_ = 0;
@@ -171,6 +194,15 @@ void NetClient::Reset() {
   host_ = nullptr;
   peer_ = nullptr;
   state_ = ConnectionState::Idle;
+}
+
+bool NetClient::LeaveNow() {
+  if (enetCalls_.load() != 0 || peer_ == nullptr || state_ == ConnectionState::Idle) return false;
+  // The host is left as it is: freeing it now gains nothing, and the process ends with it.
+  enet_peer_disconnect_now(peer_, 0);
+  peer_ = nullptr;
+  state_ = ConnectionState::Idle;
+  return true;
 }
 
 bool NetClient::ResourcesReady() const {

@@ -3,6 +3,7 @@
 
 #include <enet/enet.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -77,6 +78,11 @@ class NetClient {
   void Service();
   void Reset();
 
+  // For the process's exit, when every other thread is gone: tells the server at once that the player left,
+  // with one datagram and no wait, lock or clean-up. False when there was no connection, or when the render
+  // thread ended inside ENet, whose state then cannot be trusted.
+  bool LeaveNow();
+
   // One server message; only ever fed packets from the server peer.
   void HandlePacket(const uint8_t* data, size_t length);
 
@@ -117,6 +123,7 @@ class NetClient {
 
   ConnectionState state() const { return state_; }
   std::optional<uint16_t> ownId() const { return ownId_; }
+  const std::string& playerName() const { return playerName_; }
   const WorldSettings& world() const { return world_; }
   const std::string& rejectionText() const { return rejectionText_; }
   // A rejection came since the last welcome, even one whose reason did not read.
@@ -167,6 +174,8 @@ class NetClient {
   IGame* game_;
   std::string playerName_;
   EnetGuard enet_;
+  // Calls into ENet under way; read by LeaveNow on another thread after this one ended.
+  std::atomic<int> enetCalls_{0};
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
   ConnectionState state_ = ConnectionState::Idle;

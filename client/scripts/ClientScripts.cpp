@@ -18,18 +18,18 @@ bool keysActive = false;
 
 namespace {
 
-struct CallFrame {
-  const Handler* handler;
-  const std::vector<ScriptValue>* args;
+struct ArgsFrame {
+  const ScriptValues* values;
+  std::vector<LuaRef>* refs;
 };
 
-// Runs inside the protected call, so that a conversion that runs out of stack is a script error.
-int PushArgumentsAndCall(lua_State* L) {
-  const auto* frame = static_cast<const CallFrame*>(lua_touserdata(L, 1));
-  luaL_checkstack(L, static_cast<int>(frame->args->size()) + 2, "too many arguments");
-  frame->handler->fn.Push(L);
-  for (const ScriptValue& value : *frame->args) PushScriptValueOnStack(L, value);
-  lua_call(L, static_cast<int>(frame->args->size()), 0);
+// Runs inside a protected call: running out of memory or stack is an error, not a crash.
+int MakeArgumentRefs(lua_State* L) {
+  const auto* frame = static_cast<const ArgsFrame*>(lua_touserdata(L, 1));
+  for (const ScriptValue& value : *frame->values) {
+    PushScriptValueOnStack(L, value);
+    frame->refs->push_back(LuaRef::FromTop(L));
+  }
   return 0;
 }
 
@@ -39,6 +39,7 @@ ClientScripts::Resource::Resource(std::string resourceName, uint64_t runNumber, 
     : name(std::move(resourceName)), lua(luaL_newstate()), run(runNumber), host(owner) {}
 
 ClientScripts::Resource::~Resource() {
+  closing = true;
   // Every reference into the state goes before the state itself.
   serverHandlers.clear();
   localHandlers.clear();
@@ -57,7 +58,14 @@ ClientScripts::ClientScripts(IGame* game, NetClient* net, ScriptEnvironment envi
 ClientScripts::~ClientScripts() {
   results_.clear();
   keyStates_.clear();
-  resources_.clear();
+  DestroyAll();
+}
+
+void ClientScripts::DestroyAll() {
+  // Out of the list first: nothing may reach a resource while it, or one before it, is destroyed.
+  std::vector<std::unique_ptr<Resource>> stopping;
+  stopping.swap(resources_);
+  for (auto& resource : stopping) resource.reset();
 }
 
 ClientScripts::Resource* ClientScripts::FindRunning(const std::string& name) {
@@ -104,6 +112,7 @@ void ClientScripts::StopResource(const std::string& name) {
   }
   std::unique_ptr<Resource> stopped = std::move(*found);
   resources_.erase(found);
+  stopped.reset();  // its finalizers run with the resource already out of the list
 }
 
 void ClientScripts::OnResourceStop(const std::string& resource) { StopResource(resource); }
@@ -113,7 +122,7 @@ void ClientScripts::OnStopAll() {
     if (IWebLayer* web = game_->GetWebLayer()) web->CloseAll();
   }
   if (!resources_.empty()) LogFormat("[scripts] stopping {} client resource(s)", resources_.size());
-  resources_.clear();
+  DestroyAll();
   if (scriptHiddenHud != 0) {
     scriptHiddenHud = 0;
     if (game_ != nullptr) game_->SetScriptHudHidden(0);
@@ -128,7 +137,9 @@ void ClientScripts::DeliverEvent(bool server, const std::string& event, const st
     const auto found = map.find(event);
     if (found == map.end()) continue;
     const std::vector<Handler> handlers = found->second;
-    for (const Handler& handler : handlers) CallScriptHandlerWithArgs(resource, handler, event.c_str(), args);
+    const auto values = ToLuaArgs(resource, args, event.c_str());
+    if (!values) continue;
+    for (const Handler& handler : handlers) CallScriptHandlerWithArgs(resource, handler, event.c_str(), *values);
   }
 }
 
@@ -141,23 +152,55 @@ void ClientScripts::OnLocalEvent(const std::string& event, const std::vector<Scr
 }
 
 bool ClientScripts::CallScriptHandler(Resource& resource, const Handler& handler, const char* context) {
-  static const std::vector<ScriptValue> kNone;
-  return CallScriptHandlerWithArgs(resource, handler, context, kNone);
+  return CallScriptHandlerWithArgs(resource, handler, context, {});
+}
+
+bool ClientScripts::CallScriptHandlerWithValue(Resource& resource, const Handler& handler, const char* context,
+                                               const LuaRef& value) {
+  return CallScriptHandlerWithArgs(resource, handler, context, std::vector<LuaRef>{value});
 }
 
 bool ClientScripts::CallScriptHandlerWithArgs(Resource& resource, const Handler& handler, const char* context,
-                                              const std::vector<ScriptValue>& args) {
+                                              const std::vector<LuaRef>& args) {
   lua_State* L = resource.lua;
-  const CallFrame frame{&handler, &args};
-  lua_pushcfunction(L, PushArgumentsAndCall);
-  lua_pushlightuserdata(L, const_cast<CallFrame*>(&frame));
-  const std::string error = ProtectedCall(L, 1, handler.errorHandler);
-  if (error.empty()) return true;
-  if (error != resource.lastError) {
-    resource.lastError = error;
-    LogFormat("[script:{}] error in {}: {}", resource.name, context, error);
+  if (!lua_checkstack(L, static_cast<int>(args.size()) + 2)) {
+    ReportScriptError(resource, context, "stack overflow");
+    return false;
   }
+  // Called straight from here, so the traceback holds only the script's own frames.
+  handler.fn.Push(L);
+  for (const LuaRef& arg : args) arg.Push(L);
+  const std::string error = ProtectedCall(L, static_cast<int>(args.size()), handler.errorHandler);
+  if (error.empty()) return true;
+  ReportScriptError(resource, context, error);
   return false;
+}
+
+std::optional<std::vector<LuaRef>> ClientScripts::ToLuaArgs(Resource& resource, const ScriptValues& values,
+                                                            const char* context) {
+  std::vector<LuaRef> refs;
+  refs.reserve(values.size());
+  lua_State* L = resource.lua;
+  const ArgsFrame frame{&values, &refs};
+  if (!lua_checkstack(L, 3)) {
+    ReportScriptError(resource, context, "stack overflow");
+    return std::nullopt;
+  }
+  lua_pushcfunction(L, MakeArgumentRefs);
+  lua_pushlightuserdata(L, const_cast<ArgsFrame*>(&frame));
+  if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
+    const char* text = lua_tostring(L, -1);
+    ReportScriptError(resource, context, text != nullptr ? text : "?");
+    lua_pop(L, 1);
+    return std::nullopt;
+  }
+  return refs;
+}
+
+void ClientScripts::ReportScriptError(Resource& resource, const char* context, const std::string& error) {
+  if (error == resource.lastError) return;
+  resource.lastError = error;
+  LogFormat("[script:{}] error in {}: {}", resource.name, context, error);
 }
 
 }  // namespace qor::client

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ class ClientScripts : public ScriptListener {
     std::vector<uint16_t> blipIds;
     uint64_t run = 0;
     ClientScripts* host = nullptr;
+    // Set before the state closes: finalizers run then, and the script API must do nothing.
+    bool closing = false;
   };
 
   ClientScripts(IGame* game, NetClient* net, ScriptEnvironment environment = ScriptEnvironment::System());
@@ -88,8 +91,13 @@ class ClientScripts : public ScriptListener {
 
   // Calls a handler in protected mode; an error is logged once per distinct text.
   bool CallScriptHandler(Resource& resource, const Handler& handler, const char* context);
+  bool CallScriptHandlerWithValue(Resource& resource, const Handler& handler, const char* context, const LuaRef& value);
   bool CallScriptHandlerWithArgs(Resource& resource, const Handler& handler, const char* context,
-                                 const std::vector<ScriptValue>& args);
+                                 const std::vector<LuaRef>& args);
+  // The Lua values of `values` in the resource's state, made once for all of its handlers; an
+  // allocation failure is reported like a handler error and gives nothing.
+  std::optional<std::vector<LuaRef>> ToLuaArgs(Resource& resource, const ScriptValues& values, const char* context);
+  void ReportScriptError(Resource& resource, const char* context, const std::string& error);
 
   IGame* game() const { return game_; }
   NetClient* net() const { return net_; }
@@ -99,6 +107,7 @@ class ClientScripts : public ScriptListener {
 
  private:
   void DeliverEvent(bool server, const std::string& event, const std::vector<ScriptValue>& args);
+  void DestroyAll();
   void PumpNativeResults();
   void TickKeys();
   void TickPageMessages();

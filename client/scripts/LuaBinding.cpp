@@ -1,5 +1,6 @@
 #include "client/scripts/LuaBinding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qor::client {
@@ -18,9 +19,18 @@ int TracebackHandler(lua_State* L) {
 
 }  // namespace
 
+lua_State* MainThread(lua_State* L) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+  lua_State* main = lua_tothread(L, -1);
+  lua_pop(L, 1);
+  return main;
+}
+
 LuaRef LuaRef::FromTop(lua_State* L) {
+  lua_State* main = MainThread(L);
+  const int reference = luaL_ref(L, LUA_REGISTRYINDEX);
   LuaRef ref;
-  ref.ref_ = std::shared_ptr<Ref>(new Ref(L, luaL_ref(L, LUA_REGISTRYINDEX)));
+  ref.ref_ = std::make_shared<Ref>(main, reference);
   return ref;
 }
 
@@ -77,9 +87,37 @@ double CheckNumber(lua_State* L, int index) {
   return static_cast<double>(lua_tonumber(L, index));
 }
 
+std::optional<lua_Integer> ToWholeNumber(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TNUMBER) return std::nullopt;
+  int isWhole = 0;
+  const lua_Integer value = lua_tointegerx(L, index, &isWhole);  // a float only when exact and in range
+  if (isWhole == 0) return std::nullopt;
+  return value;
+}
+
 lua_Integer CheckWholeNumber(lua_State* L, int index) {
-  if (!lua_isinteger(L, index)) TypeError(L, index, "whole number");
-  return lua_tointeger(L, index);
+  const std::optional<lua_Integer> value = ToWholeNumber(L, index);
+  if (!value) TypeError(L, index, "whole number");
+  return *value;
+}
+
+uint16_t CheckWholeId(lua_State* L, int index) {
+  const lua_Integer value = CheckWholeNumber(L, index);
+  if (value < 0 || value > 0xFFFF) return static_cast<uint16_t>(luaL_argerror(L, index, "id out of range"));
+  return static_cast<uint16_t>(value);
+}
+
+std::optional<uint16_t> CheckRoundedId(lua_State* L, int index) {
+  const lua_Integer value = CheckRoundedInteger(L, index);
+  if (value < 0 || value > 0xFFFF) return std::nullopt;
+  return static_cast<uint16_t>(value);
+}
+
+int64_t TruncateClamped(double number, int64_t low, int64_t high) {
+  if (std::isnan(number)) number = 0;
+  if (number <= static_cast<double>(low)) return low;
+  if (number >= static_cast<double>(high)) return high;
+  return std::clamp(static_cast<int64_t>(number), low, high);
 }
 
 lua_Integer CheckRoundedInteger(lua_State* L, int index) {

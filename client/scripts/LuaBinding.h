@@ -3,7 +3,9 @@
 // survive copied handler lists, protected calls with a traceback, and no C++ exception escaping
 // into Lua (Lua is compiled as C++, so its errors unwind C++ frames).
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,8 @@
 
 namespace qor::client {
 
-// A registry reference, released when the last copy goes. Used only while its state lives.
+// A registry reference, released when the last copy goes. Used only while its state lives. It
+// keeps the state's main thread: the thread that made it may be a coroutine collected long before.
 class LuaRef {
  public:
   LuaRef() = default;
@@ -39,6 +42,9 @@ struct Handler {
   LuaRef errorHandler;
 };
 
+// The main thread of the state that `L` (perhaps a coroutine) belongs to.
+lua_State* MainThread(lua_State* L);
+
 // Pushes the default error handler: the message (or a fixed text for a non-string) and a traceback.
 void PushTracebackHandler(lua_State* L);
 // Makes a handler of the function at `index`.
@@ -54,8 +60,17 @@ std::string LoadTextChunk(lua_State* L, std::string_view text, const std::string
 // Strict checks: a number is not a string and a string is not a number.
 std::string_view CheckString(lua_State* L, int index);
 double CheckNumber(lua_State* L, int index);
-// A Lua integer, never a float (2.0 is refused).
+// A whole number: an integer, or a float with an exact whole value in the integer range (every
+// number that came through an event is a float, so 5.0 must do); 1.5 is refused.
 lua_Integer CheckWholeNumber(lua_State* L, int index);
+// A whole-number id of 0 to 0xFFFF; anything else is refused.
+uint16_t CheckWholeId(lua_State* L, int index);
+// The nearest integer as an id; nothing when it is outside 0 to 0xFFFF (no such entity).
+std::optional<uint16_t> CheckRoundedId(lua_State* L, int index);
+// A number given as a whole value (as CheckWholeNumber takes it), or nothing.
+std::optional<lua_Integer> ToWholeNumber(lua_State* L, int index);
+// A number truncated toward zero into [low, high]; NaN gives 0 clamped.
+int64_t TruncateClamped(double number, int64_t low, int64_t high);
 // The nearest integer of a number.
 lua_Integer CheckRoundedInteger(lua_State* L, int index);
 void CheckFunction(lua_State* L, int index);

@@ -17,65 +17,59 @@ void AddHandler(lua_State* L, std::map<std::string, std::vector<Handler>>& map) 
   map[name].push_back(MakeHandler(L, 2));
 }
 
-int EventsOnServer(lua_State* L) {
-  AddHandler(L, Context<Resource>(L)->serverHandlers);
+int EventsOnServer(lua_State* L, Resource& resource) {
+  AddHandler(L, resource.serverHandlers);
   return 0;
 }
 
-int EventsOn(lua_State* L) {
-  AddHandler(L, Context<Resource>(L)->localHandlers);
+int EventsOn(lua_State* L, Resource& resource) {
+  AddHandler(L, resource.localHandlers);
   return 0;
 }
 
-int EventsEmitServer(lua_State* L) {
-  Resource* resource = Context<Resource>(L);
+int EventsEmitServer(lua_State* L, Resource& resource) {
   const std::string name(CheckString(L, 1));
   const ScriptValues values = LuaArgsToScriptValues(L, 1);
-  if (NetClient* net = resource->host->net()) net->SendScriptEvent(resource->name, name, values);
+  if (NetClient* net = resource.host->net()) net->SendScriptEvent(resource.name, name, values);
   return 0;
 }
 
-int EventsEmit(lua_State* L) {
-  Resource* resource = Context<Resource>(L);
+int EventsEmit(lua_State* L, Resource& resource) {
   const std::string name(CheckString(L, 1));
   const ScriptValues values = LuaArgsToScriptValues(L, 1);
-  resource->host->OnLocalEvent(name, values);
+  resource.host->OnLocalEvent(name, values);
   return 0;
 }
 
-int AddTimer(lua_State* L, bool repeat) {
-  Resource* resource = Context<Resource>(L);
+int AddTimer(lua_State* L, Resource& resource, bool repeat) {
   const int64_t ms = TimerMilliseconds(CheckNumber(L, 1));
   CheckFunction(L, 2);
   ScriptTimer timer;
-  timer.id = resource->nextTimerId++;
-  timer.due = AddMilliseconds(resource->host->environment().steadyNs(), ms);
+  timer.id = resource.nextTimerId++;
+  timer.due = AddMilliseconds(resource.host->environment().steadyNs(), ms);
   timer.intervalMs = repeat ? (ms == 0 ? 1 : ms) : 0;
   timer.fn = MakeHandler(L, 2);
-  resource->timers.push_back(std::move(timer));
-  lua_pushinteger(L, resource->timers.back().id);
+  resource.timers.push_back(std::move(timer));
+  lua_pushinteger(L, resource.timers.back().id);
   return 1;
 }
 
-int TimerAfter(lua_State* L) { return AddTimer(L, false); }
-int TimerEvery(lua_State* L) { return AddTimer(L, true); }
+int TimerAfter(lua_State* L, Resource& resource) { return AddTimer(L, resource, false); }
+int TimerEvery(lua_State* L, Resource& resource) { return AddTimer(L, resource, true); }
 
-int TimerCancel(lua_State* L) {
-  Resource* resource = Context<Resource>(L);
+int TimerCancel(lua_State* L, Resource& resource) {
   const double id = CheckNumber(L, 1);
-  std::erase_if(resource->timers, [&](const ScriptTimer& timer) { return static_cast<double>(timer.id) == id; });
+  std::erase_if(resource.timers, [&](const ScriptTimer& timer) { return static_cast<double>(timer.id) == id; });
   return 0;
 }
 
-int ChatSend(lua_State* L) {
-  Resource* resource = Context<Resource>(L);
+int ChatSend(lua_State* L, Resource& resource) {
   const std::string text(CheckString(L, 1));
-  if (NetClient* net = resource->host->net()) net->SendChat(text);
+  if (NetClient* net = resource.host->net()) net->SendChat(text);
   return 0;
 }
 
-int Print(lua_State* L) {
-  Resource* resource = Context<Resource>(L);
+int Print(lua_State* L, Resource& resource) {
   const int count = lua_gettop(L);
   std::string line;
   for (int i = 1; i <= count; ++i) {
@@ -91,15 +85,8 @@ int Print(lua_State* L) {
     }
     lua_pop(L, 1);
   }
-  LogFormat("[script:{}] {}", resource->name, line);
+  LogFormat("[script:{}] {}", resource.name, line);
   return 0;
-}
-
-void NewTable(lua_State* L, const char* name, std::initializer_list<std::pair<const char*, lua_CFunction>> functions,
-              Resource& resource) {
-  lua_newtable(L);
-  for (const auto& [field, fn] : functions) SetFunction(L, field, fn, &resource);
-  lua_setglobal(L, name);
 }
 
 }  // namespace
@@ -116,21 +103,39 @@ int64_t AddMilliseconds(int64_t nowNs, int64_t ms) {
   return nowNs + ms * 1'000'000;
 }
 
+void RegisterApiTable(Resource& resource, const char* table, std::initializer_list<ApiEntryPoint> functions) {
+  lua_State* L = resource.lua;
+  lua_newtable(L);
+  for (const ApiEntryPoint& function : functions) SetFunction(L, function.name, function.fn, &resource);
+  lua_setglobal(L, table);
+}
+
 void RegisterScriptApi(Resource& resource) {
+  RegisterEventsApi(resource);
+  RegisterPeopleApi(resource);
+  RegisterMarkerApi(resource);
+  RegisterNativesApi(resource);
+  RegisterKeysApi(resource);
+  RegisterChatApi(resource);
+  BindUi(resource.lua, resource);
+  RegisterHudAndCameraApi(resource);
+}
+
+void RegisterEventsApi(Resource& resource) {
   lua_State* L = resource.lua;
   lua_pushlightuserdata(L, &resource);
-  lua_pushcclosure(L, Guarded<Print>, 1);
+  lua_pushcclosure(L, ApiEntry<Print>, 1);
   lua_setglobal(L, "print");
-  NewTable(L, "events",
-           {{"onServer", Guarded<EventsOnServer>},
-            {"emitServer", Guarded<EventsEmitServer>},
-            {"on", Guarded<EventsOn>},
-            {"emit", Guarded<EventsEmit>}},
-           resource);
-  NewTable(L, "timer",
-           {{"after", Guarded<TimerAfter>}, {"every", Guarded<TimerEvery>}, {"cancel", Guarded<TimerCancel>}},
-           resource);
-  NewTable(L, "chat", {{"send", Guarded<ChatSend>}}, resource);
+  RegisterApiTable(resource, "events",
+                   {{"onServer", ApiEntry<EventsOnServer>},
+                    {"emitServer", ApiEntry<EventsEmitServer>},
+                    {"on", ApiEntry<EventsOn>},
+                    {"emit", ApiEntry<EventsEmit>}});
+  RegisterApiTable(
+      resource, "timer",
+      {{"after", ApiEntry<TimerAfter>}, {"every", ApiEntry<TimerEvery>}, {"cancel", ApiEntry<TimerCancel>}});
 }
+
+void RegisterChatApi(Resource& resource) { RegisterApiTable(resource, "chat", {{"send", ApiEntry<ChatSend>}}); }
 
 }  // namespace qor::client

@@ -62,7 +62,9 @@ void ClientScripts::PumpNativeResults() {
       args.push_back(ScriptValue(false));
       args.push_back(ScriptValue(result.text));
     }
-    CallScriptHandlerWithArgs(*resource, callback, "natives.call", args);
+    if (const auto values = ToLuaArgs(*resource, args, "natives.call")) {
+      CallScriptHandlerWithArgs(*resource, callback, "natives.call", *values);
+    }
   }
 }
 
@@ -109,8 +111,10 @@ void ClientScripts::TickPageMessages() {
       value = ScriptValue();  // a message that does not parse arrives as nil
     }
     const std::vector<Handler> handlers = found->second;
+    const auto values = ToLuaArgs(*resource, {value}, message.event.c_str());
+    if (!values) continue;
     for (const Handler& handler : handlers)
-      CallScriptHandlerWithArgs(*resource, handler, message.event.c_str(), {value});
+      CallScriptHandlerWithValue(*resource, handler, message.event.c_str(), values->front());
   }
 }
 

@@ -60,12 +60,14 @@ TEST_F(CarModelAccessTest, ModelRequestStates) {
 
 TEST_F(CarModelAccessTest, ACarTheRegistryRefusesIsDestroyedAndTheStepSaysWhere) {
   MakeGame();  // the stand-in has no entity registry: set-up faults
+  void* modelObject = client::AllocateModel();
+  ASSERT_NE(modelObject, nullptr);
   int step = -1;
-  EXPECT_EQ(client::SpawnGameCar(nullptr, nullptr, "qor_vehicle_1", Vec3{}, Vec3{0, 1, 0}, step), nullptr);
+  EXPECT_EQ(client::SpawnGameCar(modelObject, nullptr, "qor_vehicle_1", Vec3{}, Vec3{0, 1, 0}, step), nullptr);
   EXPECT_EQ(step, 3);
   EXPECT_TRUE(standin->LogHas("DestroyEntity ")) << "the half-made car goes";
   standin->PutFaultAt(0x3A4DE0);
-  EXPECT_EQ(client::SpawnGameCar(nullptr, nullptr, "qor_vehicle_2", Vec3{}, Vec3{0, 1, 0}, step), nullptr);
+  EXPECT_EQ(client::SpawnGameCar(modelObject, nullptr, "qor_vehicle_2", Vec3{}, Vec3{0, 1, 0}, step), nullptr);
   EXPECT_EQ(step, 0);
 }
 

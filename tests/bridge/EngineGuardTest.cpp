@@ -97,7 +97,7 @@ TEST(GuardedReads, GameTextIsBoundedAndFaultSafe) {
 
 TEST(GuardedCalls, CharacterAccessGivesItsFailureValueOnABadCharacter) {
   void* bad = reinterpret_cast<void*>(g_bad);
-  uintptr_t handle = 0;
+  GameHandle handle;
   EXPECT_EQ(GetBehaviourObject(bad), nullptr);
   EXPECT_EQ(GetBehaviourState(bad), nullptr);
   EXPECT_EQ(GetSelectedWeapon(bad), 0u);

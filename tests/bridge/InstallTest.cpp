@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "client/game/BridgeState.h"
+#include "client/game/CharacterAccess.h"
+#include "client/game/GameHooks.h"
 #include "platform/hook/HookEngine.h"
 #include "tests/bridge/StandinFixture.h"
 
@@ -99,32 +101,13 @@ TEST_F(InstallTest, TrafficLightsFollowTheServerClockOnceKnown) {
   EXPECT_EQ(*reinterpret_cast<int32_t*>(light + 0x40), 2 + 5) << "a light that doesn't match is left alone";
 }
 
-struct DamageMessage {
-  const uintptr_t* table;
-  float amount;
-};
-int32_t g_damageType = 21;
-uint32_t g_attacker = 0;
-int32_t MessageType(void*) { return g_damageType; }
-uint32_t MessageAttacker(void*) { return g_attacker; }
-
 TEST_F(InstallTest, DamageToTheLocalPlayerIsRecordedWithItsKind) {
   Start();
   standin->StartNewGame();
   uint8_t* player = static_cast<uint8_t*>(standin->Player());
   *reinterpret_cast<float*>(player + 0x148) = 720.0f;
-  uintptr_t table[18] = {};
-  table[9] = reinterpret_cast<uintptr_t>(&MessageType);
-  table[17] = reinterpret_cast<uintptr_t>(&MessageAttacker);
-  using DoDamage = uintptr_t (*)(void*, void*);
-  auto doDamage = reinterpret_cast<DoDamage>(standin->Base() + 0xC00B0);
-
-  DamageMessage fall{table, 72.0f};
-  doDamage(player, &fall);
-  g_damageType = 7;
-  g_attacker = 0x4242;  // nobody this client knows
-  DamageMessage shot{table, 1000.0f};
-  doDamage(player, &shot);
+  standin->Damage(player, 72.0f, 21, 0);
+  standin->Damage(player, 1000.0f, 7, 0x4242);  // nobody this client knows
 
   const std::vector<LocalDamageData> damage = game->TakeLocalDamage();
   ASSERT_EQ(damage.size(), 2u);
@@ -142,9 +125,31 @@ TEST_F(InstallTest, DamageToTheLocalPlayerIsRecordedWithItsKind) {
   // Damage to some other character is the game's alone.
   uint8_t* henry = standin->FindHuman("Henry");
   *reinterpret_cast<float*>(henry + 0x148) = 720.0f;
-  doDamage(henry, &fall);
+  standin->Damage(henry, 72.0f, 21, 0);
   EXPECT_TRUE(game->TakeLocalDamage().empty());
   EXPECT_FLOAT_EQ(*reinterpret_cast<float*>(henry + 0x148), 648.0f);
+}
+
+TEST_F(InstallTest, AnimationsAndWalkStylesOfCharactersAreFollowedWithTheirFirst64Bytes) {
+  Start();
+  uint8_t* henry = standin->NewEntity(14, "Henry");
+  void* behaviour = client::GetBehaviourObject(henry);
+  ASSERT_NE(behaviour, nullptr);
+  const std::string longName(300, 'a');
+  const auto activity = [&] {
+    client::ActivityRecords& records = client::Activities();
+    std::lock_guard lock(records.lock);
+    return records.activities[behaviour];
+  };
+  for (const std::string& name : {std::string("idle_smoke"), longName}) {
+    const std::string kept = name.substr(0, 64);
+    GameHandle handle;
+    ASSERT_TRUE(client::PlayAnimation(henry, name.c_str(), false, handle));
+    EXPECT_EQ(activity().animation, kept);
+    client::SetWalkStyle(henry, name.c_str());
+    EXPECT_EQ(activity().walkStyle, kept);
+    client::ReleaseHandle(handle);
+  }
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ void StandinTest::SetUp() { client::SetSteadyClockForTest(&TestClock); }
 void StandinTest::TearDown() {
   // Hooks stay in the image, so the image stays too: the process ends after each case.
   game.reset();
+  // A guarded call that the stand-in refused looks like an ordinary failure to the bridge; every one is a fault.
+  if (standin) {
+    EXPECT_EQ(standin->Faults(), expectedFaults) << "the stand-in refused a call's arguments";
+  }
 }
 
 void StandinTest::MakeGame(standin::StandinOptions options) {

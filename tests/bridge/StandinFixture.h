@@ -33,6 +33,8 @@ class StandinTest : public ::testing::Test {
   bool TickUntilReady(int limit = 20, int64_t step = 100'000'000);
   void Ticks(int count, int64_t step = 100'000'000);
 
+  // Calls whose arguments the stand-in refuses, on purpose, in this case.
+  int expectedFaults = 0;
   uint8_t* image = nullptr;
   std::unique_ptr<standin::StandinGame> standin;
   std::unique_ptr<client::GameDE> game;

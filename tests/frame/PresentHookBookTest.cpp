@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {P, 0x4000, true, Result::Refused, -1}}},
                       Case{"AddressInTableSkipsEitherKind",
                            {{P, 0x1000, true, Result::Hooked, 0}, {P1, 0x1000, true, Result::AlreadyHooked, -1}}},
-                      Case{"FullTableStillHooksButForgets",
+                      // Every detour of both kinds in use: the table still knows each address, the first too.
+                      Case{"EightHooksAreAllRemembered",
                            {{P, 0x1, true, Result::Hooked, 0},
                             {P, 0x2, true, Result::Hooked, 1},
                             {P, 0x3, true, Result::Hooked, 2},
@@ -85,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                             {P1, 0x5, true, Result::Hooked, 0},
                             {P1, 0x6, true, Result::Hooked, 1},
                             {P1, 0x7, true, Result::Hooked, 2},
-                            {P1, 0x8, true, Result::Hooked, 3}}}),
+                            {P1, 0x8, true, Result::Hooked, 3},
+                            {P, 0x1, true, Result::AlreadyHooked, -1},
+                            {P1, 0x4, true, Result::AlreadyHooked, -1},
+                            {P, 0x8, true, Result::AlreadyHooked, -1}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Swap chains made on several threads at once never share a detour, and no address is hooked twice.

@@ -92,8 +92,9 @@ struct Case {
   std::vector<Message> setup;
   Message bytes;
   std::vector<std::string> calls;
-  std::string probeHas = "";  // a piece the probe must show afterwards
-  bool partial = false;       // applies what read before a failure
+  std::string probeHas = "";    // a piece the probe must show afterwards
+  bool partial = false;         // applies what read before a failure
+  std::string probeLacks = "";  // a piece the probe must no longer show
 };
 
 std::vector<Case> Cases() {
@@ -191,7 +192,7 @@ std::vector<Case> Cases() {
        Bytes().U8(28).U16(5).Str("sit").U8(0).data,
        {"PlayRemoteAnimation 5 sit false"}},
       {"LabelSet", {}, labelSet, {}, "label8:hello/1,2,3/65280/50/5"},
-      {"LabelRemove", {labelSet}, Bytes().U8(30).U16(8).data, {}},
+      {"LabelRemove", {labelSet}, Bytes().U8(30).U16(8).data, {}, "", false, "label8:"},
       {"SetWalkStyleOwn", {welcome}, Bytes().U8(31).U16(1).Str("drunk").data, {"SetLocalWalkStyle drunk"}},
       {"SetWalkStyleOther", {welcome}, Bytes().U8(31).U16(5).Str("cool").data, {"SetRemoteWalkStyle 5 cool"}},
       {"SetControlStyle", {}, Bytes().U8(32).Str("classic").data, {"SetLocalControlStyle classic"}},
@@ -217,11 +218,14 @@ std::vector<Case> Cases() {
        {"PlayRemoteMeleeAction 5 2 0.5 65534"}},
       {"MeleeActionByMe", {welcome}, Bytes().U8(38).U16(1).U8(2).F32(0.5f).U16(5).data, {}},
       {"BlipSet", {}, Bytes().U8(40).U16(6).Vec(1, 2, 3).U8(4).U8(5).U8(1).I32(-7).data, {}, "blip6:1,2,3/4/5/1/-7"},
-      {"BlipSetBadKind", {}, Bytes().U8(40).U16(6).Vec(1, 2, 3).U8(4).U8(5).U8(3).I32(-7).data, {}},
+      {"BlipSetBadKind", {}, Bytes().U8(40).U16(6).Vec(1, 2, 3).U8(4).U8(5).U8(3).I32(-7).data, {}, "", false, "blip6"},
       {"BlipRemove",
        {Bytes().U8(40).U16(6).Vec(1, 2, 3).U8(4).U8(5).U8(1).I32(-7).data},
        Bytes().U8(41).U16(6).data,
-       {}},
+       {},
+       "",
+       false,
+       "blip6:"},
       {"Shot", {welcome}, Bytes().U8(42).U16(5).Vec(1, 2, 3).Vec(4, 5, 6).data, {"PlayRemoteShot 5 (1,2,3) (4,5,6)"}},
       {"ShotOwn", {welcome}, Bytes().U8(42).U16(1).Vec(1, 2, 3).Vec(4, 5, 6).data, {}},
       {"ResourceStop", {}, Bytes().U8(76).Str("res").data, {"OnResourceStop res"}},
@@ -248,6 +252,9 @@ TEST(HandlePacket, EveryServerMessageAndOneByteShort) {
       f.Feed(c.bytes);
       EXPECT_EQ(f.game.calls, c.calls);
       EXPECT_NE(Probe(f.net).find(c.probeHas), std::string::npos) << Probe(f.net);
+      if (!c.probeLacks.empty()) {
+        EXPECT_EQ(Probe(f.net).find(c.probeLacks), std::string::npos) << Probe(f.net);
+      }
     }
     if (c.partial || c.bytes.size() < 2) continue;
     Fixture f;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "client/runtime/ConnectPacer.h"
 #include "client/runtime/NetClient.h"
@@ -121,6 +123,50 @@ TEST(NetClientLoopback, JoinsAndReceivesTheWorld) {
   EXPECT_TRUE(HasCallStartingWith(game.calls, "DespawnRemotePlayer 5"));
   EXPECT_TRUE(HasCallStartingWith(game.calls, "DespawnVehicle 3"));
   EXPECT_TRUE(HasCallStartingWith(game.calls, "DespawnObject 9"));
+}
+
+// Connected but not yet welcomed: chat and script events are dropped, not queued for later.
+TEST(NetClientLoopback, SendsNothingBeforeTheWelcome) {
+  GameServerPeer server;
+  server.AnswerHelloWithNothing();
+  qor::testing::RecordingGame game;
+  int64_t now = 1'000'000'000;
+  NetClient net(&game, "me", nullptr, qor::testing::ClockOptions([&] { return now; }));
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return server.Messages().size() == 1; }));
+  ASSERT_EQ(net.state(), ConnectionState::Connected);
+  net.SendChat("too early");
+  net.SendScriptEvent("res", "early", {});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  ServiceUntil(net, now, 10'000'000, [&] { return std::chrono::steady_clock::now() >= until; });
+
+  ASSERT_TRUE(server.Send(w::BuildWelcome({})));
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Joined; }));
+  net.SendChat("joined");
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] {
+    const auto all = server.Messages();
+    return std::any_of(all.begin(), all.end(), [](const auto& m) { return m.id() == 68; });
+  }));
+  std::vector<std::string> chat;
+  for (const auto& m : server.Messages()) {
+    EXPECT_NE(m.id(), 64) << "a script event went out before the welcome";
+    if (const auto text = w::ParseChat(m.bytes)) chat.push_back(*text);
+  }
+  EXPECT_EQ(chat, std::vector<std::string>{"joined"});
+}
+
+// A name that does not fit the hello's string ends the attempt; the server hears the client leave.
+TEST(NetClientLoopback, NameTooLongForTheHelloEndsTheAttempt) {
+  GameServerPeer server;
+  qor::testing::RecordingGame game;
+  int64_t now = 1'000'000'000;
+  NetClient net(&game, std::string(65536, 'n'), nullptr, qor::testing::ClockOptions([&] { return now; }));
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Idle; }));
+  EXPECT_TRUE(LogHas("[client] the player name is too long to send"));
+  EXPECT_EQ(net.host(), nullptr);
+  EXPECT_TRUE(server.WaitUntil([&] { return server.Disconnections() == 1; }));
+  EXPECT_TRUE(server.Messages().empty());
 }
 
 TEST(NetClientLoopback, SecondConnectLeavesTheOldConnectionFirst) {

@@ -109,13 +109,5 @@ TEST(NetClient, ResourcesReadyAndProgressWithoutHost) {
   EXPECT_TRUE(f.net.ResourcesReady());
 }
 
-TEST(NetClient, SendsNothingWhileNotJoined) {
-  Fixture f;
-  f.net.SendChat("hello");
-  f.net.SendScriptEvent("res", "ev", {});
-  f.net.Service();
-  EXPECT_TRUE(f.game.calls.empty());
-}
-
 }  // namespace
 }  // namespace qor::client

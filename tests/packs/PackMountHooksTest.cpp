@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "client/game/PackMountHooks.h"
 #include "platform/hook/HookEngine.h"
@@ -79,6 +82,8 @@ TEST(PackMountHooks, TheGameReadsAndListsPacksThroughItsDlcsFolder) {
   EXPECT_EQ(ListW((dlcs / L"cnt_*").wstring()),
             (std::vector<std::wstring>{L"cnt_real", L"cnt_qor_kept", L"cnt_qor_my_pack_2"}));
   EXPECT_EQ(ListW((dlcs / L"cnt_qor_kept").wstring()), (std::vector<std::wstring>{L"cnt_qor_kept"}));
+  // The pattern folds like the path: the game may ask in any case.
+  EXPECT_EQ(ListW((dlcs / L"CNT_QOR_K*").wstring()), (std::vector<std::wstring>{L"cnt_qor_kept"}));
   EXPECT_EQ(ListW((dlcs / L"zzz*").wstring()), (std::vector<std::wstring>{L"<error 2>"}));
   EXPECT_EQ(ListW((dlcs / L"cnt_qor_my_pack_2" / L"data" / L"*.txt").wstring()),
             (std::vector<std::wstring>{L"file.txt"}));
@@ -95,10 +100,20 @@ TEST(PackMountHooks, TheGameReadsAndListsPacksThroughItsDlcsFolder) {
   EXPECT_TRUE(RedirectPackPath((exeFolder / L"other.txt").wstring()).empty());
 }
 
-TEST(PackMountHooks, NoPacksFolderMountsNothing) {
-  EXPECT_EQ(MountContentPacks(L""), 0);
-  EXPECT_EQ(MountContentPacks(L"C:\\no\\such\\folder"), 0);
-  EXPECT_TRUE(RedirectPackPath(L"C:\\x\\dlcs\\cnt_qor_a\\b").empty());
+// Nothing to mount leaves the game's file functions as they are: not one byte of them is rewritten.
+TEST(PackMountHooks, NoPacksMountNothingAndHookNothing) {
+  ASSERT_EQ(hook::InitializeHooks(), hook::HookStatus::Ok);
+  const auto* createFile =
+      reinterpret_cast<const uint8_t*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CreateFileW"));
+  ASSERT_NE(createFile, nullptr);
+  const std::vector<uint8_t> before(createFile, createFile + 16);
+  test::TempFolder packs;
+  std::ofstream(packs.path() / "loose.txt") << "a file is no pack";
+  for (const std::wstring& folder : {std::wstring(), std::wstring(L"C:\\no\\such\\folder"),
+                                     (packs.path() / "loose.txt").wstring(), packs.path().wstring()}) {
+    EXPECT_EQ(MountContentPacks(folder), 0);
+  }
+  EXPECT_EQ(std::vector<uint8_t>(createFile, createFile + 16), before);
 }
 
 }  // namespace

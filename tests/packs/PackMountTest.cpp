@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 TEST(PackMount, VirtualNamesAndWildcards) {
   EXPECT_EQ(VirtualPackName(L"My Pack-2"), L"cnt_qor_my_pack_2");
   EXPECT_EQ(VirtualPackName(L"cars_&_more"), L"cnt_qor_cars___more");
+  // Letters of every script are letters, and fold like A to Z.
+  EXPECT_EQ(VirtualPackName(L"\u00C4ra \u00D6l"), L"cnt_qor_\u00E4ra_\u00F6l");
+  EXPECT_EQ(VirtualPackName(L"\u041F\u0430\u043A-1"), L"cnt_qor_\u043F\u0430\u043A_1");
   const std::tuple<const wchar_t*, const wchar_t*, bool> cases[] = {
       {L"*", L"anything", true},
       {L"cnt_*", L"cnt_qor_a", true},
@@ -48,8 +51,15 @@ TEST(PackMount, RedirectsOnlyPathsBelowAVirtualFolder) {
   };
   for (const auto& [path, want] : cases) EXPECT_EQ(RedirectFullPath(path, root, mounts), want);
   EXPECT_EQ(RedirectFullPath(L"c:\\game\\pc\\dlcs\\cnt_qor_a\\x", root, {}), L"");
-  EXPECT_EQ(PatternUnderRoot(L"C:\\Game\\pc\\DLCS\\cnt_*", root), L"cnt_*");
+  EXPECT_EQ(PatternUnderRoot(L"C:\\Game\\pc\\DLCS\\CNT_*", root), L"cnt_*");
   EXPECT_EQ(PatternUnderRoot(L"c:\\game\\pc\\dlcs\\cnt_qor_a\\*", root), std::nullopt);
+
+  // A game folder and a pack named with letters beyond ASCII, given in another case.
+  const std::wstring spiele = ToLowerWide(L"C:\\Spiele\\\u00C4rger\\dlcs");
+  const std::vector<PackMount> umlaut = {{VirtualPackName(L"\u00C4ra"), L"D:\\packs\\ara"}};
+  EXPECT_EQ(RedirectFullPath(L"C:\\SPIELE\\\u00C4RGER\\DLCS\\CNT_QOR_\u00C4RA\\F.bin", spiele, umlaut),
+            L"D:\\packs\\ara\\F.bin");
+  EXPECT_EQ(PatternUnderRoot(L"c:\\spiele\\\u00C4RGER\\dlcs\\CNT_QOR_\u00C4*", spiele), L"cnt_qor_\u00E4*");
 }
 
 TEST(PackContent, TextIsExactAndEscaped) {
@@ -86,6 +96,39 @@ TEST(PackContent, TextIsExactAndEscaped) {
       "Name=\"ColorId\">0</Param>\r\n\t\t</Params>\r\n\t</Content>\r\n"
       "</Package>\r\n";
   EXPECT_EQ(content.text, want);
+}
+
+// Names go into the package file as UTF-8, whatever the system's code page.
+TEST(PackContent, NamesAreUtf8) {
+  test::TempFolder folder;
+  const fs::path pack = folder.path() / "p";
+  const fs::path deep = pack / u8"Gr\u00FC\u00DFe" / u8"\u30BD\u30D5\u30C8";
+  fs::create_directories(deep);
+  std::ofstream(deep / u8"Caf\u00E9.bin") << "x";
+  fs::create_directories(pack / "sds" / "cars");
+  std::ofstream(pack / "sds" / "cars" / u8"\u00C9lan.sds") << "x";
+  fs::create_directories(pack / "sds" / "wardrobe");
+  std::ofstream(pack / "sds" / "wardrobe" / u8"\u00E4rmel_coat.sds") << "x";
+  const auto keys = CollectPackKeys(pack);
+  ASSERT_TRUE(keys.has_value());
+  EXPECT_EQ(*keys, (PackKeys{{"/Gr\xC3\xBC\xC3\x9F"
+                              "e/\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88",
+                              {"/Caf\xC3\xA9.bin"}},
+                             {"/sds/cars", {"/\xC3\x89lan.sds"}},
+                             {"/sds/wardrobe", {"/\xC3\xA4rmel_coat.sds"}}}));
+  const PackContent content = BuildPackContentText("cnt_qor_p", 1000, *keys, [](const fs::path&) { return false; });
+  EXPECT_NE(content.text.find("<Content Name=\"\xC3\x89lan\" Type=\"Car\">"), std::string::npos) << content.text;
+  EXPECT_NE(content.text.find("<Param Name=\"ModelName\">\xC3\xA4RMEL_COAT</Param>"), std::string::npos)
+      << "upper case byte by byte leaves the UTF-8 bytes whole";
+
+#ifdef _WIN32
+  // Natively a wide name narrows through the "C" locale, which has no letters beyond ASCII.
+  EXPECT_EQ(WritePackContentFile({VirtualPackName(L"\u00C4ra"), pack}, 1000, folder.path() / "sds"),
+            ContentFileResult::Written);
+  std::ifstream in(pack / "content", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(text.starts_with("\xEF\xBB\xBF<Package Name=\"cnt_qor_\xC3\xA4ra\"")) << text.substr(0, 40);
+#endif
 }
 
 TEST(PackContent, WalkSkipsTheContentFileAndWriteUsesAByteOrderMark) {

@@ -49,7 +49,7 @@ function startChromium() {
     '--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--disable-quic', `--user-data-dir=${profile}`,
     '--remote-debugging-port=0', 'about:blank',
-  ], { stdio: ['ignore', 'ignore', 'pipe'] });
+  ], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   return new Promise((resolve, reject) => {
     let output = '';
     const timer = setTimeout(() => reject(new Error(`Chromium did not start:\n${output}`)), startTimeoutMs);
@@ -126,12 +126,18 @@ after(async () => {
   if (client) await client.close();
   if (chromium && chromium.exitCode === null) {
     const exited = new Promise((r) => chromium.once('exit', r));
-    chromium.kill('SIGTERM');
-    const hard = setTimeout(() => chromium.kill('SIGKILL'), 5000);
+    // Chromium leads a process group of its own; its helpers still write to the profile after it exits.
+    const signalGroup = (signal) => {
+      try {
+        process.kill(-chromium.pid, signal);
+      } catch {}
+    };
+    signalGroup('SIGTERM');
+    const hard = setTimeout(() => signalGroup('SIGKILL'), 5000);
     await exited;
     clearTimeout(hard);
   }
-  if (profile) rmSync(profile, { recursive: true, force: true });
+  if (profile) rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
 });
 
 test('window.qor is there and frozen, and the native function gone, before the page\'s first line', async () => {

@@ -41,19 +41,16 @@ class World : public IRemoteCharacterGame {
   int dangling = 0;  // characters destroyed while still published
   int commandsMade = 0;
   int commandsReleased = 0;
-  int released = 0;
+  std::list<std::string> wrappers;  // every wrapper handed out; the world owns them
 
   Character* Find(void* p) { return static_cast<Character*>(p); }
 
   void* RequestModel(const std::string& path) override {
     if (refusedPaths.count(path) != 0) return nullptr;
-    return new std::string(path);  // freed on release
+    return &wrappers.emplace_back(path);
   }
   void* ModelOfWrapper(void* wrapper) override { return wrapper; }
-  void ReleaseModelWrapper(void* wrapper) override {
-    ++released;
-    delete static_cast<std::string*>(wrapper);
-  }
+  void ReleaseModelWrapper(void*) override {}
   void* NewMoveCommand() override { return ++commandsMade, reinterpret_cast<void*>(uintptr_t{0x10}); }
   void* NewStandCommand() override { return ++commandsMade, reinterpret_cast<void*>(uintptr_t{0x20}); }
   void ReleaseGameObject(void*) override { ++commandsReleased; }
@@ -82,7 +79,7 @@ class World : public IRemoteCharacterGame {
   }
   void* LocalCharacter() override { return hasLocal ? &local : nullptr; }
   void* LocalCharacterModel() override { return hasLocal ? &local : nullptr; }
-  void ReleaseHandle(uintptr_t& handle) override { handle = 0; }
+  void ReleaseHandle(GameHandle& handle) override { handle = GameHandle{}; }
   std::map<uint16_t, Character*> cars;
   bool ActivateCharacter(void* c) override {
     Find(c)->alive = true;
@@ -100,6 +97,8 @@ class World : public IRemoteCharacterGame {
                     (atOnce ? " at once" : ""));
     return true;
   }
+  std::map<void*, void*> seatedIn;
+  void* CarOfCharacter(void* c) override { return seatedIn.count(c) != 0 ? seatedIn[c] : nullptr; }
   bool IsCharacterBusy(void* c) override { return Find(c)->busy; }
   bool SetPosition(void* c, const Vec3& p) override {
     Find(c)->position = p;
@@ -140,11 +139,7 @@ struct Fixture {
     world.published = &published;
   }
   ~Fixture() {
-    for (auto& [id, r] : players.records()) (void)r;
     for (uint16_t id : Ids()) players.OnRemove(id);
-    for (auto& [path, entry] : players.models().loaded()) {
-      if (entry.wrapper != nullptr) delete static_cast<std::string*>(entry.wrapper);
-    }
   }
   std::vector<uint16_t> Ids() {
     std::vector<uint16_t> ids;
@@ -343,6 +338,58 @@ TEST(RemotePlayers, AVehicleWithoutACarHidesTheCharacterAndACarGetsACommand) {
   f.Tick(200 * kMs);
   ASSERT_FALSE(f.world.calls.empty());
   EXPECT_EQ(f.world.calls[0], "leave seat 1");
+}
+
+TEST(RemotePlayers, ACharacterNotSeatedWhereItsPlayerIsIsPutThereAtOnceAfterAWhile) {
+  Fixture f;
+  f.players.OnSpawn(5, "Bob", "");
+  f.players.PushState(5, f.At(0, 0), f.now);
+  f.Tick();
+  Character* c = f.CharacterOf(5);
+  ASSERT_NE(c, nullptr);
+  Character car, otherCar;
+  car.position = {1, 0, 0};
+  f.world.cars[9] = &car;
+  const auto count = [&](const std::string& call) {
+    return std::count(f.world.calls.begin(), f.world.calls.end(), call);
+  };
+
+  // Told to walk in; still on foot more than 3 s later: put in at once, and only once.
+  PlayerStateData inCar = f.At(1, 0);
+  inCar.vehicle = 9;
+  inCar.seat = 1;
+  f.players.PushState(5, inCar, f.now);
+  f.Tick(200 * kMs);
+  ASSERT_EQ(count("enter seat 1"), 1);
+  f.Tick(2900 * kMs);
+  EXPECT_EQ(count("enter seat 1 at once"), 0) << "not yet 3 s";
+  f.Tick(200 * kMs);
+  EXPECT_EQ(count("enter seat 1 at once"), 1);
+  f.Tick(4 * kS);
+  EXPECT_EQ(count("enter seat 1 at once"), 1);
+
+  // Sitting in another car counts as not seated; sitting in the right one leaves it be.
+  f.players.PushState(5, f.At(1, 0), f.now);
+  f.Tick(200 * kMs);
+  f.players.PushState(5, inCar, f.now);
+  f.Tick(200 * kMs);
+  f.world.seatedIn[c] = &otherCar;
+  f.Tick(3100 * kMs);
+  EXPECT_EQ(count("enter seat 1 at once"), 2);
+  f.players.PushState(5, f.At(1, 0), f.now);
+  f.Tick(200 * kMs);
+  f.players.PushState(5, inCar, f.now);
+  f.Tick(200 * kMs);
+  f.world.seatedIn[c] = &car;
+  f.Tick(3100 * kMs);
+  EXPECT_EQ(count("enter seat 1 at once"), 2);
+
+  // On foot again but still sitting in the car after 3 s: taken out at once.
+  f.players.PushState(5, f.At(1, 0), f.now);
+  f.Tick(200 * kMs);
+  EXPECT_EQ(count("leave seat 0 at once"), 0);
+  f.Tick(3100 * kMs);
+  EXPECT_EQ(count("leave seat 0 at once"), 1);
 }
 
 }  // namespace

@@ -72,14 +72,23 @@ TEST_F(RemoteRoadTest, AStreamedPlayerBecomesACharacterThatFollowsItsStates) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(game->RemotePlayerIdOf(second), 2);
 
-  // Damage from Bob's character names Bob; from anyone else nobody.
+  // The game damages the local player: from Bob's character the server decides, so the game's call changes
+  // nothing and nothing is recorded; from anyone else it is recorded, naming nobody.
+  auto* player = static_cast<uint8_t*>(standin->Player());
+  float& health = *reinterpret_cast<float*>(player + 0x148);
+  health = 720;
   const uint32_t bobGameId = *reinterpret_cast<uint32_t*>(second + 0x24);
-  game->RecordLocalDamage(12.5f, 4, bobGameId, false);
-  game->RecordLocalDamage(100, 7, bobGameId + 1000, true);
+  standin->Damage(player, 90, 4, bobGameId);
+  EXPECT_EQ(health, 720);
+  EXPECT_TRUE(game->TakeLocalDamage().empty());
+  standin->Damage(player, 90, 4, bobGameId + 1000);
+  standin->Damage(player, 1000, 7, 0);
   const std::vector<LocalDamageData> damage = game->TakeLocalDamage();
   ASSERT_EQ(damage.size(), 2u);
-  EXPECT_EQ(damage[0].attacker, 2);
+  EXPECT_FLOAT_EQ(damage[0].damage, 12.5f);
+  EXPECT_EQ(damage[0].attacker, 0xFFFF);
   EXPECT_EQ(damage[0].kind, 4);
+  EXPECT_FALSE(damage[0].died);
   EXPECT_EQ(damage[1].attacker, 0xFFFF);
   EXPECT_EQ(damage[1].kind, 0);
   EXPECT_TRUE(damage[1].died);

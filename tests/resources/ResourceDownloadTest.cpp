@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "client/runtime/NetClient.h"
 #include "shared/Log.h"
+#include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/support/NullGame.h"
 #include "tests/support/ReferenceSha256.h"
 #include "tests/support/TempFolder.h"
@@ -140,6 +143,74 @@ TEST_F(ResourceDownloadTest, LimitsAndEmptyResources) {
   Manifest("ok", {{"a", "a", false}});
   File("ok", 0, "a", std::string(1048577, 'a'));  // over the limit: dropped
   EXPECT_EQ(listener_.started.size(), 2u);
+}
+
+// Over loopback: the server checks the request that the manifest brings, written from the wire format.
+TEST_F(ResourceDownloadTest, TheRequestNamesTheMissingFilesInOrderWithTheirDigests) {
+  namespace w = test::wire;
+  const std::vector<w::ResourceFile> files = {{"client.lua", "print(1)", true},
+                                              {"cached.txt", "already here", false},
+                                              {"page/index.html", "<p>", false},
+                                              {"z.bin", "zzz", false}};
+  test::GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  server.ServeResource("race", files);
+  fs::create_directories(CachePath("already here").parent_path());
+  std::ofstream(CachePath("already here"), std::ios::binary) << "already here";
+
+  ASSERT_TRUE(net_.Connect("127.0.0.1", server.port()));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (listener_.started.empty() && std::chrono::steady_clock::now() < until) {
+    net_.Service();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(listener_.started.size(), 1u);
+  ASSERT_EQ(listener_.started[0].second.size(), 4u);
+  EXPECT_EQ(listener_.started[0].second[1].content, "already here");
+  EXPECT_EQ(listener_.started[0].second[3].content, "zzz");
+
+  std::vector<uint16_t> asked;
+  for (const test::ClientMessage& m : server.Messages()) {
+    if (const auto request = w::ParseResourceRequest(m.bytes)) {
+      for (const auto& [index, digest] : request->files) asked.push_back(index);
+    }
+  }
+  EXPECT_EQ(asked, (std::vector<uint16_t>{0, 2, 3}));
+  EXPECT_TRUE(server.RequestFaults().empty()) << server.RequestFaults().front();
+}
+
+// The server's own judgement of a request, so that a client slip is caught and not passed over.
+TEST(ResourceRequestCheck, OrderRangeAndDigestsAreJudged) {
+  namespace w = test::wire;
+  const std::vector<w::ResourceFile> files = {{"a", "A"}, {"b", "B"}, {"c", "C"}};
+  auto request = [&](const std::vector<std::pair<uint16_t, std::string>>& asked) {
+    w::Bytes b;
+    b.U8(85).Str("res").U16(static_cast<uint16_t>(asked.size()));
+    for (const auto& [index, content] : asked) {
+      const auto digest = test::ReferenceSha256(content);
+      b.U16(index).Raw(std::string(reinterpret_cast<const char*>(digest.data()), digest.size()));
+    }
+    return b.data;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::pair<uint16_t, std::string>> asked;
+    size_t faults;
+  } cases[] = {
+      {"ascending", {{0, "A"}, {2, "C"}}, 0}, {"descending", {{2, "C"}, {0, "A"}}, 1},
+      {"twice", {{1, "B"}, {1, "B"}}, 1},     {"beyond", {{3, "A"}}, 1},
+      {"other digest", {{1, "A"}}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parsed = w::ParseResourceRequest(request(c.asked));
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->resource, "res");
+    EXPECT_EQ(w::ResourceRequestFaults(*parsed, files).size(), c.faults);
+  }
+  std::vector<uint8_t> cut = request({{0, "A"}});
+  cut.pop_back();
+  EXPECT_FALSE(w::ParseResourceRequest(cut).has_value());
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #pragma once
-// A script host with a settable clock and keyboard, a page layer that records, and helpers to
-// start resources and read their Lua globals.
+// A script host with a settable clock and keyboard, a network client fed server messages by hand,
+// a game and a page layer that record, and helpers to start resources and read their Lua globals.
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <algorithm>
+
+#include <map>
+#include <optional>
 #include <set>
 
+#include "client/runtime/NetClient.h"
 #include "client/scripts/ClientScripts.h"
 #include "client/web/IWebLayer.h"
 #include "shared/Log.h"
@@ -37,10 +42,57 @@ class RecordingWebLayer : public client::IWebLayer {
   void CloseAll() override { calls.push_back("close all"); }
 };
 
+// The game as the script API sees it: characters with positions, the local player, the camera,
+// and the calls that change the game, written down as text.
+class RecordingGame : public NullGame {
+ public:
+  struct NativeCall {
+    std::string target, function;
+    std::vector<ScriptValue> args;
+    std::function<void(bool, std::string)> reply;
+  };
+  std::map<uint16_t, Vec3> characters;
+  bool inWorld = false;
+  PlayerStateData local;
+  std::optional<CameraData> camera;
+  std::vector<std::string> calls;
+  std::vector<NativeCall> natives;
+  std::vector<std::function<void(std::optional<RayHit>)>> rays;
+  std::map<uint32_t, BlipData> blips;
+
+  std::optional<Vec3> GetRemotePlayerPosition(uint16_t player) override {
+    const auto found = characters.find(player);
+    return found == characters.end() ? std::nullopt : std::optional<Vec3>(found->second);
+  }
+  void SpawnRemotePlayer(uint16_t player, const std::string&, const PlayerStateData& state) override {
+    characters[player] = state.position;
+  }
+  void SyncBlips(std::map<uint32_t, BlipData> shown) override { blips = std::move(shown); }
+  bool IsLocalPlayerInWorld() override { return inWorld; }
+  PlayerStateData GetLocalPlayerState() override { return local; }
+  bool GetCamera(CameraData& out) override {
+    if (camera) out = *camera;
+    return camera.has_value();
+  }
+  void SetScriptHudHidden(uint32_t mask) override { calls.push_back("hud " + std::to_string(mask)); }
+  void SetCameraOnPlayer(const Vec3& position, const Vec3& target, float time) override {
+    calls.push_back(fmt::format("camera ({:g} {:g} {:g}) ({:g} {:g} {:g}) {:g}", position.x, position.y, position.z,
+                                target.x, target.y, target.z, time));
+  }
+  void ResetCamera() override { calls.push_back("camera reset"); }
+  void CallNative(const std::string& target, const std::string& function, const std::vector<ScriptValue>& args,
+                  std::function<void(bool, std::string)> reply) override {
+    natives.push_back({target, function, args, std::move(reply)});
+  }
+  void Raycast(const Vec3&, const Vec3&, std::function<void(std::optional<RayHit>)> done) override {
+    rays.push_back(std::move(done));
+  }
+};
+
 class ScriptHostTest : public testing::Test {
  protected:
   ScriptHostTest()
-      : scripts_(&game_, nullptr,
+      : scripts_(&game_, &net_,
                  {[this] { return now_; }, [this] { return foreground_; },
                   [this](int key) { return down_.count(key) > 0; }}) {}
 
@@ -69,13 +121,33 @@ class ScriptHostTest : public testing::Test {
                       [&](const std::string& line) { return line.find(text) != std::string::npos; }));
   }
   void MarkLog() { mark_ = GetRecentLogLines().size(); }
+  // The lines logged since the mark.
+  std::vector<std::string> LoggedLines() {
+    const auto lines = GetRecentLogLines();
+    return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(mark_, lines.size())), lines.end()};
+  }
+  // A global `note()` in the resource's state that counts its calls here, outside the script API.
+  void AddNote(const std::string& name) {
+    lua_State* L = scripts_.FindRunning(name)->lua;
+    lua_pushlightuserdata(L, &notes_);
+    lua_pushcclosure(
+        L,
+        [](lua_State* state) {
+          ++*static_cast<int*>(lua_touserdata(state, lua_upvalueindex(1)));
+          return 0;
+        },
+        1);
+    lua_setglobal(L, "note");
+  }
   void Advance(int64_t ms) { now_ += ms * 1'000'000; }
 
   int64_t now_ = 1'000'000'000;
   bool foreground_ = true;
   std::set<int> down_;
   size_t mark_ = 0;
-  NullGame game_;
+  int notes_ = 0;
+  RecordingGame game_;
+  client::NetClient net_{&game_, "Vito"};
   client::ClientScripts scripts_;
 };
 

@@ -1,11 +1,39 @@
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
 #include "tests/scripts/ScriptHostFixture.h"
 
 namespace qor::test {
 namespace {
 
+// A complete precompiled chunk of `return 5`, made by a state without the sandbox.
+std::string PrecompiledChunk() {
+  lua_State* L = luaL_newstate();
+  std::string chunk;
+  luaL_loadstring(L, "return 5");
+  lua_dump(
+      L,
+      [](lua_State*, const void* bytes, size_t size, void* out) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+        return 0;
+      },
+      &chunk, 0);
+  // The chunk is sound: binary mode loads and runs it.
+  lua_settop(L, 0);
+  const bool loads = luaL_loadbufferx(L, chunk.data(), chunk.size(), "=chunk", "b") == LUA_OK &&
+                     lua_pcall(L, 0, 1, 0) == LUA_OK && lua_tointeger(L, -1) == 5;
+  lua_close(L);
+  EXPECT_TRUE(loads);
+  return chunk;
+}
+
 TEST_F(ScriptHostTest, SandboxLeavesNoWayOut) {
-  Start("sb", R"(
-    local binary = "\27LuaT\0\25\147\13\10\26\10"
+  const std::string binary = PrecompiledChunk();
+  std::string literal = "\"";
+  for (unsigned char byte : binary) literal += fmt::format("\\{:03d}", byte);
+  literal += "\"";
+  Start("sb", "local binary = " + literal + R"(
+    binaryError = select(2, load(binary, "x", "b"))
     absent = {require, io, debug, dofile, loadfile, string.dump, ("").dump, os.exit, os.execute, os.getenv}
     count = select("#", table.unpack(absent, 1, 10))
     present = 0
@@ -17,16 +45,16 @@ TEST_F(ScriptHostTest, SandboxLeavesNoWayOut) {
   )");
   EXPECT_EQ(Eval("sb", "present"), "0");
   EXPECT_EQ(Eval("sb", "binaryLoad"), "true");
+  EXPECT_EQ(Eval("sb", "binaryError"), "attempt to load a binary chunk (mode is 't')");
   EXPECT_EQ(Eval("sb", "textLoad"), "true");
   EXPECT_EQ(Eval("sb", "envLoad"), "true");
   EXPECT_EQ(Eval("sb", "time"), "number");
   EXPECT_EQ(Eval("sb", "RESOURCE_NAME"), "sb");
 
   MarkLog();
-  scripts_.OnResourceStart(
-      "bin",
-      {{"a.lua", std::string("\x1bLuaT\0", 6), true}, {"b.lua", "ok = true", true}, {"data.txt", "not = run", false}});
-  EXPECT_EQ(Logged("[script:bin] error loading a.lua:"), 1);
+  scripts_.OnResourceStart("bin",
+                           {{"a.lua", binary, true}, {"b.lua", "ok = true", true}, {"data.txt", "not = run", false}});
+  EXPECT_EQ(Logged("[script:bin] error loading a.lua: attempt to load a binary chunk (mode is 't')"), 1);
   EXPECT_EQ(Eval("bin", "ok"), "true");
   EXPECT_EQ(Logged("[scripts] started client part of bin"), 1);
   EXPECT_EQ((*scripts_.FindRunning("bin")->files)["data.txt"], "not = run");
@@ -109,7 +137,11 @@ TEST_F(ScriptHostTest, HandlerErrorsAreLoggedOncePerDistinctText) {
   )");
   MarkLog();
   for (int i = 0; i < 3; ++i) scripts_.OnLocalEvent("same", {});
-  EXPECT_EQ(Logged("[script:e] error in same: e/main.lua:3: always the same"), 1);
+  // The script's own frames only: nothing of ours between the call and the handler.
+  EXPECT_THAT(LoggedLines(),
+              testing::Contains(testing::EndsWith(" [script:e] error in same: e/main.lua:3: always the same\nstack "
+                                                  "traceback:\n\t[C]: in function 'error'\n\te/main.lua:3: in function "
+                                                  "<e/main.lua:3>")));
   EXPECT_EQ(Logged("stack traceback:"), 1);
   for (int i = 0; i < 4; ++i) scripts_.OnLocalEvent("alternate", {});
   EXPECT_EQ(Logged("error in alternate"), 4);

@@ -9,6 +9,7 @@
 namespace qor::standin {
 namespace {
 
+constexpr uintptr_t kModelManager = 0x3137000;  // the manager object itself lives there
 constexpr uintptr_t kRequestModelInSlot = 0xC7C950;
 constexpr uintptr_t kModelOfWrapper = 0xC824B0;
 constexpr uintptr_t kReleaseModelWrapper = 0x3EF140;
@@ -19,6 +20,12 @@ constexpr uintptr_t kCloneFinish = 0x702510;
 constexpr uintptr_t kAddCommand = 0xD7D810;
 constexpr uintptr_t kSetAimTarget = 0xDD1DA0;
 constexpr uintptr_t kSetFightAbility = 0xDCD0C0;
+constexpr uintptr_t kClearCharacterActions = 0xD84A20;
+constexpr uintptr_t kIsCharacterBusy = 0xD98770;
+constexpr uintptr_t kStartFistFight = 0xD98CB0;
+constexpr uintptr_t kPlayAnimation = 0xDCC680;
+constexpr uintptr_t kStopAnimation = 0xDCCCF0;
+constexpr uintptr_t kIsAnimationDone = 0xDCC660;
 constexpr uintptr_t kMoveCommandVtable = 0x184BFE0;
 constexpr uintptr_t kStandCommandVtable = 0x184BFD8;
 constexpr uintptr_t kHumanTableHolder = 0x2FF0000;
@@ -42,39 +49,108 @@ uint64_t Fnv1a64(const std::string& text) {
 
 uintptr_t SQuiet() { return 0; }
 
-void* SRequestModelInSlot(void*, const char* path, int slotType) { return Game().RequestModelImpl(path, slotType); }
+uintptr_t Base() { return Game().Base(); }
+
+void* SRequestModelInSlot(void* manager, const char* path, int slotType) {
+  Game().Expect(manager == reinterpret_cast<void*>(Base() + kModelManager), "model request off the model manager");
+  Game().Expect(path != nullptr && slotType > 0 && slotType < 32, "model request arguments");
+  return Game().RequestModelImpl(path, slotType);
+}
 void* SModelOfWrapper(uint8_t* wrapper, int) {
+  Game().Expect(Game().IsModelWrapper(wrapper), "model of no model wrapper");
   return At<uint8_t>(wrapper, 0x19) != 0 ? At<void*>(wrapper, 0x20) : nullptr;
 }
-void SReleaseModelWrapper(uint8_t* wrapper, int) { Game().ReleaseModelImpl(wrapper); }
+void SReleaseModelWrapper(uint8_t* wrapper, int) {
+  Game().Expect(Game().IsModelWrapper(wrapper), "release of no model wrapper");
+  Game().ReleaseModelImpl(wrapper);
+}
 
 uint8_t g_modelOwner[16];
 uintptr_t g_modelOwnerTable[64];
 uint8_t g_modelObjects[32][0x80];
 int g_modelObjectsUsed = 0;
-void* SModelOwnerAllocate(void*, int) {
+bool IsModelObject(const void* p) {
+  for (int i = 0; i < g_modelObjectsUsed; ++i)
+    if (p == g_modelObjects[i]) return true;
+  return false;
+}
+void* SModelOwnerAllocate(void* owner, int kind) {
+  Game().Expect(owner == g_modelOwner && kind == 2, "model object allocation arguments");
   if (g_modelObjectsUsed >= 32) return nullptr;
   uint8_t* model = g_modelObjects[g_modelObjectsUsed++];
-  std::memset(model, 0, 0x80);
+  std::memset(model, kPoison, 0x80);
   return model;
 }
 void* SModelGetter() { return g_modelOwner; }
-void SCloneSource(uint8_t* target, void* source) { At<void*>(target, 0x10) = source; }
-void SCloneName(uint8_t* target, const char* name) { std::strncpy(reinterpret_cast<char*>(target + 0x20), name, 63); }
-void SCloneFinish(uint8_t*, int) {}
+void SCloneSource(uint8_t* target, void* source) {
+  Game().Expect(IsModelObject(target) && Game().IsLoadedModel(source), "model clone from no loaded model");
+  At<void*>(target, 0x10) = source;
+}
+void SCloneName(uint8_t* target, const char* name) {
+  Game().Expect(IsModelObject(target) && name != nullptr, "model clone name arguments");
+  std::memset(target + 0x20, 0, 64);
+  std::strncpy(reinterpret_cast<char*>(target + 0x20), name, 63);
+}
+void SCloneFinish(uint8_t* target, int kind) {
+  Game().Expect(IsModelObject(target) && kind == 2, "model clone finish arguments");
+}
 
-void SAddCommand(uint8_t* character, int kind, uint8_t* command) { Game().AddCommandImpl(character, kind, command); }
-void SSetAimTarget(uint8_t* character, bool on, const float*) {
+void SAddCommand(uint8_t* character, int kind, uint8_t* command) {
+  Game().Expect(Game().IsEntity(character), "AddCommand to no entity");
+  Game().Expect(command != nullptr, "AddCommand without a command");
+  const uintptr_t table = At<uintptr_t>(command, 0);
+  Game().Expect(
+      table == Base() + kMoveCommandVtable || table == Base() + kStandCommandVtable || (kind != 0 && kind != 1),
+      "AddCommand of no move or stand command");
+  Game().Expect(At<int32_t>(command, 8) >= 1, "AddCommand of a command nobody holds");
+  Game().AddCommandImpl(character, kind, command);
+}
+void SSetAimTarget(uint8_t* character, bool on, const float* point) {
+  Game().Expect(Game().IsEntity(character) && point != nullptr, "SetAimTarget arguments");
   Game().Log(std::string("SetAimTarget ") + (on ? "on" : "off"));
   At<uint8_t>(character, 0x310) = on ? 1 : 0;
 }
-void SSetFightAbility(void*, int, int) {}
+void SSetFightAbility(void* behaviour, int, int) {
+  Game().Expect(Game().EntityOfBehaviour(behaviour) != nullptr, "SetFightAbility off a behaviour object");
+}
+void SClearCharacterActions(uint8_t* character, int a, int b) {
+  Game().Expect(Game().IsEntity(character) && a == 1 && b == 1, "ClearCharacterActions arguments");
+}
+bool SIsCharacterBusy(void* controllerCall) {
+  Game().Expect(Game().EntityOfControllerCall(controllerCall) != nullptr, "busy check off a controller");
+  return false;
+}
+bool SStartFistFight(void* controllerCall, uint32_t, int one) {
+  Game().Expect(Game().EntityOfControllerCall(controllerCall) != nullptr && one == 1, "fist fight arguments");
+  return true;
+}
+uintptr_t SPlayAnimation(void* behaviour, void* handle, const char* name, uint32_t, uintptr_t, uintptr_t, uintptr_t,
+                         float, float) {
+  Game().Expect(Game().EntityOfBehaviour(behaviour) != nullptr, "animation off a behaviour object");
+  Game().Expect(handle != nullptr && name != nullptr, "animation arguments");
+  Game().Log(std::string("PlayAnimation ") + name);
+  Game().IssueHandle(handle);
+  return 1;
+}
+void SStopAnimation(void* behaviour) {
+  Game().Expect(Game().EntityOfBehaviour(behaviour) != nullptr, "StopAnimation off a behaviour object");
+  Game().Log("StopAnimation");
+}
+bool SIsAnimationDone(void* behaviour) {
+  Game().Expect(Game().EntityOfBehaviour(behaviour) != nullptr, "animation check off a behaviour object");
+  return false;
+}
 
-void SEntitySetModel(uint8_t* entity, void* model) {
+void* SEntitySetModel(uint8_t* entity, void* model) {
+  Game().Expect(Game().IsEntity(entity) && IsModelObject(model), "SetModel arguments");
   At<void*>(entity, 0x98) = model;
   Game().Log("SetModel");
+  return model;
 }
-void SEntitySetup(uint8_t* entity) { At<uint32_t>(entity, 0x28) |= 0x20; }
+void SEntitySetup(uint8_t* entity) {
+  Game().Expect(Game().IsEntity(entity), "Setup of no entity");
+  At<uint32_t>(entity, 0x28) |= 0x20;
+}
 
 }  // namespace
 
@@ -89,6 +165,12 @@ void StandinGame::BuildCharacterWorld() {
   PutStub(kAddCommand, reinterpret_cast<const void*>(&SAddCommand));
   PutStub(kSetAimTarget, reinterpret_cast<const void*>(&SSetAimTarget));
   PutStub(kSetFightAbility, reinterpret_cast<const void*>(&SSetFightAbility));
+  PutStub(kClearCharacterActions, reinterpret_cast<const void*>(&SClearCharacterActions));
+  PutStub(kIsCharacterBusy, reinterpret_cast<const void*>(&SIsCharacterBusy));
+  PutStub(kStartFistFight, reinterpret_cast<const void*>(&SStartFistFight));
+  PutStub(kPlayAnimation, reinterpret_cast<const void*>(&SPlayAnimation));
+  PutStub(kStopAnimation, reinterpret_cast<const void*>(&SStopAnimation));
+  PutStub(kIsAnimationDone, reinterpret_cast<const void*>(&SIsAnimationDone));
   for (auto& slot : g_modelOwnerTable) slot = reinterpret_cast<uintptr_t>(&SQuiet);
   g_modelOwnerTable[39] = reinterpret_cast<uintptr_t>(&SModelOwnerAllocate);
   At<uintptr_t*>(g_modelOwner, 0) = g_modelOwnerTable;
@@ -119,6 +201,7 @@ void* StandinGame::RequestModelImpl(const char* path, int slotType) {
   model.ticksLeft = options.models.loadTicks;
   for (const std::string& never : options.models.neverLoading) model.neverLoads = model.neverLoads || never == name;
   model.wrapper = Allocate(0x40);
+  At<uint8_t>(model.wrapper, 0x19) = 0;  // loaded
   At<void*>(model.wrapper, 0x20) = Allocate(0x40);
   Log("RequestModel " + name + " in slot type " + std::to_string(slotType));
   models.push_back(model);
@@ -168,6 +251,18 @@ uint8_t* StandinGame::FindNamed(const std::string& name) {
 }
 
 std::vector<StandinModel> StandinGame::Models() { return models; }
+
+bool StandinGame::IsModelWrapper(const void* wrapper) {
+  for (const StandinModel& m : models)
+    if (m.wrapper == wrapper) return true;
+  return false;
+}
+
+bool StandinGame::IsLoadedModel(const void* model) {
+  for (const StandinModel& m : models)
+    if (At<uint8_t>(m.wrapper, 0x19) != 0 && At<void*>(m.wrapper, 0x20) == model) return true;
+  return false;
+}
 
 int StandinGame::CommandKind(uint8_t* character) {
   auto found = commands.find(character);

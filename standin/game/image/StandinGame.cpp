@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "lauxlib.h"
@@ -16,6 +18,7 @@ constexpr uintptr_t kPlayerVtable = 0x184C060;
 constexpr uintptr_t kEntityTable = 0x3134818;
 constexpr uintptr_t kWrapperRegistry = 0x31360F8;
 constexpr uintptr_t kNameRegistry = 0x1CAF788;
+constexpr uintptr_t kModelManager = 0x3137000;
 constexpr uintptr_t kDatastore = 0x1CAF7A8;
 constexpr uintptr_t kLuaGlobalMarker = 0x18736D0;
 constexpr uintptr_t kScriptMachineCall = 0xA2B90F;  // sub rsp; call lua_newstate; (0xA2B918) add rsp; ret
@@ -23,6 +26,17 @@ constexpr uintptr_t kArena = 0x2000000;
 constexpr size_t kArenaSize = 0x1000000;
 constexpr size_t kEntitySize = 0x1000;
 constexpr uint32_t kPeTimestamp = 0x5EE8BA60;
+constexpr uintptr_t kDoDamage = 0xC00B0;
+constexpr float kFullHealth = 720.0f;
+// A handle's first word is no address: code that takes it for the handle's slot faults on it.
+constexpr uintptr_t kHandleTag = 0x8A00000000000000ull;
+
+// The game functions that the bridge hooks: real code starts there, so the hook engine relocates what it meets
+// in the game, not a jump stub.
+constexpr uintptr_t kHookedOffsets[] = {0x3A4DE0,  0xCC620,  0x1607B0, 0xD0E30,  0xD7D810, 0xC824B0, 0xE375C0,
+                                        0x13F9D10, 0xBF590,  0x3F0640, 0xD8B0D0, 0xDCC680, 0xDCCCF0, 0xDCD080,
+                                        0xBE9C0,   0xD80470, 0xDBD570, 0xDBDD10, 0xD87E70, 0xD93B80, 0xC00B0,
+                                        0x1561F0,  0x3C7B60, 0x3C7BE0, 0x3C7F30, 0x3B9F00, 0x5CEA50};
 
 StandinGame* g_current = nullptr;
 
@@ -37,67 +51,96 @@ T& At(void* base, uintptr_t offset) {
 
 // --- stand-in engine functions (the game's calling convention is the platform's) ---
 
-void* SCreateEntity(int type, void*, void*, void*) { return Game().CreateEntityImpl(type); }
+uint8_t g_events[0x200];
+uintptr_t g_eventRecordTable[64];
+uint8_t g_eventRecord[16];
+uintptr_t g_managerTable[16];
+uint8_t g_manager[16];
+
+void* SCreateEntity(int type, void*, void*, void*) {
+  Game().Expect(type > 0 && type < 0x100, "CreateEntity of no entity type");
+  return Game().CreateEntityImpl(type);
+}
 void SPlayerUpdate(void*) {}
 uintptr_t SNothing() { return 0; }
 
 void SActivateEntity(uint8_t* entity) {
+  Game().Expect(Game().IsEntity(entity), "ActivateEntity of no entity");
   At<uint32_t>(entity, 0x28) |= 1;
   Game().Log("ActivateEntity " + NameOf(entity));
 }
 void SDeactivateEntity(uint8_t* entity) {
+  Game().Expect(Game().IsEntity(entity), "DeactivateEntity of no entity");
   At<uint32_t>(entity, 0x28) &= ~1u;
   Game().Log("DeactivateEntity " + NameOf(entity));
 }
 void SDestroyEntity(uint8_t* entity) {
+  Game().Expect(Game().IsEntity(entity), "DestroyEntity of no entity");
   At<uint32_t>(entity, 0x28) = 0;
   Game().Log("DestroyEntity " + NameOf(entity));
 }
-void* SWrapperLookup(void*, const char* name) {
+void* SWrapperLookup(void* registry, const char* name) {
+  Game().Expect(registry == At<void*>(reinterpret_cast<void*>(Game().Base()), kWrapperRegistry) && name != nullptr,
+                "wrapper lookup off the wrapper registry");
   uint8_t* entity = Game().FindHuman(name);
   return entity != nullptr ? entity + 0xB00 : nullptr;  // the wrapper lives inside the entity block
 }
 
 uint8_t g_screen[64];
 void* SScreenGetter() { return g_screen; }
-void SScreenFade(void*, uintptr_t* handle, float seconds, bool flag) {
+void SScreenFade(void* screen, uintptr_t* handle, float seconds, bool flag) {
+  Game().Expect(screen == g_screen, "FadeScreen off the screen object");
+  Game().Expect(handle != nullptr && std::isfinite(seconds) && seconds >= 0, "FadeScreen arguments");
   Game().Log("FadeScreen " + std::to_string(seconds).substr(0, 3) + (flag ? " in" : " out"));
-  *handle = 0x5C;
+  Game().IssueHandle(handle);
 }
-void SReleaseHandle(uintptr_t handle) { Game().Log("ReleaseHandle " + std::to_string(handle)); }
-void SDatastoreSet(void*, const char* name, float value) { Game().SetDatastore(name, value); }
+void SReleaseHandle(const uintptr_t* slot) {
+  Game().Expect(Game().ReleaseHandleIn(slot), "ReleaseHandle of a slot without a live handle");
+}
+void SDatastoreSet(void* datastore, const char* name, float value) {
+  Game().Expect(datastore == At<void*>(reinterpret_cast<void*>(Game().Base()), kDatastore) && name != nullptr,
+                "datastore number off the datastore");
+  Game().SetDatastore(name, value);
+}
 
+// The game's allocator hands out memory as it finds it.
 void* SAllocate(size_t size) {
+  Game().Expect(size > 0 && size < 0x100000, "allocation size");
   void* p = ::operator new(size);
-  std::memset(p, 0, size);
+  std::memset(p, kPoison, size);
   return p;
 }
 void SBuildNewGameEvent(int* event, int a, int b) {
+  Game().Expect(event != nullptr, "game event build without an event");
   event[0] = a;
   event[1] = b;
 }
-void SPostEvent(void*, int* event) {
+void SPostEvent(void* record, int* event) {
+  Game().Expect(record == g_eventRecord && event != nullptr, "game event posted off the event record");
   Game().eventsPosted++;
   Game().lastEventA = event[0];
   Game().lastEventB = event[1];
   Game().Log("new game event " + std::to_string(event[0]) + " " + std::to_string(event[1]));
 }
-uint8_t g_events[0x200];
-uintptr_t g_eventRecordTable[64];
-uint8_t g_eventRecord[16];
 void* SEventsGetter() { return g_events; }
 
-uintptr_t g_managerTable[16];
-uint8_t g_manager[16];
-void SRegisterModule(void*, int id, int kind, void*, void (*callback)(), float, int, int) {
+void SRegisterModule(void* manager, int id, int kind, void* module, void (*callback)(), float, int, int) {
+  Game().Expect(manager == g_manager && module != nullptr && callback != nullptr, "module registration arguments");
   Game().AddModuleTick(callback);
   Game().Log("module " + std::to_string(id) + " kind " + std::to_string(kind) + " registered");
 }
 void* SModuleManagerGetter() { return g_manager; }
 void SModuleRegistration(void*) {}
 
-// A damage message carries its amount at +8; the character's raw health is at +0x148, its dead byte at +0x161.
+// A damage message: its type and attacker's game id through virtual slots 9 and 17, its amount at +8 (the
+// stand-in's own). The character's raw health is at +0x148, its dead byte at +0x161.
+int32_t SMessageType(uint8_t* message) { return At<int32_t>(message, 0x10); }
+uint32_t SMessageAttacker(uint8_t* message) { return At<uint32_t>(message, 0x14); }
+uintptr_t g_messageTable[24];
+
 uintptr_t SDoDamage(uint8_t* character, uint8_t* message) {
+  Game().Expect(Game().IsEntity(character), "DoDamage of no entity");
+  Game().Expect(message != nullptr && At<uintptr_t*>(message, 0) == g_messageTable, "DoDamage without a message");
   float& health = At<float>(character, 0x148);
   health -= At<float>(message, 8);
   if (health <= 0) {
@@ -149,10 +192,24 @@ int SGetNumber(lua_State* L) {
   return 1;
 }
 
-void SEntitySetPosition(uint8_t* entity, const float* v) { Game().SetEntityPosition(entity, v[0], v[1], v[2]); }
-void SEntitySetDirection(uint8_t* entity, const float* v) { std::memcpy(entity + 0x200, v, 12); }
-void SEntitySetRotation(uint8_t* entity, const float* q) { std::memcpy(entity + 0x210, q, 16); }
-void SNameRegistrySet(void*, uint8_t*, uint64_t, uint64_t) {}
+void SEntitySetPosition(uint8_t* entity, const float* v) {
+  Game().Expect(Game().IsEntity(entity) && v != nullptr, "SetPosition arguments");
+  Game().SetEntityPosition(entity, v[0], v[1], v[2]);
+}
+void SEntitySetDirection(uint8_t* entity, const float* v) {
+  Game().Expect(Game().IsEntity(entity) && v != nullptr, "SetDirection arguments");
+  std::memcpy(entity + 0x200, v, 12);
+}
+void SEntitySetRotation(uint8_t* entity, const float* q) {
+  Game().Expect(Game().IsEntity(entity) && q != nullptr, "SetRotation arguments");
+  std::memcpy(entity + 0x210, q, 16);
+}
+void SEntityInit(uint8_t* entity, void*) { Game().Expect(Game().IsEntity(entity), "entity set-up of no entity"); }
+uint8_t* g_names = nullptr;
+void SNameRegistrySet(void* registry, uint8_t* entity, uint64_t oldHash, uint64_t) {
+  Game().Expect(registry == g_names && Game().IsEntity(entity), "name registry arguments");
+  Game().Expect(oldHash == At<uint64_t>(entity, 0x30), "name registry told a wrong old name");
+}
 
 struct FunctionAt {
   uintptr_t offset;
@@ -199,16 +256,130 @@ uint8_t* StandinGame::Allocate(size_t size) {
   if (arenaUsed + size > kArenaSize) return nullptr;
   uint8_t* p = image + kArena + arenaUsed;
   arenaUsed += size;
-  std::memset(p, 0, size);
+  std::memset(p, kPoison, size);
   return p;
 }
 
+void StandinGame::Expect(bool ok, const char* what) {
+  if (!ok) Fault(what);
+}
+
+void StandinGame::Fault(const char* what) {
+  {
+    std::lock_guard lock(worldLock);
+    ++faults;
+  }
+  Log(std::string("fault: ") + what);
+  RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+  std::abort();  // not reached: nothing continues an access violation
+}
+
+int StandinGame::Faults() {
+  std::lock_guard lock(worldLock);
+  return faults;
+}
+
+bool StandinGame::IsEntity(const void* p) {
+  std::lock_guard lock(worldLock);
+  return entities.count(static_cast<uint8_t*>(const_cast<void*>(p))) != 0;
+}
+
+uint8_t* StandinGame::EntityOfBehaviour(const void* behaviour) {
+  std::lock_guard lock(worldLock);
+  for (const auto& [entity, parts] : entities)
+    if (behaviour != nullptr && parts.behaviour == behaviour) return entity;
+  return nullptr;
+}
+
+uint8_t* StandinGame::EntityOfControllerCall(const void* controllerPlus70) {
+  std::lock_guard lock(worldLock);
+  for (const auto& [entity, parts] : entities)
+    if (parts.controller != nullptr && parts.controller + 0x70 == controllerPlus70) return entity;
+  return nullptr;
+}
+
+void StandinGame::IssueHandle(void* slot) {
+  uintptr_t words[2];
+  {
+    std::lock_guard lock(worldLock);
+    words[0] = kHandleTag + ++handlesIssued;
+    words[1] = reinterpret_cast<uintptr_t>(image) + handlesIssued;
+    liveHandles.insert({words[0], words[1]});
+  }
+  std::memcpy(slot, words, sizeof words);
+  Log("handle " + std::to_string(words[0] - kHandleTag) + " issued");
+}
+
+bool StandinGame::ReleaseHandleIn(const void* slot) {
+  uintptr_t words[2];
+  std::memcpy(words, slot, sizeof words);
+  {
+    std::lock_guard lock(worldLock);
+    if (liveHandles.erase({words[0], words[1]}) == 0) return false;
+  }
+  Log("ReleaseHandle " + std::to_string(words[0] - kHandleTag));
+  return true;
+}
+
+uintptr_t StandinGame::Damage(uint8_t* character, float amount, int32_t type, uint32_t attackerGameId) {
+  uint8_t* message = Allocate(0x20);
+  At<uintptr_t*>(message, 0) = g_messageTable;
+  At<float>(message, 8) = amount;
+  At<int32_t>(message, 0x10) = type;
+  At<uint32_t>(message, 0x14) = attackerGameId;
+  return reinterpret_cast<uintptr_t (*)(void*, void*)>(image + kDoDamage)(character, message);
+}
+
 void StandinGame::PutStub(uintptr_t offset, const void* destination) {
+  for (size_t i = 0; i < std::size(kHookedOffsets); ++i) {
+    if (kHookedOffsets[i] == offset) return PutFunction(offset, destination, i % 2 == 1);
+  }
   uint8_t* p = image + offset;
   const uint8_t head[6] = {0xFF, 0x25, 0, 0, 0, 0};
   std::memcpy(p, head, 6);
   const uintptr_t d = reinterpret_cast<uintptr_t>(destination);
   std::memcpy(p + 6, &d, 8);
+}
+
+// A compiled function's start: stack frame, register saves, a RIP-relative load (of where the stand-in's
+// implementation is) and, in every second one, a short conditional jump first; it leaves the stack as it found
+// it and goes on to the implementation with every argument in place.
+void StandinGame::PutFunction(uintptr_t offset, const void* destination, bool conditionalFirst) {
+  static constexpr uint8_t kFramed[] = {
+      0x48, 0x8B, 0x05, 0,    0, 0, 0,  // mov rax, [rip + d]
+      0x55,                             // push rbp
+      0x48, 0x89, 0xE5,                 // mov rbp, rsp
+      0x53,                             // push rbx
+      0x48, 0x83, 0xEC, 0x20,           // sub rsp, 0x20
+      0x48, 0x83, 0xC4, 0x20,           // add rsp, 0x20
+      0x5B,                             // pop rbx
+      0x5D,                             // pop rbp
+      0xFF, 0xE0,                       // jmp rax
+  };
+  static constexpr uint8_t kBranching[] = {
+      0x31, 0xC0,                          // xor eax, eax
+      0x74, 0x04,                          // je short +4 (always taken)
+      0xCC, 0xCC, 0xCC, 0xCC,              // never run
+      0x48, 0x89, 0x5C, 0x24, 0x08,        // mov [rsp + 8], rbx
+      0x57,                                // push rdi
+      0x48, 0x83, 0xEC, 0x20,              // sub rsp, 0x20
+      0x48, 0x8B, 0x05, 0,    0,    0, 0,  // mov rax, [rip + d]
+      0x48, 0x83, 0xC4, 0x20,              // add rsp, 0x20
+      0x5F,                                // pop rdi
+      0x48, 0x8B, 0x5C, 0x24, 0x08,        // mov rbx, [rsp + 8]
+      0xFF, 0xE0,                          // jmp rax
+  };
+  const uint8_t* code = conditionalFirst ? kBranching : kFramed;
+  const size_t length = conditionalFirst ? sizeof kBranching : sizeof kFramed;
+  const size_t load = conditionalFirst ? 18 : 0;  // where the RIP-relative load starts
+  const size_t data = (length + 7) & ~size_t{7};
+  uint8_t* p = image + offset;
+  std::memcpy(p, code, length);
+  std::memset(p + length, 0xCC, data - length);
+  const int32_t d = static_cast<int32_t>(data - (load + 7));
+  std::memcpy(p + load + 3, &d, 4);
+  const uintptr_t target = reinterpret_cast<uintptr_t>(destination);
+  std::memcpy(p + data, &target, 8);
 }
 
 void StandinGame::PutFaultAt(uintptr_t offset) {
@@ -273,6 +444,7 @@ void StandinGame::BuildData() {
     playerTable[i] = humanTable[i] = reinterpret_cast<uintptr_t>(&SNothing);
   }
   for (uintptr_t* table : {playerTable, humanTable}) {
+    table[3] = reinterpret_cast<uintptr_t>(&SEntityInit);
     table[32] = reinterpret_cast<uintptr_t>(&SEntitySetPosition);
     table[33] = reinterpret_cast<uintptr_t>(&SEntitySetDirection);
     table[34] = reinterpret_cast<uintptr_t>(&SEntitySetRotation);
@@ -300,7 +472,12 @@ void StandinGame::BuildData() {
   At<uint8_t*>(image, kEntityTable) = record;
 
   At<uint8_t*>(image, kWrapperRegistry) = Allocate(0x40);
+  for (auto& slot : g_messageTable) slot = reinterpret_cast<uintptr_t>(&SNothing);
+  g_messageTable[9] = reinterpret_cast<uintptr_t>(&SMessageType);
+  g_messageTable[17] = reinterpret_cast<uintptr_t>(&SMessageAttacker);
+
   uint8_t* names = Allocate(0x40);
+  g_names = names;
   uintptr_t* nameTable = reinterpret_cast<uintptr_t*>(Allocate(8 * 8));
   for (int i = 0; i < 8; ++i) nameTable[i] = reinterpret_cast<uintptr_t>(&SNothing);
   nameTable[3] = reinterpret_cast<uintptr_t>(&SNameRegistrySet);
@@ -371,10 +548,44 @@ uint8_t* StandinGame::NewEntity(uint32_t type, const std::string& name) {
   uint8_t* entity = Allocate(kEntitySize);
   uint8_t* frame = Allocate(0x100);
   At<uintptr_t>(entity, 0) = At<uintptr_t>(image, 0x2FF0000);
-  At<uint32_t>(entity, 0x24) = 0x1000 + static_cast<uint32_t>(humans.size());
+  At<uint32_t>(entity, 0x24) = 0x1000 + static_cast<uint32_t>(entities.size());
   At<uint32_t>(entity, 0x28) = 0;
+  At<uint64_t>(entity, 0x30) = 0;  // no name yet
   At<uint8_t*>(entity, 0x78) = frame;
+  At<uint8_t*>(entity, 0x80) = nullptr;  // the car it sits in
+  EntityParts parts;
+  parts.type = type;
+  if (type == 14 || type == 16) {
+    parts.behaviour = Allocate(0x40);
+    parts.behaviourState = Allocate(0x300);
+    parts.controller = Allocate(0x200);
+    parts.inventory = Allocate(0x300);
+    parts.weaponRecord = Allocate(0x80);
+    At<uint8_t*>(parts.behaviour, 0) = parts.behaviourState;
+    At<int32_t>(parts.behaviourState, 0x1A0) = 0;  // walk style index
+    At<int32_t>(parts.behaviourState, 0x1A4) = 0;
+    At<int32_t>(parts.behaviourState, 0x2E4) = 0;
+    uint8_t* fight = Allocate(0x80);
+    At<float>(fight, 0x70) = 1.0f;
+    At<uint8_t*>(parts.controller, 0x158) = fight;
+    At<uint8_t*>(parts.inventory, 0x2B0) = parts.weaponRecord;
+    At<float>(parts.inventory, 0x234) = 0.0f;
+    At<uint8_t>(parts.inventory, 0x2E0) = 0;     // aim bits
+    At<uint32_t>(parts.weaponRecord, 0x58) = 0;  // weapon in hand
+    At<int32_t>(parts.weaponRecord, 0x2C) = 0;
+    At<uint8_t*>(entity, 0xF0) = parts.behaviour;
+    At<uint8_t*>(entity, 0xF8) = parts.controller;
+    At<uint8_t*>(entity, 0x108) = parts.inventory;
+    At<float>(entity, 0x148) = kFullHealth;
+    At<uint8_t>(entity, 0x161) = 0;  // dead
+    At<uint8_t>(entity, 0x3D8) = 0;  // move state
+  }
+  {
+    std::lock_guard lock(worldLock);
+    entities[entity] = parts;
+  }
   At<uint32_t>(entity, 0xC40) = type;
+  std::memset(entity + 0xC00, 0, 64);
   std::memcpy(entity + 0xC00, name.data(), name.size() < 63 ? name.size() : 63);
   At<uint8_t*>(entity + 0xB00, 0x10) = entity;  // its wrapper
   SetEntityPosition(entity, 0, 0, 0);

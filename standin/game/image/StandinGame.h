@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,19 @@ struct lua_State;
 namespace qor::standin {
 
 inline constexpr size_t kImageSize = 0x3200000;
+// Every byte of the stand-in's objects that the game's layout does not give: a wrong offset reads garbage (a
+// pointer that faults, a huge float), never a plausible zero.
+inline constexpr uint8_t kPoison = 0xDB;
+
+// The objects a character hangs on to (behaviour, controller, inventory), as the game lays them out.
+struct EntityParts {
+  uint32_t type = 0;
+  uint8_t* behaviour = nullptr;
+  uint8_t* behaviourState = nullptr;
+  uint8_t* controller = nullptr;
+  uint8_t* inventory = nullptr;
+  uint8_t* weaponRecord = nullptr;
+};
 
 struct Human {
   std::string name;
@@ -85,15 +99,32 @@ class StandinGame {
   void PutStub(uintptr_t offset, const void* destination);
   // Makes the code at offset fault when called (an access violation), for fault tests.
   void PutFaultAt(uintptr_t offset);
+  // The game's damage to a character: DoDamage with a message of the amount, type and attacker's game id.
+  uintptr_t Damage(uint8_t* character, float amount, int32_t type, uint32_t attackerGameId);
 
   // Characters and models (StandinCharacters.cpp)
   // The character whose game name is `name` (its hash at +0x30), or null.
   uint8_t* FindNamed(const std::string& name);
   std::vector<StandinModel> Models();
+  bool IsModelWrapper(const void* wrapper);
+  bool IsLoadedModel(const void* model);
   // The command a character was given last (kind 0 stand, 1 move) and how many it got; -1 without one.
   int CommandKind(uint8_t* character);
   int CommandsGiven(uint8_t* character);
   static void Position(uint8_t* entity, float out[3]);
+
+  // Argument checks of the stand-in engine functions: a word they do not expect is logged as "fault: {what}"
+  // and raises an access violation, as the game's code would fault on it.
+  void Expect(bool ok, const char* what);
+  [[noreturn]] void Fault(const char* what);
+  int Faults();
+  bool IsEntity(const void* p);
+  uint8_t* EntityOfBehaviour(const void* behaviour);
+  uint8_t* EntityOfControllerCall(const void* controllerPlus70);
+  // Handles are two words; only the slot that holds a live one can be released.
+  void IssueHandle(void* slot);
+  bool ReleaseHandleIn(const void* slot);
+  uint8_t* Allocate(size_t size);
 
   // Called by stand-in engine functions.
   void* RequestModelImpl(const char* path, int slotType);
@@ -113,7 +144,7 @@ class StandinGame {
   void BuildData();
   void BuildCharacterWorld();
   void AdvanceCharacterWorld();
-  uint8_t* Allocate(size_t size);
+  void PutFunction(uintptr_t offset, const void* destination, bool conditionalFirst);
 
   uint8_t* image;
   size_t arenaUsed = 0;
@@ -122,6 +153,11 @@ class StandinGame {
   void (*logSink)(const std::string&) = nullptr;
   std::map<std::string, float> datastore;
   std::vector<Human> humans;
+  std::mutex worldLock;  // entities, handles and the fault count; never held while faulting
+  std::map<uint8_t*, EntityParts> entities;
+  std::set<std::pair<uintptr_t, uintptr_t>> liveHandles;
+  uintptr_t handlesIssued = 0;
+  int faults = 0;
   std::vector<StandinModel> models;
   std::map<uint8_t*, std::pair<int, int>> commands;  // character: last kind, count
   std::vector<void (*)()> moduleTicks;

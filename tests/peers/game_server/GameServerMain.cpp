@@ -14,7 +14,6 @@
 #include <sstream>
 
 #include "tests/peers/game_server/GameServerPeer.h"
-#include "tests/support/ReferenceSha256.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ int main(int argc, char** argv) {
   uint16_t port = 0;
   w::Welcome welcome;
   std::string reject, player, chat, resource;
-  std::vector<std::pair<std::string, std::string>> files;  // path, bytes; client.lua first
+  std::vector<w::ResourceFile> files;  // client.lua first
   float around[3] = {0, 0, 0};
   double seconds = 60;
   for (int i = 1; i < argc; ++i) {
@@ -60,7 +59,8 @@ int main(int argc, char** argv) {
         std::stringstream text;
         text << in.rdbuf();
         const std::string path = entry.path().lexically_relative(folder).generic_string();
-        files.emplace(path == "client.lua" ? files.begin() : files.end(), path, text.str());
+        const bool script = path == "client.lua";
+        files.insert(script ? files.begin() : files.end(), w::ResourceFile{path, text.str(), script});
       }
     } else if (arg == "--seconds" && more) {
       seconds = std::atof(argv[++i]);
@@ -84,31 +84,10 @@ int main(int argc, char** argv) {
   const uint16_t playerId = static_cast<uint16_t>(welcome.id + 1);
   if (!player.empty()) afterWelcome.push_back(w::BuildPlayerJoined(playerId, player));
   if (!chat.empty()) afterWelcome.push_back(w::BuildChat(chat, 0xFFFFFF));
-  // One client resource, sent as a manifest; the files go out when asked for.
-  std::vector<std::string> digests;
-  for (const auto& [path, bytes] : files) {
-    const auto digest = qor::test::ReferenceSha256(bytes);
-    digests.emplace_back(reinterpret_cast<const char*>(digest.data()), digest.size());
-  }
-  if (!resource.empty()) {
-    w::Bytes manifest;
-    manifest.U8(8).Str(resource).U16(static_cast<uint16_t>(files.size()));
-    for (size_t f = 0; f < files.size(); ++f) {
-      manifest.Str(files[f].first).U8(files[f].first == "client.lua" ? 1 : 0);
-      manifest.U32(static_cast<uint32_t>(files[f].second.size())).Raw(digests[f]);
-    }
-    afterWelcome.push_back(manifest.data);
-  }
   server.SetAfterWelcome(afterWelcome);
+  // One client resource, sent as a manifest; the files go out when asked for.
+  if (!resource.empty()) server.ServeResource(resource, files);
   server.SetObserver([&](const qor::test::ClientMessage& m) {
-    if (m.id() == 85 && !resource.empty()) {
-      for (size_t f = 0; f < files.size(); ++f) {
-        w::Bytes file;
-        file.U8(86).Str(resource).U16(static_cast<uint16_t>(f)).Raw(digests[f]);
-        file.U32(static_cast<uint32_t>(files[f].second.size())).Raw(files[f].second);
-        server.Send(file.data);
-      }
-    }
     if (const auto hello = w::ParseHello(m.bytes)) {
       std::printf("[server] hello from connection %d: version %u edition %u name '%s'\n", m.connection, hello->version,
                   hello->edition, hello->name.c_str());
@@ -138,5 +117,6 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::printf("[server] %d connection(s), %zu message(s)\n", server.Connections(), server.Messages().size());
-  return 0;
+  for (const std::string& fault : server.RequestFaults()) std::printf("[server] resource request: %s\n", fault.c_str());
+  return server.RequestFaults().empty() ? 0 : 1;
 }

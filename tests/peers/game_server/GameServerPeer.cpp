@@ -44,6 +44,12 @@ void GameServerPeer::SetAfterWelcome(std::vector<std::vector<uint8_t>> messages)
   afterWelcome_ = std::move(messages);
 }
 
+void GameServerPeer::ServeResource(std::string name, std::vector<wire::ResourceFile> files) {
+  std::lock_guard hold(lock_);
+  resourceName_ = std::move(name);
+  resourceFiles_ = std::move(files);
+}
+
 namespace {
 
 void SendTo(ENetPeer* peer, const std::vector<uint8_t>& message, uint8_t channel) {
@@ -79,6 +85,31 @@ std::vector<ClientMessage> GameServerPeer::Messages() {
 std::vector<std::string> GameServerPeer::ChannelFaults() {
   std::lock_guard hold(lock_);
   return faults_;
+}
+
+std::vector<std::string> GameServerPeer::RequestFaults() {
+  std::lock_guard hold(lock_);
+  return requestFaults_;
+}
+
+void GameServerPeer::OnResourceRequest(ENetPeer* peer, const std::vector<uint8_t>& message) {
+  if (resourceName_.empty()) return;  // the test answers requests itself
+  const auto request = wire::ParseResourceRequest(message);
+  if (!request) {
+    requestFaults_.push_back("a resource request that does not read whole");
+    return;
+  }
+  if (request->resource != resourceName_) {
+    requestFaults_.push_back("a request for resource '" + request->resource + "'");
+    return;
+  }
+  for (std::string& fault : wire::ResourceRequestFaults(*request, resourceFiles_)) {
+    requestFaults_.push_back(std::move(fault));
+  }
+  for (const auto& [index, digest] : request->files) {
+    if (index < resourceFiles_.size())
+      SendTo(peer, wire::BuildResourceFile(resourceName_, index, resourceFiles_[index]), 0);
+  }
 }
 
 int GameServerPeer::Connections() {
@@ -120,10 +151,12 @@ void GameServerPeer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
   }
   messages_.push_back(message);
   if (observer_) observer_(message);
+  if (message.id() == 85) OnResourceRequest(peer, message.bytes);
   if (message.id() != 1) return;
   if (answer_ == HelloAnswer::Welcome) {
     SendTo(peer, wire::BuildWelcome(welcome_), 0);
     for (const auto& extra : afterWelcome_) SendTo(peer, extra, 0);
+    if (!resourceName_.empty()) SendTo(peer, wire::BuildResourceManifest(resourceName_, resourceFiles_), 0);
   } else if (answer_ == HelloAnswer::Reject) {
     SendTo(peer, wire::BuildReject(rejectReason_), 0);
     enet_peer_disconnect_later(peer, 0);

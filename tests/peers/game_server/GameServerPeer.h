@@ -45,6 +45,9 @@ class GameServerPeer {
   void AnswerHelloWithNothing();
   // Extra messages sent right after the welcome, in order.
   void SetAfterWelcome(std::vector<std::vector<uint8_t>> messages);
+  // A client resource: its manifest follows the welcome and its extra messages; a resource request gets the
+  // files it names, and is checked against the manifest.
+  void ServeResource(std::string name, std::vector<wire::ResourceFile> files);
 
   // Sends to the newest live connection; false without one.
   bool Send(const std::vector<uint8_t>& message, uint8_t channel = 0);
@@ -56,6 +59,9 @@ class GameServerPeer {
   std::vector<ClientMessage> Messages();
   // Client messages that came on the wrong channel or with the wrong reliable flag.
   std::vector<std::string> ChannelFaults();
+  // What was wrong with the resource requests: unreadable, an unknown resource, indices out of order or
+  // beyond the manifest, digests that are not the files'.
+  std::vector<std::string> RequestFaults();
   int Connections();
   int Disconnections();
   // The client's UDP port of each connection, in order.
@@ -70,6 +76,7 @@ class GameServerPeer {
  private:
   void Run();
   void OnReceive(ENetPeer* peer, const ENetEvent& event);
+  void OnResourceRequest(ENetPeer* peer, const std::vector<uint8_t>& message);
 
   ENetHost* host_ = nullptr;
   uint16_t port_ = 0;
@@ -81,6 +88,9 @@ class GameServerPeer {
   ENetPeer* newest_ = nullptr;
   std::vector<ClientMessage> messages_;
   std::vector<std::string> faults_;
+  std::vector<std::string> requestFaults_;
+  std::string resourceName_;
+  std::vector<wire::ResourceFile> resourceFiles_;
   std::vector<uint16_t> clientPorts_;
   std::function<void(const ClientMessage&)> observer_;
   int connections_ = 0;

@@ -1,6 +1,9 @@
 #include "tests/peers/game_server/GameServerWire.h"
 
 #include <cstring>
+#include <string>
+
+#include "tests/support/ReferenceSha256.h"
 
 namespace qor::test::wire {
 
@@ -161,6 +164,63 @@ std::optional<Hello> ParseHello(const std::vector<uint8_t>& message) {
   hello.name = r.Str();
   if (!r.Done()) return std::nullopt;
   return hello;
+}
+
+namespace {
+
+std::string DigestOf(const std::string& bytes) {
+  const auto digest = ReferenceSha256(bytes);
+  return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildResourceManifest(const std::string& resource, const std::vector<ResourceFile>& files) {
+  Bytes b;
+  b.U8(8).Str(resource).U16(static_cast<uint16_t>(files.size()));
+  for (const ResourceFile& file : files) {
+    b.Str(file.path).U8(file.clientScript ? 1 : 0).U32(static_cast<uint32_t>(file.bytes.size()));
+    b.Raw(DigestOf(file.bytes));
+  }
+  return b.data;
+}
+
+std::vector<uint8_t> BuildResourceFile(const std::string& resource, uint16_t index, const ResourceFile& file) {
+  Bytes b;
+  b.U8(86).Str(resource).U16(index).Raw(DigestOf(file.bytes));
+  return b.U32(static_cast<uint32_t>(file.bytes.size())).Raw(file.bytes).data;
+}
+
+std::optional<ResourceRequest> ParseResourceRequest(const std::vector<uint8_t>& message) {
+  Reader r(message);
+  if (r.Int(1) != 85) return std::nullopt;
+  ResourceRequest request;
+  request.resource = r.Str();
+  const size_t count = r.Int(2);
+  for (size_t i = 0; i < count && r.ok; ++i) {
+    const auto index = static_cast<uint16_t>(r.Int(2));
+    std::array<uint8_t, 32> digest{};
+    for (uint8_t& byte : digest) byte = static_cast<uint8_t>(r.Int(1));
+    request.files.emplace_back(index, digest);
+  }
+  if (!r.Done()) return std::nullopt;
+  return request;
+}
+
+std::vector<std::string> ResourceRequestFaults(const ResourceRequest& request, const std::vector<ResourceFile>& files) {
+  std::vector<std::string> faults;
+  for (size_t i = 0; i < request.files.size(); ++i) {
+    const auto& [index, digest] = request.files[i];
+    const std::string at = "file " + std::to_string(index);
+    if (i > 0 && index <= request.files[i - 1].first)
+      faults.push_back(at + " after file " + std::to_string(request.files[i - 1].first));
+    if (index >= files.size()) {
+      faults.push_back(at + " is not in the manifest");
+    } else if (ReferenceSha256(files[index].bytes) != digest) {
+      faults.push_back(at + " asked with another digest");
+    }
+  }
+  return faults;
 }
 
 std::optional<std::string> ParseChat(const std::vector<uint8_t>& message) {

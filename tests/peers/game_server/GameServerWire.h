@@ -109,6 +109,27 @@ struct Hello {
   std::string name;
 };
 std::optional<Hello> ParseHello(const std::vector<uint8_t>& message);
+
+// One file of a client resource as the server holds it.
+struct ResourceFile {
+  std::string path;
+  std::string bytes;
+  bool clientScript = false;
+};
+// The manifest of a resource: name, file count and per file its path, script flag, size and SHA-256.
+std::vector<uint8_t> BuildResourceManifest(const std::string& resource, const std::vector<ResourceFile>& files);
+// One file of it, by its index in the manifest.
+std::vector<uint8_t> BuildResourceFile(const std::string& resource, uint16_t index, const ResourceFile& file);
+
+struct ResourceRequest {
+  std::string resource;
+  std::vector<std::pair<uint16_t, std::array<uint8_t, 32>>> files;  // index and digest, as sent
+};
+// Read whole, or nothing; the order and the digests are for the caller to judge.
+std::optional<ResourceRequest> ParseResourceRequest(const std::vector<uint8_t>& message);
+// What is wrong with a request for the resource's files: indices not strictly ascending, an index beyond the
+// manifest, a digest that is not the file's. Empty when nothing is.
+std::vector<std::string> ResourceRequestFaults(const ResourceRequest& request, const std::vector<ResourceFile>& files);
 std::optional<std::string> ParseChat(const std::vector<uint8_t>& message);
 
 // Only the message ids 2, 66, 71, 73 and 75 travel unreliably on channel 1.

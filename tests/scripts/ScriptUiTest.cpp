@@ -1,0 +1,149 @@
+// The ui table over a real Dear ImGui context run headless, and without one.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "tests/scripts/ScriptHostFixture.h"
+
+namespace qor::test {
+namespace {
+
+TEST_F(ScriptHostTest, UiOutsideAFrameDrawsNothingAndPassesValuesThrough) {
+  Start("u", R"(
+    input = ui.input("Name##n", "hello", 2)
+    slider = ui.sliderInt("s", 2.9, 0, 10)
+    nanSlider = ui.sliderInt("s", 0/0, -5, 10)
+    hugeSlider = ui.sliderInt("s", 1e300, 0, 10)
+    check = ui.checkbox("c", true)
+    pressed = ui.button("b", 0/0)
+    combo = ui.combo("c", {"a", 3, "c"}, 9)
+    emptyCombo = ui.combo("c", {}, -3)
+    width, height = ui.screenSize()
+    ui.window("w", function() ran = true end)
+    ui.text("fine")
+    textNumber = pcall(ui.text, 5)
+    ui.setInputEnabled(true)
+  )");
+  const std::pair<const char*, const char*> cases[] = {
+      {"input", "hello"}, {"slider", "2"},      {"nanSlider", "0"},      {"hugeSlider", "2147483647"},
+      {"check", "true"},  {"pressed", "false"}, {"combo", "3"},          {"emptyCombo", "1"},
+      {"width", "0.0"},   {"ran", "nil"},       {"textNumber", "false"},
+  };
+  for (const auto& [expression, want] : cases) EXPECT_EQ(Eval("u", expression), want) << expression;
+  EXPECT_TRUE(scripts_.WantsInput());
+  scripts_.OnResourceStop("u");
+  EXPECT_FALSE(scripts_.WantsInput());
+}
+
+class ScriptUiTest : public ScriptHostTest {
+ protected:
+  ScriptUiTest() {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(3840, 2160);
+    io.DeltaTime = 1.0f / 60;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  }
+  ~ScriptUiTest() override {
+    scripts_.OnStopAll();
+    ImGui::DestroyContext();
+  }
+  // One overlay frame with the script tick inside it.
+  void Frame() {
+    ImGui::NewFrame();
+    scripts_.TickScripts(false);
+    ImGui::Render();
+  }
+  ImGuiWindow* Window(const char* title) { return ImGui::FindWindowByName(title); }
+};
+
+TEST_F(ScriptUiTest, WindowsArePlacedForA1080LineScreen) {
+  Start("u", R"(
+    ui.onDraw(function()
+      ui.window("sized", {width = 400, height = 300}, function() ui.text("in") end)
+      ui.window("placed", {x = 100, y = 50}, function() end)
+      ui.window("free", {center = false}, function() end)
+      ui.window("broken", function() error("inside") end)
+      combo = ui.combo("Pick##p", {"a", 3, "c"}, 9)
+      typed = ui.input("##n", "abc")
+      width, height = ui.screenSize()
+    end)
+  )");
+  MarkLog();
+  Frame();
+  Frame();  // the error repeats: logged once, and ImGui's window stack stays whole
+  ImGuiWindow* sized = Window("sized");
+  ASSERT_NE(sized, nullptr);
+  EXPECT_EQ(sized->Size.x, 800);
+  EXPECT_EQ(sized->Size.y, 600);
+  EXPECT_EQ(sized->Pos.x, 1520);
+  EXPECT_EQ(sized->Pos.y, 780);
+  EXPECT_TRUE(sized->Flags & ImGuiWindowFlags_NoResize);
+  EXPECT_TRUE(sized->Flags & ImGuiWindowFlags_NoMove);
+  ImGuiWindow* placed = Window("placed");
+  EXPECT_EQ(placed->Pos.x, 200);
+  EXPECT_EQ(placed->Pos.y, 100);
+  EXPECT_TRUE(placed->Flags & ImGuiWindowFlags_NoMove);
+  EXPECT_FALSE(placed->Flags & ImGuiWindowFlags_NoResize);
+  EXPECT_FALSE(Window("free")->Flags & (ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize));
+  EXPECT_EQ(Logged("[script:u] error in ui.window: u/main.lua:6: inside"), 1);
+  EXPECT_EQ(Eval("u", "combo"), "3");
+  EXPECT_EQ(Eval("u", "typed"), "abc");
+  EXPECT_EQ(Eval("u", "width .. 'x' .. height"), "3840.0x2160.0");
+}
+
+TEST_F(ScriptUiTest, AClickedButtonReportsOnePress) {
+  ImGui::GetIO().DisplaySize = ImVec2(1920, 1080);
+  Start("b", R"(
+    presses = 0
+    ui.onDraw(function()
+      ui.window("w", {x = 0, y = 0, width = 300, height = 200}, function()
+        if ui.button("Go", 120) then presses = presses + 1 end
+      end)
+    end)
+  )");
+  Frame();
+  ImGuiIO& io = ImGui::GetIO();
+  // Below the title bar and inside the window's padding: on the button.
+  io.AddMousePosEvent(30, 35);
+  Frame();
+  io.AddMouseButtonEvent(0, true);
+  Frame();
+  EXPECT_EQ(Eval("b", "presses"), "0");
+  io.AddMouseButtonEvent(0, false);
+  Frame();
+  Frame();
+  EXPECT_EQ(Eval("b", "presses"), "1");
+}
+
+TEST_F(ScriptUiTest, TypedTextStopsAtTheClampedMaximumLength) {
+  ImGui::GetIO().DisplaySize = ImVec2(1920, 1080);
+  for (const auto& [limit, typed, kept] : {std::tuple{"0", 3, 1}, {"nil", 70, 64}, {"5000", 1100, 1024}}) {
+    Start("i", std::string("text = ''\nui.onDraw(function() ui.window('w', {x = 0, y = 0, width = 300, height = 200}, "
+                           "function() text = ui.input('##n', text, ") +
+                   limit + ") end) end)");
+    ImGuiIO& io = ImGui::GetIO();
+    Frame();
+    io.AddMousePosEvent(50, 35);  // on the field, the window's first item
+    Frame();
+    io.AddMouseButtonEvent(0, true);
+    Frame();
+    io.AddMouseButtonEvent(0, false);
+    Frame();
+    for (int i = 0; i < typed; ++i) io.AddInputCharacter('x');
+    Frame();
+    Frame();
+    EXPECT_EQ(Eval("i", "#text"), std::to_string(kept)) << limit;
+    io.AddMousePosEvent(1000, 1000);  // away, so the next run starts unfocused
+    io.AddMouseButtonEvent(0, true);
+    Frame();
+    io.AddMouseButtonEvent(0, false);
+    Frame();
+  }
+}
+
+}  // namespace
+}  // namespace qor::test
