@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
 #include <memory>
-#include <system_error>
 
 namespace qor {
 
@@ -25,36 +23,21 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Two blocks per thread, kept for the thread's life: reading into a fresh block costs a page fault
+// One block per thread, kept for the thread's life: reading into a fresh block costs a page fault
 // for each of its pages (the system checks the whole buffer), which for a small file outweighs the
 // hashing many times over.
-uint8_t* Blocks() {
-  thread_local const std::unique_ptr<uint8_t[]> blocks = std::make_unique_for_overwrite<uint8_t[]>(2 * kBlock);
-  return blocks.get();
+uint8_t* Block() {
+  thread_local const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
+  return block.get();
 }
 
 }  // namespace
 
 std::optional<Sha256Digest> StreamSha256(std::FILE* file) {
-  uint8_t* current = Blocks();
-  uint8_t* next = current + kBlock;
+  uint8_t* block = Block();
   Sha256Hasher hasher;
-  size_t n = std::fread(current, 1, kBlock, file);
-  while (n > 0) {
-    if (n < kBlock) {  // the end, or an error
-      hasher.Update(current, n);
-      break;
-    }
-    // The next block is read while this one is hashed.
-    std::future<size_t> ahead;
-    try {
-      ahead = std::async(std::launch::async, [file, next] { return std::fread(next, 1, kBlock, file); });
-    } catch (const std::system_error&) {
-    }
-    hasher.Update(current, n);
-    n = ahead.valid() ? ahead.get() : std::fread(next, 1, kBlock, file);
-    std::swap(current, next);
-  }
+  size_t n = 0;
+  while ((n = std::fread(block, 1, kBlock, file)) > 0) hasher.Update(block, n);
   if (std::ferror(file)) return std::nullopt;
   return hasher.Finish();
 }
