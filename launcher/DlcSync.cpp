@@ -74,11 +74,13 @@ std::string GenericPath(std::string path) {
 // Reads a whole 'R' message; nothing when it is broken.
 std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverFolder) {
   PackList list;
+  std::set<std::wstring> seen;  // one file or pack listed twice would be fetched again on every visit
   const uint16_t packCount = reader.ReadU16();
   for (uint16_t p = 0; p < packCount && reader.ok(); ++p) {
     std::string name = reader.ReadString(64);
     const uint16_t fileCount = reader.ReadU16();
     if (!reader.ok() || !IsSafePackName(name)) return std::nullopt;
+    if (!seen.insert(PathIdentity(PathFromUtf8(name).wstring())).second) return std::nullopt;
     // No more than the bytes left can hold (a file takes at least 42), whatever the count says.
     list.files.reserve(list.files.size() + std::min<size_t>(fileCount, reader.remaining() / 42));
     const fs::path packFolder = serverFolder / PathFromAnsi(name);
@@ -92,6 +94,7 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
       if (!reader.ok()) return std::nullopt;
       const fs::path relative = PathFromUtf8(GenericPath(file.relativePath));
       if (!IsSafeRelativePath(relative.wstring())) return std::nullopt;
+      if (!seen.insert(PathIdentity((PathFromUtf8(name) / relative).wstring())).second) return std::nullopt;
       const fs::path local = (packFolder / relative).lexically_normal();
       if (!IsInsideFolder(packFolder, local)) return std::nullopt;
       file.localPath = local.native();

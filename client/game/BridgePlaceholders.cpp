@@ -2,13 +2,11 @@
 
 #include "client/game/BridgePlaceholders.h"
 
-#include "client/game/Detours.h"
 #include "client/game/IntroSkip.h"
 
 namespace qor::client {
 
 void InstallIntroVideoSkip() {}
 bool MainMenuReached() { return false; }
-void LogStackTrace() {}
 
 }  // namespace qor::client

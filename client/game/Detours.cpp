@@ -16,6 +16,7 @@
 #include "client/game/GameOffsets.h"
 #include "client/game/GameTickRules.h"
 #include "client/game/WorldSettings.h"
+#include "client/runtime/CrashHandler.h"
 #include "shared/Log.h"
 
 namespace qor::client {
@@ -394,7 +395,7 @@ struct GameDetours {
     switch (DecideStartGame(type, bridge.freeRideMode, bridge.worldReady)) {
       case StartGameAction::SkipReload:
         Log("[client] reload after death, skipped");
-        LogStackTrace();
+        LogStackTrace("StartGame after death");
         return 1;
       case StartGameAction::PassThrough:
         return startGame(gameObject, type, b, c, text, value);

@@ -13,7 +13,5 @@ void StartGameFromMainMenu();
 // Placeholders of the local game-event queues, called by the detours.
 void RecordFightPicked();
 void RecordMeleeAction(uint8_t action, float value);
-// A stack trace of the calling thread in the log, from the crash handler.
-void LogStackTrace();
 
 }  // namespace qor::client

@@ -2,58 +2,89 @@
 
 #include <windows.h>
 
-#include <mutex>
+#include <unwind.h>
+
+// The guard is a frame of its own with x64 unwind data, so exceptions reach it in frame order: whatever the
+// game raises and handles below it never gets here, and what would leave the body lands at the failure exit.
+extern "C" {
+int qor_GuardedCall(void (*body)(void*), void* context, _Unwind_Exception** escaped);
+extern const char qor_GuardFailed[];
+EXCEPTION_DISPOSITION qor_GuardHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT* context,
+                                       DISPATCHER_CONTEXT* dispatch);
+}
+
+// [rsp+32] of the guard's frame keeps `escaped`, above the body's shadow space.
+asm(".text\n"
+    ".intel_syntax noprefix\n"
+    ".globl qor_GuardedCall\n"
+    ".def qor_GuardedCall; .scl 2; .type 32; .endef\n"
+    ".p2align 4\n"
+    ".seh_proc qor_GuardedCall\n"
+    "qor_GuardedCall:\n"
+    "  sub rsp, 40\n"
+    "  .seh_stackalloc 40\n"
+    "  .seh_endprologue\n"
+    "  mov qword ptr [rsp + 32], r8\n"
+    "  mov rax, rcx\n"
+    "  mov rcx, rdx\n"
+    "  call rax\n"
+    "  mov eax, 1\n"
+    "  add rsp, 40\n"
+    "  ret\n"
+    ".globl qor_GuardFailed\n"
+    "qor_GuardFailed:\n"
+    "  xor eax, eax\n"
+    "  add rsp, 40\n"
+    "  ret\n"
+    "  .seh_handler qor_GuardHandler, @except\n"
+    ".seh_endproc\n"
+    ".att_syntax prefix\n");
 
 namespace qor::client {
 namespace {
 
-struct GuardFrame {
-  void* jump[5];  // __builtin_setjmp's buffer
-  GuardFrame* outer;
-};
+constexpr DWORD kGccThrow = 0x20474343;  // "GCC" with the customer bit: a C++ throw of this runtime
 
-thread_local GuardFrame* t_innermost = nullptr;
-thread_local int t_depth = 0;
+// A slot of the system's own: reading and writing it never allocates, unlike a thread_local here.
+const DWORD g_depthSlot = TlsAlloc();
 
-[[noreturn]] void RecoverFromFault() { __builtin_longjmp(t_innermost->jump, 1); }
-
-// Errors and warnings (access violations, divide by zero, illegal instructions, breakpoints) are caught;
-// informational codes such as C++ throws, debug-print and thread-name notices pass on.
-bool IsFault(DWORD code) { return (code & 0x80000000u) != 0; }
-
-LONG CALLBACK GuardHandler(EXCEPTION_POINTERS* info) {
-  if (t_innermost == nullptr || !IsFault(info->ExceptionRecord->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
-  CONTEXT* context = info->ContextRecord;
-  // Below the faulting frame, 16-aligned then as if called.
-  context->Rsp = ((context->Rsp - 512) & ~static_cast<DWORD64>(15)) - 8;
-  context->Rip = reinterpret_cast<DWORD64>(&RecoverFromFault);
-  return EXCEPTION_CONTINUE_EXECUTION;
-}
-
-void InstallHandler() {
-  static std::once_flag once;
-  std::call_once(once, [] { AddVectoredExceptionHandler(1, GuardHandler); });
+void AddDepth(intptr_t delta) {
+  if (g_depthSlot == TLS_OUT_OF_INDEXES) return;
+  TlsSetValue(g_depthSlot, reinterpret_cast<void*>(reinterpret_cast<intptr_t>(TlsGetValue(g_depthSlot)) + delta));
 }
 
 }  // namespace
 
-int EngineGuardDepth() { return t_depth; }
+int EngineGuardDepth() {
+  if (g_depthSlot == TLS_OUT_OF_INDEXES) return 0;
+  return static_cast<int>(reinterpret_cast<intptr_t>(TlsGetValue(g_depthSlot)));
+}
 
-__attribute__((noinline)) bool RunGuarded(void (*body)(void*), void* context) {
-  InstallHandler();
-  GuardFrame frame;
-  frame.outer = t_innermost;
-  if (__builtin_setjmp(frame.jump) != 0) {
-    t_innermost = frame.outer;
-    --t_depth;
-    return false;
-  }
-  t_innermost = &frame;
-  ++t_depth;
-  body(context);
-  t_innermost = frame.outer;
-  --t_depth;
-  return true;
+bool RunGuarded(void (*body)(void*), void* context) {
+  _Unwind_Exception* escaped = nullptr;
+  AddDepth(1);
+  const bool completed = qor_GuardedCall(body, context, &escaped) != 0;
+  AddDepth(-1);
+  if (escaped != nullptr) _Unwind_DeleteException(escaped);
+  return completed;
 }
 
 }  // namespace qor::client
+
+// Accepts every exception that reaches the guard's frame and unwinds to the failure exit; frames in between
+// run their own clean-up on the way.
+extern "C" EXCEPTION_DISPOSITION qor_GuardHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT* context,
+                                                  DISPATCHER_CONTEXT* dispatch) {
+  if ((record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) != 0) return ExceptionContinueSearch;
+  if (record->ExceptionCode == qor::client::kGccThrow && record->NumberParameters >= 1) {
+    // The runtime resumes an unwind that ran clean-up code towards the target it keeps in the exception;
+    // point it here, as its own handlers do when they catch.
+    auto* thrown = reinterpret_cast<_Unwind_Exception*>(record->ExceptionInformation[0]);
+    thrown->private_[1] = reinterpret_cast<_Unwind_Word>(frame);
+    thrown->private_[2] = reinterpret_cast<_Unwind_Word>(qor_GuardFailed);
+    thrown->private_[3] = 0;
+    **reinterpret_cast<_Unwind_Exception***>(static_cast<char*>(frame) + 32) = thrown;
+  }
+  RtlUnwindEx(frame, const_cast<char*>(qor_GuardFailed), record, nullptr, context, dispatch->HistoryTable);
+  return ExceptionContinueSearch;
+}

@@ -1,15 +1,18 @@
 #pragma once
-// Structured-exception guard for reads and calls into game memory. A fault inside the body ends the body at
-// once and the guard reports false. The body must hold no object with a destructor (nothing is unwound).
+// Structured-exception guard for reads and calls into game memory. An exception that would leave the body
+// ends it at once and the guard reports false; handlers inside the body (the game's own) see theirs first.
+// Frames between the fault and the guard are unwound; the body should still hold no object with a destructor,
+// since clean-up of this runtime's frames is not run for faults.
 
 #include <utility>
 
 namespace qor::client {
 
 // How many guards the calling thread is inside; a crash handler treats faults at depth > 0 as handled.
+// Safe to call from an exception handler (it neither allocates nor locks).
 int EngineGuardDepth();
 
-// Runs body(context) under the guard; false when it faulted.
+// Runs body(context) under the guard; false when an exception left it.
 bool RunGuarded(void (*body)(void*), void* context);
 
 template <typename Body>

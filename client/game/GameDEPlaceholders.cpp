@@ -2,7 +2,6 @@
 // Each does nothing: queries give their empty value, and none logs.
 
 #include "client/game/GameDE.h"
-#include "client/runtime/ClientStartup.h"
 
 namespace qor::client {
 
@@ -47,8 +46,5 @@ void GameDE::SpawnObject(uint16_t, const std::string&, const Vec3&, const Quat&)
 void GameDE::MoveObject(uint16_t, const Vec3&, const Quat&) {}
 void GameDE::DespawnObject(uint16_t) {}
 bool GameDE::GetLocalVehicleState(uint16_t&, VehicleStateData&) { return false; }
-bool GameDE::GetCamera(CameraData&) { return false; }
-
-void InstallCrashHandler() {}
 
 }  // namespace qor::client

@@ -24,7 +24,8 @@ void* AllocateExecutableNear(uintptr_t nearTo, size_t size) {
   return nullptr;
 }
 
-bool WriteCode(void* address, const void* bytes, size_t size) {
+// Natively the engine only runs in tests of the relocation, where no other thread runs hooked code.
+bool WriteCode(void* address, const void* bytes, size_t size, const CodeMove*, size_t) {
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t start = reinterpret_cast<uintptr_t>(address) & ~(page - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(address) + size + page - 1) & ~(page - 1);

@@ -1,6 +1,9 @@
 #include <windows.h>
+// after windows.h
+#include <tlhelp32.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/hook/ExecutableMemory.h"
 
@@ -33,14 +36,63 @@ void* AllocateExecutableNear(uintptr_t nearTo, size_t size) {
   return nullptr;
 }
 
-bool WriteCode(void* address, const void* bytes, size_t size) {
+namespace {
+
+// Opened, not yet suspended: everything that may allocate happens before the first suspension, since a
+// suspended thread may hold the heap's lock.
+std::vector<HANDLE> OpenOtherThreads() {
+  std::vector<HANDLE> threads;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return threads;
+  const DWORD process = GetCurrentProcessId();
+  const DWORD self = GetCurrentThreadId();
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != process || entry.th32ThreadID == self) continue;
+    HANDLE thread =
+        OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, entry.th32ThreadID);
+    if (thread != nullptr) threads.push_back(thread);
+  }
+  CloseHandle(snapshot);
+  return threads;
+}
+
+void MoveOutOfPatch(HANDLE thread, const CodeMove* moves, size_t moveCount) {
+  CONTEXT context{};
+  context.ContextFlags = CONTEXT_CONTROL;
+  // Reading the context also waits until the thread has really stopped.
+  if (!GetThreadContext(thread, &context)) return;
+  for (size_t i = 0; i < moveCount; ++i) {
+    if (context.Rip != moves[i].from) continue;
+    context.Rip = moves[i].to;
+    SetThreadContext(thread, &context);
+    return;
+  }
+}
+
+}  // namespace
+
+bool WriteCode(void* address, const void* bytes, size_t size, const CodeMove* moves, size_t moveCount) {
+  std::vector<HANDLE> threads = OpenOtherThreads();
+  std::vector<bool> suspended(threads.size(), false);
+  for (size_t i = 0; i < threads.size(); ++i) {
+    suspended[i] = SuspendThread(threads[i]) != static_cast<DWORD>(-1);
+    if (suspended[i]) MoveOutOfPatch(threads[i], moves, moveCount);
+  }
   DWORD old = 0;
-  if (!VirtualProtect(address, size, PAGE_EXECUTE_READWRITE, &old)) return false;
-  std::memcpy(address, bytes, size);
-  DWORD ignored = 0;
-  VirtualProtect(address, size, old, &ignored);
-  FlushInstructionCache(GetCurrentProcess(), address, size);
-  return true;
+  const bool writable = VirtualProtect(address, size, PAGE_EXECUTE_READWRITE, &old) != 0;
+  if (writable) {
+    std::memcpy(address, bytes, size);
+    DWORD ignored = 0;
+    VirtualProtect(address, size, old, &ignored);
+    FlushInstructionCache(GetCurrentProcess(), address, size);
+  }
+  for (size_t i = 0; i < threads.size(); ++i) {
+    if (suspended[i]) ResumeThread(threads[i]);
+    CloseHandle(threads[i]);
+  }
+  return writable;
 }
 
 size_t ReadableBytes(uintptr_t address, size_t wanted) {

@@ -18,6 +18,7 @@ struct Hook {
   uint8_t* relay = nullptr;
   uint8_t* trampoline = nullptr;
   size_t copiedLength = 0;
+  std::vector<MovedInstruction> instructions;
   bool enabled = false;
 };
 
@@ -104,7 +105,7 @@ HookStatus CreateHook(void* target, void* detour, void** trampoline, std::string
   AppendAbsoluteJump(relay, reinterpret_cast<uintptr_t>(detour));
   std::memcpy(slot, relay.data(), relay.size());
   std::memcpy(trampolineCode, code.bytes.data(), code.bytes.size());
-  g_hooks[address] = Hook{slot, trampolineCode, code.copiedLength, false};
+  g_hooks[address] = Hook{slot, trampolineCode, code.copiedLength, code.instructions, false};
   if (trampoline != nullptr) *trampoline = trampolineCode;
   return HookStatus::Ok;
 }
@@ -119,7 +120,14 @@ HookStatus EnableHook(void* target) {
   std::vector<uint8_t> patch(hook.copiedLength, 0xCC);
   if (!MakeNearJump(patch.data(), reinterpret_cast<uintptr_t>(target), reinterpret_cast<uintptr_t>(hook.relay)))
     return HookStatus::NoMemory;
-  if (!WriteCode(target, patch.data(), patch.size())) return HookStatus::WriteFailed;
+  // A thread stopped inside the replaced bytes goes on at the same instruction in the trampoline; one at the
+  // very start takes the new jump.
+  std::vector<CodeMove> moves;
+  const uintptr_t from = reinterpret_cast<uintptr_t>(target);
+  for (const MovedInstruction& moved : hook.instructions)
+    if (moved.from != 0)
+      moves.push_back(CodeMove{from + moved.from, reinterpret_cast<uintptr_t>(hook.trampoline) + moved.to});
+  if (!WriteCode(target, patch.data(), patch.size(), moves.data(), moves.size())) return HookStatus::WriteFailed;
   hook.enabled = true;
   return HookStatus::Ok;
 }

@@ -59,6 +59,7 @@ TrampolineCode BuildTrampoline(const uint8_t* target, size_t readable, uintptr_t
       result.error = "unknown instruction at +" + std::to_string(offset);
       return result;
     }
+    result.instructions.push_back(MovedInstruction{offset, out.size()});
     const uint8_t* src = target + offset;
     const uintptr_t oldNext = targetAddress + offset + ins.length;
     const uintptr_t here = trampolineAddress + out.size();

@@ -11,11 +11,19 @@ namespace qor::hook {
 inline constexpr size_t kPatchSize = 5;          // E9 rel32 over the target
 inline constexpr size_t kAbsoluteJumpSize = 14;  // FF 25 00000000 imm64
 
+// Where one moved instruction starts, in the target and in the trampoline (offsets from each start).
+struct MovedInstruction {
+  size_t from = 0;
+  size_t to = 0;
+  bool operator==(const MovedInstruction&) const = default;
+};
+
 struct TrampolineCode {
   bool ok = false;
-  std::string error;           // why the prologue can't be moved
-  size_t copiedLength = 0;     // bytes of the target that the patch replaces
-  std::vector<uint8_t> bytes;  // the moved instructions and the jump back to target + copiedLength
+  std::string error;                           // why the prologue can't be moved
+  size_t copiedLength = 0;                     // bytes of the target that the patch replaces
+  std::vector<uint8_t> bytes;                  // the moved instructions and the jump back to target + copiedLength
+  std::vector<MovedInstruction> instructions;  // each moved instruction, in order
 };
 
 // target: the function's first bytes as read (at least kPatchSize + 15 readable is best; readable says how many);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <atomic>
 #include <thread>
@@ -7,11 +8,107 @@
 #include "client/game/CharacterAccess.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
+#include "tests/support/GameFrame.h"
 
 namespace qor::client {
 namespace {
 
 volatile uintptr_t g_bad = 0x10;
+volatile int g_sink = 0;
+
+}  // namespace
+}  // namespace qor::client
+
+extern "C" {
+// Sets every callee-saved register to a pattern, runs run(body, null) and returns the result in bit 0 and
+// one bit per register that no longer holds its pattern.
+int qor_test_KeepsRegisters(bool (*run)(void (*)(void*), void*), void (*body)(void*));
+// Save every callee-saved register with unwind data, overwrite them, then fault or return.
+void qor_test_ClobberThenFault(void*);
+void qor_test_ClobberThenReturn(void*);
+}
+
+#define QOR_FN(name) \
+  ".globl " #name "\n.def " #name "; .scl 2; .type 32; .endef\n.p2align 4\n.seh_proc " #name "\n" #name ":\n"
+#define QOR_PUSH(r) "push " #r "\n.seh_pushreg " #r "\n"
+#define QOR_POP_ALL "pop r15\n pop r14\n pop r13\n pop r12\n pop rdi\n pop rsi\n pop rbp\n pop rbx\n"
+#define QOR_PUSH_ALL \
+  QOR_PUSH(rbx) QOR_PUSH(rbp) QOR_PUSH(rsi) QOR_PUSH(rdi) QOR_PUSH(r12) QOR_PUSH(r13) QOR_PUSH(r14) QOR_PUSH(r15)
+#define QOR_SAVEX(n, at) "movaps xmmword ptr [rsp + " #at "], xmm" #n "\n.seh_savexmm xmm" #n ", " #at "\n"
+#define QOR_LOADX(n, at) "movaps xmm" #n ", xmmword ptr [rsp + " #at "]\n"
+#define QOR_XMMS(op, base)                                                                                             \
+  op(6, base) op(7, base + 16) op(8, base + 32) op(9, base + 48) op(10, base + 64) op(11, base + 80) op(12, base + 96) \
+      op(13, base + 112) op(14, base + 128) op(15, base + 144)
+#define QOR_GPR_PATTERN(r, v) "mov " #r ", " #v "\n"
+#define QOR_XMM_PATTERN(n, v) "mov rax, " #v "\n movq xmm" #n ", rax\n"
+#define QOR_GPR_CHECK(r, v, bit) "mov r11, " #v "\n cmp " #r ", r11\n je 1f\n or r10d, " #bit "\n1:\n"
+#define QOR_XMM_CHECK(n, v, bit) \
+  "mov r11, " #v "\n movq rax, xmm" #n "\n cmp rax, r11\n je 1f\n or r10d, " #bit "\n1:\n"
+#define QOR_ALL(op, opx)                                                                                         \
+  op(rbx, 0x1111111111111111, 2) op(rbp, 0x2222222222222222, 4) op(rsi, 0x3333333333333333, 8)                   \
+      op(rdi, 0x4444444444444444, 16) op(r12, 0x5555555555555555, 32) op(r13, 0x6666666666666666, 64)            \
+          op(r14, 0x7777777777777777, 128) op(r15, 0x0123456789ABCDEF, 256) opx(6, 0x1010101010101010, 512)      \
+              opx(7, 0x2020202020202020, 1024) opx(8, 0x3030303030303030, 2048) opx(9, 0x4040404040404040, 4096) \
+                  opx(10, 0x5050505050505050, 8192) opx(11, 0x6060606060606060, 16384)                           \
+                      opx(12, 0x7070707070707070, 32768) opx(13, 0x0808080808080808, 65536)                      \
+                          opx(14, 0x0909090909090909, 131072) opx(15, 0x0A0A0A0A0A0A0A0A, 262144)
+#define QOR_SET_GPR(r, v, bit) QOR_GPR_PATTERN(r, v)
+#define QOR_SET_XMM(n, v, bit) QOR_XMM_PATTERN(n, v)
+#define QOR_CLOBBER_GPR(r, v, bit) "mov " #r ", -1\n"
+#define QOR_CLOBBER_XMM(n, v, bit) "pcmpeqd xmm" #n ", xmm" #n "\n"
+
+asm(".text\n"
+    ".intel_syntax noprefix\n"
+    // 8 pushes leave rsp at 8 mod 16; 200 bytes: shadow space, ten xmm slots, alignment.
+    QOR_FN(qor_test_KeepsRegisters)
+    QOR_PUSH_ALL
+    "sub rsp, 200\n .seh_stackalloc 200\n"
+    QOR_XMMS(QOR_SAVEX, 32)
+    ".seh_endprologue\n"
+    "mov r10, rcx\n mov r11, rdx\n"
+    QOR_ALL(QOR_SET_GPR, QOR_SET_XMM)
+    "mov rax, r10\n mov rcx, r11\n xor edx, edx\n call rax\n"
+    "movzx r10d, al\n"
+    QOR_ALL(QOR_GPR_CHECK, QOR_XMM_CHECK)
+    "mov eax, r10d\n"
+    QOR_XMMS(QOR_LOADX, 32)
+    "add rsp, 200\n"
+    QOR_POP_ALL
+    "ret\n"
+    ".seh_endproc\n"
+
+    QOR_FN(qor_test_ClobberThenFault)
+    QOR_PUSH_ALL
+    "sub rsp, 168\n .seh_stackalloc 168\n"
+    QOR_XMMS(QOR_SAVEX, 0)
+    ".seh_endprologue\n"
+    QOR_ALL(QOR_CLOBBER_GPR, QOR_CLOBBER_XMM)
+    "xor eax, eax\n mov dword ptr [rax + 16], eax\n"
+    QOR_XMMS(QOR_LOADX, 0)
+    "add rsp, 168\n"
+    QOR_POP_ALL
+    "ret\n"
+    ".seh_endproc\n"
+
+    QOR_FN(qor_test_ClobberThenReturn)
+    QOR_PUSH_ALL
+    "sub rsp, 168\n .seh_stackalloc 168\n"
+    QOR_XMMS(QOR_SAVEX, 0)
+    ".seh_endprologue\n"
+    QOR_ALL(QOR_CLOBBER_GPR, QOR_CLOBBER_XMM)
+    QOR_XMMS(QOR_LOADX, 0)
+    "add rsp, 168\n"
+    QOR_POP_ALL
+    "ret\n"
+    ".seh_endproc\n"
+    ".att_syntax prefix\n");
+
+namespace qor::client {
+namespace {
+
+using test::g_gameFrameCleanups;
+using test::kMsvcThrow;
+using test::RunInGameFrame;
 
 TEST(EngineGuard, FaultEndsTheBodyWithFalseAndKeepsEarlierWrites) {
   int written = 0;
@@ -58,8 +155,7 @@ TEST(EngineGuard, FaultsOnSeveralThreadsAtOnce) {
   EXPECT_EQ(failures.load(), 800);
 }
 
-TEST(EngineGuard, CxxExceptionsInsideTheBodyReachTheirOwnCatch) {
-  // A C++ throw passes through the vectored handler as an exception too; it is not a fault.
+TEST(EngineGuard, ExceptionsHandledInsideTheBodyNeverReachTheGuard) {
   bool caught = false;
   EXPECT_TRUE(Guarded([&] {
     try {
@@ -69,6 +165,85 @@ TEST(EngineGuard, CxxExceptionsInsideTheBodyReachTheirOwnCatch) {
     }
   }));
   EXPECT_TRUE(caught);
+
+  // The game's own C++ throw, caught by the game's own frame inside the guarded call.
+  g_gameFrameCleanups = 0;
+  bool frameCompleted = true;
+  bool afterRaise = false;
+  EXPECT_TRUE(Guarded([&] {
+    frameCompleted = RunInGameFrame(
+        [](void* p) {
+          RaiseException(kMsvcThrow, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+          *static_cast<bool*>(p) = true;
+        },
+        &afterRaise);
+  }));
+  EXPECT_FALSE(frameCompleted) << "the game frame's catch ran";
+  EXPECT_FALSE(afterRaise);
+  EXPECT_EQ(g_gameFrameCleanups, 0);
+  EXPECT_EQ(EngineGuardDepth(), 0);
+}
+
+struct Thrown {
+  static inline int destroyed = 0;
+  ~Thrown() { ++destroyed; }
+};
+
+struct Cleanup {
+  static inline int ran = 0;
+  ~Cleanup() { ++ran; }
+};
+
+__attribute__((noinline)) void ThrowThroughCleanup() {
+  Cleanup local;
+  throw Thrown{};
+}
+
+TEST(EngineGuard, WhatLeavesTheBodyGivesFalseAndUnwindsTheGameFrames) {
+  struct Case {
+    const char* name;
+    void (*body)(void*);
+    int thrownDestroyed;  // over the two runs
+  };
+  const Case cases[] = {
+      {"access violation", [](void*) { *reinterpret_cast<volatile int*>(g_bad) = 1; }, 0},
+      {"other raised code", [](void*) { RaiseException(0xE0000001, 0, 0, nullptr); }, 0},
+      {"divide by zero",
+       [](void*) {
+         volatile int zero = 0;
+         g_sink = g_sink / zero;
+       },
+       0},
+      {"C++ throw of this runtime", [](void*) { throw Thrown{}; }, 2},
+      {"C++ throw through clean-up code", [](void*) { ThrowThroughCleanup(); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Thrown::destroyed = 0;
+    Cleanup::ran = 0;
+    g_gameFrameCleanups = 0;
+    bool frameReturned = false;
+    EXPECT_FALSE(Guarded([&] {
+      RunInGameFrame(c.body, nullptr);
+      frameReturned = true;
+    }));
+    EXPECT_FALSE(frameReturned);
+    EXPECT_EQ(g_gameFrameCleanups, 1) << "the game frame's clean-up ran";
+    EXPECT_FALSE(Guarded([&] { c.body(nullptr); })) << "without a game frame";
+    EXPECT_EQ(EngineGuardDepth(), 0);
+    EXPECT_EQ(Thrown::destroyed, c.thrownDestroyed) << "an escaped object is destroyed once, not leaked";
+    if (c.body == cases[4].body) {
+      EXPECT_EQ(Cleanup::ran, 2) << "the thrower's own clean-up ran";
+    }
+  }
+  EXPECT_FALSE(Guarded([] { RaiseException(kMsvcThrow, EXCEPTION_NONCONTINUABLE, 0, nullptr); }))
+      << "a game C++ throw that no game frame takes";
+}
+
+TEST(EngineGuard, RegistersTheCallerKeepsSurviveAFault) {
+  // Bit 0: the guard's result; every other bit: a callee-saved register that changed.
+  EXPECT_EQ(qor_test_KeepsRegisters(&RunGuarded, &qor_test_ClobberThenFault), 0);
+  EXPECT_EQ(qor_test_KeepsRegisters(&RunGuarded, &qor_test_ClobberThenReturn), 1);
 }
 
 TEST(GuardedReads, FailureValuesOnUnreadableMemory) {

@@ -4,6 +4,13 @@
 
 #include "platform/hook/HookEngine.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#endif
+
 // Functions with known prologues, written in assembly so the compiler can't change them.
 extern "C" {
 int HookProbePlain();       // push rbp; mov rbp, rsp; ...
@@ -14,6 +21,7 @@ int HookProbeThunk();       // jmp rel32 straight away
 int HookProbeCall();        // sub rsp; call rel32 in the prologue
 int HookProbeTooShort();    // ret
 int HookProbeLoop();        // branches back into its own first bytes
+int HookProbeSpin();        // slow instructions in its first bytes, so a thread is often inside them
 }
 
 #if defined(_WIN32)
@@ -43,6 +51,8 @@ asm(".text\n"
     "ret\n int3\n int3\n int3\n int3\n int3\n int3\n int3\n"
     PROBE(HookProbeLoop)
     "3:\n dec ecx\n jnz 3b\n mov eax, 70\n ret\n"
+    PROBE(HookProbeSpin)
+    "push rbx\n pause\n pause\n mov eax, 80\n pop rbx\n ret\n"
     ".att_syntax prefix\n"
     ".data\n.p2align 2\n"
     "HookProbeValue: .long 21\n"
@@ -112,6 +122,65 @@ TEST(HookEngine, InitialisesOnceAndHooksOncePerTarget) {
       CreateHook(reinterpret_cast<void*>(&HookProbePlain), reinterpret_cast<void*>(&HookProbeRipLoad), &trampoline),
       HookStatus::AlreadyCreated);
 }
+
+#if defined(_WIN32)
+struct Spinner {
+  std::atomic<bool> stop{false};
+  std::atomic<long> calls{0};
+  std::atomic<long> wrong{0};
+};
+
+DWORD WINAPI SpinThroughTarget(void* p) {
+  auto* spinner = static_cast<Spinner*>(p);
+  while (!spinner->stop.load(std::memory_order_relaxed)) {
+    const int r = HookProbeSpin();
+    if (r != 80 && r != 1080) spinner->wrong.fetch_add(1);
+    spinner->calls.fetch_add(1, std::memory_order_relaxed);
+  }
+  return 0;
+}
+
+TEST(HookEngine, AThreadInsideTheReplacedBytesGoesOnInTheTrampoline) {
+  ASSERT_EQ(InitializeHooks(), HookStatus::Ok);
+  const auto target = reinterpret_cast<uintptr_t>(&HookProbeSpin);
+  void* trampoline = nullptr;
+  ASSERT_EQ(CreateHook(reinterpret_cast<void*>(&HookProbeSpin), reinterpret_cast<void*>(&Detour<7>::Run), &trampoline),
+            HookStatus::Ok);
+  Detour<7>::original = reinterpret_cast<Probe>(trampoline);
+
+  Spinner spinner;
+  HANDLE thread = CreateThread(nullptr, 0, SpinThroughTarget, &spinner, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  // Catch the spinner between the target's first and fifth byte, where the jump will land mid-instruction.
+  CONTEXT context{};
+  bool inside = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!inside && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+    context.ContextFlags = CONTEXT_CONTROL;
+    ASSERT_TRUE(GetThreadContext(thread, &context));
+    inside = context.Rip > target && context.Rip < target + 5;
+    if (!inside) ResumeThread(thread);
+  }
+  ASSERT_TRUE(inside) << "the spinner was never seen inside the first bytes";
+  const uintptr_t offset = context.Rip - target;
+
+  ASSERT_EQ(EnableHook(reinterpret_cast<void*>(&HookProbeSpin)), HookStatus::Ok);
+  context.ContextFlags = CONTEXT_CONTROL;
+  ASSERT_TRUE(GetThreadContext(thread, &context));
+  EXPECT_EQ(context.Rip, reinterpret_cast<uintptr_t>(trampoline) + offset) << "the first bytes move as they are";
+  ResumeThread(thread);
+
+  const long before = spinner.calls.load();
+  while (spinner.calls.load() < before + 100000 && std::chrono::steady_clock::now() < deadline) Sleep(1);
+  spinner.stop = true;
+  EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  EXPECT_GE(spinner.calls.load(), before + 100000) << "the spinner kept going";
+  EXPECT_EQ(spinner.wrong.load(), 0);
+  EXPECT_EQ(HookProbeSpin(), 1080);
+}
+#endif
 
 }  // namespace
 }  // namespace qor::hook

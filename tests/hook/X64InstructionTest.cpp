@@ -84,6 +84,8 @@ TEST(Trampoline, ShortConditionalJumpBecomesNear) {
   EXPECT_EQ(t.bytes[2], 0x0F);
   EXPECT_EQ(t.bytes[3], 0x84);
   EXPECT_EQ(trampoline + 8 + Rel32At(t.bytes, 4), target + 4 + 0x10);
+  // The nop after the widened jump starts 4 bytes later in the trampoline.
+  EXPECT_EQ(t.instructions, (std::vector<MovedInstruction>{{0, 0}, {2, 2}, {4, 8}}));
 }
 
 TEST(Trampoline, RefusesWhatCannotBeMoved) {

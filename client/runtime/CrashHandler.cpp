@@ -1,0 +1,270 @@
+#include "client/runtime/CrashHandler.h"
+
+// after windows.h
+#include <tlhelp32.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "client/game/EngineAccess.h"
+#include "client/game/EngineGuard.h"
+#include "client/runtime/ClientStartup.h"
+#include "client/runtime/CrashRules.h"
+#include "shared/Log.h"
+
+namespace qor::client {
+namespace {
+
+constexpr DWORD kSingleStep = 0x80000004;
+constexpr size_t kAddressText = 300;
+constexpr int kWalkFrames = 16;
+constexpr int kTraceFrames = 20;
+constexpr DWORD64 kResumeFlag = 0x10000;
+
+// The handler runs on any thread, several at once: everything it shares is atomic.
+std::atomic<int32_t> g_crashReports{0};
+std::atomic<uintptr_t> g_target{0};
+std::atomic<bool> g_probeMode{true};
+std::atomic<int32_t> g_hitsLeft{0};
+std::atomic<uintptr_t> g_objectFilter{0};
+std::atomic<uintptr_t> g_byteFilter{kAnyByte};
+std::atomic<bool> g_compareAsInteger{false};
+std::atomic<uint32_t> g_lastValue{0};
+// Each start is a generation; arming and clearing threads of an older one leave a newer one alone, and take
+// turns under the lock (the handler never takes it).
+std::atomic<uintptr_t> g_generation{0};
+std::mutex g_armLock;
+
+// One frame up; a function without unwind data is a leaf whose return address is at the stack pointer.
+void UnwindOneFrame(CONTEXT& context) {
+  DWORD64 imageBase = 0;
+  RUNTIME_FUNCTION* entry = RtlLookupFunctionEntry(context.Rip, &imageBase, nullptr);
+  if (entry == nullptr) {
+    context.Rip = *reinterpret_cast<const DWORD64*>(context.Rsp);
+    context.Rsp += 8;
+    return;
+  }
+  void* handlerData = nullptr;
+  DWORD64 establisher = 0;
+  RtlVirtualUnwind(UNW_FLAG_NHANDLER, imageBase, context.Rip, entry, &context, &handlerData, &establisher, nullptr);
+}
+
+DWORD WINAPI SetBreakpointsThread(void* generation) {
+  std::lock_guard lock(g_armLock);
+  if (g_generation == reinterpret_cast<uintptr_t>(generation)) SetBreakpointOnAllThreads(g_target);
+  return 0;
+}
+
+DWORD WINAPI ClearBreakpointsThread(void* generation) {
+  std::lock_guard lock(g_armLock);
+  if (g_generation != reinterpret_cast<uintptr_t>(generation)) return 0;
+  SetBreakpointOnAllThreads(0);
+  g_target = 0;
+  return 0;
+}
+
+void StartShortThread(LPTHREAD_START_ROUTINE routine, uintptr_t argument) {
+  HANDLE thread = CreateThread(nullptr, 0, routine, reinterpret_cast<void*>(argument), 0, nullptr);
+  if (thread != nullptr) CloseHandle(thread);
+}
+
+uint64_t LowBits(const M128A& xmm) { return xmm.Low; }
+
+void LogReadableMemory(uint64_t address) {
+  if (address <= 0x10000) return;
+  uint8_t bytes[32];
+  SIZE_T read = 0;
+  if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(address), bytes, sizeof bytes, &read) ||
+      read != sizeof bytes)
+    return;
+  Log(FormatProbeMemoryLine(address, bytes));
+}
+
+void ReportCrash(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+  char where[kAddressText];
+  FormatCodeAddress(reinterpret_cast<uintptr_t>(record.ExceptionAddress), where, sizeof where);
+  LogFormat("[crash] exception {:08X} at {} on thread {}", record.ExceptionCode, where, GetCurrentThreadId());
+  if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2)
+    LogFormat("[crash]   {} address {:#x}", AccessKindText(record.ExceptionInformation[0]),
+              record.ExceptionInformation[1]);
+  LogStackWalk(context, "[crash]  ");
+}
+
+// Ends this thread's breakpoint when the budget is spent; the last hit clears every thread's.
+void SettleHit(const HitOutcome& outcome, CONTEXT& context) {
+  if (outcome.staysArmed) return;
+  context.Dr7 = DisarmBreakpoint0(context.Dr7);
+  if (outcome.clearAll) StartShortThread(ClearBreakpointsThread, g_generation);
+}
+
+LONG OnProbeHit(uintptr_t target, CONTEXT& context) {
+  context.Dr6 = 0;
+  context.EFlags |= kResumeFlag;  // run the instruction instead of stopping on it again
+  if (!ProbeCallCounts(g_objectFilter, g_byteFilter, context.Rcx, context.Rdx)) return EXCEPTION_CONTINUE_EXECUTION;
+  const int32_t n = g_hitsLeft.fetch_sub(1);
+  const HitOutcome outcome = TakeHit(n);
+  if (outcome.report) {
+    uint64_t fifth = 0;
+    SafeReadPtr(context.Rsp + 0x28, fifth);
+    LogFormat("[probe] {:#x} called: rcx {:#x} rdx {:#x} r8 {:#x} r9 {:#x} xmm1 {} xmm2 {} [rsp+28] {:#x} ({} more)",
+              target, context.Rcx, context.Rdx, context.R8, context.R9, LowBits(context.Xmm1), LowBits(context.Xmm2),
+              fifth, n - 1);
+    LogReadableMemory(context.Rcx);
+    LogReadableMemory(context.Rdx);
+    LogStackWalk(context, "[probe]  ");
+  }
+  SettleHit(outcome, context);
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+LONG OnWatchHit(uintptr_t target, CONTEXT& context) {
+  context.Dr6 = 0;
+  uint32_t now = 0;
+  SafeRead32(target, &now);
+  const uint32_t previous = g_lastValue.exchange(now);
+  if (!WatchChangeReported(g_compareAsInteger, previous, now)) return EXCEPTION_CONTINUE_EXECUTION;
+  const int32_t n = g_hitsLeft.fetch_sub(1);
+  const HitOutcome outcome = TakeHit(n);
+  if (outcome.report) {
+    LogFormat("[watch] {:#x} changed {:08X} -> {:08X} ({} more)", target, previous, now, n - 1);
+    LogStackWalk(context, "[watch]  ");
+  }
+  SettleHit(outcome, context);
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+}  // namespace
+
+LONG CALLBACK CrashHandler(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD& record = *info->ExceptionRecord;
+  CONTEXT& context = *info->ContextRecord;
+  if (IsCrashCode(record.ExceptionCode)) {
+    // The engine guard catches what faults inside it: an expected failure, not a crash.
+    if (EngineGuardDepth() > 0) return EXCEPTION_CONTINUE_SEARCH;
+    if (g_crashReports.fetch_add(1) >= kMaxCrashReports) return EXCEPTION_CONTINUE_SEARCH;
+    ReportCrash(record, context);
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  if (record.ExceptionCode == kSingleStep) {
+    const uintptr_t target = g_target;
+    if (target == 0 || (context.Dr6 & 1) == 0) return EXCEPTION_CONTINUE_SEARCH;
+    return g_probeMode ? OnProbeHit(target, context) : OnWatchHit(target, context);
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void InstallCrashHandler() { AddVectoredExceptionHandler(1, CrashHandler); }
+
+void FormatCodeAddress(uintptr_t address, char* buffer, size_t size) {
+  if (size == 0) return;
+  HMODULE module = nullptr;
+  // A null name would ask for the program's own module.
+  wchar_t path[MAX_PATH];
+  const DWORD length = address != 0 && GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                                          reinterpret_cast<LPCWSTR>(address), &module)
+                           ? GetModuleFileNameW(module, path, MAX_PATH)
+                           : 0;
+  char* end = nullptr;
+  if (length == 0 || length >= MAX_PATH) {
+    end = fmt::format_to_n(buffer, size - 1, "{:016X}", address).out;
+  } else {
+    const wchar_t* name = path;
+    for (const wchar_t* p = path; *p != 0; ++p)
+      if (*p == L'\\' || *p == L'/') name = p + 1;
+    char utf8[MAX_PATH * 3];
+    if (WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8, sizeof utf8, nullptr, nullptr) <= 0) utf8[0] = 0;
+    end = fmt::format_to_n(buffer, size - 1, "{}+{:X}", utf8, address - reinterpret_cast<uintptr_t>(module)).out;
+  }
+  *end = 0;
+}
+
+void LogStackWalk(CONTEXT context, std::string_view prefix) {
+  char where[kAddressText];
+  for (int frame = 0; frame < kWalkFrames && context.Rip != 0; ++frame) {
+    FormatCodeAddress(context.Rip, where, sizeof where);
+    LogFormat("{} #{} {}", prefix, frame, where);
+    // A broken stack ends the walk instead of faulting inside the handler.
+    if (!Guarded([&] { UnwindOneFrame(context); })) break;
+  }
+}
+
+void LogStackTrace(std::string_view title) {
+  void* frames[kTraceFrames];
+  const USHORT count = RtlCaptureStackBackTrace(1, kTraceFrames, frames, nullptr);
+  LogFormat("[stack] {}", title);
+  char where[kAddressText];
+  for (USHORT i = 0; i < count && frames[i] != nullptr; ++i) {
+    FormatCodeAddress(reinterpret_cast<uintptr_t>(frames[i]), where, sizeof where);
+    LogFormat("[stack]   #{} {}", i, where);
+  }
+}
+
+void StartProbe(uintptr_t codeAddress, int hits, uintptr_t objectFilter, uintptr_t byteFilter) {
+  uintptr_t generation = 0;
+  {
+    std::lock_guard lock(g_armLock);
+    g_objectFilter = objectFilter;
+    g_byteFilter = byteFilter;
+    g_probeMode = true;
+    g_hitsLeft = hits;
+    generation = ++g_generation;
+    g_target = codeAddress;
+  }
+  LogFormat("[probe] watching calls to {} for {} hit(s)", fmt::ptr(reinterpret_cast<const void*>(codeAddress)), hits);
+  StartShortThread(SetBreakpointsThread, generation);
+}
+
+void StartWatch(uintptr_t dataAddress, int hits, bool compareAsInteger) {
+  uint32_t now = 0;
+  SafeRead32(dataAddress, &now);
+  uintptr_t generation = 0;
+  {
+    std::lock_guard lock(g_armLock);
+    g_probeMode = false;
+    g_compareAsInteger = compareAsInteger;
+    g_hitsLeft = hits;
+    g_lastValue = now;
+    generation = ++g_generation;
+    g_target = dataAddress;
+  }
+  LogFormat("[watch] watching writes to {} for {} hit(s)", fmt::ptr(reinterpret_cast<const void*>(dataAddress)), hits);
+  StartShortThread(SetBreakpointsThread, generation);
+}
+
+void SetBreakpointOnAllThreads(uintptr_t address) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  const DWORD process = GetCurrentProcessId();
+  const DWORD self = GetCurrentThreadId();
+  const bool probe = g_probeMode;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != process || entry.th32ThreadID == self) continue;
+    HANDLE thread =
+        OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, entry.th32ThreadID);
+    if (thread == nullptr) continue;
+    if (SuspendThread(thread) != static_cast<DWORD>(-1)) {
+      CONTEXT context{};
+      context.ContextFlags = CONTEXT_DEBUG_REGISTERS;
+      if (GetThreadContext(thread, &context)) {
+        if (address != 0) {
+          context.Dr0 = address;
+          context.Dr7 = ArmBreakpoint0(context.Dr7, probe);
+        } else {
+          context.Dr7 = DisarmBreakpoint0(context.Dr7);
+        }
+        SetThreadContext(thread, &context);
+      }
+      ResumeThread(thread);
+    }
+    CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
+}
+
+}  // namespace qor::client

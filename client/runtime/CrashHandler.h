@@ -1,0 +1,39 @@
+#pragma once
+// The client's crash handler and its diagnostics: crash reports in the log, stack traces, and the hardware
+// breakpoints of the debug commands' /probe and /watch. InstallCrashHandler is declared with the start-up steps.
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace qor::client {
+
+// The first vectored exception handler: reports crashes outside the engine guard (at most ten a process) and
+// serves the probe and the watch; it never ends the process and passes every crash on.
+LONG CALLBACK CrashHandler(EXCEPTION_POINTERS* info);
+
+// "module+OFFSET" (the module's file name, the offset in upper-case hex), or the bare address when no module
+// holds it. Always NUL-terminated, cut to the buffer.
+void FormatCodeAddress(uintptr_t address, char* buffer, size_t size);
+
+// Up to 16 frames of a copy of a thread's context, as "{prefix} #{n} {address}".
+void LogStackWalk(CONTEXT context, std::string_view prefix);
+
+// The calling thread's stack (up to 20 frames above the caller's own) under "[stack] {title}".
+void LogStackTrace(std::string_view title);
+
+// Arms a hardware execute breakpoint at a code address on every thread, logging the registers of up to
+// `hits` calls. objectFilter 0 counts every rcx; byteFilter kAnyByte every low byte of rdx.
+void StartProbe(uintptr_t codeAddress, int hits, uintptr_t objectFilter, uintptr_t byteFilter);
+
+// Arms a hardware write breakpoint on 4 bytes on every thread, logging up to `hits` changes: any change when
+// compareAsInteger, else only a drop of the value read as a float.
+void StartWatch(uintptr_t dataAddress, int hits, bool compareAsInteger);
+
+// Sets breakpoint 0 on every thread of the process but the calling one (0 clears it); threads made later
+// are not covered.
+void SetBreakpointOnAllThreads(uintptr_t address);
+
+}  // namespace qor::client
