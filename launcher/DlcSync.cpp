@@ -80,7 +80,7 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
     std::string name = reader.ReadString(64);
     const uint16_t fileCount = reader.ReadU16();
     if (!reader.ok() || !IsSafePackName(name)) return std::nullopt;
-    if (!seen.insert(PathIdentity(PathFromUtf8(name).wstring())).second) return std::nullopt;
+    if (!seen.insert(PathIdentity(WideFromPath(PathFromUtf8(name)))).second) return std::nullopt;
     // No more than the bytes left can hold (a file takes at least 42), whatever the count says.
     list.files.reserve(list.files.size() + std::min<size_t>(fileCount, reader.remaining() / 42));
     const fs::path packFolder = serverFolder / PathFromAnsi(name);
@@ -93,8 +93,8 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
       const std::string digest = reader.ReadBytes(32);
       if (!reader.ok()) return std::nullopt;
       const fs::path relative = PathFromUtf8(GenericPath(file.relativePath));
-      if (!IsSafeRelativePath(relative.wstring())) return std::nullopt;
-      if (!seen.insert(PathIdentity((PathFromUtf8(name) / relative).wstring())).second) return std::nullopt;
+      if (!IsSafeRelativePath(WideFromPath(relative))) return std::nullopt;
+      if (!seen.insert(PathIdentity(WideFromPath(PathFromUtf8(name) / relative))).second) return std::nullopt;
       const fs::path local = (packFolder / relative).lexically_normal();
       if (!IsInsideFolder(packFolder, local)) return std::nullopt;
       file.localPath = local.native();
