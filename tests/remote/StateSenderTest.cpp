@@ -222,6 +222,19 @@ struct Joined {
     }
     return ids;
   }
+  // The server's count once nothing more has arrived for 100 ms: what was in flight has landed.
+  size_t SettledCount() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    size_t count = Messages().size();
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      net.Service();
+      const size_t arrived = Messages().size();
+      if (arrived == count) break;
+      count = arrived;
+    }
+    return count;
+  }
   std::vector<ClientMessage> Messages() {
     std::vector<ClientMessage> out;
     for (ClientMessage& m : server.Messages()) {
@@ -362,28 +375,26 @@ TEST(StateSender, LeavingTheWorldStopsTheTickAndANewConnectionStartsAfresh) {
   j.game.inWorld = false;
   j.Tick();
   EXPECT_TRUE(LogHas("[client] local player left the world"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  j.net.Service();
-  const size_t before = j.Messages().size();
+  const size_t before = j.SettledCount();
   j.Tick();
   j.Tick();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  j.net.Service();
-  EXPECT_EQ(j.Messages().size(), before);
+  EXPECT_EQ(j.SettledCount(), before);
   j.game.inWorld = true;
 
   // A new connection: ready again, and the traffic character's details told again.
   ASSERT_TRUE(j.Join());
   for (int i = 0; i < 30; ++i) j.Tick();
-  j.server.WaitUntil([&] { return j.server.Connections() == 2 && j.Messages().size() > before + 30; });
-  size_t ready = 0, details = 0;
-  for (const ClientMessage& m : j.Messages()) {
-    if (m.connection != 2) continue;
-    ready += m.id() == static_cast<uint8_t>(ClientMsg::Ready);
-    details += m.id() == static_cast<uint8_t>(ClientMsg::TrafficPedDetails);
-  }
-  EXPECT_EQ(ready, 1u);
-  EXPECT_EQ(details, 1u);
+  auto secondConnection = [&](ClientMsg id) {
+    size_t n = 0;
+    for (const ClientMessage& m : j.Messages()) n += m.connection == 2 && m.id() == static_cast<uint8_t>(id);
+    return n;
+  };
+  // The two channels arrive in no fixed order: wait for both messages, then for any late copies.
+  j.server.WaitUntil(
+      [&] { return secondConnection(ClientMsg::Ready) >= 1 && secondConnection(ClientMsg::TrafficPedDetails) >= 1; });
+  EXPECT_GT(j.SettledCount(), before);
+  EXPECT_EQ(secondConnection(ClientMsg::Ready), 1u);
+  EXPECT_EQ(secondConnection(ClientMsg::TrafficPedDetails), 1u);
 }
 
 }  // namespace
