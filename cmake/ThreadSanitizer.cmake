@@ -3,6 +3,11 @@
 # Each program runs whole as one test, its cases one after the other.
 set(QOR_TSAN_TESTS
   tests/net/qor_net_tests
+  tests/remote/qor_state_sender_tests
+  tests/resources/qor_resource_download_tests
+  tests/overlay/qor_overlay_frame_tests
+  tests/remote/qor_remote_tests
+  tests/input/qor_input_tests
   tests/scripts/qor_script_host_tests
   tests/dlc/qor_dlc_tests
   tests/discord/qor_discord_tests
