@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -238,6 +239,12 @@ TEST(EngineGuard, WhatLeavesTheBodyGivesFalseAndUnwindsTheGameFrames) {
   }
   EXPECT_FALSE(Guarded([] { RaiseException(kMsvcThrow, EXCEPTION_NONCONTINUABLE, 0, nullptr); }))
       << "a game C++ throw that no game frame takes";
+}
+
+TEST(EngineGuard, LeavesTheThreadAsAPlainCallWould) {
+  // An escaped throw ends as a catch would: a scope guard afterwards must not think it unwinds.
+  EXPECT_FALSE(Guarded([] { throw Thrown{}; }));
+  EXPECT_EQ(std::uncaught_exceptions(), 0);
 }
 
 TEST(EngineGuard, RegistersTheCallerKeepsSurviveAFault) {
