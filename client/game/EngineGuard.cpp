@@ -54,16 +54,24 @@ bool IsGxxException(const _Unwind_Exception* e) { return (e->exception_class >> 
 // A slot of the system's own: reading and writing it never allocates, unlike a thread_local here.
 const DWORD g_depthSlot = TlsAlloc();
 
+// TlsGetValue clears the thread's last error; a guarded call's caller and a faulting thread keep theirs.
+intptr_t ReadDepth() {
+  const DWORD error = GetLastError();
+  const auto depth = reinterpret_cast<intptr_t>(TlsGetValue(g_depthSlot));
+  SetLastError(error);
+  return depth;
+}
+
 void AddDepth(intptr_t delta) {
   if (g_depthSlot == TLS_OUT_OF_INDEXES) return;
-  TlsSetValue(g_depthSlot, reinterpret_cast<void*>(reinterpret_cast<intptr_t>(TlsGetValue(g_depthSlot)) + delta));
+  TlsSetValue(g_depthSlot, reinterpret_cast<void*>(ReadDepth() + delta));
 }
 
 }  // namespace
 
 int EngineGuardDepth() {
   if (g_depthSlot == TLS_OUT_OF_INDEXES) return 0;
-  return static_cast<int>(reinterpret_cast<intptr_t>(TlsGetValue(g_depthSlot)));
+  return static_cast<int>(ReadDepth());
 }
 
 bool RunGuarded(void (*body)(void*), void* context) {

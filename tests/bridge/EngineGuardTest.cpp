@@ -245,6 +245,12 @@ TEST(EngineGuard, LeavesTheThreadAsAPlainCallWould) {
   // An escaped throw ends as a catch would: a scope guard afterwards must not think it unwinds.
   EXPECT_FALSE(Guarded([] { throw Thrown{}; }));
   EXPECT_EQ(std::uncaught_exceptions(), 0);
+  // A game call that fails sets the thread's last error; the caller reads it after the guard.
+  EXPECT_TRUE(Guarded([] { SetLastError(ERROR_INVALID_HANDLE); }));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  SetLastError(ERROR_ACCESS_DENIED);
+  EXPECT_EQ(EngineGuardDepth(), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << "the crash handler asks for the depth";
 }
 
 TEST(EngineGuard, RegistersTheCallerKeepsSurviveAFault) {
