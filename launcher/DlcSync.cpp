@@ -70,11 +70,13 @@ std::string GenericPath(std::string path) {
 // Reads a whole 'R' message; nothing when it is broken.
 std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverFolder) {
   PackList list;
+  std::set<std::wstring> seen;  // one file or pack listed twice would be fetched again on every visit
   const uint16_t packCount = reader.ReadU16();
   for (uint16_t p = 0; p < packCount && reader.ok(); ++p) {
     std::string name = reader.ReadString(64);
     const uint16_t fileCount = reader.ReadU16();
     if (!reader.ok() || !IsSafePackName(name)) return std::nullopt;
+    if (!seen.insert(PathIdentity(PathFromUtf8(name).wstring())).second) return std::nullopt;
     const fs::path packFolder = serverFolder / PathFromAnsi(name);
     for (uint16_t f = 0; f < fileCount; ++f) {
       PackFile file;
@@ -86,6 +88,7 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
       if (!reader.ok()) return std::nullopt;
       const fs::path relative = PathFromUtf8(GenericPath(file.relativePath));
       if (!IsSafeRelativePath(relative.wstring())) return std::nullopt;
+      if (!seen.insert(PathIdentity((PathFromUtf8(name) / relative).wstring())).second) return std::nullopt;
       file.localPath = (packFolder / relative).lexically_normal();
       if (!IsInsideFolder(packFolder, file.localPath)) return std::nullopt;
       std::copy(digest.begin(), digest.end(), reinterpret_cast<char*>(file.sha256.data()));

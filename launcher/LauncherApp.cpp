@@ -2,28 +2,222 @@
 
 #include <imgui.h>
 
-#include <chrono>
+#include <filesystem>
 
+#include "launcher/LaunchGame.h"
+#include "launcher/LauncherRules.h"
+#include "launcher/LauncherStyle.h"
+#include "launcher/LauncherTexts.h"
 #include "launcher/UpdaterWin32.h"
+#include "shared/Settings.h"
 
 namespace qor::launcher {
+namespace {
 
-LauncherApp::LauncherApp(std::wstring folder, const LauncherFonts& fonts, bool, UpdaterOptions updaterOptions,
+void CopyCut(char* buffer, size_t size, std::string_view text) {
+  const std::string cut = CutUtf8(text, size - 1);
+  cut.copy(buffer, cut.size());
+  buffer[cut.size()] = '\0';
+}
+
+bool NamesSomething(const std::string& utf8Path) {
+  std::error_code ec;
+  return !utf8Path.empty() && std::filesystem::exists(Utf8ToPath(utf8Path), ec);
+}
+
+}  // namespace
+
+LauncherApp::LauncherApp(std::wstring folder, const LauncherFonts& fonts, bool updated, UpdaterOptions updaterOptions,
                          LauncherAppOptions options)
     : folder_(std::move(folder)),
       settingsPath_(folder_ + L"\\qor.ini"),
+      fonts_(fonts),
+      options_(std::move(options)),
+      serverQuery_(options_.serverQuery),
+      masterList_(MasterListUrl(settingsPath_), options_.masterList),
       launcherVersion_(ReadVersionFile(folder_)),
       updater_(folder_, UpdateUrl(settingsPath_), std::move(updaterOptions)),
-      frame_(fonts),
-      options_(options),
-      presence_(options.discordPipePrefix),
-      gameWatch_(options.gameScan, options.clock),
-      nextUpdateCheck_(options.updateIntervalSeconds) {
+      packSync_(std::filesystem::path(folder_) / L"dlc", options_.packSync),
+      presence_(options_.discordPipePrefix),
+      gameWatch_(options_.gameScan, options_.clock),
+      nextUpdateCheck_(options_.updateIntervalSeconds) {
+  settings_ = LoadSettings(settingsPath_);
+  if (settings_.favorites.empty()) settings_.favorites.emplace_back(kDefaultFavorite);
+  CopyCut(addressText_, sizeof addressText_, settings_.lastAddress);
+  CopyCut(nickText_, sizeof nickText_, settings_.nick);
+  RefreshServers();
+  FindGame(false);
+  if (ImGui::GetCurrentContext() != nullptr) ApplyLauncherStyle(ImGui::GetStyle());
+  if (updated) SetStatus(TrFormat(LauncherText::kLauncherUpdated, launcherVersion_), false);
   updater_.Start();
 }
 
+bool LauncherApp::RestartRequested() { return updater_.Snapshot().state == UpdaterState::RestartNeeded; }
+
+double LauncherApp::FrameTime() const { return options_.frameClock ? options_.frameClock() : ImGui::GetTime(); }
+
+void LauncherApp::Save() { SaveSettings(settingsPath_, settings_); }
+
+std::string& LauncherApp::EditionPath() {
+  return settings_.edition == kEditionDefinitive ? settings_.dePath : settings_.classicPath;
+}
+
+void LauncherApp::SetStatus(std::string text, bool error) {
+  status_ = std::move(text);
+  statusIsError_ = error;
+}
+
+bool LauncherApp::IsGameRunning() const {
+  if (gameProcessId_ == 0) return false;
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, gameProcessId_);
+  if (process == nullptr) return false;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+void LauncherApp::Play(const std::string& host, uint16_t port) {
+  switch (CheckPlay(IsGameRunning(), settings_.nick, settings_.edition, NamesSomething(settings_.dePath))) {
+    case PlayBlock::GameRunning:
+      return SetStatus(Tr(LauncherText::kAlreadyRunning), true);
+    case PlayBlock::NoNick:
+      screen_ = kScreenSettings;
+      return SetStatus(Tr(LauncherText::kEnterNickname), true);
+    case PlayBlock::Classic:
+      return SetStatus(Tr(LauncherText::kClassicInDevelopment), true);
+    case PlayBlock::NoGamePath:
+      screen_ = kScreenSettings;
+      return SetStatus(Tr(LauncherText::kSetGamePath), true);
+    case PlayBlock::None:
+      break;
+  }
+  Save();
+  if (!host.empty()) {
+    pendingHost_ = host;
+    pendingPort_ = port;
+    serverFilesShown_ = true;
+    packSync_.Start(host, port);
+    return;
+  }
+  WriteIniString(settingsPath_, "dlc", "dir", "");
+  Launch(host, port);
+}
+
+void LauncherApp::Launch(const std::string& host, uint16_t port) {
+  const std::wstring gamePath = Utf8ToPath(EditionPath());
+  SaveServerTarget(settingsPath_, host, port);
+  const LaunchResult result = LaunchGame(gamePath, folder_ + L"\\qor_client_de.dll", options_.readyWait);
+  if (!result.ok) return SetStatus(TrFormat(LauncherText::kStartFailed, result.error), true);
+  gameProcessId_ = result.processId;
+  SetStatus(host.empty() ? std::string(Tr(LauncherText::kSinglePlayerStarted))
+                         : TrFormat(LauncherText::kConnectingTo, host, port),
+            false);
+}
+
+bool LauncherApp::PollDlcSync() {
+  if (!serverFilesShown_) return false;
+  const DlcStatus status = packSync_.Snapshot();
+  if (status.state == DlcState::Ready) {
+    serverFilesShown_ = false;
+    WriteIniString(settingsPath_, "dlc", "dir", PathToUtf8(status.readyFolder));
+    Launch(pendingHost_, pendingPort_);
+    return false;
+  }
+  if (status.state == DlcState::Failed) {
+    serverFilesShown_ = false;
+    SetStatus(TrFormat(LauncherText::kPackFailed, status.error), true);
+    return false;
+  }
+  return true;
+}
+
+void LauncherApp::PollUpdater() {
+  const UpdaterStatus status = updater_.Snapshot();
+  if (status.state != lastUpdaterState_) {
+    const UpdaterState before = lastUpdaterState_;
+    lastUpdaterState_ = status.state;
+    switch (status.state) {
+      case UpdaterState::UpToDate:
+        launcherVersion_ = ReadVersionFile(folder_);
+        break;
+      case UpdaterState::Updated:
+        launcherVersion_ = status.remoteVersion;
+        SetStatus(TrFormat(LauncherText::kUpdatedTo, launcherVersion_), false);
+        break;
+      case UpdaterState::NotWritable:
+        SetStatus(TrFormat(LauncherText::kUpdateWriteProtected, status.remoteVersion), true);
+        break;
+      case UpdaterState::Failed:
+        if (before == UpdaterState::Downloading) {
+          const std::string detail = status.errorCode == kInstallFailed
+                                         ? std::string(Tr(LauncherText::kCouldNotReplace))
+                                         : TrFormat(LauncherText::kCouldNotDownload, status.detail);
+          SetStatus(TrFormat(LauncherText::kUpdateFailed, detail), true);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  const bool settled = status.state == UpdaterState::UpToDate || status.state == UpdaterState::Updated ||
+                       status.state == UpdaterState::Failed;
+  const double now = FrameTime();
+  if (settled && !updater_.Running() && now >= nextUpdateCheck_ && !IsGameRunning()) {
+    nextUpdateCheck_ = now + options_.updateIntervalSeconds;
+    updater_.Start();
+  }
+}
+
+void LauncherApp::RefreshServers() {
+  if (tab_ == kTabFavorites) return serverQuery_.SetAddresses(settings_.favorites);
+  const MasterListSnapshot list = masterList_.Snapshot();
+  listGenerationSeen_ = list.generation;
+  serverQuery_.SetAddresses(list.addresses);
+}
+
+void LauncherApp::ShowTab(int tab) {
+  if (tab == tab_) return;
+  tab_ = tab;
+  selectedRow_ = -1;
+  RefreshServers();
+}
+
+void LauncherApp::AddFavorite(const std::string& address) {
+  if (launcher::AddFavorite(settings_.favorites, address)) Save();
+}
+
+void LauncherApp::RemoveFavorite(size_t index) {
+  if (index >= settings_.favorites.size()) return;
+  settings_.favorites.erase(settings_.favorites.begin() + static_cast<std::ptrdiff_t>(index));
+  RefreshServers();
+  selectedRow_ = -1;
+  Save();
+}
+
+void LauncherApp::SetNick(std::string_view text) {
+  settings_.nick = CutUtf8(text, 24);
+  Save();
+}
+
+void LauncherApp::SetGamePath(const std::string& utf8Path) {
+  EditionPath() = utf8Path;
+  Save();
+}
+
+void LauncherApp::FindGame(bool explicitSearch) {
+  std::string& wanted = EditionPath();
+  if (!explicitSearch && NamesSomething(wanted)) return;
+  if (const auto found = FindGameInSteam(settings_.edition, options_.steamRegistryKey)) {
+    wanted = PathToUtf8(found->wstring());
+    Save();
+    SetStatus(Tr(LauncherText::kGameFoundInSteam), false);
+  } else if (explicitSearch) {
+    SetStatus(Tr(LauncherText::kGameNotInSteam), true);
+  }
+}
+
 void LauncherApp::Tick() {
-  const bool wanted = !gameWatch_.GameRuns();
+  const bool wanted = !(gameWatch_.GameRuns() || IsGameRunning());
   if (wanted == presenceShown_) return;
   presenceShown_ = wanted;
   if (!wanted) {
@@ -32,28 +226,6 @@ void LauncherApp::Tick() {
   }
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   presence_.SetActivity(LauncherActivity(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
-}
-
-bool LauncherApp::RestartRequested() { return updater_.Snapshot().state == UpdaterState::RestartNeeded; }
-
-void LauncherApp::Draw() {
-  PollUpdater(ImGui::GetTime());
-  frame_.Draw();
-}
-
-void LauncherApp::PollUpdater(double now) {
-  const UpdaterState state = updater_.Snapshot().state;
-  if (state != lastUpdaterState_) {
-    lastUpdaterState_ = state;
-    if (state == UpdaterState::UpToDate) launcherVersion_ = ReadVersionFile(folder_);
-  }
-  const bool settled =
-      state == UpdaterState::UpToDate || state == UpdaterState::Updated || state == UpdaterState::Failed;
-  // No game is started from this window yet, so none can be running.
-  if (settled && !updater_.Running() && now >= nextUpdateCheck_) {
-    nextUpdateCheck_ = now + options_.updateIntervalSeconds;
-    updater_.Start();
-  }
 }
 
 }  // namespace qor::launcher

@@ -3,13 +3,34 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cwctype>
 
 namespace qor::launcher {
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
+wchar_t Upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+// Windows opens these devices whatever extension follows and whatever blanks precede it ("nul.txt", "COM1 .log").
+bool IsDeviceName(std::wstring_view element) {
+  std::wstring stem;
+  for (wchar_t c : element.substr(0, element.find(L'.'))) stem.push_back(Upper(c));
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  static constexpr std::array<std::wstring_view, 6> kDevices = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+  if (std::find(kDevices.begin(), kDevices.end(), stem) != kDevices.end()) return true;
+  return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) && stem[3] >= L'0' &&
+         stem[3] <= L'9';
+}
+
 }  // namespace
+
+bool IsSafePathElement(std::wstring_view element) {
+  if (element.empty() || element == L"." || element == L"..") return false;
+  // Windows drops a trailing dot or blank, so the file would never be found under its listed name.
+  if (element.back() == L'.' || element.back() == L' ') return false;
+  return !IsDeviceName(element);
+}
 
 std::string ServerFolderName(std::string_view host, uint16_t port) {
   std::string name;
@@ -30,10 +51,26 @@ bool IsSafeRelativePath(std::wstring_view path) {
     size_t end = start;
     while (end < path.size() && !IsSeparator(path[end])) ++end;
     const std::wstring_view element = path.substr(start, end - start);
-    if (element == L"." || element == L"..") return false;
+    // An empty element ("a//b") is only a doubled separator.
+    if (!element.empty() && !IsSafePathElement(element)) return false;
     start = end + 1;
   }
   return true;
+}
+
+std::wstring PathIdentity(std::wstring_view path) {
+  std::wstring key;
+  key.reserve(path.size());
+  for (size_t i = 0; i < path.size(); ++i) {
+    const wchar_t c = path[i];
+    if (IsSeparator(c)) {
+      if (!key.empty() && key.back() == L'/') continue;
+      key.push_back(L'/');
+    } else {
+      key.push_back(c < 0x80 ? Upper(c) : static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c))));
+    }
+  }
+  return key;
 }
 
 bool IsSafePackName(std::string_view name) {
@@ -42,15 +79,9 @@ bool IsSafePackName(std::string_view name) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || std::string_view("/\\.<>:\"|?*").find(c) != std::string_view::npos) return false;
   }
-  std::string upper(name);
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  static constexpr std::array<std::string_view, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
-  if (std::find(kDevices.begin(), kDevices.end(), upper) != kDevices.end()) return false;
-  if (upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '0' &&
-      upper[3] <= '9') {
-    return false;
-  }
-  return true;
+  std::wstring wide;  // every rule here is about ASCII, so bytes can stand for characters
+  for (char c : name) wide.push_back(static_cast<unsigned char>(c));
+  return IsSafePathElement(wide);
 }
 
 bool IsInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path) {

@@ -11,12 +11,19 @@ namespace qor::launcher {
 // Host bytes other than ASCII letters, digits, '-' and '.' become '_'; then '_' and the port.
 std::string ServerFolderName(std::string_view host, uint16_t port);
 
-// Not empty, no drive or device prefix, no leading separator, no "." or ".." element and no ':'
-// (which would name a drive or a stream); '/' and '\' both separate.
+// One element of a path from a server or a manifest: not "." or "..", no trailing dot or blank, and no
+// device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$, CONOUT$) with or without an extension.
+bool IsSafePathElement(std::wstring_view element);
+
+// Not empty, no drive or device prefix, no leading separator, no ':' (which would name a drive or a
+// stream) and every element safe; '/' and '\' both separate.
 bool IsSafeRelativePath(std::wstring_view path);
 
-// A pack name is one folder name: not empty, no separator, no '.', none of the characters
-// Windows refuses in names, and not a device name.
+// Two paths with the same identity name one file on Windows: case and separators do not count.
+std::wstring PathIdentity(std::wstring_view path);
+
+// A pack name is one safe folder name: no separator, no '.', and none of the characters Windows refuses
+// in names.
 bool IsSafePackName(std::string_view name);
 
 // Whether `path`, once normalised, lies below `folder`.

@@ -1,40 +1,13 @@
 #include "launcher/ServerQueryEntries.h"
 
-#include <cctype>
 
 namespace qor::launcher {
 namespace {
 
-// Same rules as the address box of the settings: blanks trimmed, an optional ":port" from 1 to 65535
-// after the last colon, 27015 without one.
-bool SplitAddress(const std::string& text, std::string& host, uint16_t& port) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return false;
-  std::string rest = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  port = kDefaultServerPort;
-  size_t colon = rest.rfind(':');
-  if (colon != std::string::npos) {
-    size_t i = colon + 1;
-    while (i < rest.size() && std::isspace(static_cast<unsigned char>(rest[i]))) ++i;
-    bool negative = false;
-    if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) negative = rest[i++] == '-';
-    long value = 0;
-    for (; i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])); ++i) {
-      if (value <= 65535) value = value * 10 + (rest[i] - '0');  // stops growing once out of range
-    }
-    if (negative) value = -value;
-    if (value < 1 || value > 65535) return false;
-    port = static_cast<uint16_t>(value);
-    rest.resize(colon);
-  }
-  host = rest;
-  return !host.empty();
-}
-
 QueryEntry NewEntry(const std::string& address) {
   QueryEntry entry;
   entry.info.address = address;
-  if (!SplitAddress(address, entry.host, entry.port)) entry.info.status = kQueryInvalidAddress;
+  if (!ParseHostPort(address, entry.host, entry.port)) entry.info.status = kQueryInvalidAddress;
   return entry;
 }
 

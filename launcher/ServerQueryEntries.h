@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/HostPort.h"
 #include "launcher/ServerQueryReply.h"
 
 namespace qor::launcher {
@@ -18,8 +19,6 @@ enum QueryStatus : int {
   kQueryNotResponding = 2,
   kQueryInvalidAddress = 3,
 };
-
-inline constexpr uint16_t kDefaultServerPort = 27015;
 
 struct ServerInfo {
   std::string address;

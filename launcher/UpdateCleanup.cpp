@@ -37,10 +37,24 @@ void CleanupAfterUpdate(const fs::path& launcherFolder, bool firstPass) {
       if (!fs::remove(path, ec) || ec) kept.push_back(path);
     }
   }
-  fs::remove(list, ec);
   if (!kept.empty()) {
-    AppendPendingOld(launcherFolder, kept);
-  } else if (firstPass && fs::is_empty(update, ec) && !ec) {
+    // The new list is written whole beside the old one and then moved over it, so no moment of a crash or
+    // a full disk loses a path still to delete.
+    fs::path fresh = list;
+    fresh += ".new";
+    bool written = false;
+    {
+      std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+      for (const fs::path& path : kept) out << Utf8FromPath(path) << '\n';
+      out.flush();
+      written = out.good();
+    }
+    if (written) fs::rename(fresh, list, ec);
+    if (!written || ec) fs::remove(fresh, ec);
+    return;
+  }
+  fs::remove(list, ec);
+  if (firstPass && fs::is_empty(update, ec) && !ec) {
     fs::remove(update, ec);
   }
 }

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
 
-#include "shared/NarrowPath.h"
 #include "launcher/PackPaths.h"
+#include "shared/NarrowPath.h"
 
 namespace qor::launcher {
 namespace {
@@ -33,13 +34,20 @@ UpdateManifest ParseUpdateManifest(std::string_view text) {
   UpdateManifest manifest;
   manifest.version = json.at("version").get<std::string>();
   manifest.base = json.contains("base") ? json.at("base").get<std::string>() : std::string();
-  for (const nlohmann::json& entry : json.at("files")) {
+  const nlohmann::json& files = json.at("files");
+  if (!files.is_array()) throw std::runtime_error("\"files\" is not an array");
+  // Installing one file twice would move the only copy of the original aside and then delete it.
+  std::set<std::wstring> seen;
+  for (const nlohmann::json& entry : files) {
     ManifestFile file;
     file.path = entry.at("path").get<std::string>();
     std::string generic = file.path;  // '\' separates on Windows; keep it so everywhere
     std::replace(generic.begin(), generic.end(), '\\', '/');
     file.widePath = PathFromUtf8(generic);
     if (!IsSafeRelativePath(file.widePath.wstring())) throw std::runtime_error("bad path " + file.path);
+    if (!seen.insert(PathIdentity(file.widePath.wstring())).second) {
+      throw std::runtime_error("path listed twice " + file.path);
+    }
     file.size = ReadSize(entry.at("size"));
     file.sha256 = entry.at("sha256").get<std::string>();
     manifest.files.push_back(std::move(file));

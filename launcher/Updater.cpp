@@ -67,10 +67,16 @@ void Updater::Start() {
   if (running_) return;
   if (worker_.joinable()) worker_.join();
   running_ = true;
-  worker_ = std::thread([this] {
+  std::function<void()> body = [this] {
     Run();
     running_ = false;
-  });
+  };
+  try {
+    worker_ = options_.startThread ? options_.startThread(std::move(body)) : std::thread(std::move(body));
+  } catch (...) {
+    running_ = false;  // no worker will ever clear it
+    throw;
+  }
 }
 
 UpdaterStatus Updater::Snapshot() {
@@ -210,9 +216,10 @@ void Updater::Run() {
     }
   } catch (const std::exception& e) {
     LogFormat("[update] install failed: {}", e.what());
+    // Moving the old file over the new one replaces it in one step; when that fails the new file stays
+    // rather than leaving nothing at the target.
     for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
       std::error_code ec;
-      fs::remove(it->first, ec);
       fs::rename(it->second, it->first, ec);
     }
     return SetStatus(UpdaterState::Failed, kInstallFailed, "");

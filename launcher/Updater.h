@@ -52,6 +52,8 @@ struct UpdaterOptions {
   std::function<HttpFetch()> openSession;
   // The running launcher's own executable name; replacing it asks for a restart.
   std::string ownExecutable = "qor_launcher.exe";
+  // Starts the worker; empty means std::thread. A failure to start raises the thread error.
+  std::function<std::thread(std::function<void()>)> startThread;
 };
 
 class Updater {
@@ -61,7 +63,8 @@ class Updater {
   Updater(const Updater&) = delete;
   Updater& operator=(const Updater&) = delete;
 
-  // Nothing while an update runs.
+  // Nothing while an update runs. Raises the thread error when no worker can be started; a later
+  // Start may try again.
   void Start();
   UpdaterStatus Snapshot();
   bool Running() const { return running_; }

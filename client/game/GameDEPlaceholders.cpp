@@ -46,6 +46,5 @@ void GameDE::SpawnObject(uint16_t, const std::string&, const Vec3&, const Quat&)
 void GameDE::MoveObject(uint16_t, const Vec3&, const Quat&) {}
 void GameDE::DespawnObject(uint16_t) {}
 bool GameDE::GetLocalVehicleState(uint16_t&, VehicleStateData&) { return false; }
-bool GameDE::GetCamera(CameraData&) { return false; }
 
 }  // namespace qor::client

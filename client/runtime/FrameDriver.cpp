@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "client/runtime/DiscordPresenceSink.h"
+#include "client/runtime/Overlay.h"
 #include "client/scripts/ClientScripts.h"
 #include "shared/Log.h"
 
@@ -58,7 +59,7 @@ void FrameDriver::RunFrame() {
     if (net->state() == ConnectionState::Idle && pacer_.Due(Now())) net->Connect(settings_.serverHost, settings_.port);
     net->Service();
   }
-  DrawOverlay();
+  DrawOverlay(OverlayFrame{game_, owners_.net.get(), owners_.scripts.get(), settings_.serverHost, settings_.port});
 }
 
 }  // namespace qor::client

@@ -70,13 +70,8 @@ void RenderOverlayFrame(IDXGISwapChain* swapChain, const std::function<void()>& 
 // The page layer that the overlay frame draws; null: no pages. Render thread only.
 void SetPageLayer(PageFrameSource* pages);
 
-// The logo and the brand line in the top-left corner; needs a current ImGui frame.
-void DrawBrandMark();
-
-// Steps that other parts of the client provide.
-void PushChatLine(const std::string& text, uint32_t colour);
-void DrawOverlay();
 #ifdef _WIN32
+// Into ImGui's font atlas, once, by the overlay set-up.
 void LoadOverlayFonts();
 #endif
 

@@ -149,6 +149,10 @@ TEST_F(DlcSyncTest, BrokenListsFailAndWriteNothing) {
       {{"p", {{"C:\\a", "x"}}}},
       {{"p", {{"\\\\srv\\s\\a", "x"}}}},
       {{"p", {{"a/./b", "x"}}}},
+      {{"p", {{"sub/nul.txt", "x"}}}},
+      {{"p", {{"a.bin.", "x"}}}},
+      {{"p", {{"Sub\\A.bin", "x"}, {"sub/a.BIN", "y"}}}},  // one file on Windows, fetched on every visit
+      {{"Cars", {}}, {"cars", {}}},
   };
   for (const auto& list : lists) {
     SCOPED_TRACE(list[0].name + " / " + (list[0].files.empty() ? "" : list[0].files[0].path));

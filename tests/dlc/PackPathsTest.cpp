@@ -13,11 +13,44 @@ TEST(PackPaths, ServerFolderName) {
 
 TEST(PackPaths, RelativePathTable) {
   const std::pair<const wchar_t*, bool> cases[] = {
-      {L"a.bin", true},  {L"sub/b.txt", true}, {L"sub\\deep\\c", true},   {L"..a", true},
-      {L"", false},      {L"/x", false},       {L"\\x", false},           {L"C:\\x", false},
-      {L"C:x", false},   {L"a:b", false},      {L"\\\\srv\\s\\x", false}, {L"//srv/s/x", false},
-      {L"..", false},    {L".", false},        {L"a/../b", false},        {L"./a", false},
-      {L"a\\..", false}, {L"a/./b", false},
+      {L"a.bin", true},
+      {L"sub/b.txt", true},
+      {L"sub\\deep\\c", true},
+      {L"..a", true},
+      {L"", false},
+      {L"/x", false},
+      {L"\\x", false},
+      {L"C:\\x", false},
+      {L"C:x", false},
+      {L"a:b", false},
+      {L"\\\\srv\\s\\x", false},
+      {L"//srv/s/x", false},
+      {L"..", false},
+      {L".", false},
+      {L"a/../b", false},
+      {L"./a", false},
+      {L"a\\..", false},
+      {L"a/./b", false},
+      // Devices with any extension or blanks before it, and names Windows would store without their tail.
+      {L"CON", false},
+      {L"sub/nul.txt", false},
+      {L"Aux.tar.gz", false},
+      {L"com0", false},
+      {L"LPT9.x", false},
+      {L"conin$", false},
+      {L"CONOUT$.log", false},
+      {L"prn .txt", false},
+      {L"a.", false},
+      {L"sub./a", false},
+      {L"a ", false},
+      {L"sub /a", false},
+      {L"console.txt", true},
+      {L"com10", true},
+      {L"lpt", true},
+      {L"nul_x", true},
+      {L".hidden", true},
+      {L"a b", true},
+      {L"a//b", true},
   };
   for (const auto& [path, safe] : cases) {
     EXPECT_EQ(IsSafeRelativePath(path), safe) << std::string(path, path + wcslen(path));
@@ -26,12 +59,18 @@ TEST(PackPaths, RelativePathTable) {
 
 TEST(PackPaths, PackNameTable) {
   const std::pair<const char*, bool> cases[] = {
-      {"cars", true}, {"Vito's cars", true}, {"con2", true},  {"", false},     {".", false},
-      {"..", false},  {"a.b", false},        {"a/b", false},  {"a\\b", false}, {"C:", false},
-      {"D:", false},  {"a|b", false},        {"a*", false},   {"a\"b", false}, {"CON", false},
-      {"nul", false}, {"Com1", false},       {"LPT9", false}, {"a\tb", false},
+      {"cars", true},  {"Vito's cars", true}, {"con2", true},    {"", false},     {".", false},     {"..", false},
+      {"a.b", false},  {"a/b", false},        {"a\\b", false},   {"C:", false},   {"D:", false},    {"a|b", false},
+      {"a*", false},   {"a\"b", false},       {"CON", false},    {"nul", false},  {"Com1", false},  {"LPT9", false},
+      {"a\tb", false}, {"com0", false},       {"CONIN$", false}, {"nul ", false}, {"cars ", false},
   };
   for (const auto& [name, safe] : cases) EXPECT_EQ(IsSafePackName(name), safe) << name;
+}
+
+TEST(PackPaths, IdentityIgnoresCaseAndSeparators) {
+  EXPECT_EQ(PathIdentity(L"Sub\\A.bin"), PathIdentity(L"sub/a.BIN"));
+  EXPECT_EQ(PathIdentity(L"a//b"), PathIdentity(L"A\\B"));
+  EXPECT_NE(PathIdentity(L"a/b"), PathIdentity(L"ab"));
 }
 
 TEST(PackPaths, InsideFolder) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -78,7 +79,8 @@ TEST_P(FrameRoad, ClientDrawsOntoEveryFrameOfTheGame) {
   // The launcher hands its environment to the game, which reads how to render from it.
   SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"30000");
   SetEnvironmentVariableW(L"QOR_STANDIN_SWAP_CHAIN", GetParam());
-  SetEnvironmentVariableW(L"QOR_STANDIN_SCREENSHOT_FRAME", L"20");
+  // Early, while the world still loads: the status screen is up from the first frame.
+  SetEnvironmentVariableW(L"QOR_STANDIN_SCREENSHOT_FRAME", L"3");
   test::LauncherFolder f(test::BuiltFile(QOR_CLIENT_DLL));
   const std::filesystem::path shot = f.gameExe.parent_path() / "frame.png";
   SetEnvironmentVariableW(L"QOR_STANDIN_SCREENSHOT", shot.wstring().c_str());
@@ -102,10 +104,13 @@ TEST_P(FrameRoad, ClientDrawsOntoEveryFrameOfTheGame) {
   const Png png = ReadStoredPng(test::ReadWholeFile(shot));
   ASSERT_GT(png.width, 300u);
   ASSERT_GT(png.height, 200u);
-  EXPECT_EQ(png.At(png.width - 20, png.height - 20), kClear);
-  EXPECT_EQ(png.At(17, 17), 0x0B0B0Bu) << "the logo's dark square";
-  EXPECT_EQ(png.At(16 + 30, 16 + 26), 0xDC2F2Cu) << "the red brim";
-  EXPECT_EQ(png.At(16 + 20, 16 + 45), 0xF2F2F2u) << "the light mark";
+  // Single player, the world still loading: the status screen covers the game, its logo centred above the brand.
+  EXPECT_EQ(png.At(png.width / 2, 5), 0x0B0B0Bu) << "the backdrop";
+  EXPECT_NE(png.At(png.width - 20, png.height - 20), kClear) << "nothing of the game shows through";
+  const uint32_t logoX = (png.width - 116 + 1) / 2;
+  const uint32_t logoY = static_cast<uint32_t>(std::lround(png.height / 2.0 - 200));
+  EXPECT_EQ(png.At(logoX + 54, logoY + 47), 0xDC2F2Cu) << "the red brim";
+  EXPECT_EQ(png.At(logoX + 36, logoY + 81), 0xF2F2F2u) << "the light mark";
 
   // Kept beside the test for the demo.
   const std::wstring keep = L"frame_road_" + std::wstring(GetParam()) + L".png";

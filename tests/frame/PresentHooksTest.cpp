@@ -14,16 +14,17 @@
 #include "client/runtime/FrameDriver.h"
 #include "platform/hook/HookEngine.h"
 #include "shared/Log.h"
+#include "shared/Logo.h"
 
 namespace qor::client {
 namespace {
 
 int g_frames = 0;
 
-// What the client's frame callback does for now: count, and draw the brand mark when there is an overlay.
+// Counts, and draws the logo in the top-left corner when there is an overlay.
 void CountingFrame() {
   ++g_frames;
-  if (ImGui::GetCurrentContext() != nullptr) DrawBrandMark();
+  if (ImGui::GetCurrentContext() != nullptr) DrawLogo(ImGui::GetForegroundDrawList(), ImVec2(16, 16), 64, 1.0f);
 }
 
 size_t LinesWith(const std::string& text) {

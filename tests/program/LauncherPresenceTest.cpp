@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "launcher/LauncherApp.h"
+#include "shared/Settings.h"
 #include "tests/peers/fake_discord/FakeDiscord.h"
 #include "tests/support/TempFolder.h"
 
@@ -51,6 +52,8 @@ TEST(LauncherPresence, ShownWhileNoGameRunsAndClearedWhileOneDoes) {
   options.discordPipePrefix = prefix;
   options.gameScan = [&] { return gameRuns; };
   options.clock = [&] { return now; };
+  // The master list asks a closed loopback port, not the internet.
+  WriteIniString((folder.path() / "qor.ini").wstring(), "launcher", "master_url", "http://127.0.0.1:9/servers");
   LauncherApp app(folder.path().wstring(), LauncherFonts{}, false, UpdaterOptions{}, options);
 
   app.Tick();

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "launcher/UpdateCleanup.h"
 #include "tests/support/TempFolder.h"
@@ -38,6 +46,35 @@ TEST(UpdateCleanup, SecondPassKeepsStagingAndAnEmptyUpdateFolderStaysWithoutALis
   EXPECT_FALSE(fs::exists(f / "update" / "stage"));
   EXPECT_TRUE(fs::exists(f / "update"));
 }
+
+#ifndef _WIN32
+// A disk that takes no more bytes while the list is rewritten: the paths still to delete stay listed.
+TEST(UpdateCleanup, AListThatCannotBeRewrittenIsKept) {
+  test::TempFolder folder;
+  const fs::path f = folder.path();
+  fs::create_directories(f / "busy.old");
+  Touch(f / "busy.old" / "inside");  // a folder with content cannot be removed
+  AppendPendingOld(f, {f / "busy.old", f / "gone.old"});
+  const std::string before = [&] {
+    std::ifstream in(PendingOldPath(f), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_FSIZE, &none);
+    CleanupAfterUpdate(f, true);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  std::ifstream in(PendingOldPath(f), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+  EXPECT_FALSE(fs::exists(PendingOldPath(f).string() + ".new"));
+}
+#endif
 
 #ifdef _WIN32
 TEST(UpdateCleanup, AFileStillHeldStaysListed) {

@@ -20,6 +20,13 @@ TEST(UpdateManifest, BadManifestsThrow) {
       R"({"version": "2", "files": [{"path": "a", "size": "12", "sha256": "x"}]})",
       R"({"version": "2", "files": [{"path": "a", "size": 1}]})",
       R"({"version": "2", "files": [)",
+      R"({"version": "2", "files": {"a": {"path": "a", "size": 1, "sha256": "x"}}})",
+      R"({"version": "2", "files": [{"path": "bin/nul.dll", "size": 1, "sha256": "x"}]})",
+      R"({"version": "2", "files": [{"path": "a.dll.", "size": 1, "sha256": "x"}]})",
+      // One path twice, also in other case or with the other separator.
+      R"({"version": "2", "files": [{"path": "a.dll", "size": 1, "sha256": "x"}, {"path": "a.dll", "size": 1, "sha256": "x"}]})",
+      R"({"version": "2", "files": [{"path": "a.dll", "size": 1, "sha256": "x"}, {"path": "A.DLL", "size": 1, "sha256": "x"}]})",
+      R"({"version": "2", "files": [{"path": "d/a", "size": 1, "sha256": "x"}, {"path": "d\\a", "size": 1, "sha256": "x"}]})",
   };
   for (const char* text : cases) EXPECT_ANY_THROW(ParseUpdateManifest(text)) << text;
 }

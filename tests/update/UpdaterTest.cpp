@@ -3,6 +3,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "launcher/UpdateCleanup.h"
 #include "launcher/Updater.h"
@@ -44,8 +46,13 @@ struct Service {
 
 class UpdaterTest : public testing::Test {
  protected:
+  UpdaterOptions Options() {
+    UpdaterOptions options;
+    options.openSession = [this] { return service_.Session(); };
+    return options;
+  }
   UpdaterStatus RunUpdate() {
-    Updater updater(folder_.path(), kUrl, {[this] { return service_.Session(); }, "qor_launcher.exe"});
+    Updater updater(folder_.path(), kUrl, Options());
     updater.Run();
     return updater.Snapshot();
   }
@@ -142,6 +149,37 @@ TEST_F(UpdaterTest, AFailedInstallRestoresEveryReplacedFile) {
   EXPECT_FALSE(fs::exists(folder_.path() / "one.dll.old"));
   EXPECT_EQ(ReadFile(folder_.path() / "two.dll"), "new two");  // had no earlier version
   EXPECT_EQ(ReadVersionFile(folder_.path()), "1.0");
+}
+
+TEST_F(UpdaterTest, AManifestNamingOneFileTwiceLeavesTheOriginal) {
+  WriteVersionFile(folder_.path(), "1.0");
+  WriteFile(folder_.path() / "bin" / "a.dll", "original");
+  Manifest("1.1", {Entry("bin/a.dll", "first"), Entry("bin\\\\a.dll", "second")});
+  Serve("bin/a.dll", "first");
+  Serve("bin%5Ca.dll", "second");
+  const UpdaterStatus status = RunUpdate();
+  EXPECT_EQ(status.state, UpdaterState::Failed);
+  EXPECT_EQ(status.errorCode, kBadManifest);
+  EXPECT_EQ(ReadFile(folder_.path() / "bin" / "a.dll"), "original");
+  EXPECT_EQ(service_.asked.size(), 1u);
+}
+
+TEST_F(UpdaterTest, AWorkerThatCannotStartLeavesTheUpdaterStartable) {
+  WriteVersionFile(folder_.path(), "1.0");
+  Manifest("1.0", {});
+  int starts = 0;
+  UpdaterOptions options = Options();
+  options.startThread = [&starts](std::function<void()> body) {
+    if (++starts == 1) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(body));
+  };
+  Updater updater(folder_.path(), kUrl, options);
+  EXPECT_THROW(updater.Start(), std::system_error);
+  EXPECT_FALSE(updater.Running());
+  updater.Start();
+  while (updater.Running()) std::this_thread::yield();
+  EXPECT_EQ(updater.Snapshot().state, UpdaterState::UpToDate);
+  EXPECT_EQ(starts, 2);
 }
 
 TEST_F(UpdaterTest, ManifestDownloadErrors) {

@@ -504,6 +504,7 @@ void StandinGame::BuildData() {
   At<uint8_t*>(sdsConfig, 0x10) = sdsGroup + 56;
 
   BuildCharacterWorld();
+  BuildCamera();
 }
 
 void StandinGame::Boot() {

@@ -50,6 +50,16 @@ struct StandinModel {
   uint8_t* wrapper = nullptr;
 };
 
+// The main camera: where it stands, its axes, the field of view (radians) and the aspect value.
+struct StandinCameraView {
+  float position[3] = {0, -12, 2};
+  float right[3] = {1, 0, 0};
+  float forward[3] = {0, 1, 0};
+  float up[3] = {0, 0, 1};
+  float fieldOfView = 1.0f;
+  float aspect = 16.0f / 9.0f;
+};
+
 struct StandinOptions {
   // Ticks after the free ride starts before the player stands somewhere other than the origin.
   int loadingTicks = 2;
@@ -102,6 +112,9 @@ class StandinGame {
   // The game's damage to a character: DoDamage with a message of the amount, type and attacker's game id.
   uintptr_t Damage(uint8_t* character, float amount, int32_t type, uint32_t attackerGameId);
 
+  // The camera manager's main camera (StandinCamera.cpp).
+  void SetCamera(const StandinCameraView& view);
+
   // Characters and models (StandinCharacters.cpp)
   // The character whose game name is `name` (its hash at +0x30), or null.
   uint8_t* FindNamed(const std::string& name);
@@ -143,6 +156,7 @@ class StandinGame {
  private:
   void BuildData();
   void BuildCharacterWorld();
+  void BuildCamera();
   void AdvanceCharacterWorld();
   void PutFunction(uintptr_t offset, const void* destination, bool conditionalFirst);
 
@@ -162,6 +176,7 @@ class StandinGame {
   std::map<uint8_t*, std::pair<int, int>> commands;  // character: last kind, count
   std::vector<void (*)()> moduleTicks;
   uint8_t* player = nullptr;
+  uint8_t* camera = nullptr;
   uint8_t* humanGroup = nullptr;
   uint8_t* carGroup = nullptr;
   uint8_t* sdsConfig = nullptr;

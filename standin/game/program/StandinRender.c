@@ -294,6 +294,7 @@ static DWORD WINAPI RenderThread(LPVOID unused) {
       if (pixels != NULL) HeapFree(GetProcessHeap(), 0, pixels);
       Say(saved ? "screenshot written" : "screenshot failed");
     }
+    StandinTakeShots(r, frames, g_log);
     Sleep(16);
   }
   StandinRendererDestroy(r);

@@ -40,6 +40,8 @@ int StandinRenderStart(HWND window, StandinSwapChainWay way, UINT shotFrame, con
                        StandinLogFunction log);
 /* The same with the way and the screenshot taken from the program's command line or environment. */
 int StandinRenderStartFromCommandLine(HWND window, StandinLogFunction log);
+/* The further screenshots of QOR_STANDIN_SCREENSHOTS that fall on this frame (StandinShots.c). */
+void StandinTakeShots(StandinRenderer* renderer, UINT frame, StandinLogFunction log);
 /* Stops and joins the render thread while keeping the calling window thread's messages moving. */
 void StandinRenderStop(void);
 

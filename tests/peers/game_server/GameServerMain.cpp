@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/peers/game_server/GameServerFront.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 
 namespace {
@@ -21,7 +22,9 @@ void Usage() {
   std::fprintf(stderr,
                "usage: qor_test_game_server [--port N] [--id N] [--reject REASON] [--player NAME]\n"
                "       [--around X Y Z] [--chat TEXT] [--resource NAME FOLDER] [--seconds S]\n"
-               "A resource folder's client.lua runs as its client script; its other files go to its pages.\n");
+               "       [--query NAME TAGS] [--pack NAME FOLDER]...\n"
+               "A resource folder's client.lua runs as its client script; its other files go to its pages.\n"
+               "--query answers the launcher's server query; --pack serves a folder as a content pack.\n");
 }
 
 }  // namespace
@@ -34,6 +37,9 @@ int main(int argc, char** argv) {
   std::vector<w::ResourceFile> files;  // client.lua first
   float around[3] = {0, 0, 0};
   double seconds = 60;
+  qor::test::QueryAnswer query;
+  bool answersQuery = false;
+  std::vector<qor::test::PackFolder> packs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool more = i + 1 < argc;
@@ -62,6 +68,13 @@ int main(int argc, char** argv) {
         const bool script = path == "client.lua";
         files.insert(script ? files.begin() : files.end(), w::ResourceFile{path, text.str(), script});
       }
+    } else if (arg == "--query" && i + 2 < argc) {
+      query.name = argv[++i];
+      query.tags = argv[++i];
+      answersQuery = true;
+    } else if (arg == "--pack" && i + 2 < argc) {
+      const std::string name = argv[++i];
+      packs.push_back(qor::test::ReadPackFolder(name, argv[++i]));
     } else if (arg == "--seconds" && more) {
       seconds = std::atof(argv[++i]);
     } else {
@@ -70,7 +83,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  qor::test::GameServerPeer server(port);
+  if (!player.empty()) query.players = 2;
+  qor::test::SetQueryAnswer(query);
+  qor::test::GameServerPeer server(port, answersQuery ? qor::test::AnswerQuery : nullptr);
   if (server.port() == 0) {
     std::fprintf(stderr, "[server] cannot listen\n");
     return 1;
@@ -81,6 +96,10 @@ int main(int argc, char** argv) {
     server.AnswerHelloWithWelcome(welcome);
   }
   std::vector<std::vector<uint8_t>> afterWelcome;
+  // The resource count first, as a server announces what it is about to send.
+  uint32_t totalBytes = 0;
+  for (const w::ResourceFile& file : files) totalBytes += static_cast<uint32_t>(file.bytes.size());
+  afterWelcome.push_back(w::BuildResourceCount(resource.empty() ? 0 : 1, totalBytes));
   const uint16_t playerId = static_cast<uint16_t>(welcome.id + 1);
   if (!player.empty()) afterWelcome.push_back(w::BuildPlayerJoined(playerId, player));
   if (!chat.empty()) afterWelcome.push_back(w::BuildChat(chat, 0xFFFFFF));
@@ -88,6 +107,12 @@ int main(int argc, char** argv) {
   // One client resource, sent as a manifest; the files go out when asked for.
   if (!resource.empty()) server.ServeResource(resource, files);
   server.SetObserver([&](const qor::test::ClientMessage& m) {
+    if (const auto answer = qor::test::AnswerPackMessage(packs, m.bytes)) {
+      server.Send(*answer);
+      if (m.id() == 'Q') std::printf("[server] pack list asked: %zu pack(s)\n", packs.size());
+      std::fflush(stdout);
+      return;
+    }
     if (const auto hello = w::ParseHello(m.bytes)) {
       std::printf("[server] hello from connection %d: version %u edition %u name '%s'\n", m.connection, hello->version,
                   hello->edition, hello->name.c_str());

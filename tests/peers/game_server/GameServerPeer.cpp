@@ -4,7 +4,7 @@
 
 namespace qor::test {
 
-GameServerPeer::GameServerPeer(uint16_t port) {
+GameServerPeer::GameServerPeer(uint16_t port, ENetInterceptCallback intercept) {
   enet_initialize();
   ENetAddress address{};
   enet_address_set_host_ip(&address, "127.0.0.1");
@@ -12,6 +12,7 @@ GameServerPeer::GameServerPeer(uint16_t port) {
   host_ = enet_host_create(&address, 8, 2, 0, 0);
   if (host_ == nullptr) return;
   port_ = host_->address.port;
+  host_->intercept = intercept;
   thread_ = std::thread([this] { Run(); });
 }
 

@@ -32,7 +32,8 @@ class GameServerPeer {
   enum class HelloAnswer { Welcome, Reject, Nothing };
 
   // Serves ENet on 127.0.0.1 at the port (0: a free one), on a thread of its own.
-  explicit GameServerPeer(uint16_t port = 0);
+  // `intercept` sees every datagram first (the query protocol shares the port).
+  explicit GameServerPeer(uint16_t port = 0, ENetInterceptCallback intercept = nullptr);
   ~GameServerPeer();
   GameServerPeer(const GameServerPeer&) = delete;
   GameServerPeer& operator=(const GameServerPeer&) = delete;

@@ -1,4 +1,4 @@
-#include "launcher/LauncherSettings.h"
+#include "launcher/HostPort.h"
 
 namespace qor::launcher {
 namespace {

@@ -1,0 +1,42 @@
+#pragma once
+// The chat at the lower left: the server's lines fading when idle, and an input line opened with T.
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "client/runtime/ChatHistory.h"
+
+struct ImGuiInputTextCallbackData;
+
+namespace qor::client {
+
+class OverlayPlatform;
+
+class ChatWindow {
+ public:
+  using Send = std::function<void(const std::string& text)>;
+
+  explicit ChatWindow(ChatTimings timings = {}) : history_(timings) {}
+
+  // Arrival time is ImGui's clock, 0 without a context.
+  void PushLine(std::string text, uint32_t colour);
+  // Needs a current ImGui frame.
+  void Draw(bool inputWantedElsewhere, const Send& send, OverlayPlatform& platform);
+
+  bool open() const { return open_; }
+  const ChatHistory& history() const { return history_; }
+
+ private:
+  static int InputFilter(ImGuiInputTextCallbackData* data);
+
+  ChatHistory history_;
+  bool open_ = false;
+  int framesSinceOpening_ = 0;
+  double openingTime_ = 0;
+  bool justOpened_ = false;
+  bool tDown_ = false;
+  std::array<char, 256> input_{};
+};
+
+}  // namespace qor::client

@@ -1,0 +1,54 @@
+#include "client/runtime/ConsoleWindow.h"
+
+#include <imgui.h>
+
+#include <string>
+#include <vector>
+
+#include "client/runtime/ChatHistory.h"
+#include "client/runtime/ClientTexts.h"
+#include "shared/Log.h"
+
+namespace qor::client {
+
+void ConsoleWindow::Draw() {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(display.x * 0.02f, display.y * 0.03f), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(display.x * 0.55f, display.y * 0.45f), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowBgAlpha(0.85f);
+  // One identity in every language.
+  const std::string title = std::string(Tr(ClientText::kConsoleTitle)) + "###qor_console";
+  if (!ImGui::Begin(title.c_str(), &open_, ImGuiWindowFlags_NoCollapse)) {
+    ImGui::End();
+    return;
+  }
+  ImGui::SetNextItemWidth(-1);
+  ImGui::InputTextWithHint("##filter", Tr(ClientText::kConsoleFilterHint), filter_.data(), filter_.size());
+  if (ImGui::BeginChild("##lines", ImVec2(0, 0), ImGuiChildFlags_None, ImGuiWindowFlags_HorizontalScrollbar)) {
+    const bool atBottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 5.0f;
+    const std::string_view filter(filter_.data());
+    const std::vector<std::string> lines = GetRecentLogLines(1000);
+    std::vector<const std::string*> shown;
+    shown.reserve(lines.size());
+    for (const std::string& line : lines) {
+      if (PassesConsoleFilter(line, filter)) shown.push_back(&line);
+    }
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(shown.size()));
+    while (clipper.Step()) {
+      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+        const std::string& line = *shown[static_cast<size_t>(i)];
+        const ConsoleLineKind kind = ClassifyConsoleLine(line);
+        if (kind == ConsoleLineKind::Error) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
+        if (kind == ConsoleLineKind::Script) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.6f, 0.85f, 1.0f, 1.0f));
+        ImGui::TextUnformatted(line.data(), line.data() + line.size());
+        if (kind != ConsoleLineKind::Plain) ImGui::PopStyleColor();
+      }
+    }
+    if (atBottom) ImGui::SetScrollHereY(1.0f);
+  }
+  ImGui::EndChild();
+  ImGui::End();
+}
+
+}  // namespace qor::client

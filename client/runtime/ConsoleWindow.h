@@ -1,0 +1,20 @@
+#pragma once
+// The client console (F11): the log's recent lines with a filter and colours for errors and script lines.
+
+#include <array>
+
+namespace qor::client {
+
+class ConsoleWindow {
+ public:
+  bool open() const { return open_; }
+  void Toggle() { open_ = !open_; }
+  // Needs a current ImGui frame; its close button closes it.
+  void Draw();
+
+ private:
+  bool open_ = false;
+  std::array<char, 64> filter_{};
+};
+
+}  // namespace qor::client

@@ -1,0 +1,314 @@
+// The overlay's frames in process, on a headless ImGui: keys, chat input, status banner, nameplates and labels.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/runtime/ChatWindow.h"
+#include "client/runtime/NetClient.h"
+#include "client/runtime/Overlay.h"
+#include "client/runtime/Protocol.h"
+#include "tests/overlay/OverlayHarness.h"
+#include "tests/peers/game_server/GameServerPeer.h"
+#include "tests/peers/game_server/GameServerWire.h"
+
+namespace qor::client {
+namespace {
+
+namespace w = qor::test::wire;
+constexpr int64_t kMs = 1'000'000;
+
+class OverlayFrames : public ::testing::Test {
+ protected:
+  OverlayFrames() {
+    OverlayOptions options;
+    options.steadyClock = [this] { return now; };
+    options.platform = std::make_unique<test::HeldKeys>(&keys, &foregroundOurs, &opened);
+    overlay = std::make_unique<Overlay>(std::move(options));
+  }
+
+  // One frame of `ms` milliseconds.
+  void Frame(int64_t ms = 16) {
+    now += ms * kMs;
+    imgui.Begin(static_cast<float>(ms) / 1000.0f);
+    frame.game = &game;
+    overlay->Draw(frame);
+    background = ImGui::GetBackgroundDrawList()->VtxBuffer.Size;
+    imgui.End();
+  }
+
+  void Type(const char* text) {
+    for (const char* c = text; *c != 0; ++c) ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(*c));
+  }
+  void Press(ImGuiKey key) {
+    ImGui::GetIO().AddKeyEvent(key, true);
+    Frame();
+    ImGui::GetIO().AddKeyEvent(key, false);
+    Frame();
+  }
+  // T down and up, and the frame in which the input takes the keyboard focus.
+  void OpenChat() {
+    keys.insert(kKeyT);
+    Frame();
+    keys.erase(kKeyT);
+    Frame();
+    Frame();
+  }
+
+  test::HeadlessImGui imgui;
+  test::SceneGame game;
+  std::set<int> keys;
+  bool foregroundOurs = true;
+  std::vector<std::string> opened;
+  int64_t now = 10'000 * kMs;
+  OverlayFrame frame;
+  std::unique_ptr<Overlay> overlay;
+  int background = 0;
+};
+
+TEST_F(OverlayFrames, SinglePlayerBannerStaysUntilInWorldForItsHoldThenFades) {
+  game.inWorld = false;
+  for (int i = 0; i < 200; ++i) Frame();
+  EXPECT_FLOAT_EQ(overlay->banner().alpha(), 1.0f);
+  game.inWorld = true;
+  for (int i = 0; i < 14; ++i) Frame(100);
+  EXPECT_FLOAT_EQ(overlay->banner().alpha(), 1.0f) << "1.4 s in the world";
+  for (int i = 0; i < 8; ++i) Frame(100);
+  EXPECT_FLOAT_EQ(overlay->banner().alpha(), 0.0f) << "held 1.5 s, faded in 0.6 s";
+}
+
+TEST_F(OverlayFrames, F11TogglesTheConsoleOnEachPressOnly) {
+  keys.insert(kKeyF11);
+  Frame();
+  EXPECT_TRUE(overlay->consoleOpen());
+  Frame();
+  EXPECT_TRUE(overlay->consoleOpen()) << "held down is one press";
+  keys.clear();
+  Frame();
+  keys.insert(kKeyF11);
+  Frame();
+  EXPECT_FALSE(overlay->consoleOpen());
+}
+
+TEST_F(OverlayFrames, TOpensTheChatOnlyForOurWindowAndNotOverTheConsole) {
+  foregroundOurs = false;
+  OpenChat();
+  EXPECT_FALSE(overlay->chat().open()) << "another program is in front";
+  foregroundOurs = true;
+  keys.insert(kKeyF11);
+  Frame();
+  keys.clear();
+  OpenChat();
+  EXPECT_FALSE(overlay->chat().open()) << "the console has the input";
+  keys.insert(kKeyF11);
+  Frame();
+  keys.clear();
+  OpenChat();
+  EXPECT_TRUE(overlay->chat().open());
+  ASSERT_FALSE(game.captures.empty());
+  EXPECT_TRUE(game.captures.back()) << "the game loses the input while the chat is open";
+}
+
+// The chat window alone, with the send function the test holds.
+class ChatInput : public ::testing::Test {
+ protected:
+  void Frame(float seconds = 0.016f) {
+    imgui.Begin(seconds);
+    chat.Draw(
+        elsewhere, [this](const std::string& text) { sent.push_back(text); }, keys);
+    imgui.End();
+  }
+  void Type(const char* text) {
+    for (const char* c = text; *c != 0; ++c) ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(*c));
+    Frame();
+  }
+  void Press(ImGuiKey key) {
+    ImGui::GetIO().AddKeyEvent(key, true);
+    Frame();
+    ImGui::GetIO().AddKeyEvent(key, false);
+    Frame();
+  }
+  // T down and up, and the frame in which the input takes the keyboard focus.
+  void Open() {
+    down.insert(kKeyT);
+    Frame();
+    down.erase(kKeyT);
+    Frame();
+    Frame();
+  }
+
+  test::HeadlessImGui imgui;
+  std::set<int> down;
+  bool ours = true;
+  std::vector<std::string> openedSites;
+  test::HeldKeys keys{&down, &ours, &openedSites};
+  bool elsewhere = false;
+  ChatWindow chat;
+  std::vector<std::string> sent;
+};
+
+TEST_F(ChatInput, TheOpeningKeysLetterIsDroppedAndTheLineGoesOutOnEnter) {
+  Open();
+  ASSERT_TRUE(chat.open());
+  // The character of the key that opened the chat arrives after the key itself.
+  Type("t");
+  Type("hi %n%s");
+  Press(ImGuiKey_Enter);
+  EXPECT_FALSE(chat.open());
+  EXPECT_EQ(sent, std::vector<std::string>{"hi %n%s"});
+}
+
+TEST_F(ChatInput, ATypedTAfterASecondIsKept) {
+  Open();
+  Frame(1.5f);
+  Type("to");
+  Press(ImGuiKey_Enter);
+  EXPECT_EQ(sent, std::vector<std::string>{"to"});
+}
+
+TEST_F(ChatInput, EscapeClosesWithoutSendingAndAnEmptyLineIsNotSent) {
+  Open();
+  Type("draft");
+  Press(ImGuiKey_Escape);
+  EXPECT_FALSE(chat.open());
+  Open();
+  Press(ImGuiKey_Enter);
+  EXPECT_FALSE(chat.open()) << "reopening empties the input";
+  EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(ChatInput, InputWantedElsewhereKeepsItClosed) {
+  elsewhere = true;
+  Open();
+  EXPECT_FALSE(chat.open());
+}
+
+// Server text is drawn as it stands: a chat line full of format directives is held and drawn verbatim.
+TEST_F(ChatInput, FormatDirectivesInALineAreJustText) {
+  chat.PushLine("%n%n%n%s%s%x", 0xFF0000);
+  Frame();
+  ImGuiWindow* window = ImGui::FindWindowByName("##qor_chat");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->Active);
+  EXPECT_EQ(chat.history().lines().back().text, "%n%n%n%s%s%x");
+}
+
+// The overlay with a network client that joined a server over loopback: the server's chat line arrives in the
+// chat, and a line typed into the chat reaches the server.
+TEST_F(OverlayFrames, TheServersChatLineAppearsAndATypedLineReachesTheServer) {
+  test::GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  server.AnswerHelloWithWelcome(w::Welcome{});
+  server.SetAfterWelcome({w::BuildChat("Welcome %n to the server", 0x80FF80), w::BuildResourceCount(0, 0)});
+  NetClient net(&game, "Tester");
+  net.SetChatSink([this](const std::string& text, uint32_t colour) { overlay->PushChatLine(text, colour); });
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  frame.net = &net;
+  frame.serverHost = "127.0.0.1";
+  frame.port = server.port();
+  ASSERT_TRUE(server.WaitUntil([&] {
+    net.Service();
+    Frame();
+    return !overlay->chat().history().lines().empty();
+  }));
+  EXPECT_EQ(overlay->chat().history().lines().back().text, "Welcome %n to the server");
+  EXPECT_EQ(overlay->chat().history().lines().back().colour, 0x80FF80u);
+
+  OpenChat();
+  ASSERT_TRUE(overlay->chat().open());
+  Type("hello server");
+  Frame();
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, true);
+  Frame();
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, false);
+  ASSERT_TRUE(server.WaitUntil([&] {
+    net.Service();
+    for (const test::ClientMessage& m : server.Messages()) {
+      if (m.id() == static_cast<uint8_t>(ClientMsg::Chat)) return true;
+    }
+    return false;
+  }));
+  for (const test::ClientMessage& m : server.Messages()) {
+    if (m.id() != static_cast<uint8_t>(ClientMsg::Chat)) continue;
+    ASSERT_GE(m.bytes.size(), 3u);
+    EXPECT_EQ(std::string(m.bytes.begin() + 3, m.bytes.end()), "hello server");
+    EXPECT_TRUE(m.reliable);
+  }
+}
+
+// Nameplates and labels through the overlay's frame, on the background list once the banner is gone. "Bob" is
+// three glyphs, each drawn six times (five outline copies and the text): 72 vertices; a health bar is 8.
+TEST_F(OverlayFrames, NameplatesAndLabelsFollowDistanceSettingsAndTheBanner) {
+  test::GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  server.AnswerHelloWithWelcome(w::Welcome{});
+  server.SetAfterWelcome({w::BuildResourceCount(0, 0), w::BuildPlayerJoined(5, "Bob"),
+                          w::BuildPlayerStates({{5, w::Quantised(0, 100, 0)}})});
+  NetClient net(&game, "Tester");
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  frame.net = &net;
+  ASSERT_TRUE(server.WaitUntil([&] {
+    net.Service();
+    Frame();
+    return !net.remotePlayers().empty() && net.remotePlayers().begin()->second.streamedIn;
+  }));
+  game.characters[5] = Vec3{0, 10, -2.05f};
+  Frame();
+  EXPECT_EQ(background, 0) << "nothing under the full banner";
+  for (int i = 0; i < 25; ++i) Frame(100);
+  ASSERT_FLOAT_EQ(overlay->banner().alpha(), 0.0f);
+  EXPECT_EQ(background, 72);
+
+  struct Case {
+    const char* what;
+    float y;
+    bool names, bars;
+    int vertices;
+  };
+  const std::vector<Case> table = {{"at 50 m, fading", 50, true, false, 72},
+                                   {"at 61 m", 61, true, false, 0},
+                                   {"bars only", 10, false, true, 8},
+                                   {"names and bars", 10, true, true, 80},
+                                   {"neither", 10, false, false, 0}};
+  for (const Case& c : table) {
+    const std::vector<uint8_t> settings =
+        w::Bytes().U8(13).U8(1).U8(0).Str("").U8(c.names ? 1 : 0).U8(c.bars ? 1 : 0).U8(1).data;
+    net.HandlePacket(settings.data(), settings.size());
+    game.characters[5] = Vec3{0, c.y, -2.05f};
+    Frame();
+    EXPECT_EQ(background, c.vertices) << c.what;
+  }
+  game.characters.erase(5);
+  Frame();
+  EXPECT_EQ(background, 0) << "no character in the game";
+
+  game.characters[5] = Vec3{0, 10, -2.05f};
+  game.cameraReadable = false;
+  Frame();
+  EXPECT_EQ(background, 0) << "no camera, nothing projected";
+  game.cameraReadable = true;
+
+  const std::vector<uint8_t> namesOnly = w::Bytes().U8(13).U8(1).U8(0).Str("").U8(0).U8(0).U8(1).data;
+  net.HandlePacket(namesOnly.data(), namesOnly.size());
+  LabelData label;
+  label.text = "Bank";
+  label.position = {0, 20, 0};
+  net.AddScriptLabel(label);
+  Frame();
+  EXPECT_EQ(background, 96) << "four glyphs";
+  label.attached = 5;
+  label.position = {0, 0, 1};
+  net.AddScriptLabel(label);
+  Frame();
+  EXPECT_EQ(background, 192) << "one more, riding on Bob";
+  game.characters.erase(5);
+  Frame();
+  EXPECT_EQ(background, 96) << "the rider goes with its player";
+}
+
+}  // namespace
+}  // namespace qor::client

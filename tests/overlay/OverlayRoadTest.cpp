@@ -1,0 +1,71 @@
+// End to end: the launcher starts the stand-in game with the client loaded and a test game server set; keys sent
+// to the game's window from the X display open the chat, type a line and send it, and the server receives it,
+// while the game's DirectInput sees none of the typed keys.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "launcher/LaunchGame.h"
+#include "shared/Settings.h"
+#include "tests/peers/game_server/GameServerPeer.h"
+#include "tests/road/RoadProcess.h"
+
+namespace qor {
+namespace {
+
+namespace w = qor::test::wire;
+
+void X(const std::string& commands) {
+  std::string line = "/usr/bin/xdotool search --name \"^Mafia II: Definitive Edition$\" " + commands;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+      << line;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+std::string ChatOf(const std::vector<test::ClientMessage>& messages) {
+  for (const test::ClientMessage& m : messages) {
+    if (m.id() == 68 && m.bytes.size() >= 3) return std::string(m.bytes.begin() + 3, m.bytes.end());
+  }
+  return "";
+}
+
+TEST(OverlayRoad, KeysOpenTheChatTypeALineAndTheServerGetsIt) {
+  test::GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  server.AnswerHelloWithWelcome(w::Welcome{});
+  server.SetAfterWelcome({w::BuildResourceCount(0, 0), w::BuildChat("Welcome to the road", 0x80FF80)});
+  SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"40000");
+  test::LauncherFolder f(test::BuiltFile(QOR_CLIENT_DLL));
+  WriteIniString(f.ini.wstring(), "server", "host", "127.0.0.1");
+  WriteIniString(f.ini.wstring(), "server", "port", std::to_string(server.port()));
+  const launcher::LaunchResult r = launcher::LaunchGame(f.gameExe.wstring(), f.client.wstring());
+  test::GameProcess game(r.processId);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(test::WaitForText(f.clientLog, "[client] joined the server", std::chrono::milliseconds(20000)))
+      << test::ReadWholeFile(f.clientLog);
+  ASSERT_TRUE(test::WaitForText(f.gameLog, "input: DirectInput keyboard and mouse ready"))
+      << test::ReadWholeFile(f.gameLog);
+
+  // Held as a person holds a key, so a frame sees it down; one chain, since Wine does not wait for xdotool.
+  X("windowfocus --sync keydown t sleep 0.2 keyup t sleep 1 type --delay 50 --args 1 \"hello road\" sleep 0.5 key "
+    "Return");
+  ASSERT_TRUE(server.WaitUntil([&] { return !ChatOf(server.Messages()).empty(); }, std::chrono::seconds(10)))
+      << test::ReadWholeFile(f.clientLog) << test::ReadWholeFile(f.gameLog);
+  EXPECT_EQ(ChatOf(server.Messages()), "hello road") << "the key that opened the chat typed nothing";
+
+  // The letters typed while the chat was open never reached the game (H is item 0x23, R 0x13).
+  const std::string gameLog = test::ReadWholeFile(f.gameLog);
+  EXPECT_EQ(gameLog.find("input: DirectInput key item 0x23 down"), std::string::npos) << gameLog;
+  EXPECT_EQ(gameLog.find("input: DirectInput key item 0x13 down"), std::string::npos) << gameLog;
+}
+
+}  // namespace
+}  // namespace qor

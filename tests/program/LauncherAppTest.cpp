@@ -1,0 +1,185 @@
+// The launcher object against real services on loopback: the UDP query responder, the ENet pack server,
+// the stand-in game started with the client library.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "launcher/LauncherApp.h"
+#include "launcher/LauncherTexts.h"
+#include "shared/Enet.h"
+#include "shared/Settings.h"
+#include "tests/peers/pack_server/PackServer.h"
+#include "tests/peers/query_responder/QueryResponder.h"
+#include "tests/program/LauncherPaths.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+
+namespace qor::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+template <typename Done>
+bool WaitFor(Done done, std::chrono::milliseconds timeout = 10s) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+class LauncherAppTest : public testing::Test {
+ protected:
+  LauncherAppTest() {
+    // No service may leave the machine: the master list and the update service are a closed loopback port.
+    WriteIniString(ini_, "launcher", "master_url", "http://127.0.0.1:9/servers");
+    WriteIniString(ini_, "launcher", "update_url", "http://127.0.0.1:9/qor-client.json");
+  }
+  std::unique_ptr<LauncherApp> Open(
+      UpdaterOptions updater = {}, std::function<double()> frameClock = [] { return 0.0; }) {
+    LauncherAppOptions options;
+    options.discordPipePrefix = R"(\\.\pipe\qor-app-test-none-)";
+    options.gameScan = [] { return false; };
+    options.frameClock = std::move(frameClock);
+    options.steamRegistryKey = L"Software\\qor-tests\\no-steam";
+    options.packSync.listTimeout = 3s;
+    options.packSync.connectTimeout = 2s;
+    return std::make_unique<LauncherApp>(folder_.path().wstring(), LauncherFonts{}, false, std::move(updater), options);
+  }
+  fs::path InstallGame() {
+    const fs::path game = folder_.path() / "game" / "Mafia II Definitive Edition.exe";
+    fs::create_directories(game.parent_path());
+    fs::copy_file(test::BuiltStandinGamePath(), game);
+    fs::copy_file(test::BuiltClientPath(), folder_.path() / "qor_client_de.dll");
+    WriteIniString(ini_, "launcher", "de_path", PathToUtf8(game.wstring()));
+    return game;
+  }
+
+  qor::test::TempFolder folder_;
+  std::wstring ini_ = (folder_.path() / "qor.ini").wstring();
+};
+
+TEST_F(LauncherAppTest, TheFavouritesTabQueriesTheDefaultAndTheSavedFavourites) {
+  peers::QueryResponder responder;
+  peers::ResponderPlan plan;
+  plan.protocol = 35;
+  plan.name = "Empire ## Bay";
+  plan.tags = "freeroam, cars";
+  responder.SetPlan(plan);
+  auto app = Open();
+  EXPECT_EQ(app->Settings().favorites, std::vector<std::string>{kDefaultFavorite});
+  app->AddFavorite(responder.address());
+  EXPECT_EQ(ReadIniString(ini_, "launcher", "favorite1", ""), responder.address());
+  app->ShowTab(kTabFavorites);
+  ASSERT_TRUE(WaitFor([&] {
+    const auto rows = app->Servers();
+    return rows.size() == 2 && rows[1].status == kQueryAnswered;
+  }));
+  const ServerInfo row = app->Servers()[1];
+  EXPECT_EQ(row.name, "Empire ## Bay");
+  EXPECT_EQ(row.tags, "freeroam, cars");
+
+  // Back on the internet tab the query gets the master list's addresses (none: it does not answer).
+  app->ShowTab(kTabInternet);
+  EXPECT_TRUE(app->Servers().empty());
+  app.reset();
+  EXPECT_EQ(Open()->Settings().favorites, (std::vector<std::string>{kDefaultFavorite, responder.address()}));
+}
+
+TEST_F(LauncherAppTest, PlayIsRefusedInTheGuardsOrder) {
+  WriteIniString(ini_, "player", "name", "");  // reads as the default
+  auto app = Open();
+  app->SetNick("");
+  app->Play("", kDefaultServerPort);
+  EXPECT_EQ(app->StatusText(), Tr(LauncherText::kEnterNickname));
+  EXPECT_TRUE(app->StatusIsError());
+  EXPECT_EQ(app->Screen(), kScreenSettings);
+
+  // A nickname is cut to 24 bytes, never inside a character: 25 bytes lose their last letter whole.
+  app->SetNick("\xD0\x92\xD0\xB8\xD1\x82\xD0\xBE \xD0\xA1\xD0\xBA\xD0\xB0\xD0\xBB\xD0\xB5\xD1\x82\xD1\x82\xD0\xB0");
+  EXPECT_EQ(app->Settings().nick,
+            "\xD0\x92\xD0\xB8\xD1\x82\xD0\xBE \xD0\xA1\xD0\xBA\xD0\xB0\xD0\xBB\xD0\xB5\xD1\x82\xD1\x82");
+  EXPECT_EQ(ReadIniString(ini_, "player", "name", ""), app->Settings().nick);
+
+  app->Play("127.0.0.1", 1);
+  EXPECT_EQ(app->StatusText(), Tr(LauncherText::kSetGamePath));
+  EXPECT_FALSE(app->ServerFilesShown());
+}
+
+TEST_F(LauncherAppTest, PlayDownloadsThePacksThenStartsTheGameOnce) {
+  EnetGuard enet;
+  qor::test::PackServer server;
+  server.SetPacks({{"cars", {{"car.sds", std::string(200000, 'c')}}}});
+  InstallGame();
+  SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"6000");
+  auto app = Open();
+  app->Play("127.0.0.1", server.port());
+  EXPECT_TRUE(app->ServerFilesShown());
+  ASSERT_TRUE(WaitFor([&] { return !app->PollDlcSync(); }, 60s)) << app->PackStatus().error;
+  EXPECT_EQ(app->StatusText(), TrFormat(LauncherText::kConnectingTo, "127.0.0.1", server.port())) << app->StatusText();
+  const fs::path packs = folder_.path() / "dlc" / ("127.0.0.1_" + std::to_string(server.port()));
+  EXPECT_EQ(qor::test::ReadFile(packs / "cars" / "car.sds"), std::string(200000, 'c'));
+  EXPECT_EQ(fs::path(Utf8ToPath(ReadIniString(ini_, "dlc", "dir", ""))), packs);
+  EXPECT_EQ(ReadIniString(ini_, "server", "port", ""), std::to_string(server.port()));
+  ASSERT_NE(app->GameProcessId(), 0u);
+
+  // While that game runs, Play only says so.
+  ASSERT_TRUE(app->IsGameRunning());
+  app->Play("127.0.0.1", server.port());
+  EXPECT_EQ(app->StatusText(), Tr(LauncherText::kAlreadyRunning));
+  EXPECT_FALSE(app->ServerFilesShown());
+
+  HANDLE game = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, app->GameProcessId());
+  ASSERT_NE(game, nullptr);
+  if (WaitForSingleObject(game, 20000) == WAIT_TIMEOUT) TerminateProcess(game, 1);
+  CloseHandle(game);
+  EXPECT_FALSE(app->IsGameRunning());
+}
+
+TEST_F(LauncherAppTest, AFailedPackSyncLeavesTheScreenWithTheError) {
+  InstallGame();
+  auto app = Open();
+  app->Play("127.0.0.1", 9);  // nothing answers ENet there
+  ASSERT_TRUE(WaitFor([&] { return !app->PollDlcSync(); }, 30s));
+  EXPECT_EQ(app->StatusText(), TrFormat(LauncherText::kPackFailed, "the server doesn't answer"));
+  EXPECT_TRUE(app->StatusIsError());
+  EXPECT_EQ(app->GameProcessId(), 0u);
+}
+
+// A failure while checking says nothing; the updater runs again once 600 s of the frame clock have passed.
+TEST_F(LauncherAppTest, TheUpdaterRunsAgainAfterItsIntervalAndACheckFailureStaysQuiet) {
+  WriteVersionFile(folder_.path(), "1.0");
+  std::atomic<int> sessions{0};
+  UpdaterOptions updater;
+  updater.openSession = [&sessions] {
+    ++sessions;
+    return HttpFetch([](const std::string&, const BodySink&) { return std::string("no answer (12029)"); });
+  };
+  double now = 0;
+  auto app = Open(updater, [&now] { return now; });
+  const auto settled = [&] {
+    app->PollUpdater();
+    return sessions == 1 && app->StatusText().empty();
+  };
+  ASSERT_TRUE(WaitFor(settled));
+  now = 599;
+  app->PollUpdater();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(sessions, 1);
+  now = 600;
+  ASSERT_TRUE(WaitFor([&] {
+    app->PollUpdater();
+    return sessions == 2;
+  }));
+  EXPECT_EQ(app->StatusText(), "");
+}
+
+}  // namespace
+}  // namespace qor::launcher
