@@ -56,7 +56,7 @@ target_compile_definitions(qor_dep_fmt INTERFACE FMT_HEADER_ONLY)
 add_library(qor::fmt ALIAS qor_dep_fmt)
 
 # Undefined-behaviour checks are for our own code; the libraries keep their address checks.
-if(QOR_SANITIZE)
+if(QOR_SANITIZE OR QOR_FUZZ)
   foreach(dep qor_dep_enet qor_dep_lua qor_dep_imgui)
     target_compile_options(${dep} PRIVATE -fno-sanitize=undefined)
   endforeach()

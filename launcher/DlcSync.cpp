@@ -76,7 +76,7 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
     std::string name = reader.ReadString(64);
     const uint16_t fileCount = reader.ReadU16();
     if (!reader.ok() || !IsSafePackName(name)) return std::nullopt;
-    if (!seen.insert(PathIdentity(PathFromUtf8(name).wstring())).second) return std::nullopt;
+    if (!seen.insert(PathIdentity(WideFromPath(PathFromUtf8(name)))).second) return std::nullopt;
     const fs::path packFolder = serverFolder / PathFromAnsi(name);
     for (uint16_t f = 0; f < fileCount; ++f) {
       PackFile file;
@@ -87,8 +87,8 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
       const std::string digest = reader.ReadBytes(32);
       if (!reader.ok()) return std::nullopt;
       const fs::path relative = PathFromUtf8(GenericPath(file.relativePath));
-      if (!IsSafeRelativePath(relative.wstring())) return std::nullopt;
-      if (!seen.insert(PathIdentity((PathFromUtf8(name) / relative).wstring())).second) return std::nullopt;
+      if (!IsSafeRelativePath(WideFromPath(relative))) return std::nullopt;
+      if (!seen.insert(PathIdentity(WideFromPath(PathFromUtf8(name) / relative))).second) return std::nullopt;
       file.localPath = (packFolder / relative).lexically_normal();
       if (!IsInsideFolder(packFolder, file.localPath)) return std::nullopt;
       std::copy(digest.begin(), digest.end(), reinterpret_cast<char*>(file.sha256.data()));

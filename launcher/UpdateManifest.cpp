@@ -44,8 +44,8 @@ UpdateManifest ParseUpdateManifest(std::string_view text) {
     std::string generic = file.path;  // '\' separates on Windows; keep it so everywhere
     std::replace(generic.begin(), generic.end(), '\\', '/');
     file.widePath = PathFromUtf8(generic);
-    if (!IsSafeRelativePath(file.widePath.wstring())) throw std::runtime_error("bad path " + file.path);
-    if (!seen.insert(PathIdentity(file.widePath.wstring())).second) {
+    if (!IsSafeRelativePath(WideFromPath(file.widePath))) throw std::runtime_error("bad path " + file.path);
+    if (!seen.insert(PathIdentity(WideFromPath(file.widePath))).second) {
       throw std::runtime_error("path listed twice " + file.path);
     }
     file.size = ReadSize(entry.at("size"));

@@ -28,4 +28,6 @@ std::filesystem::path PathFromUtf8(std::string_view text) { return Utf8ToWide(te
 
 std::string Utf8FromPath(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
 
+std::wstring WideFromPath(const std::filesystem::path& path) { return path.native(); }
+
 }  // namespace qor

@@ -15,6 +15,7 @@
 #include "platform/hook/HookEngine.h"
 #include "shared/Log.h"
 #include "shared/Logo.h"
+#include "tests/support/OwnProcess.h"
 
 namespace qor::client {
 namespace {
@@ -69,75 +70,17 @@ Image ReadBack(StandinRenderer* renderer) {
 
 constexpr uint32_t kClear = STANDIN_CLEAR_RED << 16 | STANDIN_CLEAR_GREEN << 8 | STANDIN_CLEAR_BLUE;
 
-std::string CurrentTestName() {
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(test->test_suite_name()) + "." + test->name();
-}
-
-// The DXGI hooks are the process's for good: the first factory, the hooked Present functions, the overlay. So
-// each case needs a process of its own, and starts one: this program again, with only this case.
-bool InChildOfThisCase() {
-  wchar_t name[512];
-  const DWORD n = GetEnvironmentVariableW(L"QOR_PRESENT_HOOKS_CASE", name, 512);
-  const std::string current = CurrentTestName();
-  return n > 0 && n < 512 && std::wstring(name) == std::wstring(current.begin(), current.end());
-}
-
-void RunInChildProcess() {
-  const std::string current = CurrentTestName();
-  wchar_t self[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-  std::wstring command =
-      L"\"" + std::wstring(self) + L"\" --gtest_filter=" + std::wstring(current.begin(), current.end());
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  ASSERT_TRUE(CreatePipe(&read, &write, &inherit, 0));
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = write;
-  startup.hStdError = write;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION child{};
-  SetEnvironmentVariableW(L"QOR_PRESENT_HOOKS_CASE", std::wstring(current.begin(), current.end()).c_str());
-  const BOOL started =
-      CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
-  SetEnvironmentVariableW(L"QOR_PRESENT_HOOKS_CASE", nullptr);
-  CloseHandle(write);
-  if (!started) CloseHandle(read);
-  ASSERT_TRUE(started);
-  std::string output;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
-  CloseHandle(read);
-  WaitForSingleObject(child.hProcess, INFINITE);
-  DWORD code = 1;
-  GetExitCodeProcess(child.hProcess, &code);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
-  EXPECT_EQ(code, 0u) << output;
-  // A filter that matched nothing would pass as well.
-  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-}
-
+// The DXGI hooks are the process's for good (the first factory, the hooked Present functions, the overlay),
+// so each case runs in a process of its own.
 class PresentHooksTest : public ::testing::TestWithParam<StandinSwapChainWay> {
  protected:
   void SetUp() override {
-    if (!InChildOfThisCase()) return;
+    if (!test::InOwnProcessOfThisCase()) return;
     const hook::HookStatus status = hook::InitializeHooks();
     ASSERT_EQ(status, hook::HookStatus::Ok) << "a fresh process starts the hook engine";
     g_frames = 0;
   }
 };
-
-// The body of a case runs in its child; the parent only starts it and reads its result.
-#define QOR_IN_OWN_PROCESS()  \
-  if (!InChildOfThisCase()) { \
-    RunInChildProcess();      \
-    return;                   \
-  }
 
 // Each way of making a swap chain is learnt through its factory, its present is hooked, and every present
 // runs one whole overlay frame that leaves the logo on the game's frame.

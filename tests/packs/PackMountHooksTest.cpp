@@ -9,6 +9,7 @@
 #include "client/game/PackMountHooks.h"
 #include "platform/hook/HookEngine.h"
 #include "shared/ModuleDirectory.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/TempFolder.h"
 
 namespace qor::client {
@@ -37,8 +38,9 @@ std::vector<std::wstring> ListW(const std::wstring& search) {
   return names;
 }
 
-// The game's file functions, hooked for real in this process: one case, since hooks stay.
+// The game's file functions, hooked for real: the hooks stay, so each case has a process of its own.
 TEST(PackMountHooks, TheGameReadsAndListsPacksThroughItsDlcsFolder) {
+  QOR_IN_OWN_PROCESS();
   ASSERT_EQ(hook::InitializeHooks(), hook::HookStatus::Ok);
   test::TempFolder packs;
   fs::create_directories(packs.path() / "My Pack-2" / "data");
@@ -102,6 +104,7 @@ TEST(PackMountHooks, TheGameReadsAndListsPacksThroughItsDlcsFolder) {
 
 // Nothing to mount leaves the game's file functions as they are: not one byte of them is rewritten.
 TEST(PackMountHooks, NoPacksMountNothingAndHookNothing) {
+  QOR_IN_OWN_PROCESS();
   ASSERT_EQ(hook::InitializeHooks(), hook::HookStatus::Ok);
   const auto* createFile =
       reinterpret_cast<const uint8_t*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CreateFileW"));

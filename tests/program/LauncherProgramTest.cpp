@@ -40,6 +40,10 @@ class LauncherProgramTest : public testing::Test {
   void SetUp() override {
     exe_ = folder_.path() / "qor_launcher.exe";
     std::filesystem::copy_file(test::BuiltLauncherPath(), exe_);
+    // The window asks the master list and the update service at start: keep both on a closed loopback port.
+    const std::wstring ini = (folder_.path() / "qor.ini").wstring();
+    WriteIniString(ini, "launcher", "master_url", "http://127.0.0.1:9/servers");
+    WriteIniString(ini, "launcher", "update_url", "http://127.0.0.1:9/qor-client.json");
   }
   void TearDown() override {
     if (process_.hProcess != nullptr) {

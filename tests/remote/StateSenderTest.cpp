@@ -222,6 +222,19 @@ struct Joined {
     }
     return ids;
   }
+  // The server's count once nothing more has arrived for 100 ms: what was in flight has landed.
+  size_t SettledCount() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    size_t count = Messages().size();
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      net.Service();
+      const size_t arrived = Messages().size();
+      if (arrived == count) break;
+      count = arrived;
+    }
+    return count;
+  }
   std::vector<ClientMessage> Messages() {
     std::vector<ClientMessage> out;
     for (ClientMessage& m : server.Messages()) {
@@ -362,14 +375,10 @@ TEST(StateSender, LeavingTheWorldStopsTheTickAndANewConnectionStartsAfresh) {
   j.game.inWorld = false;
   j.Tick();
   EXPECT_TRUE(LogHas("[client] local player left the world"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  j.net.Service();
-  const size_t before = j.Messages().size();
+  const size_t before = j.SettledCount();
   j.Tick();
   j.Tick();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  j.net.Service();
-  EXPECT_EQ(j.Messages().size(), before);
+  EXPECT_EQ(j.SettledCount(), before);
   j.game.inWorld = true;
 
   // A new connection: ready again, and the traffic character's details told again.

@@ -43,6 +43,8 @@ TEST(LauncherRestart, ReplacesItselfRestartsAndCleansUp) {
   WriteVersionFile(folder.path(), "1.0");
   WriteIniString((folder.path() / "qor.ini").wstring(), "launcher", "update_url",
                  service.Https("/restart/qor-client.json"));
+  // The window also asks the master list at start: keep it on a closed loopback port.
+  WriteIniString((folder.path() / "qor.ini").wstring(), "launcher", "master_url", "http://127.0.0.1:9/servers");
   // The new build: the same program with bytes after its image, so it differs on disk.
   const std::string build = test::ReadFile(exe) + std::string("\0qor build 1.1", 14);
   test::ServeFile("restart/qor_launcher.exe", build);

@@ -1,0 +1,55 @@
+// Paths and URLs from outside: a page's request URLs and file names as a server's resource gives them,
+// and the relative paths and pack names of a server's pack list or an update manifest.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "client/web/PageFiles.h"
+#include "client/web/PageOrigin.h"
+#include "launcher/PackPaths.h"
+#include "shared/NarrowPath.h"
+#include "shared/PathText.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace qor;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  // A page name, then the URL its page asks for.
+  const size_t split = input.find('\n');
+  const std::string_view page = input.substr(0, split);
+  const std::string_view url = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+
+  const client::PageRequest request = client::ClassifyPageRequest(url, page);
+  if (request.kind != client::PageRequest::Outside && !client::IsUnderPageOrigin(url)) std::abort();
+  if (request.kind == client::PageRequest::ThisPage) {
+    if (request.path.find_first_of("?#") != std::string::npos) std::abort();
+    const client::WebFileMap files{{request.path, "a"}, {"index.html", "b"}};
+    if (client::FindPageFile(files, request.path) == nullptr) std::abort();
+    client::MimeTypeForPath(request.path);
+  }
+  // A page's own URL is its page whatever its path, once the path has no '?' or '#'.
+  if (page.find('/') == std::string_view::npos) {
+    const std::string path(url.substr(0, url.find_first_of("?#")));
+    const client::PageRequest own = client::ClassifyPageRequest(client::PageUrl(page, path), page);
+    if (own.kind != client::PageRequest::ThisPage || own.path != path) std::abort();
+  }
+  if (const auto decoded = client::PercentDecode(input); decoded && decoded->size() > input.size()) std::abort();
+
+  const std::filesystem::path relative = PathFromUtf8(input);
+  const std::filesystem::path folder = std::filesystem::path("packs") / "server" / "pack";
+  if (launcher::IsSafeRelativePath(WideFromPath(relative)) &&
+      !launcher::IsInsideFolder(folder, (folder / relative).lexically_normal())) {
+    std::abort();
+  }
+  if (launcher::IsSafePackName(input) && !launcher::IsSafeRelativePath(std::wstring(input.begin(), input.end()))) {
+    std::abort();
+  }
+  const std::string server = launcher::ServerFolderName(input, 27015);
+  if (server.find_first_of("/\\:") != std::string::npos ||
+      !launcher::IsSafeRelativePath(std::wstring(server.begin(), server.end()))) {
+    std::abort();
+  }
+  ParentFolder(WideFromPath(relative));
+  return 0;
+}
