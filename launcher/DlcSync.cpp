@@ -2,15 +2,16 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "launcher/PackPaths.h"
-#include "shared/BinaryFile.h"
 #include "shared/ByteReader.h"
 #include "shared/ByteWriter.h"
 #include "shared/Enet.h"
@@ -33,11 +34,14 @@ struct PackFile {
   uint16_t packIndex = 0;
   uint16_t fileIndex = 0;
   std::string relativePath;  // UTF-8, as listed
-  fs::path localPath;
+  // Kept as its text: a path object holds each of its elements apart, which for thousands of
+  // files costs more memory than all else the download holds.
+  fs::path::string_type localPath;
   uint64_t size = 0;
   Sha256Digest sha256{};
   uint64_t bytesWritten = 0;
   uint64_t nextOffset = 0;  // the next chunk to request
+  bool present = false;     // something was at the local path when it was checked
   std::FILE* part = nullptr;
 };
 
@@ -46,7 +50,7 @@ struct PackList {
   std::vector<PackFile> files;
 };
 
-fs::path PartPath(const fs::path& path) {
+fs::path PartPath(const fs::path::string_type& path) {
   fs::path part = path;
   part += ".part";
   return part;
@@ -76,8 +80,11 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
     std::string name = reader.ReadString(64);
     const uint16_t fileCount = reader.ReadU16();
     if (!reader.ok() || !IsSafePackName(name)) return std::nullopt;
-    if (!seen.insert(PathIdentity(WideFromPath(PathFromUtf8(name)))).second) return std::nullopt;
-    const fs::path packFolder = serverFolder / PathFromAnsi(name);
+    const fs::path packName = PathFromAnsi(name);  // the folder it becomes, as the game side reads it
+    if (!seen.insert(PathIdentity(WideFromPath(packName))).second) return std::nullopt;
+    // No more than the bytes left can hold (a file takes at least 42), whatever the count says.
+    list.files.reserve(list.files.size() + std::min<size_t>(fileCount, reader.remaining() / 42));
+    const fs::path packFolder = serverFolder / packName;
     for (uint16_t f = 0; f < fileCount; ++f) {
       PackFile file;
       file.packIndex = p;
@@ -88,9 +95,10 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
       if (!reader.ok()) return std::nullopt;
       const fs::path relative = PathFromUtf8(GenericPath(file.relativePath));
       if (!IsSafeRelativePath(WideFromPath(relative))) return std::nullopt;
-      if (!seen.insert(PathIdentity(WideFromPath(PathFromUtf8(name) / relative))).second) return std::nullopt;
-      file.localPath = (packFolder / relative).lexically_normal();
-      if (!IsInsideFolder(packFolder, file.localPath)) return std::nullopt;
+      if (!seen.insert(PathIdentity(WideFromPath(packName / relative))).second) return std::nullopt;
+      const fs::path local = (packFolder / relative).lexically_normal();
+      if (!IsInsideFolder(packFolder, local)) return std::nullopt;
+      file.localPath = local.native();
       std::copy(digest.begin(), digest.end(), reinterpret_cast<char*>(file.sha256.data()));
       list.files.push_back(std::move(file));
     }
@@ -100,29 +108,44 @@ std::optional<PackList> ReadPackList(ByteReader& reader, const fs::path& serverF
   return list;
 }
 
-bool NeedsDownload(const PackFile& file) {
+bool NeedsDownload(PackFile& file) {
   std::error_code ec;
-  if (!fs::is_regular_file(file.localPath, ec)) return true;
+  const fs::file_status link = fs::symlink_status(file.localPath, ec);
+  file.present = fs::exists(link) || fs::is_symlink(link);
+  const fs::file_status status = fs::is_symlink(link) ? fs::status(file.localPath, ec) : link;
+  if (!fs::is_regular_file(status)) return true;
   const auto size = fs::file_size(file.localPath, ec);
   if (ec || size != file.size) return true;
   const auto digest = FileSha256(file.localPath);
   return !digest || *digest != file.sha256;
 }
 
-// Closes the ".part" file, checks its digest and gives it the final name.
+// Opened for reading too, so that its digest is read back through the same handle: opening each
+// file a second time costs more than hashing a small one.
+std::FILE* OpenPart(const fs::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"w+b");
+#else
+  return std::fopen(path.c_str(), "w+b");
+#endif
+}
+
+// Checks the digest of the ".part" file as written, closes it and gives it the final name.
 bool FinishPackFile(PackFile& file) {
+  std::optional<Sha256Digest> digest;
   if (file.part != nullptr) {
-    std::fclose(file.part);
+    if (std::fflush(file.part) == 0 && SeekTo(file.part, 0)) digest = StreamSha256(file.part);
+    if (std::fclose(file.part) != 0) digest.reset();
     file.part = nullptr;
   }
   const fs::path part = PartPath(file.localPath);
   std::error_code ec;
-  const auto digest = FileSha256(part);
   if (!digest || *digest != file.sha256) {
     fs::remove(part, ec);
     return false;
   }
-  fs::remove(file.localPath, ec);
+  // Where nothing was, there is nothing to delete; looking for a missing name is not cheap.
+  if (file.present) fs::remove(file.localPath, ec);
   fs::rename(part, file.localPath, ec);
   return !ec;
 }
@@ -137,7 +160,8 @@ void CleanUp(const fs::path& serverFolder, const PackList& list) {
   }
   for (const fs::path& stray : strays) fs::remove_all(stray, ec);
 
-  std::set<fs::path> listed;
+  // Views of the list's own paths: a copy of each would cost as much memory again.
+  std::set<std::basic_string_view<fs::path::value_type>> listed;
   for (const PackFile& file : list.files) listed.insert(file.localPath);
   for (const std::string& name : list.packs) {
     std::vector<fs::path> unlisted;
@@ -145,7 +169,9 @@ void CleanUp(const fs::path& serverFolder, const PackList& list) {
     for (fs::recursive_directory_iterator it(serverFolder / PathFromAnsi(name), walk), end; !walk && it != end;
          it.increment(walk)) {
       std::error_code type;
-      if (it->is_regular_file(type) && !listed.count(it->path().lexically_normal())) unlisted.push_back(it->path());
+      if (it->is_regular_file(type) && !listed.count(it->path().lexically_normal().native())) {
+        unlisted.push_back(it->path());
+      }
     }
     for (const fs::path& path : unlisted) fs::remove(path, ec);
   }
@@ -287,12 +313,20 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   CleanUp(serverFolder, *list);
 
   uint64_t bytesTotal = 0;
-  for (PackFile& file : list->files) {
+  std::vector<bool> needed(list->files.size());
+  for (size_t i = 0; i < list->files.size(); ++i) {
     if (cancel_) return;
-    if (!NeedsDownload(file)) continue;
-    bytesTotal = file.size > UINT64_MAX - bytesTotal ? UINT64_MAX : bytesTotal + file.size;
-    run.files.push_back(std::move(file));
+    needed[i] = NeedsDownload(list->files[i]);
+    if (needed[i])
+      bytesTotal = list->files[i].size > UINT64_MAX - bytesTotal ? UINT64_MAX : bytesTotal + list->files[i].size;
   }
+  // The files to fetch stay where the list put them, in order, rather than in a second array.
+  size_t kept = 0;
+  for (size_t i = 0; i < list->files.size(); ++i) {
+    if (needed[i] && kept++ != i) list->files[kept - 1] = std::move(list->files[i]);
+  }
+  list->files.resize(kept);
+  run.files = std::move(list->files);
   {
     std::lock_guard guard(lock_);
     status_.state = DlcState::Downloading;
@@ -300,11 +334,17 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     status_.filesTotal = static_cast<int32_t>(run.files.size());
   }
 
-  // A ".part" file is open only while its chunks are under way.
+  // A ".part" file is open only while its chunks are under way. Files of one folder follow each
+  // other in the list, so the folder is made once for them.
+  fs::path madeFolder;
   const auto openPart = [&](PackFile& file) {
-    std::error_code ec;
-    fs::create_directories(file.localPath.parent_path(), ec);
-    file.part = OpenBinaryForWriting(PartPath(file.localPath));
+    const fs::path part = PartPath(file.localPath);
+    if (part.parent_path() != madeFolder) {
+      std::error_code ec;
+      madeFolder = part.parent_path();
+      fs::create_directories(madeFolder, ec);
+    }
+    file.part = OpenPart(part);
     if (file.part == nullptr) Fail("can't write " + AnsiFromPath(file.localPath));
     return file.part != nullptr;
   };

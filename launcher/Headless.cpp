@@ -36,7 +36,7 @@ int RunHeadless(const std::wstring& launcherFolder, bool offline, const Headless
     if (host.empty()) {
       WriteIniString(ini, "dlc", "dir", "");
     } else {
-      const std::string portText = ReadIniString(ini, "server", "port", "27015");
+      const std::string portText = ReadIniString(ini, "server", "port", std::to_string(kDefaultServerPort));
       const auto port = static_cast<uint16_t>(ParseDecimal(portText));
       DlcSync sync(std::filesystem::path(launcherFolder) / L"dlc", options.packSync);
       const DlcStatus status = sync.RunNow(host, port);

@@ -9,6 +9,7 @@
 #include "launcher/LauncherStyle.h"
 #include "launcher/LauncherTexts.h"
 #include "launcher/UpdaterWin32.h"
+#include "shared/Log.h"
 #include "shared/Settings.h"
 
 namespace qor::launcher {
@@ -49,7 +50,16 @@ LauncherApp::LauncherApp(std::wstring folder, const LauncherFonts& fonts, bool u
   FindGame(false);
   if (ImGui::GetCurrentContext() != nullptr) ApplyLauncherStyle(ImGui::GetStyle());
   if (updated) SetStatus(TrFormat(LauncherText::kLauncherUpdated, launcherVersion_), false);
-  updater_.Start();
+  StartUpdater();
+}
+
+void LauncherApp::StartUpdater() {
+  // Without a thread this check is skipped; the launcher itself must not go down with it.
+  try {
+    updater_.Start();
+  } catch (const std::exception& e) {
+    LogFormat("[launcher] could not start the updater: {}", e.what());
+  }
 }
 
 bool LauncherApp::RestartRequested() { return updater_.Snapshot().state == UpdaterState::RestartNeeded; }
@@ -148,7 +158,10 @@ void LauncherApp::PollUpdater() {
         SetStatus(TrFormat(LauncherText::kUpdateWriteProtected, status.remoteVersion), true);
         break;
       case UpdaterState::Failed:
-        if (before == UpdaterState::Downloading) {
+        // A failed file or install comes only after downloading began, which a frame may never have seen
+        // (a quick failure, a minimised window); a failed check stays quiet.
+        if (before == UpdaterState::Downloading || status.errorCode == kFileDownload ||
+            status.errorCode == kInstallFailed) {
           const std::string detail = status.errorCode == kInstallFailed
                                          ? std::string(Tr(LauncherText::kCouldNotReplace))
                                          : TrFormat(LauncherText::kCouldNotDownload, status.detail);
@@ -164,7 +177,7 @@ void LauncherApp::PollUpdater() {
   const double now = FrameTime();
   if (settled && !updater_.Running() && now >= nextUpdateCheck_ && !IsGameRunning()) {
     nextUpdateCheck_ = now + options_.updateIntervalSeconds;
-    updater_.Start();
+    StartUpdater();
   }
 }
 

@@ -79,7 +79,7 @@ class LauncherApp : public LoopClient {
   DlcStatus PackStatus() { return packSync_.Snapshot(); }
 
  private:
-  void ApplyStyle();
+  void StartUpdater();
   void Save();
   std::string& EditionPath();
   double FrameTime() const;

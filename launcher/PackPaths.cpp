@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cwctype>
 
 namespace qor::launcher {
 namespace {
@@ -19,8 +18,10 @@ bool IsDeviceName(std::wstring_view element) {
   while (!stem.empty() && stem.back() == L' ') stem.pop_back();
   static constexpr std::array<std::wstring_view, 6> kDevices = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
   if (std::find(kDevices.begin(), kDevices.end(), stem) != kDevices.end()) return true;
-  return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) && stem[3] >= L'0' &&
-         stem[3] <= L'9';
+  // The superscripts one to three count as digits there too.
+  const bool digit = (stem.size() == 4) && ((stem[3] >= L'0' && stem[3] <= L'9') || stem[3] == L'\u00B9' ||
+                                            stem[3] == L'\u00B2' || stem[3] == L'\u00B3');
+  return digit && (stem.starts_with(L"COM") || stem.starts_with(L"LPT"));
 }
 
 }  // namespace
@@ -67,10 +68,10 @@ std::wstring PathIdentity(std::wstring_view path) {
       if (!key.empty() && key.back() == L'/') continue;
       key.push_back(L'/');
     } else {
-      key.push_back(c < 0x80 ? Upper(c) : static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c))));
+      key.push_back(c);
     }
   }
-  return key;
+  return UpperCaseWide(key);
 }
 
 bool IsSafePackName(std::string_view name) {

@@ -12,15 +12,20 @@ namespace qor::launcher {
 std::string ServerFolderName(std::string_view host, uint16_t port);
 
 // One element of a path from a server or a manifest: not "." or "..", no trailing dot or blank, and no
-// device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$, CONOUT$) with or without an extension.
+// device name (CON, PRN, AUX, NUL, COM and LPT with a digit or a superscript 1-3, CONIN$, CONOUT$) with or
+// without an extension.
 bool IsSafePathElement(std::wstring_view element);
 
 // Not empty, no drive or device prefix, no leading separator, no ':' (which would name a drive or a
 // stream) and every element safe; '/' and '\' both separate.
 bool IsSafeRelativePath(std::wstring_view path);
 
-// Two paths with the same identity name one file on Windows: case and separators do not count.
+// Two paths with the same identity name one file on Windows: case (of every script) and separators do
+// not count.
 std::wstring PathIdentity(std::wstring_view path);
+
+// The system's upper-case mapping over the whole text.
+std::wstring UpperCaseWide(std::wstring_view text);
 
 // A pack name is one safe folder name: no separator, no '.', and none of the characters Windows refuses
 // in names.

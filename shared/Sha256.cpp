@@ -1,7 +1,8 @@
 #include "shared/Sha256.h"
 
-#include <fstream>
-#include <vector>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 
 namespace qor {
 
@@ -14,18 +15,42 @@ std::optional<Sha256Digest> Sha256(const void* data, size_t size) {
   return hasher.Finish();
 }
 
-std::optional<Sha256Digest> FileSha256(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+namespace {
+
+constexpr size_t kBlock = size_t{1} << 20;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// One block per thread, kept for the thread's life: reading into a fresh block costs a page fault
+// for each of its pages (the system checks the whole buffer), which for a small file outweighs the
+// hashing many times over.
+uint8_t* Block() {
+  thread_local const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
+  return block.get();
+}
+
+}  // namespace
+
+std::optional<Sha256Digest> StreamSha256(std::FILE* file) {
+  uint8_t* block = Block();
   Sha256Hasher hasher;
-  std::vector<char> block(size_t{1} << 20);
-  while (in) {
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    const std::streamsize n = in.gcount();
-    if (n > 0) hasher.Update(block.data(), static_cast<size_t>(n));
-  }
-  if (in.bad()) return std::nullopt;
+  size_t n = 0;
+  while ((n = std::fread(block, 1, kBlock, file)) > 0) hasher.Update(block, n);
+  if (std::ferror(file)) return std::nullopt;
   return hasher.Finish();
+}
+
+std::optional<Sha256Digest> FileSha256(const std::filesystem::path& path) {
+#ifdef _WIN32
+  std::unique_ptr<std::FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
+#else
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+#endif
+  if (!file) return std::nullopt;
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);  // blocks go straight into the hash's buffer
+  return StreamSha256(file.get());
 }
 
 std::string Sha256Hex(const Sha256Digest& digest) {

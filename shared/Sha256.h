@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ std::optional<Sha256Digest> Sha256(const void* data, size_t size);
 
 // Reads the file in 1 MiB blocks; nothing when it can't be opened or read.
 std::optional<Sha256Digest> FileSha256(const std::filesystem::path& path);
+
+// The same for an open stream, from where it stands to its end.
+std::optional<Sha256Digest> StreamSha256(std::FILE* file);
 
 // 64 lower-case hexadecimal digits.
 std::string Sha256Hex(const Sha256Digest& digest);

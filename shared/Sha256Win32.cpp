@@ -6,20 +6,32 @@
 
 namespace qor {
 
+namespace {
+
+// Opening the provider costs far more than hashing a small file, so it is opened once and kept for
+// the process; its handle may be shared by threads.
+BCRYPT_ALG_HANDLE Provider() {
+  static const BCRYPT_ALG_HANDLE provider = [] {
+    BCRYPT_ALG_HANDLE handle = nullptr;
+    return BCryptOpenAlgorithmProvider(&handle, BCRYPT_SHA256_ALGORITHM, nullptr, 0) >= 0 ? handle : nullptr;
+  }();
+  return provider;
+}
+
+}  // namespace
+
 struct Sha256Hasher::State {
-  BCRYPT_ALG_HANDLE algorithm = nullptr;
   BCRYPT_HASH_HANDLE hash = nullptr;
   bool ok = false;
 };
 
 Sha256Hasher::Sha256Hasher() : state_(std::make_unique<State>()) {
-  state_->ok = BCryptOpenAlgorithmProvider(&state_->algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) >= 0 &&
-               BCryptCreateHash(state_->algorithm, &state_->hash, nullptr, 0, nullptr, 0, 0) >= 0;
+  const BCRYPT_ALG_HANDLE provider = Provider();
+  state_->ok = provider != nullptr && BCryptCreateHash(provider, &state_->hash, nullptr, 0, nullptr, 0, 0) >= 0;
 }
 
 Sha256Hasher::~Sha256Hasher() {
   if (state_->hash) BCryptDestroyHash(state_->hash);
-  if (state_->algorithm) BCryptCloseAlgorithmProvider(state_->algorithm, 0);
 }
 
 void Sha256Hasher::Update(const void* data, size_t size) {

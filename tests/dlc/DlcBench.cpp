@@ -1,10 +1,24 @@
-// Not a test: how fast a content pack comes down compared with plain ENet moving the same bytes,
-// and how long the digest check of the file takes. Prints the numbers; the file stays for sha256sum.
+// Not a test: how fast content packs come down, against a plain ENet receiver that asks for the same
+// chunks the same way (the launcher's own cost) and a bulk stream (what ENet gives at most on these
+// settings); one large file, then as many bytes in 10,000 small files; the download's peak memory;
+// the digest check of the large file. Each download runs in a process of its own, so its memory is
+// its own and the pack server's copy of the bytes stays in this one. tools/bench-dlc runs it, and
+// compares the digest check with sha256sum.
 
+#include <windows.h>
+// windows.h first
+#include <psapi.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <thread>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "launcher/DlcSync.h"
 #include "launcher/PackPaths.h"
@@ -14,77 +28,354 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+constexpr int kSmallFiles = 10000;
+constexpr size_t kSmallMin = 1024, kSmallMax = 16384;
+constexpr size_t kChunk = 65536;
+constexpr int kInFlight = 32;
+constexpr uint32_t kServiceWaitMs = 50;
 
-// The same bytes in 64 KiB reliable packets on one channel, all queued at once.
-double PlainEnetSeconds(const std::string& bytes) {
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Mib(uint64_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
+
+uint64_t ReadLe(const uint8_t* p, int bytes) {
+  uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= uint64_t{p[i]} << (8 * i);
+  return value;
+}
+
+void PutLe(uint8_t* out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// --- the download side, run in a child process ---
+
+struct Listed {
+  uint16_t pack, file;
+  uint64_t size;
+  uint64_t next = 0;
+};
+
+// The 'R' layout read straight from the bytes; nothing when it does not read whole.
+std::optional<std::vector<Listed>> ReadList(const uint8_t* p, size_t size) {
+  size_t at = 1;
+  auto take = [&](size_t n) -> const uint8_t* {
+    if (size - at < n) return nullptr;
+    at += n;
+    return p + at - n;
+  };
+  auto string = [&]() -> bool {
+    const uint8_t* length = take(2);
+    return length != nullptr && take(ReadLe(length, 2)) != nullptr;
+  };
+  std::vector<Listed> files;
+  const uint8_t* packs = take(2);
+  if (packs == nullptr) return std::nullopt;
+  for (uint16_t pack = 0; pack < ReadLe(packs, 2); ++pack) {
+    if (!string()) return std::nullopt;
+    const uint8_t* count = take(2);
+    if (count == nullptr) return std::nullopt;
+    for (uint16_t file = 0; file < ReadLe(count, 2); ++file) {
+      const uint8_t* fileSize = string() ? take(8) : nullptr;
+      if (fileSize == nullptr || take(32) == nullptr) return std::nullopt;
+      files.push_back({pack, file, ReadLe(fileSize, 8)});
+    }
+  }
+  return files;
+}
+
+// A plain ENet receiver on the launcher's connection settings and service loop (one event per call,
+// 50 ms wait). Asking: the launcher's requests (32 chunks of 64 KiB in flight, list order), data
+// counted and dropped. Not asking: the server streams everything after the list.
+std::optional<double> Receive(uint16_t port, bool ask) {
   ENetAddress address{};
   enet_address_set_host_ip(&address, "127.0.0.1");
-  ENetHost* server = enet_host_create(&address, 1, 1, 0, 0);
-  ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
-  address.port = server->address.port;
-  ENetPeer* toServer = enet_host_connect(client, &address, 1, 0);
-  ENetPeer* toClient = nullptr;
-  ENetEvent event;
-  while (toClient == nullptr || toServer->state != ENET_PEER_STATE_CONNECTED) {
-    if (enet_host_service(server, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) toClient = event.peer;
-    enet_host_service(client, &event, 1);
-  }
+  address.port = port;
+  ENetHost* host = enet_host_create(nullptr, 1, 2, 0, 0);
+  if (host == nullptr) return std::nullopt;
+  host->mtu = 1200;
   const auto start = Clock::now();
-  for (size_t at = 0; at < bytes.size(); at += 65536) {
-    const size_t n = std::min<size_t>(65536, bytes.size() - at);
-    enet_peer_send(toClient, 0, enet_packet_create(bytes.data() + at, n, ENET_PACKET_FLAG_RELIABLE));
-  }
-  size_t received = 0;
-  while (received < bytes.size()) {
-    enet_host_service(server, &event, 0);
-    while (enet_host_service(client, &event, 1) > 0) {
-      if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-        received += event.packet->dataLength;
-        enet_packet_destroy(event.packet);
+  ENetPeer* peer = enet_host_connect(host, &address, 2, 0);
+  auto send = [&](const uint8_t* bytes, size_t size) {
+    ENetPacket* packet = enet_packet_create(bytes, size, ENET_PACKET_FLAG_RELIABLE);
+    if (enet_peer_send(peer, 0, packet) < 0) enet_packet_destroy(packet);
+  };
+  std::optional<std::vector<Listed>> files;
+  uint64_t total = 0, received = 0;
+  size_t cursor = 0;
+  int inFlight = 0;
+  bool connected = false, failed = false;
+  auto lastReceive = Clock::now();
+  while (!failed && (!files || received < total)) {
+    if (files && ask) {
+      while (inFlight < kInFlight) {
+        while (cursor < files->size() && (*files)[cursor].next >= (*files)[cursor].size) ++cursor;
+        if (cursor == files->size()) break;
+        Listed& file = (*files)[cursor];
+        uint8_t request[13] = {'S'};
+        PutLe(request + 1, file.pack, 2);
+        PutLe(request + 3, file.file, 2);
+        PutLe(request + 5, file.next, 8);
+        send(request, sizeof request);
+        file.next = std::min(file.size, file.next + kChunk);
+        ++inFlight;
       }
+    }
+    ENetEvent event;
+    const int got = enet_host_service(host, &event, kServiceWaitMs);
+    if (got > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
+      connected = true;
+      const uint8_t request[5] = {'Q', 35, 0, 0, 0};
+      send(request, sizeof request);
+    } else if (got > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) {
+      failed = true;
+    } else if (got > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
+      lastReceive = Clock::now();
+      const uint8_t* data = event.packet->data;
+      const size_t size = event.packet->dataLength;
+      if (!files && size > 0 && data[0] == 'R') {
+        files = ReadList(data, size);
+        failed = !files;
+        for (const Listed& file : files.value_or(std::vector<Listed>{})) total += file.size;
+      } else if (files && size >= 17 && data[0] == 'T' && size - 17 >= ReadLe(data + 13, 4)) {
+        received += ReadLe(data + 13, 4);
+        --inFlight;
+      }
+      enet_packet_destroy(event.packet);
+    } else if (got <= 0 && Clock::now() - lastReceive > std::chrono::seconds(connected ? 20 : 8)) {
+      failed = true;
     }
   }
   const double seconds = Seconds(Clock::now() - start);
-  enet_host_destroy(client);
-  enet_host_destroy(server);
+  enet_peer_disconnect_now(peer, 0);
+  enet_host_flush(host);
+  enet_host_destroy(host);
+  if (failed) return std::nullopt;
   return seconds;
+}
+
+uint64_t PeakWorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.PeakWorkingSetSize : 0;
+}
+
+// qor_dlc_bench --fetch sync|plain|bulk <port> <root> <result file>: writes "<seconds> <peak bytes>".
+int Fetch(const std::string& kind, uint16_t port, const fs::path& root, const fs::path& result) {
+  std::optional<double> seconds;
+  const uint64_t before = PeakWorkingSet();
+  qor::EnetGuard enet;
+  if (kind == "sync") {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    qor::launcher::DlcSync sync(root);
+    const auto start = Clock::now();
+    const qor::launcher::DlcStatus status = sync.RunNow("127.0.0.1", port);
+    if (status.state == qor::launcher::DlcState::Ready) {
+      seconds = Seconds(Clock::now() - start);
+    } else {
+      std::fprintf(stderr, "pack sync failed: %s\n", status.error.c_str());
+    }
+  } else {
+    seconds = Receive(port, kind == "plain");
+  }
+  if (!seconds) return 1;
+  std::ofstream(result) << *seconds << ' ' << PeakWorkingSet() << ' ' << before << '\n';
+  return 0;
+}
+
+// --- the measuring side ---
+
+struct Sample {
+  double seconds = 0;
+  uint64_t peak = 0;
+  uint64_t startPeak = 0;
+};
+
+std::optional<Sample> RunChild(const std::string& kind, uint16_t port, const fs::path& root) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const fs::path result = fs::temp_directory_path() / ("qor_dlc_bench_" + std::to_string(GetCurrentProcessId()));
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --fetch " + std::wstring(kind.begin(), kind.end()) + L" " +
+                         std::to_wstring(port) + L" \"" + root.wstring() + L"\" \"" + result.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::error_code ec;
+  fs::remove(result, ec);
+  if (!CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return std::nullopt;
+  }
+  if (WaitForSingleObject(process.hProcess, 600000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  Sample sample;
+  std::ifstream in(result);
+  if (code != 0 || !(in >> sample.seconds >> sample.peak >> sample.startPeak)) return std::nullopt;
+  in.close();
+  fs::remove(result, ec);
+  return sample;
+}
+
+struct Figure {
+  std::vector<Sample> samples;
+  Sample Median() const {
+    std::vector<Sample> sorted = samples;
+    std::sort(sorted.begin(), sorted.end(), [](const Sample& a, const Sample& b) { return a.seconds < b.seconds; });
+    return sorted[sorted.size() / 2];
+  }
+  double Min() const {
+    double m = samples[0].seconds;
+    for (const Sample& s : samples) m = std::min(m, s.seconds);
+    return m;
+  }
+  double Max() const {
+    double m = samples[0].seconds;
+    for (const Sample& s : samples) m = std::max(m, s.seconds);
+    return m;
+  }
+  uint64_t PeakMax() const {
+    uint64_t m = 0;
+    for (const Sample& s : samples) m = std::max(m, s.peak);
+    return m;
+  }
+};
+
+void PrintSpeed(const char* label, const Figure& figure, uint64_t bytes) {
+  const double seconds = figure.Median().seconds;
+  std::printf("%-34s %6.1f MiB in %6.2f s = %6.1f MiB/s  (runs %.2f .. %.2f s)\n", label, Mib(bytes), seconds,
+              Mib(bytes) / seconds, figure.Min(), figure.Max());
+}
+
+std::string Pattern(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(((i + seed) * 2654435761u) >> 13);
+  return bytes;
+}
+
+// Sizes of 1 to 16 KiB at random, nudged within those bounds until they add up to the total.
+std::vector<size_t> SmallSizes(size_t total) {
+  std::mt19937 random(25);
+  std::uniform_int_distribution<size_t> draw(kSmallMin, kSmallMax);
+  std::vector<size_t> sizes(kSmallFiles);
+  size_t sum = 0;
+  for (size_t& size : sizes) sum += size = draw(random);
+  while (sum != total) {
+    for (size_t& size : sizes) {
+      if (sum < total && size < kSmallMax) {
+        const size_t add = std::min({kSmallMax - size, total - sum, (total - sum) / kSmallFiles + 1});
+        size += add;
+        sum += add;
+      } else if (sum > total && size > kSmallMin) {
+        const size_t cut = std::min({size - kSmallMin, sum - total, (sum - total) / kSmallFiles + 1});
+        size -= cut;
+        sum -= cut;
+      }
+    }
+  }
+  return sizes;
+}
+
+int Measure(const fs::path& root, size_t mib, int rounds) {
+  const size_t total = mib << 20;
+  std::printf("preparing: one file of %zu MiB and %d files of 1 to 16 KiB adding up to the same\n", mib, kSmallFiles);
+  std::fflush(stdout);
+  qor::EnetGuard enet;
+  qor::test::PackServer large, small, tiny;
+  large.SetPacks({{"bench", {{"pack.bin", Pattern(total, 0)}}}});
+  tiny.SetPacks({{"bench", {{"pack.bin", Pattern(1 << 20, 1)}}}});
+  {
+    qor::test::PackServerPack pack{"small", {}};
+    const std::vector<size_t> sizes = SmallSizes(total);
+    for (int i = 0; i < kSmallFiles; ++i) {
+      pack.files.emplace_back("f" + std::to_string(i / 100) + "/" + std::to_string(i) + ".bin",
+                              Pattern(sizes[static_cast<size_t>(i)], static_cast<uint32_t>(i)));
+    }
+    small.SetPacks({std::move(pack)});
+  }
+
+  Figure bulk, plain, one, many, memory;
+  for (int round = 0; round < rounds; ++round) {
+    std::printf("round %d of %d\n", round + 1, rounds);
+    std::fflush(stdout);
+    large.SetPushAll(true);
+    const auto b = RunChild("bulk", large.port(), root / "unused");
+    large.SetPushAll(false);
+    const auto p = RunChild("plain", large.port(), root / "unused");
+    const auto o = RunChild("sync", large.port(), root / "large");
+    const auto m = RunChild("sync", small.port(), root / "small");
+    const auto t = RunChild("sync", tiny.port(), root / "tiny");
+    if (!b || !p || !o || !m || !t) {
+      std::printf("a download failed (bulk %d, plain %d, one file %d, small files %d, 1 MiB %d)\n", !!b, !!p, !!o, !!m,
+                  !!t);
+      return 1;
+    }
+    bulk.samples.push_back(*b);
+    plain.samples.push_back(*p);
+    one.samples.push_back(*o);
+    many.samples.push_back(*m);
+    memory.samples.push_back(*t);
+  }
+
+  std::printf(
+      "\nconnection: ENet on 127.0.0.1, MTU 1200, channel 0 reliable, service wait %u ms, one event per "
+      "call\nfigures: median of %d rounds, each download in a process of its own\n\n",
+      kServiceWaitMs, rounds);
+  PrintSpeed("bulk stream (ceiling)", bulk, total);
+  PrintSpeed("plain receiver, 32 x 64 KiB asked", plain, total);
+  PrintSpeed("pack download, one file", one, total);
+  PrintSpeed("pack download, 10000 small files", many, total);
+  const double oneRatio = plain.Median().seconds / one.Median().seconds;
+  const double manyRatio = many.Median().seconds / one.Median().seconds;
+  std::printf("ratio one file / plain receiver:    %.2f  (target at least 0.90: %s)\n", oneRatio,
+              oneRatio >= 0.9 ? "met" : "missed");
+  std::printf("ratio plain receiver / bulk stream: %.2f  (what asking costs ENet itself)\n",
+              bulk.Median().seconds / plain.Median().seconds);
+  std::printf("time 10000 small files / one file:  %.2f  (target at most 2: %s)\n", manyRatio,
+              manyRatio <= 2 ? "met" : "missed");
+  std::printf(
+      "peak memory of the download process: 1 MiB file %.1f MiB, %zu MiB file %.1f MiB, 10000 files %.1f MiB "
+      "(process before the download %.1f MiB; highest of the runs)\n",
+      Mib(memory.PeakMax()), mib, Mib(one.PeakMax()), Mib(many.PeakMax()), Mib(memory.Median().startPeak));
+  std::printf(
+      "note: an idle core of a virtual machine is woken through the hypervisor, which adds latency to every "
+      "round trip between the two sides; pinning both sides to fixed cores (taskset) steadies the "
+      "figures\n");
+
+  const fs::path file =
+      root / "large" / qor::launcher::ServerFolderName("127.0.0.1", large.port()) / "bench" / "pack.bin";
+  std::printf("file: %s\n", file.string().c_str());
+  return 0;
+}
+
+// qor_dlc_bench --digest <file>: one digest check, timed; the script runs it in turn with sha256sum.
+int Digest(const fs::path& file) {
+  const auto start = Clock::now();
+  const auto digest = qor::FileSha256(file);
+  const double seconds = Seconds(Clock::now() - start);
+  if (!digest) return 1;
+  std::printf("%.3f %s\n", seconds, qor::Sha256Hex(*digest).c_str());
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path root = argc > 1 ? argv[1] : "dlc-bench";
-  const size_t size = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 200) << 20;
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
-
-  qor::EnetGuard enet;
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
-  qor::test::PackServer server;
-  server.SetPacks({{"bench", {{"pack.bin", bytes}}}});
-  qor::launcher::DlcSync sync(root);
-  const auto start = Clock::now();
-  const qor::launcher::DlcStatus status = sync.RunNow("127.0.0.1", server.port());
-  const double packSeconds = Seconds(Clock::now() - start);
-  if (status.state != qor::launcher::DlcState::Ready) {
-    std::printf("pack sync failed: %s\n", status.error.c_str());
-    return 1;
+  if (argc == 3 && std::string(argv[1]) == "--digest") return Digest(argv[2]);
+  if (argc == 6 && std::string(argv[1]) == "--fetch") {
+    return Fetch(argv[2], static_cast<uint16_t>(std::strtoul(argv[3], nullptr, 10)), argv[4], argv[5]);
   }
-  const double plainSeconds = PlainEnetSeconds(bytes);
-  const double mib = static_cast<double>(size) / (1 << 20);
-  std::printf("pack download: %.1f MiB in %.2f s = %.1f MiB/s\n", mib, packSeconds, mib / packSeconds);
-  std::printf("plain ENet:    %.1f MiB in %.2f s = %.1f MiB/s\n", mib, plainSeconds, mib / plainSeconds);
-  std::printf("ratio pack/plain: %.2f\n", plainSeconds / packSeconds);
-
-  const auto file = root / qor::launcher::ServerFolderName("127.0.0.1", server.port()) / "bench" / "pack.bin";
-  const auto hashStart = Clock::now();
-  const auto digest = qor::FileSha256(file);
-  std::printf("digest check: %.2f s (%s)\n", Seconds(Clock::now() - hashStart),
-              digest ? qor::Sha256Hex(*digest).c_str() : "failed");
-  std::printf("file: %s\n", file.string().c_str());
-  return 0;
+  const fs::path root = argc > 1 ? argv[1] : "dlc-bench";
+  const size_t mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 80;
+  const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+  // 10,000 files of 1 to 16 KiB hold between about 10 and 156 MiB.
+  if (mib < 10 || mib > 156 || rounds < 1) {
+    std::printf("usage: qor_dlc_bench <folder> [MiB, 10 to 156] [rounds]\n");
+    return 2;
+  }
+  return Measure(root, mib, rounds);
 }

@@ -7,6 +7,7 @@
 #include "launcher/DlcSync.h"
 #include "launcher/PackPaths.h"
 #include "shared/Enet.h"
+#include "shared/NarrowPath.h"
 #include "tests/peers/pack_server/PackServer.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
@@ -166,6 +167,17 @@ TEST_F(DlcSyncTest, BrokenListsFailAndWriteNothing) {
   EXPECT_EQ(Sync(Fast()).error, "the server sent a broken list of packs");
   EXPECT_FALSE(fs::exists(ServerFolder()));
 }
+
+#ifdef _WIN32
+// Pack names are code-page text, not UTF-8: two names that differ only there are two folders.
+TEST_F(DlcSyncTest, PackNamesBeyondAsciiAreNotTakenForOneAnother) {
+  server_.SetPacks({{"caf\xE9", {{"a.bin", "e acute"}}}, {"caf\xE8", {{"a.bin", "e grave"}}}});
+  const DlcStatus status = Sync(Fast());
+  ASSERT_EQ(status.state, DlcState::Ready) << status.error;
+  EXPECT_EQ(ReadFile(ServerFolder() / PathFromAnsi("caf\xE9") / "a.bin"), "e acute");
+  EXPECT_EQ(ReadFile(ServerFolder() / PathFromAnsi("caf\xE8") / "a.bin"), "e grave");
+}
+#endif
 
 TEST_F(DlcSyncTest, NoListMeansNoPacksAndRemovesEarlierOnes) {
   WriteFile(ServerFolder() / "cars" / "a.bin", "earlier");

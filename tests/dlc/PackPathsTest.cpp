@@ -40,6 +40,9 @@ TEST(PackPaths, RelativePathTable) {
       {L"conin$", false},
       {L"CONOUT$.log", false},
       {L"prn .txt", false},
+      {L"COM\u00B9", false},
+      {L"lpt\u00B2.txt", false},
+      {L"Com\u00B3", false},
       {L"a.", false},
       {L"sub./a", false},
       {L"a ", false},
@@ -71,6 +74,9 @@ TEST(PackPaths, IdentityIgnoresCaseAndSeparators) {
   EXPECT_EQ(PathIdentity(L"Sub\\A.bin"), PathIdentity(L"sub/a.BIN"));
   EXPECT_EQ(PathIdentity(L"a//b"), PathIdentity(L"A\\B"));
   EXPECT_NE(PathIdentity(L"a/b"), PathIdentity(L"ab"));
+  // Windows folds letters beyond ASCII too: these name one file.
+  EXPECT_EQ(PathIdentity(L"\u00C9T\u00C9.dll"), PathIdentity(L"\u00E9t\u00E9.dll"));
+  EXPECT_EQ(PathIdentity(L"\u0416\u0443\u043A"), PathIdentity(L"\u0436\u0423\u041A"));
 }
 
 TEST(PackPaths, InsideFolder) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 #include "launcher/LauncherApp.h"
@@ -179,6 +180,70 @@ TEST_F(LauncherAppTest, TheUpdaterRunsAgainAfterItsIntervalAndACheckFailureStays
     return sessions == 2;
   }));
   EXPECT_EQ(app->StatusText(), "");
+}
+
+// A worker thread the system refuses costs one update check, never the launcher window.
+TEST_F(LauncherAppTest, AnUpdaterThreadThatCannotStartIsSkippedAndTriedAtTheNextCheck) {
+  WriteVersionFile(folder_.path(), "1.0");
+  std::atomic<int> sessions{0};
+  int starts = 0;
+  UpdaterOptions updater;
+  updater.openSession = [&sessions] {
+    ++sessions;
+    return HttpFetch([](const std::string&, const BodySink&) { return std::string("no answer (12029)"); });
+  };
+  updater.startThread = [&starts](std::function<void()> body) {
+    if (++starts == 2) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(body));
+  };
+  double now = 600;
+  auto app = Open(updater, [&now] { return now; });
+  ASSERT_TRUE(WaitFor([&] {
+    app->PollUpdater();
+    return starts == 2;
+  }));
+  EXPECT_EQ(sessions, 1);
+  now = 1200;
+  ASSERT_TRUE(WaitFor([&] {
+    app->PollUpdater();
+    return sessions == 2;
+  }));
+  EXPECT_EQ(starts, 3);
+
+  // Refused at construction: the launcher still opens.
+  updater.startThread = [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  app.reset();
+  EXPECT_NO_THROW(app = Open(updater));
+}
+
+// The frames need not see the download itself: a run that failed while fetching a file says so.
+TEST_F(LauncherAppTest, AFileThatCannotBeFetchedIsShownEvenWhenTheDownloadWasNeverSeen) {
+  WriteVersionFile(folder_.path(), "1.0");
+  const std::string manifest =
+      R"({"version": "1.1", "files": [{"path": "bin/a.dll", "size": 3, "sha256": ")" + std::string(64, '0') + R"("}]})";
+  std::atomic<bool> finished{false};
+  UpdaterOptions updater;
+  updater.openSession = [manifest] {
+    return HttpFetch([manifest](const std::string& url, const BodySink& sink) {
+      if (!url.ends_with(".json")) return std::string("no answer (12029)");
+      sink(reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size());
+      return std::string();
+    });
+  };
+  updater.startThread = [&finished](std::function<void()> body) {
+    return std::thread([body = std::move(body), &finished] {
+      body();
+      finished = true;
+    });
+  };
+  auto app = Open(updater);
+  ASSERT_TRUE(WaitFor([&] { return finished.load(); }));
+  app->PollUpdater();
+  EXPECT_EQ(app->StatusText(),
+            TrFormat(LauncherText::kUpdateFailed, TrFormat(LauncherText::kCouldNotDownload, "bin/a.dll")));
+  EXPECT_TRUE(app->StatusIsError());
 }
 
 }  // namespace

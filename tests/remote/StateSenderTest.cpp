@@ -384,15 +384,17 @@ TEST(StateSender, LeavingTheWorldStopsTheTickAndANewConnectionStartsAfresh) {
   // A new connection: ready again, and the traffic character's details told again.
   ASSERT_TRUE(j.Join());
   for (int i = 0; i < 30; ++i) j.Tick();
-  j.server.WaitUntil([&] { return j.server.Connections() == 2 && j.Messages().size() > before + 30; });
-  size_t ready = 0, details = 0;
-  for (const ClientMessage& m : j.Messages()) {
-    if (m.connection != 2) continue;
-    ready += m.id() == static_cast<uint8_t>(ClientMsg::Ready);
-    details += m.id() == static_cast<uint8_t>(ClientMsg::TrafficPedDetails);
-  }
-  EXPECT_EQ(ready, 1u);
-  EXPECT_EQ(details, 1u);
+  auto secondConnection = [&](ClientMsg id) {
+    size_t n = 0;
+    for (const ClientMessage& m : j.Messages()) n += m.connection == 2 && m.id() == static_cast<uint8_t>(id);
+    return n;
+  };
+  // The two channels arrive in no fixed order: wait for both messages, then for any late copies.
+  j.server.WaitUntil(
+      [&] { return secondConnection(ClientMsg::Ready) >= 1 && secondConnection(ClientMsg::TrafficPedDetails) >= 1; });
+  EXPECT_GT(j.SettledCount(), before);
+  EXPECT_EQ(secondConnection(ClientMsg::Ready), 1u);
+  EXPECT_EQ(secondConnection(ClientMsg::TrafficPedDetails), 1u);
 }
 
 }  // namespace

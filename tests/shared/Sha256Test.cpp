@@ -22,10 +22,12 @@ TEST(Sha256, KnownVectors) {
 TEST(Sha256, FileIsHashedAcrossBlockBoundariesAndMissingFileGivesNothing) {
   test::TempFolder folder;
   const auto path = folder.path() / "data.bin";
-  std::string data(3 * 1048576 + 17, '\0');
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 131) >> 3);
-  std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
-  EXPECT_EQ(FileSha256(path), Sha256(data.data(), data.size()));
+  for (const size_t size : {size_t{3 * 1048576 + 17}, size_t{2 * 1048576}}) {  // the last block short, or full
+    std::string data(size, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 131) >> 3);
+    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    EXPECT_EQ(FileSha256(path), Sha256(data.data(), data.size())) << size;
+  }
   EXPECT_FALSE(FileSha256(folder.path() / "missing.bin").has_value());
   std::ofstream(folder.path() / "empty.bin", std::ios::binary).close();
   EXPECT_EQ(Sha256Hex(FileSha256(folder.path() / "empty.bin").value()), Hex(""));

@@ -48,6 +48,8 @@ class PackServer {
   void SetDisconnectOnList(bool on) { disconnectOnList_ = on; }
   // Sent before each real chunk, to prove they are dropped.
   void SetStrayChunks(bool on) { strayChunks_ = on; }
+  // Right after the list, every chunk of every file is queued unasked: a bulk stream.
+  void SetPushAll(bool on) { pushAll_ = on; }
 
   uint16_t port() const { return port_; }
   std::vector<ChunkRequest> ChunkRequests();
@@ -56,18 +58,20 @@ class PackServer {
  private:
   void Run();
   void Handle(ENetPeer* peer, const uint8_t* data, size_t size);
-  std::string ListBytes();
+  void SendChunk(ENetPeer* peer, uint16_t pack, uint16_t file, uint64_t offset);
 
   ENetHost* host_ = nullptr;
   uint16_t port_ = 0;
   std::mutex lock_;
   std::vector<PackServerPack> packs_;
+  std::string list_;  // made once per SetPacks: digests of large packs take a while
   std::optional<std::string> rawList_;
   std::vector<ChunkRequest> requests_;
   std::atomic<bool> answerList_{true};
   std::atomic<size_t> answerChunks_{SIZE_MAX};
   std::atomic<bool> disconnectOnList_{false};
   std::atomic<bool> strayChunks_{false};
+  std::atomic<bool> pushAll_{false};
   std::atomic<int> listRequests_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
