@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <cxxabi.h>
 #include <unwind.h>
+
+#include <cstdint>
 
 // The guard is a frame of its own with x64 unwind data, so exceptions reach it in frame order: whatever the
 // game raises and handles below it never gets here, and what would leave the body lands at the failure exit.
@@ -43,21 +46,32 @@ asm(".text\n"
 namespace qor::client {
 namespace {
 
-constexpr DWORD kGccThrow = 0x20474343;  // "GCC" with the customer bit: a C++ throw of this runtime
+constexpr DWORD kGccThrow = 0x20474343;           // "GCC" with the customer bit: a C++ throw of this runtime
+constexpr uint64_t kGxxClass = 0x474E5543432B2B;  // "GNUCC++", the class of this runtime's C++ exceptions
+
+bool IsGxxException(const _Unwind_Exception* e) { return (e->exception_class >> 8) == kGxxClass; }
 
 // A slot of the system's own: reading and writing it never allocates, unlike a thread_local here.
 const DWORD g_depthSlot = TlsAlloc();
 
+// TlsGetValue clears the thread's last error; a guarded call's caller and a faulting thread keep theirs.
+intptr_t ReadDepth() {
+  const DWORD error = GetLastError();
+  const auto depth = reinterpret_cast<intptr_t>(TlsGetValue(g_depthSlot));
+  SetLastError(error);
+  return depth;
+}
+
 void AddDepth(intptr_t delta) {
   if (g_depthSlot == TLS_OUT_OF_INDEXES) return;
-  TlsSetValue(g_depthSlot, reinterpret_cast<void*>(reinterpret_cast<intptr_t>(TlsGetValue(g_depthSlot)) + delta));
+  TlsSetValue(g_depthSlot, reinterpret_cast<void*>(ReadDepth() + delta));
 }
 
 }  // namespace
 
 int EngineGuardDepth() {
   if (g_depthSlot == TLS_OUT_OF_INDEXES) return 0;
-  return static_cast<int>(reinterpret_cast<intptr_t>(TlsGetValue(g_depthSlot)));
+  return static_cast<int>(ReadDepth());
 }
 
 bool RunGuarded(void (*body)(void*), void* context) {
@@ -65,7 +79,14 @@ bool RunGuarded(void (*body)(void*), void* context) {
   AddDepth(1);
   const bool completed = qor_GuardedCall(body, context, &escaped) != 0;
   AddDepth(-1);
-  if (escaped != nullptr) _Unwind_DeleteException(escaped);
+  if (escaped == nullptr) return completed;
+  // Ended as catch (...) would, or the runtime goes on counting it as in flight.
+  if (IsGxxException(escaped)) {
+    abi::__cxa_begin_catch(escaped);
+    abi::__cxa_end_catch();
+  } else {
+    _Unwind_DeleteException(escaped);
+  }
   return completed;
 }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -238,6 +239,18 @@ TEST(EngineGuard, WhatLeavesTheBodyGivesFalseAndUnwindsTheGameFrames) {
   }
   EXPECT_FALSE(Guarded([] { RaiseException(kMsvcThrow, EXCEPTION_NONCONTINUABLE, 0, nullptr); }))
       << "a game C++ throw that no game frame takes";
+}
+
+TEST(EngineGuard, LeavesTheThreadAsAPlainCallWould) {
+  // An escaped throw ends as a catch would: a scope guard afterwards must not think it unwinds.
+  EXPECT_FALSE(Guarded([] { throw Thrown{}; }));
+  EXPECT_EQ(std::uncaught_exceptions(), 0);
+  // A game call that fails sets the thread's last error; the caller reads it after the guard.
+  EXPECT_TRUE(Guarded([] { SetLastError(ERROR_INVALID_HANDLE); }));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  SetLastError(ERROR_ACCESS_DENIED);
+  EXPECT_EQ(EngineGuardDepth(), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << "the crash handler asks for the depth";
 }
 
 TEST(EngineGuard, RegistersTheCallerKeepsSurviveAFault) {
