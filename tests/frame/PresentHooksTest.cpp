@@ -15,6 +15,7 @@
 #include "platform/hook/HookEngine.h"
 #include "shared/Log.h"
 #include "shared/Logo.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/OwnProcess.h"
 
 namespace qor::client {
@@ -35,17 +36,7 @@ size_t LinesWith(const std::string& text) {
 }
 
 HWND MakeWindow(int width, int height) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"qor_present_hooks";
-  RegisterClassW(&wc);
-  RECT rect{0, 0, width, height};
-  AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND window = CreateWindowW(wc.lpszClassName, L"frame", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
-                              rect.bottom - rect.top, nullptr, nullptr, wc.hInstance, nullptr);
-  if (window != nullptr) ShowWindow(window, SW_SHOWNOACTIVATE);
-  return window;
+  return qor::test::MakeTestWindow(L"qor_present_hooks", L"frame", width, height);
 }
 
 struct Image {

@@ -21,6 +21,7 @@
 #include "client/runtime/InputCapture.h"
 #include "platform/hook/HookEngine.h"
 #include "shared/Log.h"
+#include "tests/support/Desktop.h"
 
 namespace qor::client {
 namespace {
@@ -133,18 +134,7 @@ class InputCaptureX : public ::testing::Test {
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
-  // Starts xdotool with the window found by its title as %1. Wine gives no handle to wait on for a program of
-  // the host, so callers wait for what the commands do.
-  static void X(const std::string& commands) {
-    std::string line = "/usr/bin/xdotool search --name \"^" + title_ + "$\" " + commands;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        << line;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
+  static void X(const std::string& commands) { ::qor::test::StartXdotool(title_, commands); }
   // Starts a phase: the window in front with the pointer resting at a new spot in it, then the capture as asked,
   // and nothing counted yet. The pointer moves while free, so that the overlay's cursor starts in the middle.
   static void Begin(bool capture) {

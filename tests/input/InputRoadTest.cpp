@@ -10,20 +10,12 @@
 
 #include "launcher/LaunchGame.h"
 #include "tests/road/RoadProcess.h"
+#include "tests/support/Desktop.h"
 
 namespace qor {
 namespace {
 
-void X(const std::string& commands) {
-  std::string line = "/usr/bin/xdotool search --name \"^Mafia II: Definitive Edition$\" " + commands;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-      << line;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-}
+void X(const std::string& commands) { qor::test::StartXdotool("Mafia II: Definitive Edition", commands); }
 
 TEST(InputRoad, HookedGameStillGetsItsInputWhileNothingCaptures) {
   SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"40000");

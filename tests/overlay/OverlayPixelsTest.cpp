@@ -19,6 +19,7 @@
 #include "platform/hook/HookEngine.h"
 #include "tests/overlay/OverlayHarness.h"
 #include "tests/peers/game_server/GameServerPeer.h"
+#include "tests/support/Desktop.h"
 
 namespace qor::client {
 namespace {
@@ -54,19 +55,7 @@ struct Image {
   }
 };
 
-HWND MakeWindow() {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"qor_overlay_pixels";
-  RegisterClassW(&wc);
-  RECT rect{0, 0, kWidth, kHeight};
-  AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND window = CreateWindowW(wc.lpszClassName, L"overlay", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
-                              rect.bottom - rect.top, nullptr, nullptr, wc.hInstance, nullptr);
-  if (window != nullptr) ShowWindow(window, SW_SHOWNOACTIVATE);
-  return window;
-}
+HWND MakeWindow() { return qor::test::MakeTestWindow(L"qor_overlay_pixels", L"overlay", kWidth, kHeight); }
 
 std::function<void()> g_frame;
 void FrameCallback() {

@@ -13,22 +13,14 @@
 #include "shared/Settings.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/road/RoadProcess.h"
+#include "tests/support/Desktop.h"
 
 namespace qor {
 namespace {
 
 namespace w = qor::test::wire;
 
-void X(const std::string& commands) {
-  std::string line = "/usr/bin/xdotool search --name \"^Mafia II: Definitive Edition$\" " + commands;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-      << line;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-}
+void X(const std::string& commands) { qor::test::StartXdotool("Mafia II: Definitive Edition", commands); }
 
 std::string ChatOf(const std::vector<test::ClientMessage>& messages) {
   for (const test::ClientMessage& m : messages) {
