@@ -25,41 +25,37 @@ void* RemoteCharacterEngine::NewStandCommand() { return qor::client::NewStandCom
 
 void RemoteCharacterEngine::ReleaseGameObject(void* object) { qor::client::ReleaseGameObject(object); }
 
-void* RemoteCharacterEngine::CreateRemoteHuman(const PlayerStateData& at, void* model) {
-  if (model == nullptr) {
-    Log("[spawn] no model");
-    return nullptr;
-  }
-  void* entity = CreateEntityOfType(14);
-  if (entity == nullptr) {
-    Log("[spawn] CreateEntity failed");
-    return nullptr;
-  }
-  LogFormat("[spawn] created {:#x}, flags {:#x}", Address(entity), GetEntityFlags(entity));
-  const auto fail = [entity](const char* line) {
-    Log(line);
-    DestroyEntity(entity);
+void* RemoteCharacterEngine::CreateRemoteHuman(const PlayerStateData& at, void* model, SpawnTrace& trace) {
+  const auto fail = [&trace](void* entity, const char* line) -> void* {
+    trace.failure = line;
+    if (entity != nullptr) DestroyEntity(entity);
     return nullptr;
   };
+  const auto note = [&trace](std::string line) { trace.lines.push_back(std::move(line)); };
+  if (model == nullptr) return fail(nullptr, "[spawn] no model");
+  void* entity = CreateEntityOfType(14);
+  if (entity == nullptr) return fail(nullptr, "[spawn] CreateEntity failed");
+  note(fmt::format("[spawn] created {:#x}, flags {:#x}", Address(entity), GetEntityFlags(entity)));
   void* ownModel = AllocateModel();
-  if (ownModel == nullptr) return fail("[spawn] AllocateModel failed");
-  if (!CloneModel(ownModel, model, "qor_remote_player")) return fail("[spawn] cloning the player model crashed");
+  if (ownModel == nullptr) return fail(entity, "[spawn] AllocateModel failed");
+  if (!CloneModel(ownModel, model, "qor_remote_player"))
+    return fail(entity, "[spawn] cloning the player model crashed");
   void* entityModel = nullptr;
-  if (!SetModel(entity, ownModel, entityModel)) return fail("[spawn] SetModel crashed");
-  LogFormat("[spawn] model {:#x} set (entity model {:#x}), flags {:#x}", Address(ownModel), Address(entityModel),
-            GetEntityFlags(entity));
-  if (!InitHuman(entity)) Log("[spawn] InitHuman crashed");
-  if (!SetupEntity(entity)) return fail("[spawn] Setup crashed");
-  LogFormat("[spawn] after Setup flags {:#x}", GetEntityFlags(entity));
+  if (!SetModel(entity, ownModel, entityModel)) return fail(entity, "[spawn] SetModel crashed");
+  note(fmt::format("[spawn] model {:#x} set (entity model {:#x}), flags {:#x}", Address(ownModel), Address(entityModel),
+                   GetEntityFlags(entity)));
+  if (!InitHuman(entity)) note("[spawn] InitHuman crashed");
+  if (!SetupEntity(entity)) return fail(entity, "[spawn] Setup crashed");
+  note(fmt::format("[spawn] after Setup flags {:#x}", GetEntityFlags(entity)));
   const uint32_t flags = (GetEntityFlags(entity) & ~0x40u) | 0x4800u;
   SetEntityFlags(entity, flags);
-  if ((flags & 0x20) == 0) LogFormat("[spawn] entity not ready after Setup (flags {:#x})", flags);
-  if (!ActivateEntity(entity)) return fail("[spawn] Activate crashed");
-  if (!SetFightAbility(entity, 1, 1)) Log("[spawn] SetFightAbility crashed");
+  if ((flags & 0x20) == 0) note(fmt::format("[spawn] entity not ready after Setup (flags {:#x})", flags));
+  if (!ActivateEntity(entity)) return fail(entity, "[spawn] Activate crashed");
+  if (!SetFightAbility(entity, 1, 1)) note("[spawn] SetFightAbility crashed");
   qor::client::SetPosition(entity, at.position);
   qor::client::SetDirection(entity, HeadingToRotation(at.heading));
-  LogFormat("[spawn] human {:#x} at ({:.2f}, {:.2f}, {:.2f}), flags {:#x}", Address(entity), at.position.x,
-            at.position.y, at.position.z, GetEntityFlags(entity));
+  note(fmt::format("[spawn] human {:#x} at ({:.2f}, {:.2f}, {:.2f}), flags {:#x}", Address(entity), at.position.x,
+                   at.position.y, at.position.z, GetEntityFlags(entity)));
   return entity;
 }
 

@@ -13,7 +13,7 @@ class RemoteCharacterEngine : public IRemoteCharacterGame {
   void* NewMoveCommand() override;
   void* NewStandCommand() override;
   void ReleaseGameObject(void* object) override;
-  void* CreateRemoteHuman(const PlayerStateData& at, void* model) override;
+  void* CreateRemoteHuman(const PlayerStateData& at, void* model, SpawnTrace& trace) override;
   bool SetEntityName(void* character, const std::string& name) override;
   void RemoveCharacter(void* character) override;
   bool ReadEntityMatrix(void* entity, float matrix[12]) override;

@@ -1,5 +1,6 @@
 #include "client/game/RemotePlayerRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "client/game/CharacterModels.h"
@@ -26,6 +27,12 @@ std::string WantedLook(const std::string& wantedModel, int64_t lentUntil, int64_
 }
 
 bool IsFallbackLook(const std::string& worn) { return worn == kFallbackDefault || worn == kFallbackOurs; }
+
+int64_t NextCreateAttempt(int32_t refusals, int64_t now, int64_t first, int64_t most) {
+  int64_t delay = first;
+  for (int32_t i = 1; i < refusals && delay < most; ++i) delay *= 2;
+  return now + std::min(delay, most);
+}
 
 LookStep ChooseLookStep(bool hasCharacter, const std::string& worn, const std::string& want, bool retryArmed,
                         int64_t retryAt, int64_t now) {

@@ -60,6 +60,10 @@ struct MovementPlan {
 
 MovementPlan PlanMovement(const MovementInput& in);
 
+// When a character the game refused is tried again: the delay doubles with each refusal in a row, from
+// `first` up to `most`.
+int64_t NextCreateAttempt(int32_t refusals, int64_t now, int64_t first, int64_t most);
+
 // A command may stay as it is only while it was given, is of the wanted kind, and (asked last) still runs.
 bool MayKeepCommand(bool commandGiven, bool lastCommandWasMove, bool wantMove);
 

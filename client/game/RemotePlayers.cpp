@@ -1,6 +1,8 @@
 #include "client/game/RemotePlayers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "client/game/RemotePlayerRules.h"
@@ -78,6 +80,7 @@ void RemotePlayers::RemoveRecord(RemotePlayer& record, uint16_t id) {
     // Readers on other threads must stop finding the character before it goes.
     Unpublish(id, record.character);
     game_.RemoveCharacter(record.character);
+    ++placesFreed_;
   }
   if (record.moveCommand != nullptr) game_.ReleaseGameObject(record.moveCommand);
   if (record.standCommand != nullptr) game_.ReleaseGameObject(record.standCommand);
@@ -124,23 +127,44 @@ void RemotePlayers::UpdateCharacters(int64_t now) {
     bool cannot = false;
     models_.Load(kDefaultLook, now, cannot);
   }
-  for (auto& [id, record] : records_) UpdateOne(id, record, now);
+  WakeWaiting(now);
+  int32_t attempts = 0;
+  for (auto& [id, record] : records_) UpdateOne(id, record, now, attempts);
 }
 
-void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now) {
+// A removed character gave its place back: that many waiting ones try at once, players first, then those
+// waiting longest.
+void RemotePlayers::WakeWaiting(int64_t now) {
+  if (placesFreed_ == 0) return;
+  std::vector<std::tuple<int, int64_t, uint16_t>> waiting;
+  for (const auto& [id, record] : records_) {
+    if (record.character == nullptr && record.createRetryAt > now)
+      waiting.emplace_back(SlotRank(id), record.createRetryAt, id);
+  }
+  std::sort(waiting.begin(), waiting.end());
+  const size_t woken = std::min(waiting.size(), static_cast<size_t>(placesFreed_));
+  for (size_t i = 0; i < woken; ++i) records_[std::get<2>(waiting[i])].createRetryAt = now;
+  placesFreed_ = 0;
+}
+
+void RemotePlayers::NoteOnce(std::string& last, const std::string& line) {
+  if (last == line) return;
+  last = line;
+  Log(line);
+}
+
+void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, int32_t& attempts) {
   const std::string want = WantedLook(record.wantedModel, record.lentUntil, now);
   const bool hasCharacter = record.character != nullptr;
   const bool fallbackWearer = hasCharacter && IsFallbackLook(record.wornModel);
-  switch (ChooseLookStep(hasCharacter, record.wornModel, want, record.retryArmed != 0, record.retryAt, now)) {
-    case LookStep::Keep:
-    case LookStep::Wait:
-      return;
-    case LookStep::FreshLoad:
-      record.retryArmed = 1;
-      models_.Drop(want);
-      break;
-    case LookStep::Load:
-      break;
+  const LookStep step =
+      ChooseLookStep(hasCharacter, record.wornModel, want, record.retryArmed != 0, record.retryAt, now);
+  if (step == LookStep::Keep || step == LookStep::Wait) return;
+  // A character the game refused waits its turn; it asks for nothing meanwhile.
+  if (now < record.createRetryAt) return;
+  if (step == LookStep::FreshLoad) {
+    record.retryArmed = 1;
+    models_.Drop(want);
   }
 
   bool cannotLoad = false;
@@ -162,8 +186,9 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now) {
       look = kFallbackOurs;
     }
     if (model == nullptr) return;
-    LogFormat("[client] model {} for player {} can't load now (no free character slot): {} for now", want, id,
-              look == kFallbackOurs ? "a copy of ours" : "the default look");
+    NoteOnce(record.lastLookNote,
+             fmt::format("[client] model {} for player {} can't load now (no free character slot): {} for now", want,
+                         id, look == kFallbackOurs ? "a copy of ours" : "the default look"));
   }
   if (model == nullptr) return;
   record.retryArmed = 0;
@@ -181,8 +206,23 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now) {
     return;
   }
 
-  void* character = game_.CreateRemoteHuman(place, model);
-  if (character == nullptr) return;
+  if (attempts >= timings_.createsPerTick) return;
+  ++attempts;
+  SpawnTrace trace;
+  void* character = game_.CreateRemoteHuman(place, model, trace);
+  if (character == nullptr) {
+    // The game's limits do not change from one tick to the next: the character waits instead of asking again.
+    ++record.createRefusals;
+    record.createRetryAt =
+        NextCreateAttempt(record.createRefusals, now, timings_.createRetryFirstNs, timings_.createRetryMostNs);
+    NoteOnce(record.lastNote, trace.failure);
+    return;
+  }
+  for (const std::string& line : trace.lines) Log(line);
+  record.createRefusals = 0;
+  record.createRetryAt = 0;
+  record.lastNote.clear();
+  record.lastLookNote.clear();
   ++pedCount_;
   record.entityName = fmt::format("qor_ped_{}", pedCount_);
   if (!game_.SetEntityName(character, record.entityName)) record.entityName.clear();

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/game/CharacterModels.h"
 #include "client/game/GameTypes.h"
@@ -15,14 +16,21 @@
 
 namespace qor::client {
 
+// What one creation attempt has to say: its step lines, and the line of the step that failed.
+struct SpawnTrace {
+  std::vector<std::string> lines;
+  std::string failure;  // empty when the character was made
+};
+
 // The game calls that remote characters need; in the product each one is guarded.
 class IRemoteCharacterGame : public IModelRequests {
  public:
   virtual void* NewMoveCommand() = 0;
   virtual void* NewStandCommand() = 0;
   virtual void ReleaseGameObject(void* object) = 0;
-  // One character wearing the loaded model at the place; null when any step failed.
-  virtual void* CreateRemoteHuman(const PlayerStateData& at, void* model) = 0;
+  // One character wearing the loaded model at the place; null when any step failed. Logs nothing itself: the
+  // caller decides which attempts are worth a line.
+  virtual void* CreateRemoteHuman(const PlayerStateData& at, void* model, SpawnTrace& trace) = 0;
   virtual bool SetEntityName(void* character, const std::string& name) = 0;
   // Deactivates and destroys the character.
   virtual void RemoveCharacter(void* character) = 0;
@@ -82,12 +90,21 @@ struct RemotePlayer {
   uint8_t weaponInHand = 0;
   uint8_t animationLoops = 0;
   GameHandle animationHandle;
+  // A character the game refused waits: refusals in a row, when to try again, and what was last logged for it
+  // about its creation and about its look (a repeating failure is logged once).
+  int32_t createRefusals = 0;
+  int64_t createRetryAt = 0;
+  std::string lastNote;
+  std::string lastLookNote;
 };
 
 struct RemotePlayerTimings {
-  int64_t retryNs = 20'000'000'000;          // a fallback wearer asks for its own model again
-  int64_t retryAfterLendNs = 2'000'000'000;  // ...or this soon after another character gave its slot up
-  int64_t seatCheckNs = 3'000'000'000;       // after a car command, whether the character sits where it should
+  int64_t retryNs = 20'000'000'000;            // a fallback wearer asks for its own model again
+  int64_t retryAfterLendNs = 2'000'000'000;    // ...or this soon after another character gave its slot up
+  int64_t seatCheckNs = 3'000'000'000;         // after a car command, whether the character sits where it should
+  int64_t createRetryFirstNs = 1'000'000'000;  // a refused character waits this long, doubling per refusal...
+  int64_t createRetryMostNs = 30'000'000'000;  // ...up to this
+  int32_t createsPerTick = 8;                  // creation attempts per tick at most
 };
 
 class RemotePlayers {
@@ -129,7 +146,9 @@ class RemotePlayers {
   void Publish(uint16_t id, void* character);
   void Unpublish(uint16_t id, void* character);
   void RemoveRecord(RemotePlayer& record, uint16_t id);
-  void UpdateOne(uint16_t id, RemotePlayer& record, int64_t now);
+  void UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, int32_t& attempts);
+  void WakeWaiting(int64_t now);
+  static void NoteOnce(std::string& last, const std::string& line);
   float DistanceTo(const Vec3& local, void* character);
   void FollowVehicle(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now);
   void CheckSeat(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now);
@@ -142,6 +161,7 @@ class RemotePlayers {
   RemotePlayerTimings timings_;
   CharacterModels models_;
   int32_t pedCount_ = 0;
+  int32_t placesFreed_ = 0;  // characters removed since the last tick: as many waiting ones may try at once
 };
 
 }  // namespace qor::client

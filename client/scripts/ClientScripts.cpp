@@ -130,6 +130,11 @@ void ClientScripts::OnStopAll() {
 }
 
 void ClientScripts::DeliverEvent(bool server, const std::string& event, const std::vector<ScriptValue>& args) {
+  ++eventNesting_;
+  struct Unnest {
+    int& nesting;
+    ~Unnest() { --nesting; }
+  } unnest{eventNesting_};
   // Handlers cannot start or stop resources, so the list stays as it is during delivery.
   for (size_t i = 0; i < resources_.size(); ++i) {
     Resource& resource = *resources_[i];

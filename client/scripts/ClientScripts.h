@@ -104,6 +104,10 @@ class ClientScripts : public ScriptListener {
   const ScriptEnvironment& environment() const { return environment_; }
   const std::vector<std::unique_ptr<Resource>>& resources() const { return resources_; }
   Resource* FindRunning(const std::string& name);
+  // Lua bounds the recursion of each state, not of a cycle of events through several states; past this
+  // many nested deliveries events.emit raises instead of exhausting the thread's stack.
+  static constexpr int kMaxEventNesting = 200;
+  bool EventNestingFull() const { return eventNesting_ >= kMaxEventNesting; }
 
  private:
   void DeliverEvent(bool server, const std::string& event, const std::vector<ScriptValue>& args);
@@ -121,6 +125,7 @@ class ClientScripts : public ScriptListener {
   std::mutex resultsMutex_;
   std::vector<NativeResult> results_;
   uint64_t nextRun_ = 1;
+  int eventNesting_ = 0;
 };
 
 }  // namespace qor::client

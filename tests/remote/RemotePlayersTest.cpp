@@ -6,6 +6,9 @@
 #include <list>
 #include <set>
 
+#include "shared/Log.h"
+
+#include "client/game/RemotePlayerRules.h"
 #include "client/game/RemotePlayers.h"
 
 namespace qor::client {
@@ -42,6 +45,8 @@ class World : public IRemoteCharacterGame {
   int commandsMade = 0;
   int commandsReleased = 0;
   std::list<std::string> wrappers;  // every wrapper handed out; the world owns them
+  long room = 1000;                 // characters the game can hold at once
+  int creations = 0;                // creation attempts
 
   Character* Find(void* p) { return static_cast<Character*>(p); }
 
@@ -54,7 +59,13 @@ class World : public IRemoteCharacterGame {
   void* NewMoveCommand() override { return ++commandsMade, reinterpret_cast<void*>(uintptr_t{0x10}); }
   void* NewStandCommand() override { return ++commandsMade, reinterpret_cast<void*>(uintptr_t{0x20}); }
   void ReleaseGameObject(void*) override { ++commandsReleased; }
-  void* CreateRemoteHuman(const PlayerStateData& at, void* model) override {
+  void* CreateRemoteHuman(const PlayerStateData& at, void* model, SpawnTrace& trace) override {
+    ++creations;
+    if (std::count_if(characters.begin(), characters.end(), [](const Character& c) { return c.alive; }) >= room) {
+      trace.failure = "[spawn] CreateEntity failed";
+      return nullptr;
+    }
+    trace.lines.push_back("[spawn] made");
     characters.push_back(Character{at.position, {0, 1, 0}, "", model});
     return &characters.back();
   }
@@ -206,6 +217,79 @@ TEST(RemotePlayers, SpawnRespawnSkinChangeAndRemovalNeverLeaveADanglingEntry) {
   EXPECT_EQ(f.world.dangling, 0);
   EXPECT_EQ(f.world.commandsReleased, 4);  // two records, two commands each
   EXPECT_EQ(f.players.IdOf(third), 0xFFFF);
+}
+
+size_t LinesLogged(const std::string& line) {
+  const std::vector<std::string> lines = GetRecentLogLines();
+  return static_cast<size_t>(
+      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.ends_with(" " + line); }));
+}
+
+TEST(RemotePlayers, RefusedCharactersWaitWithABackOffAndComeInWhenAPlaceFrees) {
+  Fixture f;
+  f.world.room = 2;
+  const size_t refusedBefore = LinesLogged("[spawn] CreateEntity failed");
+  for (uint16_t id = 1; id <= 4; ++id) {
+    f.players.OnSpawn(id, "P" + std::to_string(id), "");
+    f.players.PushState(id, f.At(id, 0), f.now);
+  }
+  f.Tick();
+  EXPECT_NE(f.CharacterOf(1), nullptr);
+  EXPECT_NE(f.CharacterOf(2), nullptr);
+  EXPECT_EQ(f.CharacterOf(3), nullptr);
+  EXPECT_EQ(f.world.creations, 4);
+
+  // Ten seconds of 50 Hz ticks: a try after 1, 2 and 4 s (at 1 s, 3 s and 7 s) for each waiting one, one line
+  // each, however often the game says no.
+  for (int i = 0; i < 500; ++i) f.Tick();
+  EXPECT_EQ(f.world.creations, 4 + 2 * 3);
+  EXPECT_EQ(LinesLogged("[spawn] CreateEntity failed") - refusedBefore, 2u);
+  EXPECT_EQ(f.players.records().at(3).createRefusals, 4);
+
+  // One leaves: one waiting player comes in at the next tick, not after its back-off; the other waits on.
+  f.players.Forget(1);
+  f.players.OnRemove(1);
+  f.Tick();
+  EXPECT_NE(f.CharacterOf(3), nullptr);
+  EXPECT_EQ(f.CharacterOf(4), nullptr);
+  EXPECT_EQ(f.world.creations, 4 + 2 * 3 + 1);
+  EXPECT_EQ(f.players.records().at(3).lastNote, "");
+
+  // A crowd at once: creation attempts per tick are bounded.
+  f.world.room = 1000;
+  for (uint16_t id = 10; id < 30; ++id) {
+    f.players.OnSpawn(id, "Q", "");
+    f.players.PushState(id, f.At(id, 0), f.now);
+  }
+  const int before = f.world.creations;
+  f.Tick();
+  EXPECT_EQ(f.world.creations - before, 8);
+}
+
+// A model that cannot load and a game without room: each of the two lines once, not one of each per try.
+TEST(RemotePlayers, AFallbackLookThatCannotBeMadeEitherIsLoggedOnce) {
+  Fixture f;
+  f.world.room = 0;
+  f.world.refusedPaths = {"/sds/player/ghost.sds"};
+  const std::string look =
+      "[client] model GHOST for player 5 can't load now (no free character slot): the default look for now";
+  const size_t lookBefore = LinesLogged(look);
+  const size_t refusedBefore = LinesLogged("[spawn] CreateEntity failed");
+  f.players.OnSpawn(5, "Bob", "GHOST");
+  f.players.PushState(5, f.At(1, 1), f.now);
+  for (int i = 0; i < 60; ++i) f.Tick(1 * kS);
+  EXPECT_GE(f.world.creations, 4);
+  EXPECT_EQ(LinesLogged(look) - lookBefore, 1u);
+  EXPECT_EQ(LinesLogged("[spawn] CreateEntity failed") - refusedBefore, 1u);
+}
+
+TEST(RemotePlayers, CreateBackOffDoublesUpToItsCeiling) {
+  const struct {
+    int32_t refusals;
+    int64_t delay;
+  } cases[] = {{1, 1 * kS}, {2, 2 * kS}, {3, 4 * kS}, {5, 16 * kS}, {6, 30 * kS}, {40, 30 * kS}};
+  for (const auto& c : cases)
+    EXPECT_EQ(NextCreateAttempt(c.refusals, 7 * kS, 1 * kS, 30 * kS), 7 * kS + c.delay) << c.refusals;
 }
 
 TEST(RemotePlayers, ARefusedNameLeavesTheEntityNameEmpty) {

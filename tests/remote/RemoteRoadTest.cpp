@@ -104,6 +104,60 @@ TEST_F(RemoteRoadTest, AStreamedPlayerBecomesACharacterThatFollowsItsStates) {
   EXPECT_EQ(standin->Models().size(), 1u);
 }
 
+// The game holds so many characters or model objects (the free ride's four people are characters too): the
+// players it can make appear, the others wait with a back-off and one line each, and come in as others leave.
+struct RoomLimit {
+  const char* name;
+  int humans;
+  int modelObjects;
+  const char* failure;  // the client's line
+  const char* refusal;  // the stand-in's line for one refused attempt
+};
+
+class RoomTest : public RemoteRoadTest, public ::testing::WithParamInterface<RoomLimit> {};
+
+TEST_P(RoomTest, PlayersTheGameHasNoRoomForWaitAndComeInWhenOthersLeave) {
+  const RoomLimit& limit = GetParam();
+  standin::StandinOptions options;
+  options.humans = limit.humans;
+  options.modelObjects = limit.modelObjects;
+  Ready(options);
+  for (uint16_t id = 1; id <= 5; ++id) game->SpawnRemotePlayer(id, "P" + std::to_string(id), At(-1495, 300, 2));
+  const auto refusals = [&] {
+    size_t n = 0;
+    for (const std::string& line : standin->CallLog()) n += line == limit.refusal;
+    return n;
+  };
+  // Ten seconds of game ticks: each waiting player is tried at 0, 1, 3 and 7 s, not on every tick.
+  Ticks(200, 50 * kMs);
+  for (int n = 1; n <= 3; ++n) ASSERT_NE(standin->FindNamed("qor_ped_" + std::to_string(n)), nullptr) << n;
+  EXPECT_EQ(standin->FindNamed("qor_ped_4"), nullptr);
+  EXPECT_GE(refusals(), 2 * 3u);
+  EXPECT_LE(refusals(), 2 * 5u);
+  EXPECT_EQ(CountLogged(limit.failure), 2u);
+  EXPECT_FALSE(LoggedContaining("SetFightAbility crashed"));
+
+  // Two leave: the two waiting ones come in at once, not after their back-off (next try at 15 s).
+  game->DespawnRemotePlayer(1);
+  game->DespawnRemotePlayer(2);
+  Ticks(2, 50 * kMs);
+  for (const char* name : {"qor_ped_4", "qor_ped_5"}) {
+    uint8_t* ped = standin->FindNamed(name);
+    ASSERT_NE(ped, nullptr) << name;
+    EXPECT_TRUE(standin->IsActive(ped));
+  }
+  EXPECT_EQ(game->RemotePlayerIdOf(standin->FindNamed("qor_ped_4")), 4);
+  EXPECT_EQ(game->RemotePlayerIdOf(standin->FindNamed("qor_ped_5")), 5);
+  EXPECT_EQ(CountLogged(limit.failure), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, RoomTest,
+                         ::testing::Values(RoomLimit{"characters", 4 + 3, 100, "[spawn] CreateEntity failed",
+                                                     "CreateEntity 14 refused: 7 characters live"},
+                                           RoomLimit{"modelObjects", 100, 3, "[spawn] AllocateModel failed",
+                                                     "model object refused: 3 in use"}),
+                         [](const ::testing::TestParamInfo<RoomLimit>& info) { return std::string(info.param.name); });
+
 TEST_F(RemoteRoadTest, LocalStateFromTheStandinPlayer) {
   Ready();
   auto* player = static_cast<uint8_t*>(client::LocalPlayerEntity());

@@ -2,6 +2,7 @@
 // failures; cloned models; commands whose "active" answer the game keeps; characters that walk on their move
 // command; names by their hash.
 
+#include <algorithm>
 #include <cstring>
 
 #include "standin/game/image/StandinGame.h"
@@ -67,32 +68,22 @@ void SReleaseModelWrapper(uint8_t* wrapper, int) {
 
 uint8_t g_modelOwner[16];
 uintptr_t g_modelOwnerTable[64];
-uint8_t g_modelObjects[32][0x80];
-int g_modelObjectsUsed = 0;
-bool IsModelObject(const void* p) {
-  for (int i = 0; i < g_modelObjectsUsed; ++i)
-    if (p == g_modelObjects[i]) return true;
-  return false;
-}
 void* SModelOwnerAllocate(void* owner, int kind) {
   Game().Expect(owner == g_modelOwner && kind == 2, "model object allocation arguments");
-  if (g_modelObjectsUsed >= 32) return nullptr;
-  uint8_t* model = g_modelObjects[g_modelObjectsUsed++];
-  std::memset(model, kPoison, 0x80);
-  return model;
+  return Game().AllocateModelObject();
 }
 void* SModelGetter() { return g_modelOwner; }
 void SCloneSource(uint8_t* target, void* source) {
-  Game().Expect(IsModelObject(target) && Game().IsLoadedModel(source), "model clone from no loaded model");
+  Game().Expect(Game().IsModelObject(target) && Game().IsLoadedModel(source), "model clone from no loaded model");
   At<void*>(target, 0x10) = source;
 }
 void SCloneName(uint8_t* target, const char* name) {
-  Game().Expect(IsModelObject(target) && name != nullptr, "model clone name arguments");
+  Game().Expect(Game().IsModelObject(target) && name != nullptr, "model clone name arguments");
   std::memset(target + 0x20, 0, 64);
   std::strncpy(reinterpret_cast<char*>(target + 0x20), name, 63);
 }
 void SCloneFinish(uint8_t* target, int kind) {
-  Game().Expect(IsModelObject(target) && kind == 2, "model clone finish arguments");
+  Game().Expect(Game().IsModelObject(target) && kind == 2, "model clone finish arguments");
 }
 
 void SAddCommand(uint8_t* character, int kind, uint8_t* command) {
@@ -142,7 +133,7 @@ bool SIsAnimationDone(void* behaviour) {
 }
 
 void* SEntitySetModel(uint8_t* entity, void* model) {
-  Game().Expect(Game().IsEntity(entity) && IsModelObject(model), "SetModel arguments");
+  Game().Expect(Game().IsEntity(entity) && Game().IsModelObject(model), "SetModel arguments");
   At<void*>(entity, 0x98) = model;
   Game().Log("SetModel");
   return model;
@@ -174,7 +165,6 @@ void StandinGame::BuildCharacterWorld() {
   for (auto& slot : g_modelOwnerTable) slot = reinterpret_cast<uintptr_t>(&SQuiet);
   g_modelOwnerTable[39] = reinterpret_cast<uintptr_t>(&SModelOwnerAllocate);
   At<uintptr_t*>(g_modelOwner, 0) = g_modelOwnerTable;
-  g_modelObjectsUsed = 0;
   // Both command kinds' tables start with their destructor; the stand's sits 8 bytes before the move's.
   At<uintptr_t>(image, kStandCommandVtable) = reinterpret_cast<uintptr_t>(&SQuiet);
   At<uintptr_t>(image, kMoveCommandVtable) = reinterpret_cast<uintptr_t>(&SQuiet);
@@ -193,16 +183,21 @@ void* StandinGame::RequestModelImpl(const char* path, int slotType) {
   }
   int used = 0;
   for (const StandinModel& m : models) used += m.slotType == slotType;
-  auto capacity = options.models.capacity.find(slotType);
-  if (capacity == options.models.capacity.end() || used >= capacity->second) return nullptr;
+  if (used >= SlotCapacity(slotType)) return nullptr;
   StandinModel model;
   model.path = name;
   model.slotType = slotType;
   model.ticksLeft = options.models.loadTicks;
   for (const std::string& never : options.models.neverLoading) model.neverLoads = model.neverLoads || never == name;
-  model.wrapper = Allocate(0x40);
+  if (!freeWrappers.empty()) {
+    model.wrapper = freeWrappers.back();
+    freeWrappers.pop_back();
+  } else {
+    model.wrapper = Allocate(0x40);
+    if (model.wrapper == nullptr) return nullptr;
+    At<void*>(model.wrapper, 0x20) = Allocate(0x40);
+  }
   At<uint8_t>(model.wrapper, 0x19) = 0;  // loaded
-  At<void*>(model.wrapper, 0x20) = Allocate(0x40);
   Log("RequestModel " + name + " in slot type " + std::to_string(slotType));
   models.push_back(model);
   return model.wrapper;
@@ -212,9 +207,43 @@ void StandinGame::ReleaseModelImpl(uint8_t* wrapper) {
   for (auto it = models.begin(); it != models.end(); ++it) {
     if (it->wrapper != wrapper) continue;
     Log("ReleaseModel " + it->path);
+    freeWrappers.push_back(it->wrapper);
     models.erase(it);
     return;
   }
+}
+
+int StandinGame::SlotCapacity(int slotType) {
+  if (auto given = options.models.capacity.find(slotType); given != options.models.capacity.end()) return given->second;
+  uint8_t* group = At<uint8_t*>(sdsConfig, 8);
+  int most = 0;
+  for (int i = 0; i < 4; ++i) {
+    uint8_t* entry = At<uint8_t*>(group, 8) + i * 16;
+    if (At<uint16_t>(entry, 4) == slotType) most = std::max<int>(most, At<uint16_t>(entry, 2));
+  }
+  return most;
+}
+
+uint8_t* StandinGame::AllocateModelObject() {
+  if (static_cast<int>(modelObjects.size()) >= options.modelObjects) {
+    Log("model object refused: " + std::to_string(modelObjects.size()) + " in use");
+    return nullptr;
+  }
+  uint8_t* model = nullptr;
+  if (!freeModelObjects.empty()) {
+    model = freeModelObjects.back();
+    freeModelObjects.pop_back();
+  } else {
+    model = Allocate(0x80);
+    if (model == nullptr) return nullptr;
+  }
+  std::memset(model, kPoison, 0x80);
+  modelObjects.insert(model);
+  return model;
+}
+
+bool StandinGame::IsModelObject(const void* p) {
+  return modelObjects.count(static_cast<uint8_t*>(const_cast<void*>(p))) != 0;
 }
 
 void StandinGame::AddCommandImpl(uint8_t* character, int kind, uint8_t* command) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -25,6 +26,7 @@ constexpr uintptr_t kScriptMachineCall = 0xA2B90F;  // sub rsp; call lua_newstat
 constexpr uintptr_t kArena = 0x2000000;
 constexpr size_t kArenaSize = 0x1000000;
 constexpr size_t kEntitySize = 0x1000;
+constexpr size_t kGroupEntries = 1024;  // entities of one type the entity table holds
 constexpr uint32_t kPeTimestamp = 0x5EE8BA60;
 constexpr uintptr_t kDoDamage = 0xC00B0;
 constexpr float kFullHealth = 720.0f;
@@ -76,8 +78,8 @@ void SDeactivateEntity(uint8_t* entity) {
 }
 void SDestroyEntity(uint8_t* entity) {
   Game().Expect(Game().IsEntity(entity), "DestroyEntity of no entity");
-  At<uint32_t>(entity, 0x28) = 0;
   Game().Log("DestroyEntity " + NameOf(entity));
+  Game().DestroyEntityImpl(entity);
 }
 void* SWrapperLookup(void* registry, const char* name) {
   Game().Expect(registry == At<void*>(reinterpret_cast<void*>(Game().Base()), kWrapperRegistry) && name != nullptr,
@@ -461,7 +463,7 @@ void StandinGame::BuildData() {
     uint8_t* valueRecord = Allocate(0x20);
     At<uintptr_t>(valueRecord, 0x10) = type * 0x100;
     At<uint8_t*>(group, 0x30) = valueRecord;
-    uint8_t* entries = Allocate(256 * 16);
+    uint8_t* entries = Allocate(kGroupEntries * 16);
     At<uint8_t*>(group, 0x38) = entries;
     At<uint8_t*>(group, 0x40) = entries;
   }
@@ -502,6 +504,8 @@ void StandinGame::BuildData() {
   At<uint8_t*>(sdsGroup, 0x10) = sdsEntries + 4 * 16;
   At<uint8_t*>(sdsConfig, 8) = sdsGroup;
   At<uint8_t*>(sdsConfig, 0x10) = sdsGroup + 56;
+  // The game's own values until start-up reads its configuration again (through the hooked function).
+  SSdsSlotConfig(sdsConfig);
 
   BuildCharacterWorld();
   BuildCamera();
@@ -537,38 +541,95 @@ void StandinGame::LogicTick() {
 }
 
 void* StandinGame::CreateEntityImpl(int type) {
+  if (type == 14 && Humans() >= options.humans) {
+    Log("CreateEntity 14 refused: " + std::to_string(options.humans) + " characters live");
+    return nullptr;
+  }
   uint8_t* entity = NewEntity(static_cast<uint32_t>(type), type == 16 ? "player" : "");
-  if (type == 16) {
+  if (entity != nullptr && type == 16) {
     At<uintptr_t>(entity, 0) = Base() + kPlayerVtable;
     player = entity;
   }
   return entity;
 }
 
+int StandinGame::Humans() {
+  std::lock_guard lock(worldLock);
+  int count = 0;
+  for (const auto& [entity, parts] : entities) count += parts.type == 14;
+  return count;
+}
+
+// Only characters go back: their place, their model object and, a while later, their memory.
+void StandinGame::DestroyEntityImpl(uint8_t* entity) {
+  At<uint32_t>(entity, 0x28) = 0;
+  EntityParts parts;
+  {
+    std::lock_guard lock(worldLock);
+    auto found = entities.find(entity);
+    if (found == entities.end() || found->second.type != 14) return;
+    parts = found->second;
+    entities.erase(found);
+  }
+  if (uint8_t* model = At<uint8_t*>(entity, 0x98); modelObjects.erase(model) != 0) freeModelObjects.push_back(model);
+  commands.erase(entity);
+  std::erase_if(humans, [entity](const Human& h) { return h.entity == entity; });
+  uint8_t*& end = At<uint8_t*>(humanGroup, 0x40);
+  for (uint8_t* e = At<uint8_t*>(humanGroup, 0x38); e < end; e += 16) {
+    if (At<uint8_t*>(e, 0) != entity) continue;
+    end -= 16;
+    std::memcpy(e, end, 16);
+    break;
+  }
+  freeHumans.emplace_back(entity, parts);
+}
+
 uint8_t* StandinGame::NewEntity(uint32_t type, const std::string& name) {
-  uint8_t* entity = Allocate(kEntitySize);
-  uint8_t* frame = Allocate(0x100);
+  // A destroyed character's memory is handed out again only behind others, so that a pointer to it that a test
+  // (or a careless caller) still holds does not at once name its successor.
+  constexpr size_t kReuseAfter = 16;
+  uint8_t* group = type == 14 ? humanGroup : type == 18 ? carGroup : nullptr;
+  if (group != nullptr && At<uint8_t*>(group, 0x40) - At<uint8_t*>(group, 0x38) >= ptrdiff_t{kGroupEntries * 16})
+    return nullptr;
+  uint8_t* entity = nullptr;
+  EntityParts parts;
+  if (type == 14 && freeHumans.size() > kReuseAfter) {
+    std::tie(entity, parts) = freeHumans.front();
+    freeHumans.pop_front();
+    std::memset(entity, kPoison, kEntitySize);
+    for (auto [block, size] :
+         {std::pair{parts.frame, 0x100}, std::pair{parts.behaviour, 0x40}, std::pair{parts.behaviourState, 0x300},
+          std::pair{parts.controller, 0x200}, std::pair{parts.inventory, 0x300}, std::pair{parts.weaponRecord, 0x80},
+          std::pair{parts.fight, 0x80}})
+      std::memset(block, kPoison, size);
+  } else {
+    entity = Allocate(kEntitySize);
+    parts.frame = Allocate(0x100);
+    if (type == 14 || type == 16) {
+      parts.behaviour = Allocate(0x40);
+      parts.behaviourState = Allocate(0x300);
+      parts.controller = Allocate(0x200);
+      parts.inventory = Allocate(0x300);
+      parts.weaponRecord = Allocate(0x80);
+      parts.fight = Allocate(0x80);
+      if (parts.fight == nullptr) return nullptr;  // the arena is used up
+    }
+    if (parts.frame == nullptr) return nullptr;
+  }
+  parts.type = type;
   At<uintptr_t>(entity, 0) = At<uintptr_t>(image, 0x2FF0000);
-  At<uint32_t>(entity, 0x24) = 0x1000 + static_cast<uint32_t>(entities.size());
+  At<uint32_t>(entity, 0x24) = 0x1000 + entitiesMade++;
   At<uint32_t>(entity, 0x28) = 0;
   At<uint64_t>(entity, 0x30) = 0;  // no name yet
-  At<uint8_t*>(entity, 0x78) = frame;
+  At<uint8_t*>(entity, 0x78) = parts.frame;
   At<uint8_t*>(entity, 0x80) = nullptr;  // the car it sits in
-  EntityParts parts;
-  parts.type = type;
   if (type == 14 || type == 16) {
-    parts.behaviour = Allocate(0x40);
-    parts.behaviourState = Allocate(0x300);
-    parts.controller = Allocate(0x200);
-    parts.inventory = Allocate(0x300);
-    parts.weaponRecord = Allocate(0x80);
     At<uint8_t*>(parts.behaviour, 0) = parts.behaviourState;
     At<int32_t>(parts.behaviourState, 0x1A0) = 0;  // walk style index
     At<int32_t>(parts.behaviourState, 0x1A4) = 0;
     At<int32_t>(parts.behaviourState, 0x2E4) = 0;
-    uint8_t* fight = Allocate(0x80);
-    At<float>(fight, 0x70) = 1.0f;
-    At<uint8_t*>(parts.controller, 0x158) = fight;
+    At<float>(parts.fight, 0x70) = 1.0f;
+    At<uint8_t*>(parts.controller, 0x158) = parts.fight;
     At<uint8_t*>(parts.inventory, 0x2B0) = parts.weaponRecord;
     At<float>(parts.inventory, 0x234) = 0.0f;
     At<uint8_t>(parts.inventory, 0x2E0) = 0;     // aim bits
@@ -590,7 +651,6 @@ uint8_t* StandinGame::NewEntity(uint32_t type, const std::string& name) {
   std::memcpy(entity + 0xC00, name.data(), name.size() < 63 ? name.size() : 63);
   At<uint8_t*>(entity + 0xB00, 0x10) = entity;  // its wrapper
   SetEntityPosition(entity, 0, 0, 0);
-  uint8_t* group = type == 14 ? humanGroup : type == 18 ? carGroup : nullptr;
   if (group != nullptr) {
     uint8_t* end = At<uint8_t*>(group, 0x40);
     At<uint8_t*>(end, 0) = entity;
@@ -687,7 +747,7 @@ bool StandinGame::LogHas(const std::string& line) {
 void StandinGame::Log(std::string line) {
   std::lock_guard lock(logLock);
   if (logSink != nullptr) logSink(line);
-  log.push_back(std::move(line));
+  if (options.keepCallLog) log.push_back(std::move(line));
 }
 
 }  // namespace qor::standin

@@ -3,6 +3,7 @@
 // stand-in engine functions over a small world model with a call log. Test support only.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -26,6 +27,8 @@ struct EntityParts {
   uint8_t* controller = nullptr;
   uint8_t* inventory = nullptr;
   uint8_t* weaponRecord = nullptr;
+  uint8_t* frame = nullptr;
+  uint8_t* fight = nullptr;
 };
 
 struct Human {
@@ -33,10 +36,11 @@ struct Human {
   uint8_t* entity = nullptr;
 };
 
-// The model manager's behaviour: slots per slot type, ticks until a request loads, paths it refuses or never
+// The model manager's behaviour: slots per slot type (a type not given here holds as many as the game's SDS
+// slot configuration allows, after the client raised it), ticks until a request loads, paths it refuses or never
 // loads.
 struct StandinModelOptions {
-  std::map<int, int> capacity{{9, 8}, {8, 8}, {5, 8}};
+  std::map<int, int> capacity;
   int loadTicks = 1;
   std::vector<std::string> refused;
   std::vector<std::string> neverLoading;
@@ -66,6 +70,12 @@ struct StandinOptions {
   // Ticks after loading before the free ride's script activates Joe; negative: never.
   int joeActivatesAfter = 3;
   StandinModelOptions models;
+  // Characters (type 14) alive at once, and model objects (one per character that wears a cloned model): the
+  // game refuses more (CreateEntity and the model allocation give null). A destroyed character gives both back.
+  int humans = 96;
+  int modelObjects = 128;
+  // The call log kept in memory for CallLog and LogHas; off where a sink writes it out (a long run).
+  bool keepCallLog = true;
   // The image is a test's own memory: write the PE headers too. Off inside the stand-in program, whose own
   // headers are real; only their time stamp is set to the supported build's.
   bool writeHeaders = true;
@@ -139,11 +149,17 @@ class StandinGame {
   bool ReleaseHandleIn(const void* slot);
   uint8_t* Allocate(size_t size);
 
+  // Model objects of the model owner's allocation (slot 39); a destroyed character's goes back.
+  uint8_t* AllocateModelObject();
+  bool IsModelObject(const void* p);
+  int Humans();
+
   // Called by stand-in engine functions.
   void* RequestModelImpl(const char* path, int slotType);
   void ReleaseModelImpl(uint8_t* wrapper);
   void AddCommandImpl(uint8_t* character, int kind, uint8_t* command);
   void* CreateEntityImpl(int type);
+  void DestroyEntityImpl(uint8_t* entity);
   void* MakeLuaState();
   void StartGameImpl(int type, int b, int c, const char* text, int value);
   void SetDatastore(const std::string& name, float value);
@@ -159,6 +175,7 @@ class StandinGame {
   void BuildCamera();
   void AdvanceCharacterWorld();
   void PutFunction(uintptr_t offset, const void* destination, bool conditionalFirst);
+  int SlotCapacity(int slotType);
 
   uint8_t* image;
   size_t arenaUsed = 0;
@@ -172,8 +189,13 @@ class StandinGame {
   std::set<std::pair<uintptr_t, uintptr_t>> liveHandles;
   uintptr_t handlesIssued = 0;
   int faults = 0;
+  uint32_t entitiesMade = 0;
   std::vector<StandinModel> models;
-  std::map<uint8_t*, std::pair<int, int>> commands;  // character: last kind, count
+  std::vector<uint8_t*> freeWrappers;  // a released model request's wrapper and model, reused
+  std::set<uint8_t*> modelObjects;
+  std::vector<uint8_t*> freeModelObjects;
+  std::deque<std::pair<uint8_t*, EntityParts>> freeHumans;  // destroyed characters' memory, reused
+  std::map<uint8_t*, std::pair<int, int>> commands;         // character: last kind, count
   std::vector<void (*)()> moduleTicks;
   uint8_t* player = nullptr;
   uint8_t* camera = nullptr;

@@ -279,6 +279,10 @@ static DWORD WINAPI RenderThread(LPVOID unused) {
   Say(g_way == STANDIN_SWAP_CHAIN_HWND ? "swap chain made with CreateSwapChainForHwnd, presenting with Present1"
                                        : "swap chain made with CreateSwapChain, presenting with Present");
   UINT frames = 0;
+  /* QOR_STANDIN_FRAME_REPORT set: the frames of every 10 s go to the log, for benchmarks. */
+  const int report = GetEnvironmentVariableW(L"QOR_STANDIN_FRAME_REPORT", NULL, 0) > 0;
+  ULONGLONG windowStart = GetTickCount64();
+  UINT windowFrames = 0;
   while (!InterlockedCompareExchange(&g_stop, 0, 0)) {
     if (FAILED(StandinRendererFrame(r))) {
       Say("present failed");
@@ -286,6 +290,15 @@ static DWORD WINAPI RenderThread(LPVOID unused) {
     }
     ++frames;
     if (frames == 1) Say("first frame presented");
+    ++windowFrames;
+    if (report && GetTickCount64() - windowStart >= 10000) {
+      char text[64];
+      const ULONGLONG ms = GetTickCount64() - windowStart;
+      wsprintfA(text, "frames: %u in %u ms", windowFrames, (unsigned)ms);
+      Say(text);
+      windowStart += ms;
+      windowFrames = 0;
+    }
     if (frames == g_shotFrame && g_shotPath[0] != 0) {
       unsigned char* pixels = NULL;
       UINT width = 0, height = 0;

@@ -66,6 +66,11 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   options.writeHeaders = false;
   options.loadingTicks = 10;
   options.joeActivatesAfter = 30;
+  options.humans = static_cast<int>(ReadNumber(L"QOR_STANDIN_HUMANS", static_cast<unsigned>(options.humans)));
+  options.modelObjects =
+      static_cast<int>(ReadNumber(L"QOR_STANDIN_MODEL_OBJECTS", static_cast<unsigned>(options.modelObjects)));
+  // The calls go to standin_calls.log; a long run must not keep them all in memory too.
+  options.keepCallLog = false;
   g_game = new qor::standin::StandinGame(reinterpret_cast<uint8_t*>(GetModuleHandleW(nullptr)), options);
   g_game->SetLogSink(&WriteCall);
   g_game->Log("image ready");

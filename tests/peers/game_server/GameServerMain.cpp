@@ -1,6 +1,9 @@
 // The test game server as a program of its own, for end-to-end runs: it welcomes (or rejects) every
-// client, can stream in a player that walks a circle and send a chat line, and prints what clients send.
+// client, can stream in a player that walks a circle, or a crowd with churn, and send a chat line, and prints
+// what clients send (in crowd mode only the client's own states per 10 s window).
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/peers/game_server/GameServerCrowd.h"
 #include "tests/peers/game_server/GameServerFront.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 
@@ -23,6 +27,7 @@ void Usage() {
                "usage: qor_test_game_server [--port N] [--id N] [--reject REASON] [--player NAME]\n"
                "       [--around X Y Z] [--chat TEXT] [--resource NAME FOLDER] [--seconds S]\n"
                "       [--query NAME TAGS] [--pack NAME FOLDER]...\n"
+               "       [--crowd N] [--churn K] [--churn-every S] [--churn-away S]\n"
                "A resource folder's client.lua runs as its client script; its other files go to its pages.\n"
                "--query answers the launcher's server query; --pack serves a folder as a content pack.\n");
 }
@@ -40,6 +45,8 @@ int main(int argc, char** argv) {
   qor::test::QueryAnswer query;
   bool answersQuery = false;
   std::vector<qor::test::PackFolder> packs;
+  qor::test::CrowdOptions crowdOptions;
+  bool crowdMode = false;  // also with 0 players: the same session without the crowd, for comparison
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool more = i + 1 < argc;
@@ -77,6 +84,15 @@ int main(int argc, char** argv) {
       packs.push_back(qor::test::ReadPackFolder(name, argv[++i]));
     } else if (arg == "--seconds" && more) {
       seconds = std::atof(argv[++i]);
+    } else if (arg == "--crowd" && more) {
+      crowdOptions.players = std::atoi(argv[++i]);
+      crowdMode = true;
+    } else if (arg == "--churn" && more) {
+      crowdOptions.churn = std::atoi(argv[++i]);
+    } else if (arg == "--churn-every" && more) {
+      crowdOptions.churnEverySeconds = std::atof(argv[++i]);
+    } else if (arg == "--churn-away" && more) {
+      crowdOptions.churnAwaySeconds = std::atof(argv[++i]);
     } else {
       Usage();
       return 2;
@@ -103,7 +119,13 @@ int main(int argc, char** argv) {
   const uint16_t playerId = static_cast<uint16_t>(welcome.id + 1);
   if (!player.empty()) afterWelcome.push_back(w::BuildPlayerJoined(playerId, player));
   if (!chat.empty()) afterWelcome.push_back(w::BuildChat(chat, 0xFFFFFF));
+  std::copy(std::begin(around), std::end(around), crowdOptions.around);
+  qor::test::Crowd crowd(crowdOptions);
+  if (crowdMode) {
+    for (auto& join : crowd.Joins()) afterWelcome.push_back(std::move(join));
+  }
   server.SetAfterWelcome(afterWelcome);
+  std::atomic<int> ownStates{0};
   // One client resource, sent as a manifest; the files go out when asked for.
   if (!resource.empty()) server.ServeResource(resource, files);
   server.SetObserver([&](const qor::test::ClientMessage& m) {
@@ -116,6 +138,9 @@ int main(int argc, char** argv) {
     if (const auto hello = w::ParseHello(m.bytes)) {
       std::printf("[server] hello from connection %d: version %u edition %u name '%s'\n", m.connection, hello->version,
                   hello->edition, hello->name.c_str());
+    } else if (crowdMode) {
+      ownStates += m.id() == 2;
+      return;
     } else {
       std::printf("[server] connection %d: message %u, %zu bytes, channel %u, %s\n", m.connection, m.id(),
                   m.bytes.size(), m.channel, m.reliable ? "reliable" : "unreliable");
@@ -126,9 +151,28 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   const auto start = std::chrono::steady_clock::now();
+  auto next = start;
+  double windowStart = 0;
+  int window = 0;
   for (;;) {
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (t >= seconds) break;
+    if (crowdMode) {
+      for (const auto& message : crowd.Step(t)) server.Send(message.bytes, message.channel);
+      if (t - windowStart >= 10) {
+        const int states = ownStates.exchange(0);
+        std::printf("[server] window %d (%.0f-%.0f s): %d own states from the client, %.1f/s, %zu crowd players in\n",
+                    ++window, windowStart, t, states, states / (t - windowStart), crowd.PlayersIn());
+        std::fflush(stdout);
+        windowStart = t;
+      }
+      // 20 Hz on a steady schedule: a late step is not caught up.
+      next += std::chrono::milliseconds(50);
+      const auto now = std::chrono::steady_clock::now();
+      if (next < now) next = now;
+      std::this_thread::sleep_until(next);
+      continue;
+    }
     if (!player.empty()) {
       // One turn every 20 s on a 5 m circle, in decimetres and 256ths of a turn.
       const double angle = t * 2 * 3.14159265358979 / 20;
