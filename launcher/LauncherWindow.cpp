@@ -127,6 +127,8 @@ void RunMainLoop(HWND window, GraphicsDevice& graphics, LoopClient& client, cons
     }
     if (client.RestartRequested()) {
       StartLauncherAgain(launcherFolder, IsIconic(window) != FALSE);
+      // The same shutdown as a closed window: the window goes before the device and swap chain are released.
+      DestroyWindow(window);
       return;
     }
     client.Tick();

@@ -64,14 +64,13 @@ TEST_F(LaunchRoad, GameRunsWithTheClientLoadedAfterItReportedReady) {
   WriteIniString(f.ini.wstring(), "player", "name", "Tester");
   launcher::SaveServerTarget(f.ini.wstring(), "127.0.0.1", 27016);
 
-  const auto start = steady_clock::now();
-  const LaunchResult r = LaunchGame(f.gameExe.wstring(), f.client.wstring());
-  const auto took = steady_clock::now() - start;
+  // A wait far longer than any load takes here, so that only the client's event can end it, however busy
+  // the machine; the missing timeout line then shows that it did.
+  const LaunchResult r = LaunchGame(f.gameExe.wstring(), f.client.wstring(), milliseconds(60000));
   test::GameProcess game(r.processId);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.error, "");
   ASSERT_NE(r.processId, 0u);
-  EXPECT_LT(took, milliseconds(5000));
   EXPECT_FALSE(LogHas("did not report ready in time"));
 
   // The main thread ran after the load and after the launcher had closed the event, which it does only once

@@ -30,16 +30,13 @@ server trusted ca
 server untrusted stranger
 openssl x509 -in ca.pem -outform der -out ca.der
 
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$prefix"
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
 fi
 wineserver -p >/dev/null 2>&1
-# A program that crashes ends at once rather than waiting on an attached debugger.
-"$wine" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
-  </dev/null >/dev/null 2>&1 || true
 # Wine's services start with the first program and inherit its output: keep it off the test runner's pipe.
 if ! "$wine" "$helper" 'Z:'"${work//\//\\}/pki/ca.der" </dev/null >"$work/trust.log" 2>&1; then
   echo "could not trust the test authority in $prefix:" >&2
