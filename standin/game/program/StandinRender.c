@@ -308,6 +308,7 @@ static DWORD WINAPI RenderThread(LPVOID unused) {
       Say(saved ? "screenshot written" : "screenshot failed");
     }
     StandinTakeShots(r, frames, g_log);
+    StandinFaultAt(frames, g_log);
     Sleep(16);
   }
   StandinRendererDestroy(r);

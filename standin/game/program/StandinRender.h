@@ -42,6 +42,8 @@ int StandinRenderStart(HWND window, StandinSwapChainWay way, UINT shotFrame, con
 int StandinRenderStartFromCommandLine(HWND window, StandinLogFunction log);
 /* The further screenshots of QOR_STANDIN_SCREENSHOTS that fall on this frame (StandinShots.c). */
 void StandinTakeShots(StandinRenderer* renderer, UINT frame, StandinLogFunction log);
+/* Faults on the frame that QOR_STANDIN_FAULT_FRAME names (StandinFault.c). */
+void StandinFaultAt(UINT frame, StandinLogFunction log);
 /* Stops and joins the render thread while keeping the calling window thread's messages moving. */
 void StandinRenderStop(void);
 
