@@ -5,7 +5,7 @@
 
 #include "StandinRender.h"
 
-#define MAX_SHOTS 8
+#define MAX_SHOTS 16
 
 static struct {
   UINT frame;

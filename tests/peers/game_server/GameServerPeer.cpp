@@ -108,9 +108,27 @@ void GameServerPeer::OnResourceRequest(ENetPeer* peer, const std::vector<uint8_t
     requestFaults_.push_back(std::move(fault));
   }
   for (const auto& [index, digest] : request->files) {
-    if (index < resourceFiles_.size())
+    if (index >= resourceFiles_.size()) continue;
+    if (index >= holdFrom_)
+      held_.emplace_back(peer, index);
+    else
       SendTo(peer, wire::BuildResourceFile(resourceName_, index, resourceFiles_[index]), 0);
   }
+}
+
+void GameServerPeer::HoldResourceFilesFrom(size_t index) {
+  std::lock_guard hold(lock_);
+  holdFrom_ = index;
+}
+
+void GameServerPeer::ReleaseResourceFiles() {
+  std::lock_guard hold(lock_);
+  holdFrom_ = SIZE_MAX;
+  for (const auto& [peer, index] : held_) {
+    if (peer->state == ENET_PEER_STATE_CONNECTED)
+      SendTo(peer, wire::BuildResourceFile(resourceName_, index, resourceFiles_[index]), 0);
+  }
+  held_.clear();
 }
 
 int GameServerPeer::Connections() {

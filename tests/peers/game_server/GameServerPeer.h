@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/peers/game_server/GameServerWire.h"
@@ -49,6 +51,9 @@ class GameServerPeer {
   // A client resource: its manifest follows the welcome and its extra messages; a resource request gets the
   // files it names, and is checked against the manifest.
   void ServeResource(std::string name, std::vector<wire::ResourceFile> files);
+  // Requested files from this index on wait for ReleaseResourceFiles, so that a download stays under way.
+  void HoldResourceFilesFrom(size_t index);
+  void ReleaseResourceFiles();
 
   // Sends to the newest live connection; false without one.
   bool Send(const std::vector<uint8_t>& message, uint8_t channel = 0);
@@ -92,6 +97,8 @@ class GameServerPeer {
   std::vector<std::string> requestFaults_;
   std::string resourceName_;
   std::vector<wire::ResourceFile> resourceFiles_;
+  size_t holdFrom_ = SIZE_MAX;
+  std::vector<std::pair<ENetPeer*, uint16_t>> held_;
   std::vector<uint16_t> clientPorts_;
   std::function<void(const ClientMessage&)> observer_;
   int connections_ = 0;
