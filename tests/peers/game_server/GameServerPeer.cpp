@@ -110,7 +110,7 @@ void GameServerPeer::OnResourceRequest(ENetPeer* peer, const std::vector<uint8_t
   for (const auto& [index, digest] : request->files) {
     if (index >= resourceFiles_.size()) continue;
     if (index >= holdFrom_)
-      held_.emplace_back(peer, index);
+      held_.emplace_back(peer, peer->data, index);
     else
       SendTo(peer, wire::BuildResourceFile(resourceName_, index, resourceFiles_[index]), 0);
   }
@@ -124,8 +124,9 @@ void GameServerPeer::HoldResourceFilesFrom(size_t index) {
 void GameServerPeer::ReleaseResourceFiles() {
   std::lock_guard hold(lock_);
   holdFrom_ = SIZE_MAX;
-  for (const auto& [peer, index] : held_) {
-    if (peer->state == ENET_PEER_STATE_CONNECTED)
+  // Only to the connection that asked: ENet reuses a gone peer's slot.
+  for (const auto& [peer, connection, index] : held_) {
+    if (peer->state == ENET_PEER_STATE_CONNECTED && peer->data == connection)
       SendTo(peer, wire::BuildResourceFile(resourceName_, index, resourceFiles_[index]), 0);
   }
   held_.clear();

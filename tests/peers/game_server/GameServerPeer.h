@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "tests/peers/game_server/GameServerWire.h"
@@ -98,7 +98,7 @@ class GameServerPeer {
   std::string resourceName_;
   std::vector<wire::ResourceFile> resourceFiles_;
   size_t holdFrom_ = SIZE_MAX;
-  std::vector<std::pair<ENetPeer*, uint16_t>> held_;
+  std::vector<std::tuple<ENetPeer*, void*, uint16_t>> held_;  // peer, its connection, file
   std::vector<uint16_t> clientPorts_;
   std::function<void(const ClientMessage&)> observer_;
   int connections_ = 0;
