@@ -41,6 +41,10 @@ target_compile_definitions(qor_dep_imgui PUBLIC IMGUI_DISABLE_OBSOLETE_FUNCTIONS
 if(WIN32)
   target_sources(qor_dep_imgui PRIVATE
     "${_imgui}/backends/imgui_impl_win32.cpp" "${_imgui}/backends/imgui_impl_dx11.cpp")
+  # The backend unloads XInput at shutdown while XInput's own device thread still runs in it (seen under Wine:
+  # the launcher faulted on exit inside xinput1_4.dll); nothing here uses a gamepad.
+  set_source_files_properties("${_imgui}/backends/imgui_impl_win32.cpp" PROPERTIES
+    COMPILE_DEFINITIONS IMGUI_IMPL_WIN32_DISABLE_GAMEPAD)
   target_include_directories(qor_dep_imgui SYSTEM PUBLIC "${_imgui}/backends")
   target_link_libraries(qor_dep_imgui PUBLIC d3d11 dxgi d3dcompiler dwmapi imm32 gdi32)
 endif()
