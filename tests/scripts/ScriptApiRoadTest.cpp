@@ -9,6 +9,7 @@
 
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/scripts/ScriptHostFixture.h"
+#include "tests/support/HeadlessImGui.h"
 #include "tests/support/ReferenceSha256.h"
 #include "tests/support/TempFolder.h"
 
@@ -89,14 +90,8 @@ TEST(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
   net->SetCacheFolder((folder.path() / "cache").wstring());
   ASSERT_TRUE(net->Connect("127.0.0.1", server.port()));
 
-  ImGui::CreateContext();
+  HeadlessImGui imgui(ImVec2(1920, 1080));
   ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1920, 1080);
-  io.DeltaTime = 1.0f / 60;
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
   // One rendered frame of the client: network service, then the script tick inside the overlay frame.
   auto frame = [&] {
     net->Service();
@@ -166,7 +161,6 @@ TEST(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
   EXPECT_TRUE(server.ChannelFaults().empty());
 
   scripts.OnStopAll();
-  ImGui::DestroyContext();
 }
 
 }  // namespace

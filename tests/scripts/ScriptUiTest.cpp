@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include "tests/scripts/ScriptHostFixture.h"
+#include "tests/support/HeadlessImGui.h"
 
 namespace qor::test {
 namespace {
@@ -37,20 +38,8 @@ TEST_F(ScriptHostTest, UiOutsideAFrameDrawsNothingAndPassesValuesThrough) {
 
 class ScriptUiTest : public ScriptHostTest {
  protected:
-  ScriptUiTest() {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(3840, 2160);
-    io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-  }
-  ~ScriptUiTest() override {
-    scripts_.OnStopAll();
-    ImGui::DestroyContext();
-  }
+  ~ScriptUiTest() override { scripts_.OnStopAll(); }
+  HeadlessImGui imgui_{ImVec2(3840, 2160)};
   // One overlay frame with the script tick inside it.
   void Frame() {
     ImGui::NewFrame();
