@@ -14,11 +14,6 @@ constexpr uintptr_t kMatrix = 0x70;
 constexpr uintptr_t kFieldOfView = 0x174;
 constexpr uintptr_t kAspect = 0x178;
 
-template <typename T>
-T& At(void* base, uintptr_t offset) {
-  return *reinterpret_cast<T*>(static_cast<uint8_t*>(base) + offset);
-}
-
 }  // namespace
 
 void StandinGame::BuildCamera() {

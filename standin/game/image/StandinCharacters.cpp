@@ -32,11 +32,6 @@ constexpr uintptr_t kStandCommandVtable = 0x184BFD8;
 constexpr uintptr_t kHumanTableHolder = 0x2FF0000;
 constexpr uint32_t kCommandActive = 0x400;
 
-template <typename T>
-T& At(void* base, uintptr_t offset) {
-  return *reinterpret_cast<T*>(static_cast<uint8_t*>(base) + offset);
-}
-
 StandinGame& Game() { return *StandinGame::Current(); }
 
 uint64_t Fnv1a64(const std::string& text) {

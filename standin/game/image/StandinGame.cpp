@@ -46,11 +46,6 @@ StandinGame& Game() { return *g_current; }
 
 std::string NameOf(uint8_t* entity) { return std::string(reinterpret_cast<const char*>(entity + 0xC00)); }
 
-template <typename T>
-T& At(void* base, uintptr_t offset) {
-  return *reinterpret_cast<T*>(static_cast<uint8_t*>(base) + offset);
-}
-
 // --- stand-in engine functions (the game's calling convention is the platform's) ---
 
 uint8_t g_events[0x200];

@@ -19,6 +19,12 @@ inline constexpr size_t kImageSize = 0x3200000;
 // pointer that faults, a huge float), never a plausible zero.
 inline constexpr uint8_t kPoison = 0xDB;
 
+// The field of type T at a byte offset into one of the game's objects.
+template <typename T>
+T& At(void* base, uintptr_t offset) {
+  return *reinterpret_cast<T*>(static_cast<uint8_t*>(base) + offset);
+}
+
 // The objects a character hangs on to (behaviour, controller, inventory), as the game lays them out.
 struct EntityParts {
   uint32_t type = 0;
