@@ -14,6 +14,7 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/IGame.h"
 #include "client/game/LocalEvents.h"
+#include "client/game/MapIconRules.h"
 
 namespace qor::client {
 
@@ -146,6 +147,9 @@ class GameDE : public IGame {
 
   std::mutex shotsLock;
   std::vector<ShotData> shots;
+
+  // Map icons: what the game's navigation has registered, by key (logic thread).
+  std::map<uint32_t, MapIconEntry> mapIcons;
 
   std::mutex meleeLock;
   std::vector<MeleeActionData> meleeActions;

@@ -29,7 +29,6 @@ void GameDE::StartRemoteMelee(uint16_t) {}
 void GameDE::AdoptTrafficCar(uint32_t, uint16_t) {}
 void GameDE::DropTrafficCar(uint32_t) {}
 void GameDE::PlayRemoteMeleeAction(uint16_t, uint8_t, float, uint16_t) {}
-void GameDE::SyncBlips(std::map<uint32_t, BlipData>) {}
 void GameDE::PlayRemoteShot(uint16_t, const Vec3&, const Vec3&) {}
 void GameDE::SetEntityNative(const std::string&, const std::string&, const std::string&,
                              const std::vector<ScriptValue>&) {}
@@ -42,9 +41,6 @@ bool GameDE::DebugCommand(const std::string&, std::function<void(std::string)>) 
 void GameDE::SpawnVehicle(uint16_t, const std::string&, const VehicleStateData&) {}
 void GameDE::UpdateVehicle(uint16_t, const VehicleStateData&) {}
 void GameDE::DespawnVehicle(uint16_t) {}
-void GameDE::SpawnObject(uint16_t, const std::string&, const Vec3&, const Quat&) {}
-void GameDE::MoveObject(uint16_t, const Vec3&, const Quat&) {}
-void GameDE::DespawnObject(uint16_t) {}
 bool GameDE::GetLocalVehicleState(uint16_t&, VehicleStateData&) { return false; }
 
 }  // namespace qor::client
