@@ -504,6 +504,8 @@ void StandinGame::BuildData() {
 
   BuildCharacterWorld();
   BuildCamera();
+  BuildEntityRegistry();
+  BuildPropWorld();
 }
 
 void StandinGame::Boot() {
@@ -545,6 +547,7 @@ void* StandinGame::CreateEntityImpl(int type) {
     At<uintptr_t>(entity, 0) = Base() + kPlayerVtable;
     player = entity;
   }
+  if (entity != nullptr && type == 20) PropMade(entity);
   return entity;
 }
 
@@ -557,6 +560,7 @@ int StandinGame::Humans() {
 
 // Only characters go back: their place, their model object and, a while later, their memory.
 void StandinGame::DestroyEntityImpl(uint8_t* entity) {
+  if (DestroyPropImpl(entity)) return;
   At<uint32_t>(entity, 0x28) = 0;
   EntityParts parts;
   {

@@ -70,6 +70,22 @@ struct StandinCameraView {
   float aspect = 16.0f / 9.0f;
 };
 
+// A prop that stands in the world from the start: its model key and place (StandinProps.cpp).
+struct StandinProp {
+  uint64_t key = 0;
+  float position[3] = {0, 0, 0};
+};
+
+// A prop the client made, as the stand-in sees it.
+struct StandinPropView {
+  std::string name;
+  uint64_t key = 0;  // of the model it was cloned from
+  float position[3] = {0, 0, 0};
+  float rotation[4] = {0, 0, 0, 0};  // as the game was given it
+  bool active = false;
+  uint32_t modelId = 0;
+};
+
 struct StandinOptions {
   // Ticks after the free ride starts before the player stands somewhere other than the origin.
   int loadingTicks = 2;
@@ -85,6 +101,10 @@ struct StandinOptions {
   // The image is a test's own memory: write the PE headers too. Off inside the stand-in program, whose own
   // headers are real; only their time stamp is set to the supported build's.
   bool writeHeaders = true;
+  // Props and the entity registry (StandinProps.cpp, StandinRegistry.cpp): the world's props, and the names
+  // the registry has no set-up for.
+  std::vector<StandinProp> props;
+  std::vector<std::string> registryRefuses;
 };
 
 class StandinGame {
@@ -160,6 +180,16 @@ class StandinGame {
   bool IsModelObject(const void* p);
   int Humans();
 
+  // Props (StandinProps.cpp): the live props the client made, in making order; models the world's props wear.
+  std::vector<StandinPropView> MadeProps();
+  bool IsPropModel(const void* model);
+  void PropMade(uint8_t* entity);
+  bool DestroyPropImpl(uint8_t* entity);  // false: no prop the client made
+  // The entity registry's set-up records (StandinRegistry.cpp).
+  bool IsRegistrySetup(const void* setup);
+  // Map icons the game's navigation holds now, one line each, sorted (StandinMapIcons.cpp).
+  std::vector<std::string> MapIcons();
+
   // Called by stand-in engine functions.
   void* RequestModelImpl(const char* path, int slotType);
   void ReleaseModelImpl(uint8_t* wrapper);
@@ -179,6 +209,8 @@ class StandinGame {
   void BuildData();
   void BuildCharacterWorld();
   void BuildCamera();
+  void BuildEntityRegistry();
+  void BuildPropWorld();
   void AdvanceCharacterWorld();
   void PutFunction(uintptr_t offset, const void* destination, bool conditionalFirst);
   int SlotCapacity(int slotType);
@@ -212,6 +244,9 @@ class StandinGame {
   uint8_t* scriptGlobal = nullptr;
   bool freeRide = false;
   int freeRideTicks = 0;
+  // Props: the client's (live ones) and the world's models by their key.
+  std::vector<uint8_t*> madeProps;
+  std::map<const void*, uint64_t> propModelKeys;
 };
 
 }  // namespace qor::standin

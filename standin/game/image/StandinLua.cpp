@@ -9,6 +9,7 @@
 namespace qor::standin {
 
 int StandinLuaLog(lua_State* L);
+void SetUpNavigation(lua_State* L);  // StandinMapIcons.cpp
 
 namespace {
 
@@ -69,6 +70,7 @@ void SetUpGameObjects(lua_State* L, uintptr_t base) {
   lua_setfield(L, -2, "GetNumber");
   lua_setfield(L, -2, "datastore");
   lua_settop(L, 0);
+  SetUpNavigation(L);
 }
 
 }  // namespace qor::standin
