@@ -30,8 +30,6 @@ void* Discard(void* prop) {
 
 }  // namespace
 
-int32_t PropCount() { return g_propCount.load(); }
-
 void* CreateProp(void* templ, const Vec3& position, const Quat& rotation) {
   const std::string name = fmt::format("qor_prop_{}", ++g_propCount);
   // The entity's frame is the model it wears.

@@ -12,7 +12,5 @@ namespace qor::client {
 void* CreateProp(void* templ, const Vec3& position, const Quat& rotation);
 // Deactivates and destroys a prop.
 void RemoveProp(void* prop);
-// How many props were attempted so far.
-int32_t PropCount();
 
 }  // namespace qor::client
