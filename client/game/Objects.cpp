@@ -22,7 +22,7 @@ std::atomic<int32_t> g_propCount{0};
 
 uintptr_t Field(void* entity, uintptr_t offset) { return reinterpret_cast<uintptr_t>(entity) + offset; }
 
-// The game's entities of a type share its set-up steps; each one the prop fails ends here.
+// A prop that failed a step once it existed is not left half made in the world.
 void* Discard(void* prop) {
   DestroyEntity(prop);
   return nullptr;

@@ -59,7 +59,8 @@ TEST_F(CarModelAccessTest, ModelRequestStates) {
 }
 
 TEST_F(CarModelAccessTest, ACarTheRegistryRefusesIsDestroyedAndTheStepSaysWhere) {
-  MakeGame();  // the stand-in has no entity registry: set-up faults
+  MakeGame();
+  standin->PutFaultAt(0x3E9350);  // the entity registry's set-up faults
   void* modelObject = client::AllocateModel();
   ASSERT_NE(modelObject, nullptr);
   int step = -1;
