@@ -5,9 +5,11 @@
 
 #include "client/game/BridgeState.h"
 #include "client/runtime/NetClient.h"
+#include "client/scripts/ClientScripts.h"
 #include "tests/bridge/StandinFixture.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/peers/game_server/GameServerWorld.h"
+#include "tests/support/TempFolder.h"
 
 namespace qor::test {
 namespace {
@@ -70,6 +72,48 @@ TEST_F(WorldRoadTest, TheServerPlacesAnObjectAndAMapIconAndRemovesThem) {
   EXPECT_TRUE(standin->LogHas("DestroyEntity qor_prop_1"));
   EXPECT_TRUE(standin->LogHas("lua game.navigation:UnregisterIconPos(2)"));
   EXPECT_FALSE(LoggedContaining("[client] map icon"));
+}
+
+// A client script's icons meet the server's in the same game map: a script icon and a server icon with the same
+// id are two icons, an icon on a streamed player follows its character, and a script's icon at no number stays
+// out of the game.
+TEST_F(WorldRoadTest, AScriptsIconsAndTheServersShareTheGamesMap) {
+  namespace w = wire;
+  Start();
+  standin->StartNewGame();
+  ASSERT_TRUE(TickUntilReady());
+
+  GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  server.AnswerHelloWithWelcome({});
+  server.ServeResource("icons", {{"client/icons.lua",
+                                  "blips.create(-1400, 250, 0, {icon = 5})\n"
+                                  "blips.attach(2, {icon = 6})\n"
+                                  "blips.create(0/0, 1, 0)\n",
+                                  true}});
+  server.SetAfterWelcome({w::BuildPlayerJoined(2, "Bob"), w::BuildPlayerStates({{2, w::Quantised(-14950, 3000, 20)}}),
+                          w::BuildBlipSet(1, -1400, 250, 0, 5, 1, 0, 0)});
+  client::NetClientOptions netOptions;
+  netOptions.steadyClock = [] { return client::SteadyNow(); };
+  // The network client goes first at the end: it still calls the script host then.
+  struct Client {
+    Client(client::IGame* game, const client::NetClientOptions& options)
+        : scripts(game, &net), net(game, "me", nullptr, options) {}
+    client::ClientScripts scripts;
+    client::NetClient net;
+  } client(game.get(), netOptions);
+  client.net.SetListener(&client.scripts);
+  TempFolder folder;
+  client.net.SetCacheFolder((folder.path() / "cache").wstring());
+  ASSERT_TRUE(client.net.Connect("127.0.0.1", server.port()));
+
+  const std::vector<std::string> expected{"entity qor_ped_1 icon 6 style 1",
+                                          "position 1 at (-1400.00, 250.00) icon 5 style 1",
+                                          "position 2 at (-1400.00, 250.00) icon 5 style 1"};
+  ASSERT_TRUE(RunUntil(client.net, [&] { return standin->MapIcons() == expected; }));
+  EXPECT_TRUE(Logged("[client] map icon 65539: its position is not a finite number"));
+  EXPECT_FALSE(standin->LogHas("lua game.navigation:RegisterIconPos(nan, 1.0, 0, 1, \"0\", false)"));
+  EXPECT_EQ(CountLogged("[client] map icon 65539: its position is not a finite number"), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "client/game/BridgeState.h"
+#include "client/game/EngineAccess.h"
+#include "client/game/GameLua.h"
 #include "tests/bridge/StandinFixture.h"
 
 namespace qor::test {
@@ -177,6 +179,41 @@ TEST_F(WorldStandinTest, MapIconsGoThroughTheGamesNavigation) {
   Ticks(1, 50 * kMs);
   EXPECT_TRUE(standin->MapIcons().empty());
   EXPECT_FALSE(LoggedContaining("navigation:")) << "the navigation refused a call";
+}
+
+// What the tests above rely on: the stand-in's navigation and props refuse the calls the game would not take.
+TEST_F(WorldStandinTest, TheStandinRefusesWhatTheGameWouldNot) {
+  Ready();
+  struct Case {
+    const char* chunk;
+    const char* error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"game.navigation:RegisterIconEntity(\"qor_ped_1\", 2, 1, \"0\", false)", ""},
+      {"game.navigation:RegisterIconEntity(\"qor_ped_1\", 2, 1, \"0\", false)", "qor_ped_1 has an icon already"},
+      {"game.navigation:UnregisterIconEntity(\"qor_ped_1\")", ""},
+      {"game.navigation:UnregisterIconEntity(\"qor_ped_1\")", "no icon on qor_ped_1"},
+      {"game.navigation:UnregisterIconPos(1)", "no position icon 1"},
+      {"return game.navigation:RegisterIconPos(1.0, 2.0, 300, 1, \"0\", false)", "icon is no byte"},
+      {"return game.navigation:RegisterIconPos(1.0, 2.0, 3, 1)", "unknown trailing arguments"},
+      {"return game.navigation:RegisterIconPos(inf, 2.0, 3, 1, \"0\", false)", "position is no number"},
+      {"return game.navigation.RegisterIconPos(1.0, 2.0, 3, 1, \"0\", false)", "without the navigation object"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::string result;
+    const bool ok = client::RunGameLua(c.chunk, error, &result);
+    EXPECT_EQ(ok, c.error[0] == '\0') << c.chunk << ": " << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.chunk << ": " << error;
+  }
+  EXPECT_TRUE(standin->MapIcons().empty());
+
+  // A prop the registry sets up before it wears a model.
+  void* prop = client::CreateEntityOfType(20);
+  ASSERT_NE(prop, nullptr);
+  EXPECT_FALSE(client::InitFromRegistry(prop, 20, "qor_prop_9"));
+  EXPECT_TRUE(standin->LogHas("fault: prop set up before it has a model"));
+  expectedFaults = 1;
 }
 
 }  // namespace
