@@ -137,6 +137,18 @@ class World : public IRemoteCharacterGame {
   }
   void SetMoveCommandTargetAndAim(void*, float, float, float, float, uint8_t) override { calls.push_back("move aim"); }
   void SetStandCommandDirection(void*, const Vec3&) override { calls.push_back("stand"); }
+
+  // Remote actions (their own tests run on the stand-in game): nothing plays or fires here; weapons go in hand.
+  bool PlayAnimation(void*, const std::string&, bool, GameHandle&) override { return true; }
+  bool StopAnimation(void*) override { return true; }
+  bool IsAnimationDone(void*) override { return true; }
+  bool GiveWeapon(const std::string&, uint8_t, std::string&) override { return true; }
+  bool SelectWeaponInHand(void*, uint8_t) override { return true; }
+  uint32_t LocalPlayerGameId() override { return 0; }
+  uint32_t GameIdOf(void*) override { return 0; }
+  bool StartFistFight(void*, uint32_t) override { return false; }
+  bool PlayFistFightMove(void*, uint8_t, float) override { return false; }
+  bool FireWeapon(void*, const Vec3&, const Vec3&) override { return false; }
 };
 
 struct Fixture {
