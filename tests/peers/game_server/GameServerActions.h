@@ -13,4 +13,18 @@ std::vector<uint8_t> BuildFightStart(uint16_t player);
 std::vector<uint8_t> BuildMeleeAction(uint16_t attacker, uint8_t action, float value, uint16_t target);
 std::vector<uint8_t> BuildShot(uint16_t shooter, const float from[3], const float to[3]);
 
+// A player who holds a pistol and, every `every` seconds, fires ahead of where it stands or waves, in turn.
+class ActionScript {
+ public:
+  ActionScript(uint16_t player, double every) : player_(player), every_(every) {}
+  uint8_t Weapon() const { return 2; }
+  // The messages due by t seconds, for a player at position (metres) facing heading (radians).
+  std::vector<std::vector<uint8_t>> Step(double t, const float position[3], float heading);
+
+ private:
+  uint16_t player_;
+  double every_;
+  int done_ = 0;
+};
+
 }  // namespace qor::test::wire
