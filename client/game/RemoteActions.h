@@ -44,9 +44,6 @@ class RemoteActions {
   // The record is replaced or removed.
   void Forget(uint16_t id);
 
-  const std::map<uint16_t, PendingAnimation>& pending() const { return pending_; }
-  const RemoteActionTimings& timings() const { return timings_; }
-
  private:
   void* CharacterOf(uint16_t id);
   void Play(uint16_t id, RemotePlayer& record, const std::string& animation, bool loops, int64_t now);
