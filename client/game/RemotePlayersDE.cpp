@@ -48,6 +48,8 @@ void GameDE::TickRemotePlayers(int64_t now) {
     for (uint16_t id : fights) remote->PauseMovement(id, now + kFightMovePauseNs);
   }
   remote->UpdateCharacters(now);
+  // 7. The synced vehicles' cars, before the characters are steered into and out of them.
+  UpdateVehicles(now);
   remote->Steer(SteadyNow());
 }
 

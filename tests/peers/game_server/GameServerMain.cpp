@@ -19,6 +19,7 @@
 #include "tests/peers/game_server/GameServerCrowd.h"
 #include "tests/peers/game_server/GameServerFront.h"
 #include "tests/peers/game_server/GameServerPeer.h"
+#include "tests/peers/game_server/GameServerVehicles.h"
 
 namespace {
 
@@ -27,9 +28,10 @@ void Usage() {
                "usage: qor_test_game_server [--port N] [--id N] [--reject REASON] [--player NAME]\n"
                "       [--around X Y Z] [--chat TEXT] [--resource NAME FOLDER] [--seconds S]\n"
                "       [--query NAME TAGS] [--pack NAME FOLDER]...\n"
-               "       [--crowd N] [--churn K] [--churn-every S] [--churn-away S]\n"
+               "       [--crowd N] [--churn K] [--churn-every S] [--churn-away S] [--vehicle MODEL]\n"
                "A resource folder's client.lua runs as its client script; its other files go to its pages.\n"
-               "--query answers the launcher's server query; --pack serves a folder as a content pack.\n");
+               "--query answers the launcher's server query; --pack serves a folder as a content pack.\n"
+               "--vehicle: the player drives his circle in a synced vehicle of that model.\n");
 }
 
 }  // namespace
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
   namespace w = qor::test::wire;
   uint16_t port = 0;
   w::Welcome welcome;
-  std::string reject, player, chat, resource;
+  std::string reject, player, chat, resource, vehicleModel;
   std::vector<w::ResourceFile> files;  // client.lua first
   float around[3] = {0, 0, 0};
   double seconds = 60;
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
       player = argv[++i];
     } else if (arg == "--around" && i + 3 < argc) {
       for (float& c : around) c = static_cast<float>(std::atof(argv[++i]));
+    } else if (arg == "--vehicle" && more) {
+      vehicleModel = argv[++i];
     } else if (arg == "--chat" && more) {
       chat = argv[++i];
     } else if (arg == "--resource" && i + 2 < argc) {
@@ -117,6 +121,9 @@ int main(int argc, char** argv) {
   for (const w::ResourceFile& file : files) totalBytes += static_cast<uint32_t>(file.bytes.size());
   afterWelcome.push_back(w::BuildResourceCount(resource.empty() ? 0 : 1, totalBytes));
   const uint16_t playerId = static_cast<uint16_t>(welcome.id + 1);
+  constexpr uint16_t kVehicleId = 1;
+  if (!player.empty() && !vehicleModel.empty())
+    afterWelcome.push_back(w::BuildVehicleStreamIn(kVehicleId, vehicleModel, w::VehicleOnCircle(around, 5, 20, 0)));
   if (!player.empty()) afterWelcome.push_back(w::BuildPlayerJoined(playerId, player));
   if (!chat.empty()) afterWelcome.push_back(w::BuildChat(chat, 0xFFFFFF));
   std::copy(std::begin(around), std::end(around), crowdOptions.around);
@@ -181,6 +188,10 @@ int main(int argc, char** argv) {
                        static_cast<int16_t>(std::lround((around[1] + 5 * std::sin(angle)) * 10)),
                        static_cast<int16_t>(std::lround(around[2] * 10)),
                        static_cast<uint8_t>(std::lround(angle * 256 / (2 * 3.14159265358979)) & 0xFF), 0);
+      if (!vehicleModel.empty()) {
+        state.vehicle = kVehicleId;
+        server.Send(w::BuildVehicleState(kVehicleId, w::VehicleOnCircle(around, 5, 20, t)), 1);
+      }
       server.Send(w::BuildPlayerStates({{playerId, state}}), 1);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
