@@ -9,8 +9,6 @@ void GameDE::OnRenderFrame() {}
 void GameDE::SetLocalSkin(const std::string&) {}
 void GameDE::SetRemoteSkin(uint16_t, const std::string&) {}
 void GameDE::SetLocalPosition(const Vec3&, float) {}
-void GameDE::CollectTrafficCars(std::vector<TrafficCarData>&) {}
-void GameDE::CollectTrafficPeds(std::vector<TrafficPedData>&) {}
 void GameDE::SetLocalHealth(float) {}
 void GameDE::KillLocalPlayer() {}
 void GameDE::RespawnLocalPlayer(const Vec3&, float, float) {}
@@ -26,8 +24,6 @@ void GameDE::PlayRemoteAnimation(uint16_t, const std::string&, bool) {}
 void GameDE::SetLocalWalkStyle(const std::string&) {}
 void GameDE::SetRemoteWalkStyle(uint16_t, const std::string&) {}
 void GameDE::StartRemoteMelee(uint16_t) {}
-void GameDE::AdoptTrafficCar(uint32_t, uint16_t) {}
-void GameDE::DropTrafficCar(uint32_t) {}
 void GameDE::PlayRemoteMeleeAction(uint16_t, uint8_t, float, uint16_t) {}
 void GameDE::SyncBlips(std::map<uint32_t, BlipData>) {}
 void GameDE::PlayRemoteShot(uint16_t, const Vec3&, const Vec3&) {}

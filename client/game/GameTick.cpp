@@ -83,6 +83,7 @@ void GameDE::Tick() {
   // 1. The per-tick appliers come with the parts that need them.
   if (bridge.worldReady) {
     OwnSyncedCar();
+    SendOwnTrafficAway(now);
   }
 
   // 2. Free ride loaded.

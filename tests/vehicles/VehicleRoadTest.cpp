@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "client/game/BridgeState.h"
+#include "client/game/CarAccess.h"
 #include "client/runtime/NetClient.h"
 #include "tests/bridge/StandinFixture.h"
 #include "tests/peers/game_server/GameServerPeer.h"
@@ -112,6 +113,45 @@ TEST_F(VehicleRoadTest, TheServersCarCarriesARemotePlayerAndOurCarsStateGoesOut)
     Ticks(1, 50 * kMs);
     return !standin->IsActive(car);
   }));
+}
+
+TEST_F(VehicleRoadTest, OurTrafficGoesToTheServerUntilTheRoleGoesElsewhere) {
+  namespace w = wire;
+  Join({w::BuildTrafficRole(true), w::BuildVehicleStreamIn(7, "smith_v8", At(-1480, 300)),
+        w::BuildPlayerJoined(2, "Bob")});
+  uint8_t* car = standin->TrafficCar("Shubert_E_Six", -1490, 310, 2);
+  uint8_t* ped = standin->TrafficPed("peds/civ_01", -1495, 305, 2);
+  w::QuantisedState bob = w::Quantised(-14950, 2990, 20);
+  std::optional<std::vector<w::TrafficCarEntry>> cars;
+  std::optional<std::vector<w::TrafficPedEntry>> peds;
+  ASSERT_TRUE(server.WaitUntil([&] {
+    server.Send(w::BuildPlayerStates({{2, bob}}), 1);
+    net->Service();
+    Ticks(1, 50 * kMs);
+    for (const ClientMessage& m : server.Messages()) {
+      if (m.id() == 71) cars = w::ParseTrafficCars(m.bytes);
+      if (m.id() == 75) peds = w::ParseTrafficPeds(m.bytes);
+    }
+    return cars && peds && standin->FindCar("qor_vehicle_7") != nullptr && standin->FindNamed("qor_ped_1") != nullptr;
+  }));
+  ASSERT_EQ(cars->size(), 1u) << "the synced car is not traffic";
+  EXPECT_EQ((*cars)[0].id, client::TrafficIdOf(car));
+  EXPECT_EQ((*cars)[0].model, "shubert_e_six");
+  ASSERT_EQ(peds->size(), 1u) << "Bob's character is not traffic";
+  EXPECT_EQ((*peds)[0].id, client::TrafficIdOf(ped));
+  EXPECT_EQ((*peds)[0].model, "peds/civ_01");
+  EXPECT_FLOAT_EQ((*peds)[0].position[1], 305);
+
+  // Another client makes the traffic now: ours goes, what the server shows us stays.
+  server.Send(w::BuildTrafficRole(false));
+  ASSERT_TRUE(server.WaitUntil([&] {
+    net->Service();
+    Ticks(1, 50 * kMs);
+    return !standin->IsActive(car) && !standin->IsActive(ped);
+  }));
+  EXPECT_TRUE(standin->IsActive(standin->FindCar("qor_vehicle_7")));
+  EXPECT_TRUE(standin->IsActive(standin->FindNamed("qor_ped_1")));
+  EXPECT_TRUE(server.ChannelFaults().empty());
 }
 
 }  // namespace
