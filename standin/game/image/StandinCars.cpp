@@ -223,8 +223,8 @@ void STableDelete(uint8_t* table, uint8_t* entity) {
   Game().Log(std::string(IsCar(entity) ? "DeleteEntity car" : "DeleteEntity character"));
 }
 
-// The game's Lua: the entity wrapper knows the cars by name, and a car tells the local player's seat (1-based,
-// 0 when the player is not in it).
+// The game's Lua: the entity wrapper knows the cars by name (anything else it asks the wrapper before it), and a
+// car tells the local player's seat (1-based, 0 when the player is not in it).
 constexpr const char* kCarObjects = R"lua(
 local log, seatOf = ...
 local function recorder(name, results)
@@ -242,12 +242,15 @@ local function recorder(name, results)
     end
   end})
 end
-game.entitywrapper = recorder("game.entitywrapper", {
-  GetEntityByName = function(name)
-    if seatOf(name) == nil then return nil end
+local previous = game.entitywrapper
+game.entitywrapper = setmetatable({}, {__index = function(_, method)
+  if method ~= "GetEntityByName" then return previous[method] end
+  return function(self, name)
+    if seatOf(name) == nil then return previous:GetEntityByName(name) end
+    log("game.entitywrapper:GetEntityByName(" .. string.format("%q", name) .. ")")
     return recorder(name, {GetActualPlayerSeatIndex = function() return seatOf(name) end})
-  end,
-})
+  end
+end})
 )lua";
 
 int LuaSeatOf(lua_State* L) {
