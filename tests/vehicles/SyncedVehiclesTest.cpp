@@ -197,6 +197,14 @@ TEST_F(SyncedVehiclesTest, TheLocalPlayersSyncedCarGoesOutAndIsNotDrivenFromStat
   EXPECT_FLOAT_EQ(state.position.x, -1495);
   EXPECT_EQ(state.rotation.w, 1);
 
+  // The game is asked for the seat once a second.
+  standin->SeatInCar(player, car, 0);
+  Ticks(10, 50 * kMs);
+  EXPECT_EQ(game->GetLocalPlayerState().seat, 2);
+  Ticks(10, 50 * kMs);
+  EXPECT_EQ(game->GetLocalPlayerState().seat, 0);
+  EXPECT_TRUE(Logged("[client] seat 0 in vehicle 4 (game says 1)"));
+
   // Another client's view of our car changes nothing here.
   game->UpdateVehicle(4, CarState(-1000, 0));
   Ticks(2, 50 * kMs);
