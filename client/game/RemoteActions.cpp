@@ -2,10 +2,16 @@
 
 #include <cmath>
 
+#include "client/game/LocalEvents.h"
 #include "client/game/RemotePlayerRules.h"
 #include "shared/Log.h"
 
 namespace qor::client {
+namespace {
+
+bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+}  // namespace
 
 RemoteActions::RemoteActions(IRemoteCharacterGame& game, std::mutex& mainLock, std::map<uint16_t, void*>& characters,
                              std::map<uint16_t, RemotePlayer>& records, RemoteActionTimings timings)
@@ -85,13 +91,16 @@ void RemoteActions::PlayMeleeAction(uint16_t attacker, uint8_t action, float val
   if (targetGameId == 0) return;
   // A character already fighting goes on; otherwise the move needs a fight first.
   if (!game_.IsCharacterBusy(record.character) && !game_.StartFistFight(record.character, targetGameId)) return;
-  game_.PlayFistFightMove(record.character, action, value);
+  // A strength that is no number would stay in the game's fight record; the game's own default is 1.
+  game_.PlayFistFightMove(record.character, action, MeleeValue(value));
   record.movePausedUntil = now + timings_.fightPauseNs;
 }
 
 void RemoteActions::PlayShot(uint16_t shooter, const Vec3& from, const Vec3& to) {
   auto found = records_.find(shooter);
   if (found == records_.end() || found->second.character == nullptr || !HoldsWeapon(found->second.weaponInHand)) return;
+  // The fault guard catches no bad number: the game would aim and trace the shot with it.
+  if (!IsFinite(from) || !IsFinite(to)) return;
   game_.FireWeapon(found->second.character, from, to);
 }
 
