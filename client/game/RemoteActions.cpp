@@ -41,8 +41,12 @@ void RemoteActions::EndAnimation(RemotePlayer& record) {
 void RemoteActions::PlayAnimation(uint16_t id, const std::string& animation, bool loops, int64_t now) {
   auto found = records_.find(id);
   RemotePlayer* record = found != records_.end() ? &found->second : nullptr;
-  if (record == nullptr || !MayPlayAnimationNow(record->character != nullptr, record->commandGiven != 0,
-                                                record->spawnTime, now, timings_.settleNs)) {
+  // A stop needs no settled character: kept for later, a running loop would play on.
+  const bool stopsRunning =
+      record != nullptr && record->character != nullptr && animation.empty() && !record->animationName.empty();
+  if (record == nullptr ||
+      (!stopsRunning && !MayPlayAnimationNow(record->character != nullptr, record->commandGiven != 0, record->spawnTime,
+                                             now, timings_.settleNs))) {
     if (animation.empty()) {
       pending_.erase(id);
     } else {
