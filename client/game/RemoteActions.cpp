@@ -144,6 +144,12 @@ void RemoteActions::StartPending(uint16_t id, RemotePlayer& record, const std::o
 bool RemoteActions::FollowAnimation(uint16_t id, RemotePlayer& record, const std::optional<PlayerStateData>& sample,
                                     int64_t now) {
   if (record.animationName.empty()) return true;
+  // A newer animation waits for this character: the running one gives way, and the steering starts the newer one.
+  if (pending_.count(id) != 0) {
+    game_.StopAnimation(record.character);
+    EndAnimation(record);
+    return true;
+  }
   AnimationWatchInput in;
   in.loops = record.animationLoops != 0;
   in.done = game_.IsAnimationDone(record.character);
@@ -178,7 +184,8 @@ bool RemoteActions::FollowAnimation(uint16_t id, RemotePlayer& record, const std
 void RemoteActions::OnCharacterRemade(uint16_t id, RemotePlayer& record) {
   if (record.animationName.empty()) return;
   game_.ReleaseHandle(record.animationHandle);
-  if (record.animationLoops != 0) pending_[id] = PendingAnimation{record.animationName, true};
+  // A newer animation already waiting goes first.
+  if (record.animationLoops != 0) pending_.try_emplace(id, PendingAnimation{record.animationName, true});
   record.animationName.clear();
 }
 
