@@ -82,6 +82,9 @@ void GameDE::Tick() {
 
   // 1. The per-tick appliers come with the parts that need them.
 
+  // Then the fight timers.
+  if (bridge.worldReady) TakeFightTimers(now);
+
   // 2. Free ride loaded.
   if (bridge.freeRideStarted && IsLocalPlayerInWorld()) {
     bridge.freeRideStarted = false;

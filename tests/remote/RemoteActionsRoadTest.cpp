@@ -237,6 +237,22 @@ TEST_F(RemoteActionsTest, AFightThatWePickPausesTheCharacterInFrontOfUs) {
   EXPECT_GT(standin->CommandsGiven(bob), commands);
 }
 
+// The pause of a fight we picked belongs to the character we fought: one that the server makes anew for the same
+// player in the same tick walks at once.
+TEST_F(RemoteActionsTest, AFightWePickedDoesNotPauseTheCharacterThatReplacesItsTarget) {
+  Ready();
+  ASSERT_NE(Spawn(2, At(-1500, 301.5f)), nullptr);
+  Ticks(2, kTick);
+  standin->PlayerPicksFight();
+  ASSERT_TRUE(Logged("[fight] picked a fight with player 2"));
+  game->DespawnRemotePlayer(2);
+  uint8_t* again = Spawn(2, At(-1500, 301.5f));
+  ASSERT_NE(again, nullptr);
+  game->UpdateRemotePlayer(2, At(-1500, 304));
+  Ticks(30, kTick);
+  EXPECT_GT(standin->CommandsGiven(again), 0);
+}
+
 TEST_F(RemoteActionsTest, AShotAtNoPointIsNotFiredAndAMoveOfNoStrengthStrikesWithOne) {
   Ready();
   uint8_t* bob = Spawn(2, At(-1495, 300, 2));
