@@ -113,6 +113,8 @@ class GameDE : public IGame {
   void StartFromMainMenu();
   // The tick's remote-character steps: make and re-make the characters, then steer them (logic thread).
   void TickRemotePlayers(int64_t now);
+  // Fights picked since the last tick pause their characters' movement; the last of the appliers (logic thread).
+  void TakeFightTimers(int64_t now);
   // Damage the local player took; the attacker is the remote player whose character has that game id.
   void RecordLocalDamage(float damage, uint32_t kind, uint32_t attackerGameId, bool died);
   // The local player's own fist-fight move, queued with the remote character it is aimed at.

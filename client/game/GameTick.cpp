@@ -86,6 +86,9 @@ void GameDE::Tick() {
     SendOwnTrafficAway(now);
   }
 
+  // Then the fight timers.
+  if (bridge.worldReady) TakeFightTimers(now);
+
   // 2. Free ride loaded.
   if (bridge.freeRideStarted && IsLocalPlayerInWorld()) {
     bridge.freeRideStarted = false;
