@@ -59,8 +59,9 @@ TEST_F(CarModelAccessTest, ModelRequestStates) {
 }
 
 TEST_F(CarModelAccessTest, ACarTheRegistryRefusesIsDestroyedAndTheStepSaysWhere) {
-  MakeGame();
-  standin->PutFaultAt(0x3E9350);  // the entity registry's set-up faults
+  standin::StandinOptions options;
+  options.refuseCarSetup = true;
+  MakeGame(options);
   void* modelObject = client::AllocateModel();
   ASSERT_NE(modelObject, nullptr);
   int step = -1;

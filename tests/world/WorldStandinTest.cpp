@@ -96,7 +96,7 @@ TEST_F(WorldStandinTest, AModelThatIsNotHereMakesNothing) {
 // after it existed is destroyed again, and its number is used up.
 TEST_F(WorldStandinTest, ARespawnRemovesTheOldPropAndAFailedOneLeavesNothing) {
   standin::StandinOptions options;
-  options.registryRefuses = {"qor_prop_2"};
+  options.propSetupRefuses = {"qor_prop_2"};
   Ready(options);
   game->SpawnObject(1, "crash:c7", {-1495, 300, 2}, {});
   Ticks(1, 50 * kMs);
@@ -152,8 +152,12 @@ TEST_F(WorldStandinTest, MapIconsGoThroughTheGamesNavigation) {
   PlayerStateData bob;
   bob.position = {-1495, 300, 2};
   game->SpawnRemotePlayer(2, "Bob", bob);
-  Ticks(3, 50 * kMs);
+  VehicleStateData car;
+  car.position = {-1490, 300, 1};
+  game->SpawnVehicle(7, "smith_v8", car);
+  for (int i = 0; i < 10 && standin->FindCar("qor_vehicle_7") == nullptr; ++i) Ticks(1, 50 * kMs);
   ASSERT_NE(standin->FindNamed("qor_ped_1"), nullptr);
+  ASSERT_NE(standin->FindCar("qor_vehicle_7"), nullptr);
 
   const float nan = std::numeric_limits<float>::quiet_NaN();
   game->SyncBlips({{1, Fixed(-1400.5f, 250.25f)},
@@ -161,15 +165,19 @@ TEST_F(WorldStandinTest, MapIconsGoThroughTheGamesNavigation) {
                    {2, On(1, 2)},
                    {3, On(1, 0x10002)},
                    {4, On(2, 7)},
-                   {5, Fixed(nan, 1)}});
+                   {5, Fixed(nan, 1)},
+                   {6, On(2, 0x10007)}});
   Ticks(1, 50 * kMs);
-  EXPECT_EQ(standin->MapIcons(), (std::vector<std::string>{"entity qor_ped_1 icon 2 style 1",
-                                                           "position 1 at (-1400.50, 250.25) icon 3 style 1",
-                                                           "position 2 at (-1400.50, 250.25) icon 7 style 1"}));
+  EXPECT_EQ(standin->MapIcons(),
+            (std::vector<std::string>{"entity qor_ped_1 icon 2 style 1", "entity qor_vehicle_7 icon 2 style 1",
+                                      "position 1 at (-1400.50, 250.25) icon 3 style 1",
+                                      "position 2 at (-1400.50, 250.25) icon 7 style 1"}));
   EXPECT_TRUE(Logged("[client] map icon 5: its position is not a finite number"));
 
-  // Moving the server's icon re-registers it; the script's icon of the same id stays.
-  game->SyncBlips({{1, Fixed(-1300, 200)}, {0x10001, Fixed(-1400.5f, 250.25f, 7)}, {2, On(1, 2)}});
+  // Moving the server's icon re-registers it and the script's icon of the same id stays; the vehicle's icon
+  // goes with its car and waits for it.
+  game->DespawnVehicle(7);
+  game->SyncBlips({{1, Fixed(-1300, 200)}, {0x10001, Fixed(-1400.5f, 250.25f, 7)}, {2, On(1, 2)}, {4, On(2, 7)}});
   Ticks(1, 50 * kMs);
   EXPECT_EQ(standin->MapIcons(), (std::vector<std::string>{"entity qor_ped_1 icon 2 style 1",
                                                            "position 2 at (-1400.50, 250.25) icon 7 style 1",

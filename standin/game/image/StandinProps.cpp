@@ -1,6 +1,6 @@
 // Props: the world's own (type 20), one entity-table group per model, the group's value being the model key and
-// each prop's frame the model it wears; and the props the client makes from them, which take their place in
-// the world only once the registry set them up.
+// each prop's frame the model it wears; and the props the client makes from them, which are ready only once the
+// entity registry set them up.
 
 #include <algorithm>
 #include <cstring>
@@ -22,15 +22,23 @@ StandinGame& Game() { return *StandinGame::Current(); }
 
 uintptr_t g_propTable[64];
 
-// Slot 3: the registry's set-up record, which must come after the model and names the prop.
+// Slot 3: the registry's set-up record, which must come after the model; the prop takes the name its model was
+// cloned under.
 bool SPropInit(uint8_t* prop, const uint8_t* setup) {
   Game().Expect(Game().IsEntity(prop), "prop set-up of no entity");
-  Game().Expect(setup == nullptr || Game().IsRegistrySetup(setup), "prop set-up with no registry record");
+  Game().Expect(Game().IsRegistrySetup(setup), "prop set-up without the registry's record");
   Game().Expect(At<uint32_t>(prop, 0x28) == 0, "prop set up twice");
-  if (setup == nullptr || At<int32_t>(const_cast<uint8_t*>(setup), 8) != static_cast<int32_t>(kPropType)) return false;
-  Game().Expect(Game().IsModelObject(At<void*>(prop, 0x98)), "prop set up before it has a model");
+  uint8_t* model = At<uint8_t*>(prop, 0x98);
+  Game().Expect(Game().IsModelObject(model), "prop set up before it has a model");
+  const std::string name(reinterpret_cast<const char*>(model + 0x20));
+  for (const std::string& refused : Game().options.propSetupRefuses) {
+    if (refused == name) {
+      Game().Log("prop set-up refused for " + name);
+      return false;
+    }
+  }
   std::memset(prop + 0xC00, 0, 64);
-  std::strncpy(reinterpret_cast<char*>(prop + 0xC00), reinterpret_cast<const char*>(setup + 0x10), 63);
+  std::strncpy(reinterpret_cast<char*>(prop + 0xC00), name.c_str(), 63);
   At<uint8_t>(prop, kRegistered) = 1;
   return true;
 }
@@ -58,7 +66,8 @@ void StandinGame::BuildPropWorld() {
   uint8_t* record = At<uint8_t*>(image, kEntityTable);
   uint8_t** oldBegin = At<uint8_t**>(record, 8);
   const size_t oldCount = static_cast<size_t>(At<uint8_t**>(record, 0x10) - oldBegin);
-  uint8_t** groups = reinterpret_cast<uint8_t**>(Allocate((oldCount + byKey.size()) * 8));
+  // Room stays for the groups the world adds later (the traffic's).
+  uint8_t** groups = reinterpret_cast<uint8_t**>(Allocate((oldCount + byKey.size() + 32) * 8));
   std::memcpy(groups, oldBegin, oldCount * 8);
   size_t count = oldCount;
   uint32_t modelId = 0x700;
