@@ -37,7 +37,6 @@ void GameDE::CallNative(const std::string&, const std::string&, const std::vecto
                         std::function<void(bool, std::string)>) {}
 void GameDE::SetCameraOnPlayer(const Vec3&, const Vec3&, float) {}
 void GameDE::ResetCamera() {}
-bool GameDE::DebugCommand(const std::string&, std::function<void(std::string)>) { return false; }
 void GameDE::SpawnVehicle(uint16_t, const std::string&, const VehicleStateData&) {}
 void GameDE::UpdateVehicle(uint16_t, const VehicleStateData&) {}
 void GameDE::DespawnVehicle(uint16_t) {}

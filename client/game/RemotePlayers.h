@@ -138,6 +138,7 @@ class RemotePlayers {
   bool HandOverCharacterSlot(uint16_t id, int64_t now);
 
   const std::map<uint16_t, RemotePlayer>& records() const { return records_; }
+  std::map<uint16_t, RemotePlayer>& records() { return records_; }
   CharacterModels& models() { return models_; }
   int32_t charactersMade() const { return pedCount_; }
   bool freeze = false;  // debug: characters get no movement commands
