@@ -323,8 +323,10 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
     case DebugCommandId::Native: {
       std::vector<ScriptValue> arguments;
       for (size_t i = 3; i < line.words.size(); ++i) arguments.push_back(NativeArgument(line.words[i]));
-      CallNative(line.Word(1), line.Word(2), arguments,
-                 [reply](bool ok, std::string answer) { reply((ok ? "= " : "error: ") + answer); });
+      Post([this, target = line.Word(1), function = line.Word(2), arguments = std::move(arguments), reply] {
+        CallNative(target, function, arguments,
+                   [reply](bool ok, std::string answer) { reply((ok ? "= " : "error: ") + answer); });
+      });
       return true;
     }
 
