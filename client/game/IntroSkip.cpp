@@ -85,11 +85,11 @@ bool InstallIntroVideoSkip() {
 
 bool MainMenuReached() { return Skip().MainMenuReached(); }
 
-void PumpAnyKeyScreen() {
+void PressAnyKeyPump() {
   static GameKeyboard keyboard;
-  Skip().PumpAnyKey(keyboard);
+  Skip().PressAnyKeyPump(keyboard);
 }
 
-void GameDE::OnRenderFrame() { PumpAnyKeyScreen(); }
+void GameDE::OnRenderFrame() { PressAnyKeyPump(); }
 
 }  // namespace qor::client

@@ -11,6 +11,6 @@ bool InstallIntroVideoSkip();
 bool MainMenuReached();
 
 // Presses Space for the "press any key" screen once the logos are over; render thread, every frame.
-void PumpAnyKeyScreen();
+void PressAnyKeyPump();
 
 }  // namespace qor::client

@@ -50,7 +50,7 @@ bool IntroSkip::ShouldSkipVideo(const char* fileName) {
   return false;
 }
 
-void IntroSkip::PumpAnyKey(IAnyKeyKeyboard& keyboard) {
+void IntroSkip::PressAnyKeyPump(IAnyKeyKeyboard& keyboard) {
   const int64_t now = clock_();
   if (keyDown_ && now >= releaseAt_) {
     keyboard.SendSpace(false);

@@ -37,7 +37,7 @@ class IntroSkip {
   bool MainMenuReached() const { return mainMenuReached_.load(std::memory_order_acquire); }
 
   // Once a frame, render thread only.
-  void PumpAnyKey(IAnyKeyKeyboard& keyboard);
+  void PressAnyKeyPump(IAnyKeyKeyboard& keyboard);
 
   bool done() const { return done_; }
 

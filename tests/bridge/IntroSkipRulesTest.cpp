@@ -58,7 +58,7 @@ struct Pump {
   Pump() { keys.now = &now; }
   // Frames until `until` (exclusive).
   void RunTo(int64_t until) {
-    for (; now < until; now += kFrame) skip.PumpAnyKey(keys);
+    for (; now < until; now += kFrame) skip.PressAnyKeyPump(keys);
   }
   std::vector<int64_t> Presses() const {
     std::vector<int64_t> out;
