@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "client/game/BridgeState.h"
+#include "client/game/CarAccess.h"
 #include "client/game/CharacterAccess.h"
 #include "client/game/DebugCommandRules.h"
 #include "client/game/EngineAccess.h"
@@ -149,8 +150,27 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
         void* character = LocalPlayerEntity();
         void* car = character != nullptr ? Pointer(ReadPtrOrNull(Address(character) + 0x80)) : nullptr;
         if (car == nullptr) return reply("on foot");
-        // Which car is which synced vehicle comes with the synced vehicles; until then none is.
-        reply(fmt::format("in car {:#x} (vehicle {}) seat {}", Address(car), -1, localSeat.load()));
+        const std::optional<uint16_t> vehicle = SyncedVehicleIdOf(car);
+        reply(fmt::format("in car {:#x} (vehicle {}) seat {}", Address(car), vehicle ? int{*vehicle} : -1,
+                          VehicleSeatOf(car, character)));
+      });
+      return true;
+
+    case DebugCommandId::SeatObject:
+      Post([this, vehicle = line.Int(1), seat = line.Int(2), reply] {
+        void* car = CarOfSyncedVehicle(static_cast<uint16_t>(vehicle));
+        uintptr_t object = 0;
+        if (car == nullptr || !CallVirtual(car, 59, static_cast<uintptr_t>(seat), object) || object == 0)
+          return reply("none");
+        reply(fmt::format("seat {} object {:#x}", seat, object));
+      });
+      return true;
+
+    case DebugCommandId::CarPointer:
+      Post([this, vehicle = line.Int(1), reply] {
+        void* car = CarOfSyncedVehicle(static_cast<uint16_t>(vehicle));
+        if (car == nullptr) return reply("none");
+        reply(fmt::format("car {:#x}", Address(car)));
       });
       return true;
 
@@ -367,9 +387,7 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
       });
       return true;
 
-    // These wait for the synced vehicles, getting into cars and the objects; until then they are unknown.
-    case DebugCommandId::SeatObject:
-    case DebugCommandId::CarPointer:
+    // These wait for getting into cars and for the objects; until then they are unknown.
     case DebugCommandId::GetIn:
     case DebugCommandId::TrafficIn:
     case DebugCommandId::Objects:

@@ -65,7 +65,7 @@ TEST_F(DebugCommandTest, GameLuaWaitsForTheReadyWorldAndAnswersThere) {
 
 TEST_F(DebugCommandTest, UnknownLinesAndTooFewWordsAreRefusedWithoutAnAnswer) {
   Ready();
-  for (const char* line : {"", "   ", "/nope 1", "glua return 1", "/seatobj 5", "/getin 3", "/native player"}) {
+  for (const char* line : {"", "   ", "/nope 1", "glua return 1", "/seatobj 5", "/carptr", "/native player"}) {
     EXPECT_FALSE(Run(line)) << "'" << line << "'";
   }
   Ticks(2, 50 * kMs);
@@ -94,6 +94,8 @@ TEST_F(DebugCommandTest, LocalCharacterOnFootAndNobodyToSteer) {
   EXPECT_EQ(Answer("/seat"), Replies{"on foot"});
   EXPECT_EQ(Answer("/getout"), Replies{"not in a car"});
   EXPECT_EQ(Answer("/remote 9"), Replies{"not here"});
+  EXPECT_EQ(Answer("/carptr 9"), Replies{"none"});
+  EXPECT_EQ(Answer("/seatobj 9 0"), Replies{"none"});
   EXPECT_EQ(Answer("/aimat 9 1"), Replies{"no such character"});
   EXPECT_EQ(Answer("/takeweapon 9 2"), Replies{"no such character"});
   replies.clear();
@@ -144,6 +146,22 @@ TEST_F(DebugCommandTest, ARemotePlayersCharacterIsReportedNamedFrozenAndSteeredA
     Ticks(1, 50 * kMs);
   }
   EXPECT_EQ(standin->CommandKind(ped), 1) << "moving again";
+}
+
+TEST_F(DebugCommandTest, ASyncedVehiclesCarIsFound) {
+  Ready();
+  VehicleStateData state;
+  state.position = {-1490, 300, 2};
+  state.rotation = {0, 0, 0, 1};
+  game->SpawnVehicle(3, "Shubert_E_Six", state);
+  uint8_t* car = nullptr;
+  for (int i = 0; i < 5 && car == nullptr; ++i) {
+    Ticks(1, 50 * kMs);
+    car = standin->FindCar("qor_vehicle_3");
+  }
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(Answer("/carptr 3"), Replies{fmt::format("car {:#x}", reinterpret_cast<uintptr_t>(car))});
+  EXPECT_EQ(Answer("/carptr 4"), Replies{"none"});
 }
 
 }  // namespace
