@@ -1,9 +1,10 @@
 // Pages in a real headless Chromium through the Chromium-backed framework library: the resource's HTML is
 // drawn with its transparency, a click on its button reaches the resource's Lua handler through qor.emit, the
-// handler's web.emit changes what the page draws, and another resource's prefix is answered with 404. The
-// Chromium is the one that tools/with-chromium started for this program.
+// handler's web.emit changes what the page draws, the game window's keys reach the page, and another resource's
+// prefix is answered with 404. The Chromium is the one that tools/with-chromium started for this program.
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <filesystem>
@@ -35,6 +36,8 @@ const char* kPage = R"(<!doctype html><html><head><style>
     qor.emit('drawn', v.colour);
   });
   fetch('/other/index.html').then(function (r) { qor.emit('other', r.status); });
+  window.addEventListener('keydown', function (e) { qor.emit('key', 'down:' + e.keyCode + ':' + e.shiftKey); });
+  window.addEventListener('keypress', function (e) { qor.emit('key', 'press:' + e.key); });
 </script></body></html>)";
 
 const char* kScript = R"(
@@ -45,6 +48,7 @@ const char* kScript = R"(
   end)
   web.on("drawn", function(v) got[#got + 1] = "drawn:" .. v end)
   web.on("other", function(v) got[#got + 1] = string.format("other:%d", v) end)
+  web.on("key", function(v) got[#got + 1] = "key:" .. v end)
   web.open("index.html")
   web.show(true)
   web.focus(true)
@@ -99,7 +103,7 @@ class ChromiumPage : public ::testing::Test {
     return value;
   }
   static bool GotAny(const std::string& entry) {
-    for (int i = 1; i <= 8; ++i) {
+    for (int i = 1; i <= 16; ++i) {
       if (Got(i) == entry) return true;
     }
     return false;
@@ -130,6 +134,15 @@ TEST_F(ChromiumPage, AClickReachesTheScriptAndItsAnswerIsDrawn) {
   ASSERT_TRUE(TickUntil([] { return Pixel(250, 350) == Opaque(0xe0c000); })) << std::hex << Pixel(250, 350);
   EXPECT_TRUE(TickUntil([] { return GotAny("drawn:#e0c000"); }));
   EXPECT_EQ(Pixel(250, 200), Opaque(0x2080c0));
+}
+
+TEST_F(ChromiumPage, KeysOfTheGameWindowReachThePage) {
+  ASSERT_TRUE(TickUntil([] { return Pixel(250, 200) == Opaque(0x2080c0); }));
+  layer_->ForwardKeyMessage(WM_KEYDOWN, 'K', 0x00250001);
+  layer_->ForwardKeyMessage(WM_CHAR, 'k', 0x00250001);
+  layer_->ForwardKeyMessage(WM_KEYUP, 'K', 0xC0250001);
+  EXPECT_TRUE(TickUntil([] { return GotAny("key:down:75:false"); })) << Got(3) << " " << Got(4) << " " << Got(5);
+  EXPECT_TRUE(TickUntil([] { return GotAny("key:press:k"); })) << Got(3) << " " << Got(4) << " " << Got(5);
 }
 
 TEST_F(ChromiumPage, AnotherResourcesPrefixIsNotFound) {

@@ -242,7 +242,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   std::string session_;
   CefRefPtr<Frame> main_ = new Frame(this, "", true);
   std::map<std::string, CefRefPtr<Frame>> frames_;  // sub-frames by id
-  std::map<int, std::string> contexts_;            // default script context of each frame, by context id
+  std::map<int, std::string> contexts_;             // default script context of each frame, by context id
   bool closed_ = false;
   bool hidden_ = false;
   bool focused_ = false;
@@ -278,8 +278,7 @@ void Browser::CreateOnUi() {
   auto target = devtools.Call("Target.createTarget", {{"url", "about:blank"}}, "", kCallTimeout);
   if (!target || !(*target)["targetId"].is_string()) return;
   std::string targetId = (*target)["targetId"];
-  auto attached =
-      devtools.Call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}}, "", kCallTimeout);
+  auto attached = devtools.Call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}}, "", kCallTimeout);
   if (!attached || !(*attached)["sessionId"].is_string()) return;
   std::string session = (*attached)["sessionId"];
   {

@@ -85,6 +85,7 @@ nlohmann::json KeyParams(const CefKeyEvent& event) {
   if (event.type == KEYEVENT_CHAR) {
     params["text"] = Utf8(event.character);
     params["unmodifiedText"] = Utf8(event.unmodified_character);
+    params["key"] = params["text"];  // the DOM's key of a character is the character
   }
   return params;
 }

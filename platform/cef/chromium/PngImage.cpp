@@ -1,5 +1,6 @@
 #include "platform/cef/chromium/PngImage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -82,10 +83,13 @@ struct Huffman {
 
 constexpr uint16_t kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                  193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t kDistExtra[] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                  33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                  1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                  6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 bool InflateBlock(BitReader& in, const Huffman& lit, const Huffman& dist, std::vector<uint8_t>& out, size_t limit) {
   for (;;) {
@@ -206,6 +210,24 @@ std::optional<std::vector<uint8_t>> Inflate(std::string_view zlib, size_t limit)
       return std::nullopt;
     }
   }
+  // The stream ends with the Adler-32 of the data, which catches damage the blocks themselves let through.
+  in.AlignToByte();
+  std::vector<uint8_t> trailer;
+  if (!in.Bytes(4, trailer)) return std::nullopt;
+  uint32_t a = 1, b = 0;
+  for (size_t i = 0; i < out.size();) {
+    // 5552 bytes is the most that cannot overflow the sums between reductions.
+    size_t end = std::min(out.size(), i + 5552);
+    for (; i < end; ++i) {
+      a += out[i];
+      b += a;
+    }
+    a %= 65521;
+    b %= 65521;
+  }
+  uint32_t expected =
+      (uint32_t{trailer[0]} << 24) | (uint32_t{trailer[1]} << 16) | (uint32_t{trailer[2]} << 8) | trailer[3];
+  if (((b << 16) | a) != expected) return std::nullopt;
   return out;
 }
 
@@ -256,11 +278,7 @@ std::optional<BgraImage> DecodePng(std::string_view png) {
       int a = i >= static_cast<size_t>(channels) ? row[i - channels] : 0;
       int b = previous[i];
       int c = i >= static_cast<size_t>(channels) ? previous[i - channels] : 0;
-      int predicted = filter == 0   ? 0
-                      : filter == 1 ? a
-                      : filter == 2 ? b
-                      : filter == 3 ? (a + b) / 2
-                                    : Paeth(a, b, c);
+      int predicted = filter == 0 ? 0 : filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : Paeth(a, b, c);
       row[i] = static_cast<uint8_t>(line[1 + i] + predicted);
     }
     uint8_t* out = image.bgra.data() + size_t{y} * width * 4;
@@ -310,8 +328,8 @@ std::string EncodeBase64(std::string_view bytes) {
   out.reserve((bytes.size() + 2) / 3 * 4);
   size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
-    uint32_t v = (uint32_t{static_cast<uint8_t>(bytes[i])} << 16) | (uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8) |
-                 static_cast<uint8_t>(bytes[i + 2]);
+    uint32_t v = (uint32_t{static_cast<uint8_t>(bytes[i])} << 16) |
+                 (uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8) | static_cast<uint8_t>(bytes[i + 2]);
     for (int s = 18; s >= 0; s -= 6) out.push_back(kAlphabet[(v >> s) & 63]);
   }
   size_t rest = bytes.size() - i;
