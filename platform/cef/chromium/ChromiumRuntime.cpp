@@ -5,6 +5,7 @@
 #include "platform/cef/chromium/ChromiumRuntime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -98,6 +99,7 @@ class Frame : public CefFrame {
   CefString GetURL() override;
   CefRefPtr<CefBrowser> GetBrowser() override;
   CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
+  // Chromium's render processes run no program of ours, so nothing here takes messages to them.
   void SendProcessMessage(CefProcessId, CefRefPtr<CefProcessMessage>) override {}
 
   void SetUrl(std::string url) {
@@ -108,7 +110,8 @@ class Frame : public CefFrame {
   Browser* const browser_;
   const std::string id_;
   const bool main_;
-  bool committed_ = false;  // navigated since its last load end; UI thread only
+  bool committed_ = false;      // navigated since its last load end; UI thread only
+  std::atomic<int> status_{0};  // HTTP status of its last document that the client answered, 0 for others
 
  private:
   std::mutex urlLock_;
@@ -156,10 +159,8 @@ class Browser : public CefBrowser, public CefBrowserHost {
     CloseBrowser(false);
     return false;
   }
-  void SetFocus(bool focus) override {
-    std::lock_guard lock(mutex_);
-    focused_ = focus;
-  }
+  // Every page has its focus emulated from the start, so keys reach it whatever Chromium's windows do.
+  void SetFocus(bool) override {}
   CefRefPtr<CefClient> GetClient() override {
     std::lock_guard lock(mutex_);
     return client_;
@@ -245,7 +246,6 @@ class Browser : public CefBrowser, public CefBrowserHost {
   std::map<int, std::string> contexts_;             // default script context of each frame, by context id
   bool closed_ = false;
   bool hidden_ = false;
-  bool focused_ = false;
 
   IMPLEMENT_REFCOUNTING(Browser);
 };
@@ -421,7 +421,7 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
       CefRefPtr<CefClient> client = self->GetClient();
       if (!client || !frame->committed_) return;
       frame->committed_ = false;
-      if (auto handler = client->GetLoadHandler()) handler->OnLoadEnd(self.get(), frame.get(), 200);
+      if (auto handler = client->GetLoadHandler()) handler->OnLoadEnd(self.get(), frame.get(), frame->status_);
     });
   } else if (method == "Page.frameDetached") {
     std::lock_guard lock(mutex_);
@@ -499,6 +499,7 @@ void Browser::RequestOnIo(CefRefPtr<Frame> frame, std::string requestId, std::st
     }
   }
   if (!resource) {
+    if (document) frame->status_ = 0;
     Command("Fetch.continueRequest", {{"requestId", requestId}});
     return;
   }
@@ -512,6 +513,7 @@ void Browser::RequestOnIo(CefRefPtr<Frame> frame, std::string requestId, std::st
   int64_t length = -1;
   CefString redirect;
   resource->GetResponseHeaders(response, length, redirect);
+  if (document) frame->status_ = response->GetStatus();
   std::string body;
   char buffer[16384];
   int read = 0;
