@@ -82,9 +82,29 @@ struct StandinOptions {
   int modelObjects = 128;
   // The call log kept in memory for CallLog and LogHas; off where a sink writes it out (a long run).
   bool keepCallLog = true;
+  // Weapons, fists and animations: a one-off animation plays this many ticks; these animations are not loaded
+  // (done at once); a fist fight keeps a character busy this many ticks after its last move.
+  int animationTicks = 20;
+  std::vector<std::string> unloadedAnimations;
+  int fightTicks = 60;
   // The image is a test's own memory: write the PE headers too. Off inside the stand-in program, whose own
   // headers are real; only their time stamp is set to the supported build's.
   bool writeHeaders = true;
+  // Cars: the models whose package "/sds/Cars/{name}.sds" loads (any other fails), ticks until one loads, and
+  // whether the entity registry refuses to set cars up.
+  std::vector<std::string> carModels = {"shubert_e_six", "smith_v8"};
+  int carModelLoadTicks = 1;
+  bool refuseCarSetup = false;
+};
+
+// A car of the stand-in world as a test sees it.
+struct StandinCarView {
+  float position[3] = {};
+  float heading = 0;
+  float velocity[3] = {};
+  float engine[4] = {};
+  uint8_t flags = 0;
+  bool active = false;
 };
 
 class StandinGame {
@@ -128,6 +148,21 @@ class StandinGame {
   // The game's damage to a character: DoDamage with a message of the amount, type and attacker's game id.
   uintptr_t Damage(uint8_t* character, float amount, int32_t type, uint32_t attackerGameId);
 
+  // Cars and traffic (StandinCars.cpp). The game's own traffic: a car of the model, and a character whose model
+  // came through the game's traffic-model loading (the path "/sds/{name}.sds"), both active at the place.
+  uint8_t* TrafficCar(const std::string& model, float x, float y, float z, uint8_t colour1 = 3, uint8_t colour2 = 7);
+  uint8_t* TrafficPed(const std::string& name, float x, float y, float z);
+  // The game's own bookkeeping of who sits where; seat -1 takes the character out.
+  void SeatInCar(uint8_t* character, uint8_t* car, int seat);
+  // The car whose game name is `name`, or null; every car made.
+  uint8_t* FindCar(const std::string& name);
+  std::vector<uint8_t*> Cars();
+  StandinCarView ViewCar(uint8_t* car);
+  uint8_t* Occupant(uint8_t* car, int seat);
+  bool IsCarModel(const void* model);
+  // What a character's animation component plays, through the game's (hooked) animation function.
+  void PlayAnimationOf(uint8_t* character, const char* name);
+
   // The camera manager's main camera (StandinCamera.cpp).
   void SetCamera(const StandinCameraView& view);
 
@@ -141,6 +176,29 @@ class StandinGame {
   int CommandKind(uint8_t* character);
   int CommandsGiven(uint8_t* character);
   static void Position(uint8_t* entity, float out[3]);
+
+  // Weapons, fists and animations (StandinActions.cpp)
+  struct CharacterActions {
+    std::string animation;  // empty when none plays
+    bool loops = false;
+    int ticksLeft = 0;
+    std::set<int> weapons;  // carried, besides empty hands (1)
+    bool unlimitedAmmo = false;
+    uint32_t fightingWith = 0;  // the opponent's game id, 0 outside a fight
+    int fightTicksLeft = 0;
+  };
+  CharacterActions ActionsOf(uint8_t* character);
+  uint8_t* FindByGameId(uint32_t id);
+  // The character carries the weapon and holds it in hand.
+  void HoldWeapon(uint8_t* character, int weapon);
+  // A character fires or makes a fist-fight move through the game's own functions, as the player or the game's
+  // AI would; the local player picks a fight with whoever stands in front.
+  void Fire(uint8_t* character, const float from[3], const float to[3]);
+  void Strike(uint8_t* character, int move, float value);
+  void PlayerPicksFight();
+  uint8_t* EntityOfInventory(const void* inventory);
+  // Called by stand-in engine functions.
+  CharacterActions& ActionsFor(uint8_t* character);
 
   // Argument checks of the stand-in engine functions: a word they do not expect is logged as "fault: {what}"
   // and raises an access violation, as the game's code would fault on it.
@@ -179,6 +237,11 @@ class StandinGame {
   void BuildData();
   void BuildCharacterWorld();
   void BuildCamera();
+  void BuildActionWorld();
+  void AdvanceActions();
+  void BuildCarWorld();
+  void MakeCar(uint8_t* car);
+  void AdvanceCars();
   void AdvanceCharacterWorld();
   void PutFunction(uintptr_t offset, const void* destination, bool conditionalFirst);
   int SlotCapacity(int slotType);
@@ -202,6 +265,7 @@ class StandinGame {
   std::vector<uint8_t*> freeModelObjects;
   std::deque<std::pair<uint8_t*, EntityParts>> freeHumans;  // destroyed characters' memory, reused
   std::map<uint8_t*, std::pair<int, int>> commands;         // character: last kind, count
+  std::map<uint8_t*, CharacterActions> actions;
   std::vector<void (*)()> moduleTicks;
   uint8_t* player = nullptr;
   uint8_t* camera = nullptr;
