@@ -172,9 +172,17 @@ void GameDE::AdoptTrafficCar(uint32_t trafficCar, uint16_t vehicle) {
 }
 
 void GameDE::DropTrafficCar(uint32_t trafficCar) {
-  Post([trafficCar] {
+  Post([this, trafficCar] {
     void* car = FindCarByTrafficId(trafficCar);
-    if (car != nullptr && DeleteGameEntities(&car, 1, nullptr) > 0)
+    if (car == nullptr) return;
+    // A car the server made a vehicle of goes with its record; left behind, the record would steer a deleted
+    // car and delete it a second time at the stream-out.
+    if (const std::optional<uint16_t> vehicle = SyncedVehicleIdOf(car)) {
+      RemoveSyncedVehicle(*vehicle);
+      Log("[client] a car of our traffic was taken by another player: ours goes");
+      return;
+    }
+    if (DeleteGameEntities(&car, 1, nullptr) > 0)
       Log("[client] a car of our traffic was taken by another player: ours goes");
   });
 }
