@@ -3,6 +3,7 @@
 // state, and goes again; a vehicle whose model is missing or refused says so once.
 
 #include <cmath>
+#include <limits>
 
 #include "client/game/BridgeState.h"
 #include "client/game/CarAccess.h"
@@ -137,6 +138,35 @@ TEST_F(SyncedVehiclesTest, MissingModelsBadNamesAndRefusedCarsAreSaidOnce) {
   // A new spawn tries again.
   standin->options.refuseCarSetup = false;
   EXPECT_NE(SpawnCar(10, CarState(-1490, 300), "smith_v8"), nullptr);
+}
+
+TEST_F(SyncedVehiclesTest, StatesThatAreNoNumberNeverReachTheCar) {
+  Ready();
+  uint8_t* car = SpawnCar(7, CarState(-1490, 300));
+  ASSERT_NE(car, nullptr);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  VehicleStateData bad[4] = {CarState(nan, 300), CarState(-1470, 300), CarState(-1400, 300), CarState(-1489, 300)};
+  bad[1].rotation.z = nan;
+  bad[2].velocity.x = inf;
+  bad[3].engine[0] = nan;
+  for (const VehicleStateData& s : bad) {
+    game->UpdateVehicle(7, s);
+    Ticks(1, 50 * kMs);
+  }
+  const standin::StandinCarView view = standin->ViewCar(car);
+  EXPECT_FLOAT_EQ(view.position[0], -1490);
+  EXPECT_TRUE(std::isfinite(view.engine[0]));
+
+  // A good state after them is followed.
+  game->UpdateVehicle(7, CarState(-1400, 320));
+  Ticks(1, 50 * kMs);
+  EXPECT_NEAR(standin->ViewCar(car).position[0], -1400, 0.01);
+
+  game->SpawnVehicle(8, "smith_v8", CarState(inf, 300));
+  Ticks(5, 50 * kMs);
+  EXPECT_TRUE(Logged("[client] vehicle 8: not spawned, its state is not a number"));
+  EXPECT_FALSE(standin->LogHas("RequestModelByPath /sds/Cars/smith_v8.sds"));
 }
 
 TEST_F(SyncedVehiclesTest, RemotePlayersGetInAndOutOfSyncedCars) {
