@@ -204,6 +204,27 @@ TEST_F(SyncedVehiclesTest, RemotePlayersGetInAndOutOfSyncedCars) {
   EXPECT_TRUE(Logged("[client] Bob gets out of vehicle 7 (seat 1)"));
 }
 
+TEST_F(SyncedVehiclesTest, ASeatTheCarDoesNotHaveOrAVehicleWeDoNotHaveSeatsNobody) {
+  Ready();
+  uint8_t* car = SpawnCar(7, CarState(-1498, 300));
+  ASSERT_NE(car, nullptr);
+  PlayerStateData bob;
+  bob.position = {-1500, 300, 2};
+  bob.vehicle = 7;
+  bob.seat = 9;  // the car has 4
+  game->SpawnRemotePlayer(2, "Bob", bob);
+  PlayerStateData eve = bob;
+  eve.vehicle = 99;
+  eve.seat = 0;
+  game->SpawnRemotePlayer(3, "Eve", eve);
+  Ticks(3, 50 * kMs);
+  EXPECT_TRUE(Logged("[client] Bob gets into vehicle 7 (seat 9): failed"));
+  for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(standin->Occupant(car, seat), nullptr) << seat;
+  uint8_t* evesPed = standin->FindNamed("qor_ped_2");
+  ASSERT_NE(evesPed, nullptr);
+  EXPECT_FALSE(standin->IsActive(evesPed)) << "hidden until she is on foot again";
+}
+
 TEST_F(SyncedVehiclesTest, TheLocalPlayersSyncedCarGoesOutAndIsNotDrivenFromStates) {
   Ready();
   uint8_t* car = SpawnCar(4, CarState(-1495, 300));
