@@ -152,6 +152,11 @@ void GameDE::AdoptTrafficCar(uint32_t trafficCar, uint16_t vehicle) {
       LogFormat("[client] vehicle {}: our traffic's car is gone already", vehicle);
       return;
     }
+    // One car is one vehicle: two records of it would both steer it and both delete it.
+    if (const std::optional<uint16_t> already = SyncedVehicleIdOf(car); already && *already != vehicle) {
+      LogFormat("[client] vehicle {}: that car is vehicle {} already", vehicle, *already);
+      return;
+    }
     // A vehicle the id named before would lose its car to nobody: it goes first, as a stream-out takes it.
     if (auto old = syncedVehicles.find(vehicle); old != syncedVehicles.end() && old->second.car != car)
       RemoveSyncedVehicle(vehicle);
