@@ -32,6 +32,7 @@ NetClient::NetClient(IGame* game, std::string playerName, PresenceSink* presence
   world_.showHealthBars = false;
   world_.movementLimit = true;
   if (options_.webDomain.empty()) options_.webDomain = QOR_WEB_DOMAIN;
+  sendGrid_ = TickGrid(options_.sendIntervalNs);
 }
 
 NetClient::~NetClient() {
@@ -114,6 +115,9 @@ void NetClient::Service() {
         silenceClock_ = Now();
         enet_peer_timeout(peer_, options_.peerTimeoutLimit, options_.peerTimeoutMinimumMs,
                           options_.peerTimeoutMaximumMs);
+        // ENet drops unreliable packets while the round trip grows, and a long frame or a loaded machine grows
+        // it: the own state must still go out every tick. Set here only, so the server's sending is its own.
+        peer_->packetThrottleDeceleration = 0;
         SendHello();
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
@@ -150,11 +154,7 @@ void NetClient::Service() {
     PushBlips();
   }
 
-  if (state_ == ConnectionState::Joined && now >= nextSend_) {
-    SendUpdates();
-    nextSend_ += options_.sendIntervalNs;
-    if (nextSend_ < now) nextSend_ = now + options_.sendIntervalNs;
-  }
+  if (state_ == ConnectionState::Joined && sendGrid_.Take(now)) SendUpdates();
 }
 
 void NetClient::PushBlips() {
