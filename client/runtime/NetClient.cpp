@@ -105,8 +105,11 @@ void NetClient::Service() {
   if (host_ == nullptr) return;
   const EnetCall call(enetCalls_);
   ENetEvent event;
-  // A failing service ends the round; a handled packet may have reset the connection.
-  while (host_ != nullptr && enet_host_service(host_, &event, 0) > 0) {
+  // One round of socket work per frame, then the events it brought. Asking ENet until it has nothing would read
+  // the socket once more every frame, and under Wine each socket call is a trip through the wineserver: what
+  // arrives meanwhile is taken by the next frame. A failing call ends the round.
+  int got = enet_host_service(host_, &event, 0);
+  while (got > 0) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
         if (event.peer != peer_) break;
@@ -133,8 +136,10 @@ void NetClient::Service() {
       default:
         break;
     }
+    // A handled packet may have reset the connection.
+    if (host_ == nullptr) return;
+    got = enet_host_check_events(host_, &event);
   }
-  if (host_ == nullptr) return;
 
   const int64_t now = Now();
   if (now - lastService_ > options_.pauseNs) silenceClock_ = now;
