@@ -224,6 +224,7 @@ int StandinLuaLog(lua_State* L) {
 
 void SetUpGameObjects(lua_State* L, uintptr_t base);  // StandinLua.cpp
 void SetUpActionObjects(lua_State* L);                // StandinActions.cpp
+void SetUpCarObjects(lua_State* L);                   // StandinCars.cpp
 
 StandinGame::StandinGame(uint8_t* imageMemory, StandinOptions opts) : options(opts), image(imageMemory) {
   g_current = this;
@@ -506,6 +507,7 @@ void StandinGame::BuildData() {
   BuildCharacterWorld();
   BuildCamera();
   BuildActionWorld();
+  BuildCarWorld();
 }
 
 void StandinGame::Boot() {
@@ -522,6 +524,7 @@ void StandinGame::StartNewGame() {
 void StandinGame::LogicTick() {
   AdvanceCharacterWorld();
   AdvanceActions();
+  AdvanceCars();
   if (freeRide) {
     ++freeRideTicks;
     if (freeRideTicks == options.loadingTicks && player != nullptr) SetEntityPosition(player, -1500.f, 300.f, 2.f);
@@ -544,6 +547,7 @@ void* StandinGame::CreateEntityImpl(int type) {
     return nullptr;
   }
   uint8_t* entity = NewEntity(static_cast<uint32_t>(type), type == 16 ? "player" : "");
+  if (entity != nullptr && type == 18) MakeCar(entity);
   if (entity != nullptr && type == 16) {
     At<uintptr_t>(entity, 0) = Base() + kPlayerVtable;
     player = entity;
@@ -722,6 +726,7 @@ void* StandinGame::MakeLuaState() {
   *static_cast<uint8_t**>(lua_getextraspace(L)) = scriptGlobal;
   SetUpGameObjects(L, Base());
   SetUpActionObjects(L);
+  SetUpCarObjects(L);
   scriptState = L;
   Log("script machine made a Lua state");
   return L;
