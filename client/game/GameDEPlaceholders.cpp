@@ -31,13 +31,6 @@ void GameDE::DropTrafficCar(uint32_t) {}
 void GameDE::PlayRemoteMeleeAction(uint16_t, uint8_t, float, uint16_t) {}
 void GameDE::SyncBlips(std::map<uint32_t, BlipData>) {}
 void GameDE::PlayRemoteShot(uint16_t, const Vec3&, const Vec3&) {}
-void GameDE::SetEntityNative(const std::string&, const std::string&, const std::string&,
-                             const std::vector<ScriptValue>&) {}
-void GameDE::Raycast(const Vec3&, const Vec3&, std::function<void(std::optional<RayHit>)>) {}
-void GameDE::CallNative(const std::string&, const std::string&, const std::vector<ScriptValue>&,
-                        std::function<void(bool, std::string)>) {}
-void GameDE::SetCameraOnPlayer(const Vec3&, const Vec3&, float) {}
-void GameDE::ResetCamera() {}
 bool GameDE::DebugCommand(const std::string&, std::function<void(std::string)>) { return false; }
 void GameDE::SpawnVehicle(uint16_t, const std::string&, const VehicleStateData&) {}
 void GameDE::UpdateVehicle(uint16_t, const VehicleStateData&) {}

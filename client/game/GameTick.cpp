@@ -81,6 +81,7 @@ void GameDE::Tick() {
   const int64_t now = SteadyNow();
 
   // 1. The per-tick appliers come with the parts that need them.
+  if (bridge.worldReady) ReapplyEntityNatives();
 
   // 2. Free ride loaded.
   if (bridge.freeRideStarted && IsLocalPlayerInWorld()) {
