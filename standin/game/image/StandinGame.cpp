@@ -223,6 +223,7 @@ int StandinLuaLog(lua_State* L) {
 }
 
 void SetUpGameObjects(lua_State* L, uintptr_t base);  // StandinLua.cpp
+void SetUpEntityObjects(lua_State* L);              // StandinEntityLua.cpp
 
 StandinGame::StandinGame(uint8_t* imageMemory, StandinOptions opts) : options(opts), image(imageMemory) {
   g_current = this;
@@ -504,6 +505,7 @@ void StandinGame::BuildData() {
 
   BuildCharacterWorld();
   BuildCamera();
+  BuildPhysics();
 }
 
 void StandinGame::Boot() {
@@ -530,6 +532,7 @@ void StandinGame::LogicTick() {
     }
   }
   if (eventsPosted > 0 && player == nullptr) StartNewGame();
+  CastOwnRays();
   const std::vector<void (*)()> ticks = moduleTicks;
   for (auto tick : ticks) tick();
   reinterpret_cast<void (*)(void*)>(image + 0xCC620)(player);
@@ -717,6 +720,7 @@ void* StandinGame::MakeLuaState() {
   At<lua_State*>(scriptGlobal, 0x70) = L;
   *static_cast<uint8_t**>(lua_getextraspace(L)) = scriptGlobal;
   SetUpGameObjects(L, Base());
+  SetUpEntityObjects(L);
   scriptState = L;
   Log("script machine made a Lua state");
   return L;
