@@ -1,6 +1,6 @@
 // End to end: the launcher starts the stand-in game program with the client library and a test game server
 // set; the server's client script calls the game through natives, rays and the camera, and the game's answers
-// come back to the server as the script's events.
+// come back to the server as the script's events. The game's own frame then shows the script's label and window.
 
 #include <windows.h>
 
@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "StandinRender.h"
 #include "launcher/LaunchGame.h"
 #include "shared/Settings.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/peers/game_server/GameServerScriptEvents.h"
 #include "tests/road/RoadProcess.h"
+#include "tests/road/StoredPng.h"
 
 namespace qor {
 namespace {
@@ -37,10 +39,45 @@ timer.every(100, function()
       end)
       camera.focusPlayer({distance = -3})
       timer.after(300, function() events.emitServer("camera", camera.getPosition()) end)
+      labels.attach(id, "hello Tommy", {color = "#00ff00"})
     end
   end
 end)
+ui.onDraw(function()
+  ui.window("Mode", {x = 0, y = 0, width = 300, height = 200}, function() ui.button("Ready", 120) end)
+end)
 )";
+
+constexpr uint32_t kClear = STANDIN_CLEAR_RED << 16 | STANDIN_CLEAR_GREEN << 8 | STANDIN_CLEAR_BLUE;
+constexpr int kShots = 20;
+constexpr int kShotEvery = 60;  // frames
+
+// Pixels of the label's colour: its glyphs' inner pixels.
+int LabelPixels(const test::Png& png) {
+  int n = 0;
+  for (uint32_t y = 0; y < png.height; ++y) {
+    for (uint32_t x = 0; x < png.width; ++x) {
+      const uint32_t p = png.At(x, y);
+      n += (p >> 16 & 0xFF) <= 0x20 && (p >> 8 & 0xFF) >= 0xF0 && (p & 0xFF) <= 0x20 ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// The script's window covers its corner of the screen, darker than the game behind it; the rest is the game.
+bool WindowShown(const test::Png& png) {
+  const float scale = static_cast<float>(png.height) / 1080.0f;
+  const uint32_t inside = png.At(static_cast<uint32_t>(150 * scale), static_cast<uint32_t>(150 * scale));
+  const uint32_t outside = png.At(static_cast<uint32_t>(450 * scale), static_cast<uint32_t>(150 * scale));
+  return inside != kClear && (inside >> 16 & 0xFF) < 0x40 && (inside >> 8 & 0xFF) < 0x40 && (inside & 0xFF) < 0x60 &&
+         outside == kClear;
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
 
 TEST(ScriptGameRoad, TheServersScriptCallsTheGameAndTheAnswersComeBack) {
   test::GameServerPeer server;
@@ -55,8 +92,16 @@ TEST(ScriptGameRoad, TheServersScriptCallsTheGameAndTheAnswersComeBack) {
   test::LauncherFolder f(test::BuiltFile(QOR_CLIENT_DLL));
   WriteIniString(f.ini.wstring(), "server", "host", "127.0.0.1");
   WriteIniString(f.ini.wstring(), "server", "port", std::to_string(server.port()));
+  std::vector<std::filesystem::path> shots;
+  std::wstring list;
+  for (int i = 1; i <= kShots; ++i) {
+    shots.push_back(f.gameExe.parent_path() / ("shot" + std::to_string(i) + ".png"));
+    list += (i > 1 ? L"|" : L"") + std::to_wstring(i * kShotEvery) + L"=" + shots.back().wstring();
+  }
   SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"60000");
+  SetEnvironmentVariableW(L"QOR_STANDIN_SCREENSHOTS", list.c_str());
   const launcher::LaunchResult r = launcher::LaunchGame(f.gameExe.wstring(), f.client.wstring());
+  SetEnvironmentVariableW(L"QOR_STANDIN_SCREENSHOTS", nullptr);
   test::GameProcess game(r.processId);
   ASSERT_TRUE(r.ok) << r.error;
 
@@ -97,6 +142,20 @@ TEST(ScriptGameRoad, TheServersScriptCallsTheGameAndTheAnswersComeBack) {
                            "camera locked on the player at (-150000, 29700, 365) cm"})
     EXPECT_NE(calls.find(line), std::string::npos) << line;
   EXPECT_TRUE(server.ChannelFaults().empty());
+
+  // The game's frame once the camera looks at Tommy: the label over him and the script's window.
+  const auto shotsTaken = [&] { return Occurrences(test::ReadWholeFile(f.gameLog), "screenshot written"); };
+  const int first = shotsTaken() + 1;
+  bool shown = false;
+  int label = 0;
+  for (int n = first; n <= kShots && !shown; ++n) {
+    if (!server.WaitUntil([&] { return shotsTaken() >= n; }, 20s)) break;
+    const test::Png frame = test::ReadStoredPng(test::ReadWholeFile(shots[n - 1]));
+    if (frame.width < 600) continue;
+    label = LabelPixels(frame);
+    shown = label > 30 && WindowShown(frame);
+  }
+  EXPECT_TRUE(shown) << "label pixels " << label << "\n" << test::ReadWholeFile(f.gameLog);
 }
 
 }  // namespace
