@@ -136,11 +136,26 @@ TEST(ScriptGameRoad, TheServersScriptCallsTheGameAndTheAnswersComeBack) {
   EXPECT_EQ(answered("refused"), "'refused' from mode: false, \"not a function name: 1abc\"");
   EXPECT_EQ(answered("ray"), "'ray' from mode: true, 0, 10, \"player\", 2");
   EXPECT_EQ(answered("camera").rfind("'camera' from mode: -1500, 297, 3.6", 0), 0u) << answered("camera");
+  // The server's own entity natives on Tommy: kept per key, run on his character; a name that is no
+  // function name never reaches the game's Lua.
+  w::Bytes look;
+  look.U8(35).U8(1).U32(2).Str("look").Str("GetPos");
+  w::PutValues(look, {w::Text("\"); broken = true --")});
+  w::Bytes bad;
+  bad.U8(35).U8(1).U32(2).Str("bad").Str("GetPos()--");
+  w::PutValues(bad, {});
+  ASSERT_TRUE(server.Send(look.data));
+  ASSERT_TRUE(server.Send(bad.data));
+  EXPECT_TRUE(test::WaitForText(f.gameExe.parent_path() / "standin_calls.log", "lua qor_ped_1:GetPos()", 20s));
+  EXPECT_TRUE(
+      test::WaitForText(f.clientLog, "[client] native GetPos()-- on ped:2: not a function name: GetPos()--", 20s));
+
   // What the game's side saw: the calls in its Lua, the ray through its physics, the camera moved.
   const std::string calls = test::ReadWholeFile(f.gameExe.parent_path() / "standin_calls.log");
   for (const char* line : {"lua qor_ped_1:GetHealth()", "lua player:GetGuid()", "physics ray hits at 1000 cm",
                            "camera locked on the player at (-150000, 29700, 365) cm"})
     EXPECT_NE(calls.find(line), std::string::npos) << line;
+  EXPECT_EQ(calls.find("GetPos()--"), std::string::npos);
   EXPECT_TRUE(server.ChannelFaults().empty());
 
   // The game's frame once the camera looks at Tommy: the label over him and the script's window.
