@@ -179,6 +179,11 @@ TEST_F(NativeCallsTest, EntityNativesRunAgainOnEveryNewEntityOfTheirTarget) {
   Ticks(6, 50 * kMs);
   EXPECT_TRUE(standin->LogHas("lua player:GetGuid(3)"));
   EXPECT_FALSE(standin->LogHas("lua game.hud:Show()"));
+  // Forgetting the entity (a car that changed hands) runs the keyed calls again on the next pass.
+  EXPECT_EQ(CallsLogged("lua player:GetGuid(3)"), 1u);
+  game->ForgetEntityNativesEntity("player");
+  Ticks(6, 50 * kMs);
+  EXPECT_EQ(CallsLogged("lua player:GetGuid(3)"), 2u);
 }
 
 TEST_F(NativeCallsTest, EntityNativesWaitAtLeast200MsBetweenPasses) {

@@ -1,5 +1,6 @@
 // The stand-in's camera manager: a pointer at the game's offset to a manager whose main camera holds a 3 x 4
-// matrix (columns right, forward, up, position), a field of view and an aspect value.
+// matrix (columns right, forward, up, position), a field of view and an aspect value; game scripts lock it on
+// the player and let it go again.
 
 #include <cmath>
 #include <cstring>
