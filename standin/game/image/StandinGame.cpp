@@ -223,7 +223,7 @@ int StandinLuaLog(lua_State* L) {
 }
 
 void SetUpGameObjects(lua_State* L, uintptr_t base);  // StandinLua.cpp
-void SetUpEntityObjects(lua_State* L);              // StandinEntityLua.cpp
+void SetUpEntityObjects(lua_State* L);                // StandinEntityLua.cpp
 
 StandinGame::StandinGame(uint8_t* imageMemory, StandinOptions opts) : options(opts), image(imageMemory) {
   g_current = this;
