@@ -22,15 +22,11 @@ void GameDE::SetLocalOption(PlayerOption, int32_t) {}
 void GameDE::SetScriptHudHidden(uint32_t) {}
 void GameDE::PutLocalInVehicle(uint16_t, int32_t, bool) {}
 void GameDE::PlayLocalAnimation(const std::string&, bool) {}
-void GameDE::PlayRemoteAnimation(uint16_t, const std::string&, bool) {}
 void GameDE::SetLocalWalkStyle(const std::string&) {}
 void GameDE::SetRemoteWalkStyle(uint16_t, const std::string&) {}
-void GameDE::StartRemoteMelee(uint16_t) {}
 void GameDE::AdoptTrafficCar(uint32_t, uint16_t) {}
 void GameDE::DropTrafficCar(uint32_t) {}
-void GameDE::PlayRemoteMeleeAction(uint16_t, uint8_t, float, uint16_t) {}
 void GameDE::SyncBlips(std::map<uint32_t, BlipData>) {}
-void GameDE::PlayRemoteShot(uint16_t, const Vec3&, const Vec3&) {}
 bool GameDE::DebugCommand(const std::string&, std::function<void(std::string)>) { return false; }
 void GameDE::SpawnVehicle(uint16_t, const std::string&, const VehicleStateData&) {}
 void GameDE::UpdateVehicle(uint16_t, const VehicleStateData&) {}

@@ -8,6 +8,7 @@
 
 #include "shared/Log.h"
 
+#include "client/game/RemoteActions.h"
 #include "client/game/RemotePlayerRules.h"
 #include "client/game/RemotePlayers.h"
 
@@ -137,6 +138,23 @@ class World : public IRemoteCharacterGame {
   }
   void SetMoveCommandTargetAndAim(void*, float, float, float, float, uint8_t) override { calls.push_back("move aim"); }
   void SetStandCommandDirection(void*, const Vec3&) override { calls.push_back("stand"); }
+
+  // Remote actions (their own tests run on the stand-in game): animations are noted and play on; nothing fires
+  // here; weapons go in hand.
+  std::vector<std::string> played;
+  bool PlayAnimation(void*, const std::string& animation, bool, GameHandle&) override {
+    played.push_back(animation);
+    return true;
+  }
+  bool StopAnimation(void*) override { return true; }
+  bool IsAnimationDone(void*) override { return false; }
+  bool GiveWeapon(const std::string&, uint8_t, std::string&) override { return true; }
+  bool SelectWeaponInHand(void*, uint8_t) override { return true; }
+  uint32_t LocalPlayerGameId() override { return 0; }
+  uint32_t GameIdOf(void*) override { return 0; }
+  bool StartFistFight(void*, uint32_t) override { return false; }
+  bool PlayFistFightMove(void*, uint8_t, float) override { return false; }
+  bool FireWeapon(void*, const Vec3&, const Vec3&) override { return false; }
 };
 
 struct Fixture {
@@ -474,6 +492,26 @@ TEST(RemotePlayers, ACharacterNotSeatedWhereItsPlayerIsIsPutThereAtOnceAfterAWhi
   EXPECT_EQ(count("leave seat 0 at once"), 0);
   f.Tick(3100 * kMs);
   EXPECT_EQ(count("leave seat 0 at once"), 1);
+}
+
+// The replacement of a character that played a looping animation plays it again once it has settled.
+TEST(RemotePlayers, ARemadeCharacterTakesUpItsLoopAgain) {
+  Fixture f;
+  f.players.OnSpawn(5, "Bob", "");
+  f.players.PushState(5, f.At(0, 0), f.now);
+  for (int i = 0; i < 60; ++i) f.Tick();
+  f.players.actions().PlayAnimation(5, "dance", true, f.now);
+  ASSERT_EQ(f.world.played, std::vector<std::string>{"dance"});
+
+  f.players.SetWantedModel(5, "TOMMY");
+  f.Tick();
+  EXPECT_EQ(f.players.records().at(5).wornModel, "TOMMY");
+  EXPECT_TRUE(f.players.records().at(5).animationName.empty());
+  for (int i = 0; i < 40; ++i) f.Tick();
+  EXPECT_EQ(f.world.played.size(), 1u) << "the new character settles first";
+  for (int i = 0; i < 15; ++i) f.Tick();
+  EXPECT_EQ(f.world.played, (std::vector<std::string>{"dance", "dance"}));
+  EXPECT_EQ(f.players.records().at(5).animationName, "dance");
 }
 
 }  // namespace

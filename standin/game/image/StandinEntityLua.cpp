@@ -122,9 +122,19 @@ constexpr const char* kEntityObjects = R"lua(
 local log, find, health, position, lock, unlock = ...
 local function check(ok, what) if not ok then error(what, 3) end end
 
--- Entity objects: what the game's script objects of characters and cars offer here. Others may add methods.
+-- Entity objects: what the game's script objects of characters and cars offer here. Others may add methods;
+-- the weapons' calls go to the handle that the wrapper set up before this one gives for the same name.
+local previous = game.entitywrapper
+local handed = {InventoryHaveWeapon = true, InventoryAddWeapon = true, InventorySetUnlimitedAmmo = true}
 StandinEntity = {}
-StandinEntity.__index = StandinEntity
+local entityMeta = {__index = function(self, method)
+  local own = StandinEntity[method]
+  if own ~= nil then return own end
+  local inner = rawget(self, 'inner')
+  if handed[method] and inner ~= nil then
+    return function(_, ...) return inner[method](inner, ...) end
+  end
+end}
 function StandinEntity:GetName() return self.name end
 function StandinEntity:GetHealth()
   log(self.name .. ":GetHealth()")
@@ -138,10 +148,11 @@ end
 local wrapper = {}
 function wrapper:GetEntityByName(name)
   check(self == wrapper and type(name) == 'string', 'GetEntityByName(name) on game.entitywrapper')
-  log(string.format('game.entitywrapper:GetEntityByName(%q)', name))
+  -- The earlier wrapper logs the call.
+  local inner = previous:GetEntityByName(name)
   local e = find(name)
   if e == nil then return nil end
-  return setmetatable({entity = e, name = name}, StandinEntity)
+  return setmetatable({entity = e, name = name, inner = inner}, entityMeta)
 end
 game.entitywrapper = wrapper
 
