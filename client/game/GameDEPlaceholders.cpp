@@ -9,8 +9,6 @@ void GameDE::OnRenderFrame() {}
 void GameDE::SetLocalSkin(const std::string&) {}
 void GameDE::SetRemoteSkin(uint16_t, const std::string&) {}
 void GameDE::SetLocalPosition(const Vec3&, float) {}
-void GameDE::CollectTrafficCars(std::vector<TrafficCarData>&) {}
-void GameDE::CollectTrafficPeds(std::vector<TrafficPedData>&) {}
 void GameDE::SetLocalHealth(float) {}
 void GameDE::KillLocalPlayer() {}
 void GameDE::RespawnLocalPlayer(const Vec3&, float, float) {}
@@ -24,16 +22,10 @@ void GameDE::PutLocalInVehicle(uint16_t, int32_t, bool) {}
 void GameDE::PlayLocalAnimation(const std::string&, bool) {}
 void GameDE::SetLocalWalkStyle(const std::string&) {}
 void GameDE::SetRemoteWalkStyle(uint16_t, const std::string&) {}
-void GameDE::AdoptTrafficCar(uint32_t, uint16_t) {}
-void GameDE::DropTrafficCar(uint32_t) {}
 void GameDE::SyncBlips(std::map<uint32_t, BlipData>) {}
 bool GameDE::DebugCommand(const std::string&, std::function<void(std::string)>) { return false; }
-void GameDE::SpawnVehicle(uint16_t, const std::string&, const VehicleStateData&) {}
-void GameDE::UpdateVehicle(uint16_t, const VehicleStateData&) {}
-void GameDE::DespawnVehicle(uint16_t) {}
 void GameDE::SpawnObject(uint16_t, const std::string&, const Vec3&, const Quat&) {}
 void GameDE::MoveObject(uint16_t, const Vec3&, const Quat&) {}
 void GameDE::DespawnObject(uint16_t) {}
-bool GameDE::GetLocalVehicleState(uint16_t&, VehicleStateData&) { return false; }
 
 }  // namespace qor::client

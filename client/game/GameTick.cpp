@@ -81,7 +81,14 @@ void GameDE::Tick() {
   const int64_t now = SteadyNow();
 
   // 1. The per-tick appliers come with the parts that need them.
-  if (bridge.worldReady) ReapplyEntityNatives();
+  if (bridge.worldReady) {
+    OwnSyncedCar();
+    SendOwnTrafficAway(now);
+    ReapplyEntityNatives();
+  }
+
+  // Then the fight timers.
+  if (bridge.worldReady) TakeFightTimers(now);
 
   // 2. Free ride loaded.
   if (bridge.freeRideStarted && IsLocalPlayerInWorld()) {

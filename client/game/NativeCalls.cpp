@@ -146,7 +146,10 @@ void* GameDE::ResolveEntityTarget(const std::string& target) {
   }
 }
 
-// Filled by the synced vehicles; until then this client has none.
-std::map<uint16_t, void*> GameDE::SyncedVehicleCars() { return {}; }
+std::map<uint16_t, void*> GameDE::SyncedVehicleCars() {
+  std::map<uint16_t, void*> cars;
+  for (const auto& [id, record] : syncedVehicles) cars.emplace(id, record.car);
+  return cars;
+}
 
 }  // namespace qor::client

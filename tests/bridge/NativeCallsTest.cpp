@@ -283,3 +283,39 @@ TEST_F(NativeCallsTest, TheCameraLocksOnThePlayerAndLetsGo) {
 
 }  // namespace
 }  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST_F(NativeCallsTest, SyncedVehiclesAreTargetsAndWhatRaysHit) {
+  Ready();
+  VehicleStateData state;
+  state.position = {-1480, 300, 2};
+  game->SetEntityNative("vehicle:7", "lock", "SetDoorsLocked", {ScriptValue(true)});
+  game->SpawnVehicle(7, "Shubert_E_Six", state);
+  Ticks(8, 50 * kMs);
+  ASSERT_NE(standin->FindCar("qor_vehicle_7"), nullptr);
+  EXPECT_EQ(CallsLogged("lua qor_vehicle_7:SetDoorsLocked(true)"), 1u) << "once on its car";
+
+  Reply r = Call("vehicle:7", "GetSpeed");
+  EXPECT_TRUE(r.ok) << r.text;
+  EXPECT_TRUE(standin->LogHas("lua qor_vehicle_7:GetSpeed()"));
+
+  std::optional<client::IGame::RayHit> hit;
+  game->Raycast({-1481, 301, 10}, {-1481, 301, -10}, [&](std::optional<client::IGame::RayHit> h) { hit = h; });
+  Ticks(1, 50 * kMs);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->kind, "vehicle");
+  EXPECT_EQ(hit->id, 7);
+
+  // The vehicle goes: its natives with it.
+  game->DespawnVehicle(7);
+  Ticks(6, 50 * kMs);
+  game->SpawnVehicle(7, "Shubert_E_Six", state);
+  Ticks(8, 50 * kMs);
+  ASSERT_NE(standin->FindCar("qor_vehicle_7"), nullptr);
+  EXPECT_EQ(CallsLogged("lua qor_vehicle_7:SetDoorsLocked(true)"), 1u);
+}
+
+}  // namespace
+}  // namespace qor::test
