@@ -5,7 +5,6 @@
 
 namespace qor::client {
 
-void GameDE::OnRenderFrame() {}
 void GameDE::SetLocalSkin(const std::string&) {}
 void GameDE::SetRemoteSkin(uint16_t, const std::string&) {}
 void GameDE::SetLocalPosition(const Vec3&, float) {}
@@ -23,7 +22,6 @@ void GameDE::PlayLocalAnimation(const std::string&, bool) {}
 void GameDE::SetLocalWalkStyle(const std::string&) {}
 void GameDE::SetRemoteWalkStyle(uint16_t, const std::string&) {}
 void GameDE::SyncBlips(std::map<uint32_t, BlipData>) {}
-bool GameDE::DebugCommand(const std::string&, std::function<void(std::string)>) { return false; }
 void GameDE::SpawnObject(uint16_t, const std::string&, const Vec3&, const Quat&) {}
 void GameDE::MoveObject(uint16_t, const Vec3&, const Quat&) {}
 void GameDE::DespawnObject(uint16_t) {}
