@@ -16,6 +16,7 @@
 #include "client/game/LocalEvents.h"
 #include "client/game/MapIconRules.h"
 #include "client/game/SyncedVehicles.h"
+#include "client/scripts/ScriptValue.h"
 
 namespace qor::client {
 
@@ -138,6 +139,16 @@ class GameDE : public IGame {
   void OwnSyncedCar();
   void SendOwnTrafficAway(int64_t now);
 
+  // Native calls and rays (NativeCalls.cpp, GameCamera.cpp); logic thread.
+  // Stored entity natives run again on each target whose entity is new; a tick applier.
+  void ReapplyEntityNatives();
+  // The target's keyed calls run again on its entity, as on a new one (a car that changed hands).
+  void ForgetEntityNativesEntity(const std::string& target);
+  // The game entity of "player", "ped:{id}" or "vehicle:{id}"; null when it has none.
+  void* ResolveEntityTarget(const std::string& target);
+  // Synced vehicles by id with their game car (null while none).
+  std::map<uint16_t, void*> SyncedVehicleCars();
+
  private:
   friend struct GameDetours;
   void RemoveFreeRideCharacters(int64_t now);
@@ -229,6 +240,21 @@ class GameDE : public IGame {
 
   // Owned; Install makes it.
   IWebLayer* webLayer = nullptr;
+
+  // Entity natives: per target the keyed calls, the one-shot calls waiting for its entity, and the entity the
+  // keyed calls last ran on (logic thread).
+  struct EntityCall {
+    std::string function;
+    std::vector<ScriptValue> args;
+  };
+  struct EntityNativeSet {
+    std::map<std::string, EntityCall> byKey;
+    std::vector<EntityCall> pending;
+    void* appliedTo = nullptr;
+  };
+  void RunEntityNative(const std::string& target, const EntityCall& call);
+  std::map<std::string, EntityNativeSet> entityNatives;
+  int64_t lastEntityNativesPass = 0;
 };
 
 // The position row of a world matrix (3 rows of 4 floats) is set when any component is not exactly zero;

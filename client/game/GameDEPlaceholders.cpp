@@ -21,12 +21,5 @@ void GameDE::PutLocalInVehicle(uint16_t, int32_t, bool) {}
 void GameDE::PlayLocalAnimation(const std::string&, bool) {}
 void GameDE::SetLocalWalkStyle(const std::string&) {}
 void GameDE::SetRemoteWalkStyle(uint16_t, const std::string&) {}
-void GameDE::SetEntityNative(const std::string&, const std::string&, const std::string&,
-                             const std::vector<ScriptValue>&) {}
-void GameDE::Raycast(const Vec3&, const Vec3&, std::function<void(std::optional<RayHit>)>) {}
-void GameDE::CallNative(const std::string&, const std::string&, const std::vector<ScriptValue>&,
-                        std::function<void(bool, std::string)>) {}
-void GameDE::SetCameraOnPlayer(const Vec3&, const Vec3&, float) {}
-void GameDE::ResetCamera() {}
 
 }  // namespace qor::client

@@ -84,6 +84,7 @@ void GameDE::Tick() {
   if (bridge.worldReady) {
     OwnSyncedCar();
     SendOwnTrafficAway(now);
+    ReapplyEntityNatives();
   }
 
   // Then the fight timers.

@@ -224,6 +224,7 @@ int StandinLuaLog(lua_State* L) {
 
 void SetUpGameObjects(lua_State* L, uintptr_t base);  // StandinLua.cpp
 void SetUpActionObjects(lua_State* L);                // StandinActions.cpp
+void SetUpEntityObjects(lua_State* L);                // StandinEntityLua.cpp
 void SetUpCarObjects(lua_State* L);                   // StandinCars.cpp
 
 StandinGame::StandinGame(uint8_t* imageMemory, StandinOptions opts) : options(opts), image(imageMemory) {
@@ -507,6 +508,7 @@ void StandinGame::BuildData() {
   BuildCharacterWorld();
   BuildCamera();
   BuildActionWorld();
+  BuildPhysics();
   BuildCarWorld();
   BuildPropWorld();
 }
@@ -537,6 +539,7 @@ void StandinGame::LogicTick() {
     }
   }
   if (eventsPosted > 0 && player == nullptr) StartNewGame();
+  CastOwnRays();
   const std::vector<void (*)()> ticks = moduleTicks;
   for (auto tick : ticks) tick();
   reinterpret_cast<void (*)(void*)>(image + 0xCC620)(player);
@@ -729,6 +732,7 @@ void* StandinGame::MakeLuaState() {
   *static_cast<uint8_t**>(lua_getextraspace(L)) = scriptGlobal;
   SetUpGameObjects(L, Base());
   SetUpActionObjects(L);
+  SetUpEntityObjects(L);
   SetUpCarObjects(L);
   scriptState = L;
   Log("script machine made a Lua state");

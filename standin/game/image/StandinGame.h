@@ -185,6 +185,15 @@ class StandinGame {
   // The camera manager's main camera (StandinCamera.cpp).
   void SetCamera(const StandinCameraView& view);
 
+  // The camera and physics that game scripts and rays reach (StandinCamera.cpp, StandinPhysics.cpp).
+  // The main camera at an offset in the player's frame looking at a point in that frame; false without one.
+  bool LockCameraOnPlayer(const float offset[3], const float target[3]);
+  void UnlockCamera();
+  bool IsRayContext(const void* p) const;
+  // The rays the game casts itself, with its own ray context, every tick.
+  void CastOwnRays();
+  float groundHeight = 0;
+
   // Characters and models (StandinCharacters.cpp)
   // The character whose game name is `name` (its hash at +0x30), or null.
   uint8_t* FindNamed(const std::string& name);
@@ -272,6 +281,7 @@ class StandinGame {
   void MakeCar(uint8_t* car);
   void AdvanceCars();
   void BuildPropWorld();
+  void BuildPhysics();
   void AdvanceCharacterWorld();
   void PutFunction(uintptr_t offset, const void* destination, bool conditionalFirst);
   int SlotCapacity(int slotType);
@@ -299,6 +309,7 @@ class StandinGame {
   std::vector<void (*)()> moduleTicks;
   uint8_t* player = nullptr;
   uint8_t* camera = nullptr;
+  uint8_t* rayContext = nullptr;
   uint8_t* humanGroup = nullptr;
   uint8_t* carGroup = nullptr;
   uint8_t* sdsConfig = nullptr;

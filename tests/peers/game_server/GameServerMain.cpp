@@ -20,6 +20,7 @@
 #include "tests/peers/game_server/GameServerCrowd.h"
 #include "tests/peers/game_server/GameServerFront.h"
 #include "tests/peers/game_server/GameServerPeer.h"
+#include "tests/peers/game_server/GameServerScriptEvents.h"
 #include "tests/peers/game_server/GameServerVehicles.h"
 
 namespace {
@@ -161,6 +162,8 @@ int main(int argc, char** argv) {
     } else if (crowdMode) {
       ownStates += m.id() == 2;
       return;
+    } else if (const auto event = w::DescribeScriptEvent(m.bytes)) {
+      std::printf("[server] connection %d: script event %s\n", m.connection, event->c_str());
     } else {
       std::printf("[server] connection %d: message %u, %zu bytes, channel %u, %s\n", m.connection, m.id(),
                   m.bytes.size(), m.channel, m.reliable ? "reliable" : "unreliable");
