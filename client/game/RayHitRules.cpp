@@ -48,8 +48,9 @@ RayAttribution AttributeRayHit(const Vec3& hit, const std::vector<RayCandidate>&
 
 std::optional<PhysicsHit> CastSteppedRay(const Vec3& from, const Vec3& to, const GameRayCast& cast) {
   const Vec3 way{to.x - from.x, to.y - from.y, to.z - from.z};
-  const float length = std::sqrt(way.x * way.x + way.y * way.y + way.z * way.z);
-  if (!(length > kShortestRay)) return std::nullopt;
+  // hypot: the squares of long rays' components would overflow. A ray without a finite length has no direction.
+  const float length = std::hypot(way.x, way.y, way.z);
+  if (!(length > kShortestRay) || !std::isfinite(length)) return std::nullopt;
   const Vec3 direction{way.x / length, way.y / length, way.z / length};
   for (float start = 0; start < kRestartsUpTo && start < length; start += kRestartStep) {
     const Vec3 origin{from.x + direction.x * start, from.y + direction.y * start, from.z + direction.z * start};

@@ -37,7 +37,7 @@ struct PhysicsHit {
 using GameRayCast = std::function<std::optional<PhysicsHit>(const Vec3& origin, const Vec3& direction, float length)>;
 
 // The ray from `from` to `to`, started again 0.25 m further on (up to 2 m) while a hit is nearer than 0.01 m to
-// where that ray started; nothing for a ray of 0.001 m or less.
+// where that ray started; nothing for a ray of 0.001 m or less or of no finite length.
 std::optional<PhysicsHit> CastSteppedRay(const Vec3& from, const Vec3& to, const GameRayCast& cast);
 
 }  // namespace qor::client

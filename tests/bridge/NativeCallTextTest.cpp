@@ -356,6 +356,24 @@ TEST(RayHitRules, TheRayStartsAgainPastWhatItStartsInside) {
   EXPECT_FALSE(CastSteppedRay({0, 0, 0}, {0, 0, 0.001f}, world).has_value());
   EXPECT_FALSE(CastSteppedRay({0, 0, 0}, {0, 0, std::numeric_limits<float>::quiet_NaN()}, world).has_value());
   EXPECT_TRUE(starts.empty());
+  // A script's huge or infinite numbers never reach the game as a ray without a direction or an end.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float big = std::numeric_limits<float>::max();
+  const GameRayCast sane = [&](const Vec3& origin, const Vec3& d, float length) -> std::optional<PhysicsHit> {
+    starts.push_back(origin.z);
+    EXPECT_TRUE(std::isfinite(length)) << length;
+    EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 1, 1e-5f);
+    return std::nullopt;
+  };
+  for (const auto& [from, to] : std::vector<std::pair<Vec3, Vec3>>{{{0, 0, 0}, {inf, 0, 0}},
+                                                                   {{-big, 0, 0}, {big, 0, 0}},
+                                                                   {{0, -inf, 0}, {0, 0, 0}},
+                                                                   {{inf, 0, 0}, {inf, 0, 0}}})
+    EXPECT_FALSE(CastSteppedRay(from, to, sane).has_value());
+  EXPECT_TRUE(starts.empty());
+  CastSteppedRay({0, 0, 0}, {1e20f, 1e20f, -1e20f}, sane);
+  EXPECT_EQ(starts.size(), 1u) << "a long ray is still cast";
+  starts.clear();
   // Inside for the first 2 m: no restart at 2 m or later, so no hit.
   const GameRayCast inside = [&](const Vec3& origin, const Vec3&, float) -> std::optional<PhysicsHit> {
     starts.push_back(origin.z);
