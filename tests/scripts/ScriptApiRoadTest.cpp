@@ -81,15 +81,10 @@ std::vector<uint8_t> ScriptEventFromServer(const std::string& event) {
   return b.data;
 }
 
-// The client's game with the map icons and HUD parts it is handed written down on their way in.
+// The client's game with the HUD parts it is handed written down on their way in.
 class RoadGame : public client::GameDE {
  public:
-  std::map<uint32_t, BlipData> blips;
   std::vector<uint32_t> hudMasks;
-  void SyncBlips(std::map<uint32_t, BlipData> shown) override {
-    blips = shown;
-    GameDE::SyncBlips(std::move(shown));
-  }
   void SetScriptHudHidden(uint32_t mask) override {
     hudMasks.push_back(mask);
     GameDE::SetScriptHudHidden(mask);
@@ -199,10 +194,9 @@ TEST_F(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
   EXPECT_EQ(net->scriptLabels().at(1).text, "hello Tommy");
   EXPECT_EQ(net->scriptLabels().at(1).attached, 5);
   EXPECT_EQ(net->scriptLabels().at(1).colour, 0x00FF00u);
-  ASSERT_TRUE(until([&] { return road.blips.count(0x10001) > 0; }));  // the next map-icon push shows it
-  EXPECT_EQ(road.blips.at(0x10001).kind, 1);
-  EXPECT_EQ(road.blips.at(0x10001).target, 5);
-  EXPECT_EQ(road.blips.at(0x10001).icon, 7);
+  // The next map-icon push puts the icon on Tommy's character in the game's navigation.
+  const std::vector<std::string> onTommy{"entity qor_ped_1 icon 7 style 1"};
+  ASSERT_TRUE(until([&] { return standin->MapIcons() == onTommy; })) << ::testing::PrintToString(standin->MapIcons());
   EXPECT_EQ(road.hudMasks, (std::vector<uint32_t>{1}));
 
   // The game's answers: Tommy's character's health from the stand-in's game Lua, with the camera already
