@@ -142,12 +142,15 @@ if __qor_json == nil then
   local function esc(s)
     return (string.gsub(s, '[%c"\\]', function(c) return string.format('\\u%04x', string.byte(c)) end))
   end
+  local function num(v, f)
+    if v ~= v or v == math.huge or v == -math.huge then return 'null' end
+    return string.format(f, v)
+  end
   local enc
   enc = function(v, d)
     local t = type(v)
     if t == 'number' then
-      if v ~= v or v == math.huge or v == -math.huge then return 'null' end
-      return string.format('%.17g', v)
+      return num(v, '%.17g')
     elseif t == 'boolean' then
       return tostring(v)
     elseif t == 'string' then
@@ -164,7 +167,7 @@ if __qor_json == nil then
     elseif t == 'userdata' then
       local ok, x = pcall(function() return v.x end)
       if ok and type(x) == 'number' then
-        return string.format('{"x":%.9g,"y":%.9g,"z":%.9g}', v.x, v.y, v.z)
+        return '{"x":' .. num(v.x, '%.9g') .. ',"y":' .. num(v.y, '%.9g') .. ',"z":' .. num(v.z, '%.9g') .. '}'
       end
       return '"' .. esc(tostring(v)) .. '"'
     end

@@ -67,7 +67,8 @@ class GameLua : public ::testing::Test {
     ASSERT_EQ(luaL_dostring(L,
                             "game = {probe = {Echo = function(self, ...) return ... end,"
                             "  Nothing = function(self) end,"
-                            "  Vector = function(self) return Math:newVector(1.5, -2, 3) end},"
+                            "  Vector = function(self) return Math:newVector(1.5, -2, 3) end,"
+                            "  Lost = function(self) return Math:newVector(0/0, 1/0, 2), 'kept' end},"
                             "  entitywrapper = {GetEntityByName = function(self, name) return nil end}}"),
               0);
   }
@@ -205,6 +206,7 @@ TEST_F(GameLua, PreludeEncodesWhatTheFunctionReturned) {
   EXPECT_EQ(Call("Echo", {ScriptValue(true), ScriptValue(false)}), "[true,false]");
   EXPECT_EQ(Call("Echo", {ScriptValue(std::string("q\"\\\n\x01", 5))}), R"(["q\u0022\u005c\u000a\u0001"])");
   EXPECT_EQ(Call("Vector", {}), R"([{"x":1.5,"y":-2,"z":3}])");
+  EXPECT_EQ(Call("Lost", {}), R"([{"x":null,"y":null,"z":2},"kept"])") << "the answer stays JSON";
 
   const auto lua = [&](const std::string& body) {
     return Run(std::string(kNativePrelude) + "return __qor_json(" + body + ")");
