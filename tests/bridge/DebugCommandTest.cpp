@@ -72,6 +72,27 @@ TEST_F(DebugCommandTest, UnknownLinesAndTooFewWordsAreRefusedWithoutAnAnswer) {
   EXPECT_TRUE(replies.empty());
 }
 
+// Addresses typed by hand may point nowhere, and numbers may be junk; the game goes on and the answer says so.
+TEST_F(DebugCommandTest, UnmappedAddressesAndJunkNumbersAnswerWithoutHarm) {
+  Ready();
+  const std::pair<const char*, const char*> cases[] = {
+      {"/callv 10 3", "0x10->vfunc[3](0x0): crashed"},
+      {"/callv 0x 12abc ff", "0x0->vfunc[12](0xff): crashed"},
+      {"/callv 10 -1", "0x10->vfunc[-1](0x0): crashed"},
+      {"/nameped 10 x", "failed"},
+      {"/melee 10 20", "no opponent"},
+      {"/brain 10 3", "crashed"},
+      {"/seatobj 12abc -0", "none"},
+      {"/remote -0", "not here"},
+  };
+  for (const auto& [line, answer] : cases) EXPECT_EQ(Answer(line), Replies{answer}) << line;
+  const Replies melee = Answer("/melee 10");
+  ASSERT_EQ(melee.size(), 1u);
+  EXPECT_EQ(melee[0].rfind("melee 0x10 -> id ", 0), 0u) << "against the local character: " << melee[0];
+  EXPECT_NE(melee[0].find("), flag 1: crashed"), std::string::npos) << melee[0];
+  EXPECT_EQ(Answer("/glua return 1 + 1"), Replies{"= 2"}) << "the game still runs";
+}
+
 TEST_F(DebugCommandTest, LuaFilesAreReadRunAndTheirResultWritten) {
   Ready();
   TempFolder folder;
