@@ -146,6 +146,10 @@ TEST_F(DebugCommandTest, ARemotePlayersCharacterIsReportedNamedFrozenAndSteeredA
       << remote[0];
   EXPECT_NE(remote[0].find("at -1495.0 300.0 2.0; shown at -1495.0 300.0"), std::string::npos) << remote[0];
   EXPECT_EQ(Answer("/aimat 2 1"), Replies{"aimat: kept"});
+  // Ids are 16 bits: a number beyond them names nobody rather than the id it wraps to.
+  EXPECT_EQ(Answer("/remote 65538"), Replies{"not here"});
+  EXPECT_EQ(Answer("/aimat 65538 1"), Replies{"no such character"});
+  EXPECT_EQ(Answer("/takeweapon -65534 2"), Replies{"no such character"});
 
   EXPECT_EQ(Answer(fmt::format("/nameped {:x} debug_bob", reinterpret_cast<uintptr_t>(ped))), Replies{"named"});
   EXPECT_EQ(standin->FindNamed("debug_bob"), ped);
@@ -183,6 +187,7 @@ TEST_F(DebugCommandTest, ASyncedVehiclesCarIsFound) {
   ASSERT_NE(car, nullptr);
   EXPECT_EQ(Answer("/carptr 3"), Replies{fmt::format("car {:#x}", reinterpret_cast<uintptr_t>(car))});
   EXPECT_EQ(Answer("/carptr 4"), Replies{"none"});
+  EXPECT_EQ(Answer("/carptr 65539"), Replies{"none"}) << "not vehicle 3";
 }
 
 }  // namespace
