@@ -122,7 +122,7 @@ void GameDE::StartFromMainMenu() {
   in.freeRideMode = Bridge().freeRideMode;
   in.autostart = Bridge().autostart;
   in.done = autostartDone;
-  in.mainMenuReached = MainMenuReached();
+  in.mainMenuReached = IsMainMenuReached();
   in.worldSettingsKnown = Bridge().worldSettingsKnown;
   in.firstSeen = mainMenuFirstSeen;
   in.now = SteadyNow();
