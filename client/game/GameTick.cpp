@@ -80,7 +80,8 @@ void GameDE::Tick() {
   BridgeState& bridge = Bridge();
   const int64_t now = SteadyNow();
 
-  // 1. The per-tick appliers come with the parts that need them.
+  // 1. The per-tick appliers.
+  if (bridge.worldReady) RunLocalPlayerAppliers(now);
 
   // 2. Free ride loaded.
   if (bridge.freeRideStarted && IsLocalPlayerInWorld()) {
