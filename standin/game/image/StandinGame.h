@@ -131,6 +131,10 @@ class StandinGame {
   // The camera manager's main camera (StandinCamera.cpp).
   void SetCamera(const StandinCameraView& view);
 
+  // The local character (StandinLocalPlayer.cpp): the path of the model it wears, the weapons it holds.
+  std::string PlayerModelPath();
+  std::set<int> PlayerWeapons();
+
   // Characters and models (StandinCharacters.cpp)
   // The character whose game name is `name` (its hash at +0x30), or null.
   uint8_t* FindNamed(const std::string& name);
@@ -179,6 +183,8 @@ class StandinGame {
   void BuildData();
   void BuildCharacterWorld();
   void BuildCamera();
+  void BuildLocalPlayerWorld();
+  void DressPlayer(uint8_t* entity);
   void AdvanceCharacterWorld();
   void PutFunction(uintptr_t offset, const void* destination, bool conditionalFirst);
   int SlotCapacity(int slotType);
@@ -213,5 +219,10 @@ class StandinGame {
   bool freeRide = false;
   int freeRideTicks = 0;
 };
+
+// The local character's part of the engine functions and models (StandinLocalPlayer.cpp).
+bool IsStandinKillMessage(const uint8_t* message);
+uintptr_t StandinKill(uint8_t* character, uint8_t* message);
+bool IsResidentModel(const void* model);
 
 }  // namespace qor::standin
