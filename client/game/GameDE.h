@@ -140,7 +140,6 @@ class GameDE : public IGame {
   void GetIntoCar(void* car, int seat, bool animated);
   // The game cars of the synced vehicles; empty until this client has synced vehicles.
   std::vector<void*> SyncedVehicleCars();
-  void RunLocalPlayerAppliers(int64_t now);
   void ApplyInvincibility();
   void HoldLocalWeapon();
   void EndLocalAnimation();

@@ -80,8 +80,17 @@ void GameDE::Tick() {
   BridgeState& bridge = Bridge();
   const int64_t now = SteadyNow();
 
-  // 1. The per-tick appliers.
-  if (bridge.worldReady) RunLocalPlayerAppliers(now);
+  // 1. The per-tick appliers, in this order.
+  if (bridge.worldReady) {
+    ApplyInvincibility();
+    HoldLocalWeapon();
+    EndLocalAnimation();
+    ApplyRemoteWalkStyles(now);
+    ApplyMovementLimit(now);
+    GetInAsPassenger();
+    FinishGettingIn(now);
+    ApplyHud(false);
+  }
 
   // 2. Free ride loaded.
   if (bridge.freeRideStarted && IsLocalPlayerInWorld()) {

@@ -38,17 +38,6 @@ std::optional<Vec3> PositionOf(void* entity) {
 
 }  // namespace
 
-void GameDE::RunLocalPlayerAppliers(int64_t now) {
-  ApplyInvincibility();
-  HoldLocalWeapon();
-  EndLocalAnimation();
-  ApplyRemoteWalkStyles(now);
-  ApplyMovementLimit(now);
-  GetInAsPassenger();
-  FinishGettingIn(now);
-  ApplyHud(false);
-}
-
 void GameDE::ApplyInvincibility() {
   void* character = LocalPlayerEntity();
   if (character == nullptr) return;
