@@ -16,7 +16,6 @@ namespace {
 
 constexpr int64_t kWalkStylePassNs = 250'000'000;
 constexpr float kPassengerReach = 4.0f;
-constexpr int32_t kMostSeats = 16;
 constexpr int kPassengerKey = 0x47;  // G
 constexpr int32_t kDeathStateStep = 122;
 
@@ -116,13 +115,11 @@ void GameDE::GetInAsPassenger() {
   const std::optional<size_t> nearest = NearestWithin(places, *here, kPassengerReach);
   if (!nearest) return;
   void* car = cars[*nearest];
-  const int32_t seats = CarSeatCount(car);
-  for (int32_t seat = 1; seat < seats && seat < kMostSeats; ++seat) {
-    if (!IsCarSeatFree(car, seat)) continue;
-    LogFormat("[client] getting in as a passenger (seat {})", seat);
-    GetIntoCar(car, seat, true);
-    return;
-  }
+  const std::optional<int32_t> seat =
+      FirstFreeSeat(CarSeatCount(car), [car](int32_t index) { return IsCarSeatFree(car, index); });
+  if (!seat) return;
+  LogFormat("[client] getting in as a passenger (seat {})", *seat);
+  GetIntoCar(car, *seat, true);
 }
 
 void GameDE::FinishGettingIn(int64_t now) {

@@ -109,6 +109,16 @@ std::optional<uint32_t> StepMovementLimit(MovementLimitState& s, uint32_t curren
 // The index of the nearest position strictly within `limit` metres in x and y; the first wins a tie.
 std::optional<size_t> NearestWithin(const std::vector<std::optional<Vec3>>& positions, const Vec3& at, float limit);
 
+// The first passenger seat (from 1) below the car's seat count and 16 that is free.
+inline constexpr int32_t kMostSeats = 16;
+template <typename IsFree>
+std::optional<int32_t> FirstFreeSeat(int32_t seatCount, IsFree isFree) {
+  for (int32_t seat = 1; seat < seatCount && seat < kMostSeats; ++seat) {
+    if (isFree(seat)) return seat;
+  }
+  return std::nullopt;
+}
+
 // A walk style wanted for a character, and what was last set for it.
 struct WalkStyleState {
   std::string style;

@@ -289,6 +289,32 @@ TEST(PassengerKey, NearestCarStrictlyWithinReachFirstWinsATie) {
   EXPECT_EQ(NearestWithin({}, here, 4.0f), std::nullopt);
 }
 
+TEST(PassengerKey, TheFirstFreeSeatFromOneBelowTheCountAndSixteen) {
+  const struct {
+    int32_t count;
+    std::vector<int32_t> taken;
+    std::optional<int32_t> seat;
+  } cases[] = {
+      {4, {}, 1},
+      {4, {1}, 2},
+      {4, {1, 2, 3}, std::nullopt},
+      {1, {}, std::nullopt},
+      {0, {}, std::nullopt},
+      {-3, {}, std::nullopt},
+      {20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 15},
+      {20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::vector<int32_t> asked;
+    const auto isFree = [&](int32_t seat) {
+      asked.push_back(seat);
+      return std::find(c.taken.begin(), c.taken.end(), seat) == c.taken.end();
+    };
+    EXPECT_EQ(FirstFreeSeat(c.count, isFree), c.seat) << c.count << " seats, " << c.taken.size() << " taken";
+    EXPECT_TRUE(std::find(asked.begin(), asked.end(), 0) == asked.end()) << "the driver's seat is never asked for";
+  }
+}
+
 TEST(WalkStyles, SetAgainOnlyForANewCharacterOrWhenTheGameChangedIt) {
   int a = 0, b = 0;
   const auto index = [](int32_t i) { return [i] { return i; }; };
