@@ -8,13 +8,9 @@ namespace qor::client {
 void GameDE::OnRenderFrame() {}
 void GameDE::CollectTrafficCars(std::vector<TrafficCarData>&) {}
 void GameDE::CollectTrafficPeds(std::vector<TrafficPedData>&) {}
-void GameDE::PlayRemoteAnimation(uint16_t, const std::string&, bool) {}
-void GameDE::StartRemoteMelee(uint16_t) {}
 void GameDE::AdoptTrafficCar(uint32_t, uint16_t) {}
 void GameDE::DropTrafficCar(uint32_t) {}
-void GameDE::PlayRemoteMeleeAction(uint16_t, uint8_t, float, uint16_t) {}
 void GameDE::SyncBlips(std::map<uint32_t, BlipData>) {}
-void GameDE::PlayRemoteShot(uint16_t, const Vec3&, const Vec3&) {}
 void GameDE::SetEntityNative(const std::string&, const std::string&, const std::string&,
                              const std::vector<ScriptValue>&) {}
 void GameDE::Raycast(const Vec3&, const Vec3&, std::function<void(std::optional<RayHit>)>) {}

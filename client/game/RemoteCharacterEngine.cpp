@@ -2,6 +2,8 @@
 
 #include "client/game/CharacterAccess.h"
 #include "client/game/EngineAccess.h"
+#include "client/game/GameHooks.h"
+#include "client/game/GameLua.h"
 #include "client/game/ModelAccess.h"
 #include "client/game/RemotePlayerRules.h"
 #include "shared/Log.h"
@@ -141,5 +143,65 @@ int32_t RemoteCharacterEngine::SetWalkStyle(void* character, const std::string& 
 }
 
 int32_t RemoteCharacterEngine::GetWalkStyleIndex(void* character) { return qor::client::GetWalkStyleIndex(character); }
+// Remote actions
+
+namespace {
+
+// Set while the bridge itself makes a remote character move or fire, cleared whatever the game call did.
+class InProgress {
+ public:
+  explicit InProgress(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
+  ~InProgress() { flag_ = false; }
+  InProgress(const InProgress&) = delete;
+  InProgress& operator=(const InProgress&) = delete;
+
+ private:
+  std::atomic<bool>& flag_;
+};
+
+}  // namespace
+
+bool RemoteCharacterEngine::PlayAnimation(void* character, const std::string& animation, bool loops,
+                                          GameHandle& handle) {
+  return qor::client::PlayAnimation(character, animation.c_str(), loops, handle);
+}
+
+bool RemoteCharacterEngine::StopAnimation(void* character) { return qor::client::StopAnimation(character); }
+
+bool RemoteCharacterEngine::IsAnimationDone(void* character) { return qor::client::IsAnimationDone(character); }
+
+bool RemoteCharacterEngine::GiveWeapon(const std::string& entityName, uint8_t weapon, std::string& error) {
+  return RunGameLua(fmt::format("local h = game.entitywrapper:GetEntityByName(\"{0}\") if h and not "
+                                "h:InventoryHaveWeapon({1}) then h:InventoryAddWeapon({1}, 500) "
+                                "h:InventorySetUnlimitedAmmo(true) end",
+                                entityName, weapon),
+                    error);
+}
+
+bool RemoteCharacterEngine::SelectWeaponInHand(void* character, uint8_t weapon) {
+  return qor::client::SelectWeaponInHand(character, weapon);
+}
+
+uint32_t RemoteCharacterEngine::LocalPlayerGameId() { return LocalPlayerId(); }
+
+uint32_t RemoteCharacterEngine::GameIdOf(void* character) {
+  uint32_t id = 0;
+  return SafeRead32(Address(character) + 0x24, &id) ? id : 0;
+}
+
+bool RemoteCharacterEngine::StartFistFight(void* character, uint32_t targetGameId) {
+  return qor::client::StartFistFight(character, targetGameId);
+}
+
+bool RemoteCharacterEngine::PlayFistFightMove(void* character, uint8_t action, float value) {
+  InProgress replaying(g_playingRemoteMove);
+  return qor::client::PlayFistFightMove(character, action, value);
+}
+
+bool RemoteCharacterEngine::FireWeapon(void* character, const Vec3& from, const Vec3& to) {
+  InProgress replaying(g_firingRemoteWeapon);
+  float old = 0;
+  return qor::client::FireWeapon(character, from, to, old);
+}
 
 }  // namespace qor::client

@@ -37,6 +37,18 @@ class RemoteCharacterEngine : public IRemoteCharacterGame {
   void SetStandCommandDirection(void* command, const Vec3& facing) override;
   int32_t SetWalkStyle(void* character, const std::string& style) override;
   int32_t GetWalkStyleIndex(void* character) override;
+
+  // Remote actions
+  bool PlayAnimation(void* character, const std::string& animation, bool loops, GameHandle& handle) override;
+  bool StopAnimation(void* character) override;
+  bool IsAnimationDone(void* character) override;
+  bool GiveWeapon(const std::string& entityName, uint8_t weapon, std::string& error) override;
+  bool SelectWeaponInHand(void* character, uint8_t weapon) override;
+  uint32_t LocalPlayerGameId() override;
+  uint32_t GameIdOf(void* character) override;
+  bool StartFistFight(void* character, uint32_t targetGameId) override;
+  bool PlayFistFightMove(void* character, uint8_t action, float value) override;
+  bool FireWeapon(void* character, const Vec3& from, const Vec3& to) override;
 };
 
 }  // namespace qor::client

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "client/game/RemoteActions.h"
 #include "client/game/RemotePlayerRules.h"
 #include "shared/Log.h"
 
@@ -22,7 +23,14 @@ Vec3 MatrixPosition(const float m[12]) { return {m[3], m[7], m[11]}; }
 
 RemotePlayers::RemotePlayers(IRemoteCharacterGame& game, std::mutex& mainLock, std::map<uint16_t, void*>& characters,
                              RemotePlayerTimings timings, ModelSlotTimings modelTimings)
-    : game_(game), lock_(mainLock), characters_(characters), timings_(timings), models_(game, modelTimings) {}
+    : game_(game),
+      lock_(mainLock),
+      characters_(characters),
+      timings_(timings),
+      models_(game, modelTimings),
+      actions_(std::make_unique<RemoteActions>(game, mainLock, characters, records_)) {}
+
+RemotePlayers::~RemotePlayers() = default;
 
 void RemotePlayers::PushState(uint16_t id, const PlayerStateData& state, int64_t now) {
   std::lock_guard guard(lock_);
@@ -91,6 +99,7 @@ void RemotePlayers::OnSpawn(uint16_t id, const std::string& name, const std::str
   if (auto found = records_.find(id); found != records_.end()) {
     RemoveRecord(found->second, id);
     records_.erase(found);
+    actions_->Forget(id);
   }
   RemotePlayer record;
   record.name = name;
@@ -108,6 +117,7 @@ void RemotePlayers::OnRemove(uint16_t id) {
   if (found == records_.end()) return;
   RemoveRecord(found->second, id);
   records_.erase(found);
+  actions_->Forget(id);
 }
 
 void RemotePlayers::SetWantedModel(uint16_t id, const std::string& model) {
@@ -240,10 +250,7 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   record.lastCommandWasMove = 0;
   record.commandGiven = 0;
   record.weaponInHand = 0;
-  if (!record.animationName.empty()) {
-    game_.ReleaseHandle(record.animationHandle);
-    record.animationName.clear();
-  }
+  actions_->OnCharacterRemade(id, record);
   record.wornModel = look;
 }
 
@@ -287,13 +294,15 @@ void RemotePlayers::Steer(int64_t now) {
     FollowVehicle(record, sample, now);
     CheckSeat(record, sample, now);
     if (record.inVehicle != 0) continue;
-    const uint8_t weapon = sample && sample->weapon >= 2 ? sample->weapon : 1;
-    if (sample && sample->aiming && weapon >= 2) {
+    const uint8_t weapon = WeaponToHold(sample.has_value(), sample ? sample->weapon : 0);
+    if (sample && sample->aiming && HoldsWeapon(weapon)) {
       record.aiming = 1;
       record.aimPoint = sample->aimPoint;
     } else {
       record.aiming = 0;
     }
+    actions_->HoldWeapon(record, weapon);
+    if (actions_->MayStartPending(id, record, now)) actions_->StartPending(id, record, Sample(id, now), now);
     if (now < record.selectionPausedUntil) continue;
     if (game_.IsCharacterBusy(record.character)) {
       record.commandGiven = 0;
@@ -303,7 +312,7 @@ void RemotePlayers::Steer(int64_t now) {
       record.commandGiven = 0;
       continue;
     }
-    if (!record.animationName.empty()) continue;
+    if (!actions_->FollowAnimation(id, record, sample, now)) continue;
     sample = Sample(id, now);
     if (sample) GiveMovementCommands(record, *sample);
   }

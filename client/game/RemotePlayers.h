@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -64,6 +65,22 @@ class IRemoteCharacterGame : public IModelRequests {
   // Walk styles: the game's id of the style it took (-1 refused), and the style index the character has now.
   virtual int32_t SetWalkStyle(void* character, const std::string& style) = 0;
   virtual int32_t GetWalkStyleIndex(void* character) = 0;
+  // Remote actions: animations, weapons, fist fights and shots.
+  virtual bool PlayAnimation(void* character, const std::string& animation, bool loops, GameHandle& handle) = 0;
+  virtual bool StopAnimation(void* character) = 0;
+  // True also when the game cannot tell.
+  virtual bool IsAnimationDone(void* character) = 0;
+  // Puts the weapon with ammunition into the inventory of the character of that game name, unless it has it.
+  virtual bool GiveWeapon(const std::string& entityName, uint8_t weapon, std::string& error) = 0;
+  // True when the game then shows the weapon in the character's hand.
+  virtual bool SelectWeaponInHand(void* character, uint8_t weapon) = 0;
+  virtual uint32_t LocalPlayerGameId() = 0;        // 0 without a local player
+  virtual uint32_t GameIdOf(void* character) = 0;  // 0 when it cannot be read
+  virtual bool StartFistFight(void* character, uint32_t targetGameId) = 0;
+  // The game's detours must know these two as replayed ones: a move of the character's own would be blocked,
+  // and either would be reported as the local player's.
+  virtual bool PlayFistFightMove(void* character, uint8_t action, float value) = 0;
+  virtual bool FireWeapon(void* character, const Vec3& from, const Vec3& to) = 0;
 };
 
 struct RemotePlayer {
@@ -112,11 +129,14 @@ struct RemotePlayerTimings {
   int32_t createsPerTick = 8;                  // creation attempts per tick at most
 };
 
+class RemoteActions;
+
 class RemotePlayers {
  public:
   // mainLock guards the snapshot buffers and `characters`, which the render thread and detours read.
   RemotePlayers(IRemoteCharacterGame& game, std::mutex& mainLock, std::map<uint16_t, void*>& characters,
                 RemotePlayerTimings timings = {}, ModelSlotTimings modelTimings = {});
+  ~RemotePlayers();
   RemotePlayers(const RemotePlayers&) = delete;
   RemotePlayers& operator=(const RemotePlayers&) = delete;
 
@@ -149,6 +169,8 @@ class RemotePlayers {
 
   const std::map<uint16_t, RemotePlayer>& records() const { return records_; }
   CharacterModels& models() { return models_; }
+  // Animations, fights and shots of the records (logic thread).
+  RemoteActions& actions() { return *actions_; }
   int32_t charactersMade() const { return pedCount_; }
   bool freeze = false;  // debug: characters get no movement commands
 
@@ -172,6 +194,7 @@ class RemotePlayers {
   CharacterModels models_;
   int32_t pedCount_ = 0;
   int32_t placesFreed_ = 0;  // characters removed since the last tick: as many waiting ones may try at once
+  std::unique_ptr<RemoteActions> actions_;
 };
 
 }  // namespace qor::client

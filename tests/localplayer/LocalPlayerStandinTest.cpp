@@ -29,6 +29,11 @@ class LocalPlayerTest : public StandinTest {
     ASSERT_NE(player, nullptr);
   }
   bool Lua(const std::string& call) { return standin->LogHas("lua " + call); }
+  bool LoggedInCallLogStarting(const std::string& start) {
+    for (const std::string& l : standin->CallLog())
+      if (l.rfind(start, 0) == 0) return true;
+    return false;
+  }
   size_t CountInCallLog(const std::string& line) {
     size_t n = 0;
     for (const std::string& l : standin->CallLog()) n += l == line;
@@ -285,17 +290,29 @@ TEST_F(LocalPlayerTest, GettingOutUnlocksTheControlsUnlessFrozen) {
     EXPECT_EQ(standin->CallLog()[i].find("CarCommand"), std::string::npos);
 }
 
-TEST_F(LocalPlayerTest, AnAnimationLocksTheControlsUntilItIsStopped) {
-  Ready();
+TEST_F(LocalPlayerTest, AnAnimationLocksTheControlsUntilItEndsOrIsStopped) {
+  standin::StandinOptions options;
+  options.animationTicks = 5;
+  Ready(options);
+  const std::string unlock = "lua player:LockControlsToPlayAnim(false)";
   game->PlayLocalAnimation("smoke_loop", true);
-  Ticks(2);
+  Ticks(10);
   EXPECT_TRUE(Lua("player:LockControlsToPlayAnim(true)"));
-  EXPECT_TRUE(standin->LogHas("PlayAnimation smoke_loop"));
-  EXPECT_FALSE(Lua("player:LockControlsToPlayAnim(false)")) << "it still plays";
+  EXPECT_TRUE(LoggedInCallLogStarting("PlayAnimation smoke_loop on "));
+  EXPECT_EQ(CountInCallLog(unlock), 0u) << "a loop plays until it is stopped";
   game->PlayLocalAnimation("", false);
   Ticks(1);
-  EXPECT_TRUE(standin->LogHas("StopAnimation"));
-  EXPECT_TRUE(Lua("player:LockControlsToPlayAnim(false)"));
+  EXPECT_TRUE(LoggedInCallLogStarting("StopAnimation "));
+  EXPECT_EQ(CountInCallLog(unlock), 1u);
+
+  // One that ends by itself unlocks the controls once, in the tick that sees it done.
+  game->PlayLocalAnimation("wave", false);
+  Ticks(3);
+  EXPECT_EQ(CountInCallLog(unlock), 1u);
+  Ticks(6);
+  EXPECT_EQ(CountInCallLog(unlock), 2u);
+  Ticks(3);
+  EXPECT_EQ(CountInCallLog(unlock), 2u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "shared/Log.h"
 
+#include "client/game/RemoteActions.h"
 #include "client/game/RemotePlayerRules.h"
 #include "client/game/RemotePlayers.h"
 
@@ -147,6 +148,23 @@ class World : public IRemoteCharacterGame {
     return styleIndex[c] = found->second;
   }
   int32_t GetWalkStyleIndex(void* c) override { return styleIndex.count(c) != 0 ? styleIndex[c] : -1; }
+
+  // Remote actions (their own tests run on the stand-in game): animations are noted and play on; nothing fires
+  // here; weapons go in hand.
+  std::vector<std::string> played;
+  bool PlayAnimation(void*, const std::string& animation, bool, GameHandle&) override {
+    played.push_back(animation);
+    return true;
+  }
+  bool StopAnimation(void*) override { return true; }
+  bool IsAnimationDone(void*) override { return false; }
+  bool GiveWeapon(const std::string&, uint8_t, std::string&) override { return true; }
+  bool SelectWeaponInHand(void*, uint8_t) override { return true; }
+  uint32_t LocalPlayerGameId() override { return 0; }
+  uint32_t GameIdOf(void*) override { return 0; }
+  bool StartFistFight(void*, uint32_t) override { return false; }
+  bool PlayFistFightMove(void*, uint8_t, float) override { return false; }
+  bool FireWeapon(void*, const Vec3&, const Vec3&) override { return false; }
 };
 
 struct Fixture {
@@ -552,6 +570,26 @@ TEST(RemotePlayers, WalkStylesGoToTheirCharactersAndStayForAPlayersReturn) {
   f.players.ApplyWalkStyles(styles);
   EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "walk style default"), 1);
   EXPECT_EQ(styles.at(5).style, "default");
+}
+
+// The replacement of a character that played a looping animation plays it again once it has settled.
+TEST(RemotePlayers, ARemadeCharacterTakesUpItsLoopAgain) {
+  Fixture f;
+  f.players.OnSpawn(5, "Bob", "");
+  f.players.PushState(5, f.At(0, 0), f.now);
+  for (int i = 0; i < 60; ++i) f.Tick();
+  f.players.actions().PlayAnimation(5, "dance", true, f.now);
+  ASSERT_EQ(f.world.played, std::vector<std::string>{"dance"});
+
+  f.players.SetWantedModel(5, "TOMMY");
+  f.Tick();
+  EXPECT_EQ(f.players.records().at(5).wornModel, "TOMMY");
+  EXPECT_TRUE(f.players.records().at(5).animationName.empty());
+  for (int i = 0; i < 40; ++i) f.Tick();
+  EXPECT_EQ(f.world.played.size(), 1u) << "the new character settles first";
+  for (int i = 0; i < 15; ++i) f.Tick();
+  EXPECT_EQ(f.world.played, (std::vector<std::string>{"dance", "dance"}));
+  EXPECT_EQ(f.players.records().at(5).animationName, "dance");
 }
 
 }  // namespace

@@ -22,11 +22,6 @@ constexpr uintptr_t kAddCommand = 0xD7D810;
 constexpr uintptr_t kSetAimTarget = 0xDD1DA0;
 constexpr uintptr_t kSetFightAbility = 0xDCD0C0;
 constexpr uintptr_t kClearCharacterActions = 0xD84A20;
-constexpr uintptr_t kIsCharacterBusy = 0xD98770;
-constexpr uintptr_t kStartFistFight = 0xD98CB0;
-constexpr uintptr_t kPlayAnimation = 0xDCC680;
-constexpr uintptr_t kStopAnimation = 0xDCCCF0;
-constexpr uintptr_t kIsAnimationDone = 0xDCC660;
 constexpr uintptr_t kMoveCommandVtable = 0x184BFE0;
 constexpr uintptr_t kStandCommandVtable = 0x184BFD8;
 constexpr uintptr_t kHumanTableHolder = 0x2FF0000;
@@ -102,30 +97,6 @@ void SSetFightAbility(void* behaviour, int, int) {
 void SClearCharacterActions(uint8_t* character, int a, int b) {
   Game().Expect(Game().IsEntity(character) && a == 1 && b == 1, "ClearCharacterActions arguments");
 }
-bool SIsCharacterBusy(void* controllerCall) {
-  Game().Expect(Game().EntityOfControllerCall(controllerCall) != nullptr, "busy check off a controller");
-  return false;
-}
-bool SStartFistFight(void* controllerCall, uint32_t, int one) {
-  Game().Expect(Game().EntityOfControllerCall(controllerCall) != nullptr && one == 1, "fist fight arguments");
-  return true;
-}
-uintptr_t SPlayAnimation(void* behaviour, void* handle, const char* name, uint32_t, uintptr_t, uintptr_t, uintptr_t,
-                         float, float) {
-  Game().Expect(Game().EntityOfBehaviour(behaviour) != nullptr, "animation off a behaviour object");
-  Game().Expect(handle != nullptr && name != nullptr, "animation arguments");
-  Game().Log(std::string("PlayAnimation ") + name);
-  Game().IssueHandle(handle);
-  return 1;
-}
-void SStopAnimation(void* behaviour) {
-  Game().Expect(Game().EntityOfBehaviour(behaviour) != nullptr, "StopAnimation off a behaviour object");
-  Game().Log("StopAnimation");
-}
-bool SIsAnimationDone(void* behaviour) {
-  Game().Expect(Game().EntityOfBehaviour(behaviour) != nullptr, "animation check off a behaviour object");
-  return false;
-}
 
 void* SEntitySetModel(uint8_t* entity, void* model) {
   Game().Expect(Game().IsEntity(entity) && Game().IsModelObject(model), "SetModel arguments");
@@ -152,11 +123,6 @@ void StandinGame::BuildCharacterWorld() {
   PutStub(kSetAimTarget, reinterpret_cast<const void*>(&SSetAimTarget));
   PutStub(kSetFightAbility, reinterpret_cast<const void*>(&SSetFightAbility));
   PutStub(kClearCharacterActions, reinterpret_cast<const void*>(&SClearCharacterActions));
-  PutStub(kIsCharacterBusy, reinterpret_cast<const void*>(&SIsCharacterBusy));
-  PutStub(kStartFistFight, reinterpret_cast<const void*>(&SStartFistFight));
-  PutStub(kPlayAnimation, reinterpret_cast<const void*>(&SPlayAnimation));
-  PutStub(kStopAnimation, reinterpret_cast<const void*>(&SStopAnimation));
-  PutStub(kIsAnimationDone, reinterpret_cast<const void*>(&SIsAnimationDone));
   for (auto& slot : g_modelOwnerTable) slot = reinterpret_cast<uintptr_t>(&SQuiet);
   g_modelOwnerTable[39] = reinterpret_cast<uintptr_t>(&SModelOwnerAllocate);
   At<uintptr_t*>(g_modelOwner, 0) = g_modelOwnerTable;

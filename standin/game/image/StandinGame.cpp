@@ -224,6 +224,7 @@ int StandinLuaLog(lua_State* L) {
 }
 
 void SetUpGameObjects(lua_State* L, uintptr_t base);  // StandinLua.cpp
+void SetUpActionObjects(lua_State* L);                // StandinActions.cpp
 
 StandinGame::StandinGame(uint8_t* imageMemory, StandinOptions opts) : options(opts), image(imageMemory) {
   g_current = this;
@@ -506,6 +507,7 @@ void StandinGame::BuildData() {
   BuildCharacterWorld();
   BuildCamera();
   BuildLocalPlayerWorld();
+  BuildActionWorld();
 }
 
 void StandinGame::Boot() {
@@ -521,6 +523,7 @@ void StandinGame::StartNewGame() {
 
 void StandinGame::LogicTick() {
   AdvanceCharacterWorld();
+  AdvanceActions();
   if (freeRide) {
     ++freeRideTicks;
     if (freeRideTicks == options.loadingTicks && player != nullptr) SetEntityPosition(player, -1500.f, 300.f, 2.f);
@@ -571,6 +574,7 @@ void StandinGame::DestroyEntityImpl(uint8_t* entity) {
   }
   if (uint8_t* model = At<uint8_t*>(entity, 0x98); modelObjects.erase(model) != 0) freeModelObjects.push_back(model);
   commands.erase(entity);
+  actions.erase(entity);
   std::erase_if(humans, [entity](const Human& h) { return h.entity == entity; });
   uint8_t*& end = At<uint8_t*>(humanGroup, 0x40);
   for (uint8_t* e = At<uint8_t*>(humanGroup, 0x38); e < end; e += 16) {
@@ -720,6 +724,7 @@ void* StandinGame::MakeLuaState() {
   At<lua_State*>(scriptGlobal, 0x70) = L;
   *static_cast<uint8_t**>(lua_getextraspace(L)) = scriptGlobal;
   SetUpGameObjects(L, Base());
+  SetUpActionObjects(L);
   scriptState = L;
   Log("script machine made a Lua state");
   return L;

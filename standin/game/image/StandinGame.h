@@ -82,6 +82,11 @@ struct StandinOptions {
   int modelObjects = 128;
   // The call log kept in memory for CallLog and LogHas; off where a sink writes it out (a long run).
   bool keepCallLog = true;
+  // Weapons, fists and animations: a one-off animation plays this many ticks; these animations are not loaded
+  // (done at once); a fist fight keeps a character busy this many ticks after its last move.
+  int animationTicks = 20;
+  std::vector<std::string> unloadedAnimations;
+  int fightTicks = 60;
   // The image is a test's own memory: write the PE headers too. Off inside the stand-in program, whose own
   // headers are real; only their time stamp is set to the supported build's.
   bool writeHeaders = true;
@@ -146,6 +151,29 @@ class StandinGame {
   int CommandsGiven(uint8_t* character);
   static void Position(uint8_t* entity, float out[3]);
 
+  // Weapons, fists and animations (StandinActions.cpp)
+  struct CharacterActions {
+    std::string animation;  // empty when none plays
+    bool loops = false;
+    int ticksLeft = 0;
+    std::set<int> weapons;  // carried, besides empty hands (1)
+    bool unlimitedAmmo = false;
+    uint32_t fightingWith = 0;  // the opponent's game id, 0 outside a fight
+    int fightTicksLeft = 0;
+  };
+  CharacterActions ActionsOf(uint8_t* character);
+  uint8_t* FindByGameId(uint32_t id);
+  // The character carries the weapon and holds it in hand.
+  void HoldWeapon(uint8_t* character, int weapon);
+  // A character fires or makes a fist-fight move through the game's own functions, as the player or the game's
+  // AI would; the local player picks a fight with whoever stands in front.
+  void Fire(uint8_t* character, const float from[3], const float to[3]);
+  void Strike(uint8_t* character, int move, float value);
+  void PlayerPicksFight();
+  uint8_t* EntityOfInventory(const void* inventory);
+  // Called by stand-in engine functions.
+  CharacterActions& ActionsFor(uint8_t* character);
+
   // Argument checks of the stand-in engine functions: a word they do not expect is logged as "fault: {what}"
   // and raises an access violation, as the game's code would fault on it.
   void Expect(bool ok, const char* what);
@@ -185,6 +213,8 @@ class StandinGame {
   void BuildCamera();
   void BuildLocalPlayerWorld();
   void DressPlayer(uint8_t* entity);
+  void BuildActionWorld();
+  void AdvanceActions();
   void AdvanceCharacterWorld();
   void PutFunction(uintptr_t offset, const void* destination, bool conditionalFirst);
   int SlotCapacity(int slotType);
@@ -208,6 +238,7 @@ class StandinGame {
   std::vector<uint8_t*> freeModelObjects;
   std::deque<std::pair<uint8_t*, EntityParts>> freeHumans;  // destroyed characters' memory, reused
   std::map<uint8_t*, std::pair<int, int>> commands;         // character: last kind, count
+  std::map<uint8_t*, CharacterActions> actions;
   std::vector<void (*)()> moduleTicks;
   uint8_t* player = nullptr;
   uint8_t* camera = nullptr;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/peers/game_server/GameServerActions.h"
 #include "tests/peers/game_server/GameServerCrowd.h"
 #include "tests/peers/game_server/GameServerFront.h"
 #include "tests/peers/game_server/GameServerLocalPlayer.h"
@@ -28,9 +29,11 @@ void Usage() {
                "usage: qor_test_game_server [--port N] [--id N] [--reject REASON] [--player NAME]\n"
                "       [--around X Y Z] [--chat TEXT] [--resource NAME FOLDER] [--seconds S]\n"
                "       [--query NAME TAGS] [--pack NAME FOLDER]...\n"
-               "       [--crowd N] [--churn K] [--churn-every S] [--churn-away S] [--local-player]\n"
+               "       [--crowd N] [--churn K] [--churn-every S] [--churn-away S] [--actions S]\n"
+               "       [--local-player]\n"
                "A resource folder's client.lua runs as its client script; its other files go to its pages.\n"
                "--query answers the launcher's server query; --pack serves a folder as a content pack.\n"
+               "--actions: the player holds a pistol and fires or waves, in turn, every S seconds.\n"
                "--local-player sets the client's health, weapon and skin, kills it at 8 s and respawns it at 11 s.\n");
 }
 
@@ -48,7 +51,8 @@ int main(int argc, char** argv) {
   bool answersQuery = false;
   std::vector<qor::test::PackFolder> packs;
   qor::test::CrowdOptions crowdOptions;
-  bool crowdMode = false;  // also with 0 players: the same session without the crowd, for comparison
+  bool crowdMode = false;   // also with 0 players: the same session without the crowd, for comparison
+  double actionsEvery = 0;  // the player fires and waves in turn this often
   bool localPlayer = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -98,6 +102,8 @@ int main(int argc, char** argv) {
       crowdOptions.churnAwaySeconds = std::atof(argv[++i]);
     } else if (arg == "--local-player") {
       localPlayer = true;
+    } else if (arg == "--actions" && more) {
+      actionsEvery = std::atof(argv[++i]);
     } else {
       Usage();
       return 2;
@@ -137,6 +143,7 @@ int main(int argc, char** argv) {
   server.SetAfterWelcome(afterWelcome);
   std::atomic<int> ownStates{0};
   std::string lastOwnState;
+  w::ActionScript actions(playerId, actionsEvery);
   // One client resource, sent as a manifest; the files go out when asked for.
   if (!resource.empty()) server.ServeResource(resource, files);
   server.SetObserver([&](const qor::test::ClientMessage& m) {
@@ -207,7 +214,10 @@ int main(int argc, char** argv) {
                        static_cast<int16_t>(std::lround((around[1] + 5 * std::sin(angle)) * 10)),
                        static_cast<int16_t>(std::lround(around[2] * 10)),
                        static_cast<uint8_t>(std::lround(angle * 256 / (2 * 3.14159265358979)) & 0xFF), 0);
+      if (actionsEvery > 0) state.weapon = actions.Weapon();
       server.Send(w::BuildPlayerStates({{playerId, state}}), 1);
+      const float at[3] = {state.x / 10.0f, state.y / 10.0f, state.z / 10.0f};
+      for (const auto& message : actions.Step(t, at, static_cast<float>(angle))) server.Send(message);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

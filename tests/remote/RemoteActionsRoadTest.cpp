@@ -1,0 +1,319 @@
+// Remote players' actions on the stand-in game through GameDE: animations wait for a settled character and are
+// watched while they run, weapons follow the states and only a held one fires, fist fights and their moves pause
+// the character, and the game's detours still tell the local player's own shots and moves after a replayed one
+// faulted. End to end, the test game server's shot and animation play on the character.
+
+#include <cmath>
+#include <thread>
+
+#include "client/game/BridgeState.h"
+#include "client/runtime/NetClient.h"
+#include "fmt/format.h"
+#include "tests/bridge/StandinFixture.h"
+#include "tests/peers/game_server/GameServerActions.h"
+#include "tests/peers/game_server/GameServerPeer.h"
+
+namespace qor::test {
+namespace {
+
+constexpr int64_t kMs = 1'000'000;
+constexpr int64_t kTick = 50 * kMs;
+
+class RemoteActionsTest : public StandinTest {
+ protected:
+  void Ready(standin::StandinOptions options = {}) {
+    Start(options);
+    standin->StartNewGame();
+    ASSERT_TRUE(TickUntilReady());
+  }
+  static PlayerStateData At(float x, float y, uint8_t weapon = 0) {
+    PlayerStateData s;
+    s.position = {x, y, 2};
+    s.weapon = weapon;
+    return s;
+  }
+  // Spawns the player and ticks until its character stands in the world.
+  uint8_t* Spawn(uint16_t id, const PlayerStateData& state) {
+    game->SpawnRemotePlayer(id, "P" + std::to_string(id), state);
+    const std::string name = fmt::format("qor_ped_{}", ++made);
+    for (int i = 0; i < 5 && standin->FindNamed(name) == nullptr; ++i) Ticks(1, kTick);
+    return standin->FindNamed(name);
+  }
+  static std::string Id(void* character) {
+    return fmt::format("{:#x}", *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(character) + 0x24));
+  }
+  size_t Calls(const std::string& line) {
+    size_t n = 0;
+    for (const std::string& l : standin->CallLog()) n += l == line;
+    return n;
+  }
+  size_t CallsStarting(const std::string& start) {
+    size_t n = 0;
+    for (const std::string& l : standin->CallLog()) n += l.rfind(start, 0) == 0;
+    return n;
+  }
+  static float Y(uint8_t* entity) {
+    float p[3];
+    standin::StandinGame::Position(entity, p);
+    return p[1];
+  }
+  int made = 0;
+};
+
+TEST_F(RemoteActionsTest, AnimationsWaitForASettledCharacterAndHoldItWhileTheyPlay) {
+  Ready();
+  // Sent with the spawn: the second replaces the first while both wait for the new character.
+  game->SpawnRemotePlayer(2, "Bob", At(-1495, 300));
+  game->PlayRemoteAnimation(2, "wave", false);
+  game->PlayRemoteAnimation(2, "dance", true);
+  Ticks(10, kTick);
+  uint8_t* bob = standin->FindNamed("qor_ped_1");
+  ASSERT_NE(bob, nullptr);
+  made = 1;
+  const std::string dance = "PlayAnimation dance on " + Id(bob) + " looping";
+  EXPECT_EQ(Calls(dance), 0u) << "a character less than a second old plays nothing";
+  Ticks(12, kTick);
+  EXPECT_EQ(Calls(dance), 1u);
+  EXPECT_EQ(CallsStarting("PlayAnimation wave"), 0u);
+  EXPECT_EQ(standin->ActionsOf(bob).animation, "dance");
+
+  // Within 5 m of its player the looping character gets no movement commands.
+  const int commands = standin->CommandsGiven(bob);
+  game->UpdateRemotePlayer(2, At(-1495, 302));
+  Ticks(10, kTick);
+  EXPECT_EQ(standin->CommandsGiven(bob), commands);
+
+  // An empty animation stops it; the character walks on.
+  game->PlayRemoteAnimation(2, "", false);
+  Ticks(2, kTick);
+  EXPECT_EQ(Calls("StopAnimation " + Id(bob)), 1u);
+  EXPECT_TRUE(standin->ActionsOf(bob).animation.empty());
+  EXPECT_GT(standin->CommandsGiven(bob), commands);
+
+  // A settled, steered character plays at once; a one-off holds it until the game says it is done (20 ticks).
+  game->PlayRemoteAnimation(2, "wave", false);
+  Ticks(1, kTick);
+  EXPECT_EQ(Calls("PlayAnimation wave on " + Id(bob)), 1u);
+  const int during = standin->CommandsGiven(bob);
+  game->UpdateRemotePlayer(2, At(-1495, 303));
+  Ticks(15, kTick);
+  EXPECT_EQ(standin->CommandsGiven(bob), during);
+  Ticks(6, kTick);
+  EXPECT_GT(standin->CommandsGiven(bob), during);
+
+  // Waiting again (a second player just made): an empty animation cancels it.
+  uint8_t* cy = Spawn(3, At(-1490, 300));
+  ASSERT_NE(cy, nullptr);
+  game->PlayRemoteAnimation(3, "wave", false);
+  Ticks(2, kTick);
+  game->PlayRemoteAnimation(3, "", false);
+  Ticks(30, kTick);
+  EXPECT_EQ(CallsStarting("PlayAnimation wave on " + Id(cy)), 0u);
+}
+
+TEST_F(RemoteActionsTest, ALoopFollowsItsPlayerAndOneThatDoesNotPlayIsGivenUp) {
+  standin::StandinOptions options;
+  options.unloadedAnimations = {"ghostdance"};
+  Ready(options);
+  uint8_t* bob = Spawn(2, At(-1495, 300));
+  ASSERT_NE(bob, nullptr);
+  Ticks(22, kTick);
+  game->PlayRemoteAnimation(2, "dance", true);
+  Ticks(1, kTick);
+  const std::string dance = "PlayAnimation dance on " + Id(bob) + " looping";
+  ASSERT_EQ(Calls(dance), 1u);
+
+  // The player is 6 m away: the loop stops, the character goes there and plays it again a second later.
+  game->UpdateRemotePlayer(2, At(-1495, 306));
+  Ticks(4, kTick);
+  EXPECT_EQ(Calls("StopAnimation " + Id(bob)), 1u);
+  EXPECT_EQ(Calls(dance), 1u);
+  Ticks(20, kTick);
+  EXPECT_EQ(Calls(dance), 2u);
+  EXPECT_NEAR(Y(bob), 306, 0.05f);
+
+  // An animation the game has not loaded here is given up after 300 ms, once, and the character is made afresh.
+  game->PlayRemoteAnimation(2, "ghostdance", true);
+  Ticks(8, kTick);
+  EXPECT_TRUE(Logged("[client] animation ghostdance doesn't play here (not loaded in this part of the game?)"));
+  Ticks(3, kTick);
+  EXPECT_EQ(CallsStarting("PlayAnimation ghostdance"), 1u);
+  uint8_t* remade = standin->FindNamed("qor_ped_2");
+  ASSERT_NE(remade, nullptr);
+  EXPECT_EQ(game->RemotePlayerIdOf(remade), 2);
+  EXPECT_EQ(CallsStarting("PlayAnimation ghostdance on " + Id(remade)), 0u);
+}
+
+TEST_F(RemoteActionsTest, TheWeaponFollowsTheStateAndOnlyAHeldOneFires) {
+  Ready();
+  uint8_t* bob = Spawn(2, At(-1495, 300));
+  ASSERT_NE(bob, nullptr);
+  const Vec3 from{-1495, 300, 3}, to{-1480, 310, 2};
+  const std::string shot = "FireWeapon " + Id(bob) + " weapon 3 from (-1495.0, 300.0, 3.0) to (-1480.0, 310.0, 2.0)";
+
+  game->PlayRemoteShot(2, from, to);
+  Ticks(1, kTick);
+  EXPECT_EQ(CallsStarting("FireWeapon"), 0u) << "empty hands show no shot";
+
+  // The weapon goes into the inventory through the game's Lua before it is taken in hand.
+  game->UpdateRemotePlayer(2, At(-1495, 300, 3));
+  Ticks(3, kTick);
+  EXPECT_TRUE(standin->LogHas("lua qor_ped_1:InventoryAddWeapon(3, 500)"));
+  EXPECT_TRUE(standin->LogHas("lua qor_ped_1:InventorySetUnlimitedAmmo(true)"));
+  EXPECT_EQ(Calls("SelectWeapon " + Id(bob) + " 3"), 1u);
+  game->PlayRemoteShot(2, from, to);
+  Ticks(1, kTick);
+  EXPECT_EQ(Calls(shot), 1u);
+  EXPECT_TRUE(game->TakeShots().empty()) << "not the local player's shot";
+
+  // Weapons from 7 up reach the game shifted; fists again: the hand empties and shots stop.
+  game->UpdateRemotePlayer(2, At(-1495, 300, 12));
+  Ticks(3, kTick);
+  EXPECT_EQ(Calls("SelectWeapon " + Id(bob) + " 12"), 1u);
+  game->UpdateRemotePlayer(2, At(-1495, 300, 0));
+  Ticks(3, kTick);
+  EXPECT_EQ(Calls("SelectWeapon " + Id(bob) + " 1"), 2u) << "after creation, and now";
+  game->PlayRemoteShot(2, from, to);
+  Ticks(1, kTick);
+  EXPECT_EQ(CallsStarting("FireWeapon"), 1u);
+  EXPECT_EQ(Calls("SelectWeapon " + Id(bob) + " 3"), 1u) << "taken in hand once per change";
+}
+
+TEST_F(RemoteActionsTest, FightsAndMovesReachTheirTargetsAndPauseTheAttacker) {
+  Ready();
+  uint8_t* bob = Spawn(2, At(-1495, 300));
+  uint8_t* cy = Spawn(3, At(-1490, 300));
+  ASSERT_NE(bob, nullptr);
+  ASSERT_NE(cy, nullptr);
+  const std::string us = Id(standin->Player());
+
+  game->StartRemoteMelee(2);
+  Ticks(1, kTick);
+  EXPECT_EQ(Calls("StartFistFight " + Id(bob) + " against " + us), 1u);
+  EXPECT_TRUE(Logged("[fight] player 2 picked a fight with us"));
+  game->StartRemoteMelee(2);
+  Ticks(1, kTick);
+  EXPECT_EQ(CallsStarting("StartFistFight " + Id(bob)), 1u) << "a fighting character starts no second fight";
+
+  // At us, at nobody, at another remote player (who is not fighting yet, so the fight starts first).
+  game->PlayRemoteMeleeAction(2, 3, 0.5f, 0xFFFE);
+  game->PlayRemoteMeleeAction(2, 4, 0.5f, 0xFFFF);
+  game->PlayRemoteMeleeAction(3, 5, 1.0f, 2);
+  Ticks(1, kTick);
+  EXPECT_EQ(Calls("fist-fight move 3 by " + Id(bob) + " strength 0.50 at " + us), 1u);
+  EXPECT_EQ(CallsStarting("fist-fight move 4"), 0u);
+  EXPECT_EQ(Calls("StartFistFight " + Id(cy) + " against " + Id(bob)), 1u);
+  EXPECT_EQ(Calls("fist-fight move 5 by " + Id(cy) + " strength 1.00 at " + Id(bob)), 1u);
+  EXPECT_TRUE(game->TakeMeleeActions().empty()) << "not the local player's moves";
+
+  // Bob's pause runs 5 s from his last move; a move 3 s in extends it (the game's fight ends after 3 s of quiet).
+  const int commands = standin->CommandsGiven(bob);
+  game->UpdateRemotePlayer(2, At(-1495, 302));
+  Ticks(60, kTick);
+  EXPECT_EQ(standin->CommandsGiven(bob), commands);
+  game->PlayRemoteMeleeAction(2, 3, 0.5f, 0xFFFE);
+  Ticks(90, kTick);
+  EXPECT_EQ(standin->ActionsOf(bob).fightingWith, 0u) << "the game's fight is over";
+  EXPECT_EQ(standin->CommandsGiven(bob), commands) << "still paused 4.5 s after the second move";
+  Ticks(12, kTick);
+  EXPECT_GT(standin->CommandsGiven(bob), commands);
+}
+
+TEST_F(RemoteActionsTest, AFightThatWePickPausesTheCharacterInFrontOfUs) {
+  Ready();
+  uint8_t* bob = Spawn(2, At(-1500, 301.5f));
+  ASSERT_NE(bob, nullptr);
+  Ticks(2, kTick);
+  standin->PlayerPicksFight();
+  EXPECT_TRUE(Logged("[fight] picked a fight with player 2"));
+  EXPECT_EQ(game->TakeFightStarts(), std::vector<uint16_t>{2});
+  const int commands = standin->CommandsGiven(bob);
+  game->UpdateRemotePlayer(2, At(-1500, 303));
+  Ticks(90, kTick);
+  EXPECT_EQ(standin->CommandsGiven(bob), commands) << "paused for 5 s, longer than the game's fight";
+  Ticks(12, kTick);
+  EXPECT_GT(standin->CommandsGiven(bob), commands);
+}
+
+TEST_F(RemoteActionsTest, AfterAReplayedShotOrMoveFaultedTheDetoursTellOursAgain) {
+  Ready();
+  uint8_t* bob = Spawn(2, At(-1495, 300, 2));
+  ASSERT_NE(bob, nullptr);
+  Ticks(2, kTick);
+  auto* player = static_cast<uint8_t*>(standin->Player());
+  const float from[3] = {-1500, 300, 3}, to[3] = {-1490, 305, 2};
+
+  // The game faults on a point that is no number, inside the hooked weapon-fire function.
+  game->PlayRemoteShot(2, {-1495, 300, 3}, {NAN, 0, 0});
+  Ticks(1, kTick);
+  EXPECT_TRUE(standin->LogHas("fault: weapon fire at no point"));
+  standin->HoldWeapon(player, 2);
+  standin->Fire(player, from, to);
+  const std::vector<ShotData> shots = game->TakeShots();
+  ASSERT_EQ(shots.size(), 1u) << "our own shot is ours again";
+  EXPECT_EQ(shots[0].to.y, 305);
+
+  // The same for a move whose strength is no number, inside the hooked fist-fight-move function.
+  game->PlayRemoteMeleeAction(2, 1, NAN, 0xFFFE);
+  Ticks(1, kTick);
+  EXPECT_TRUE(standin->LogHas("fault: fist-fight move of no strength"));
+  standin->Strike(player, 2, 0.75f);
+  const std::vector<MeleeActionData> moves = game->TakeMeleeActions();
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].action, 2);
+  // A move of Bob's own (the game's AI) is blocked again, as before any replay.
+  standin->Strike(bob, 6, 1.0f);
+  EXPECT_EQ(CallsStarting("fist-fight move 6"), 0u);
+  // And replays still pass.
+  game->PlayRemoteMeleeAction(2, 7, 1.0f, 0xFFFE);
+  Ticks(1, kTick);
+  EXPECT_EQ(CallsStarting("fist-fight move 7 by " + Id(bob)), 1u);
+  expectedFaults = 2;
+}
+
+TEST_F(RemoteActionsTest, TheServersShotAndAnimationPlayOnTheRemoteCharacter) {
+  namespace w = wire;
+  Ready();
+  GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  server.AnswerHelloWithWelcome({});
+  server.SetAfterWelcome({w::BuildPlayerJoined(2, "Bob"), w::BuildResourceCount(0, 0)});
+  client::NetClientOptions options;
+  options.steadyClock = [] { return client::SteadyNow(); };
+  client::NetClient net(game.get(), "me", nullptr, options);
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  ASSERT_TRUE(server.WaitUntil([&] {
+    net.Service();
+    return net.state() == client::ConnectionState::Joined;
+  }));
+
+  // Bob stands with a pistol (weapon 2) for a while, then shoots and lights a cigarette.
+  w::QuantisedState state = w::Quantised(-14950, 3000, 20);
+  state.weapon = 2;
+  const auto deliver = [&](const std::vector<uint8_t>& message, uint8_t channel, int ticks) {
+    server.Send(message, channel);
+    for (int i = 0; i < ticks; ++i) {
+      for (int wait = 0; wait < 20; ++wait) {
+        net.Service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      Ticks(1, kTick);
+    }
+  };
+  for (int i = 0; i < 30; ++i) deliver(w::BuildPlayerStates({{2, state}}), 1, 1);
+  uint8_t* bob = standin->FindNamed("qor_ped_1");
+  ASSERT_NE(bob, nullptr);
+  ASSERT_EQ(game->RemotePlayerIdOf(bob), 2);
+  EXPECT_EQ(Calls("SelectWeapon " + Id(bob) + " 2"), 1u);
+
+  const float from[3] = {-1495, 300, 3.5f}, to[3] = {-1500, 310, 2};
+  deliver(w::BuildShot(2, from, to), 0, 3);
+  EXPECT_EQ(Calls("FireWeapon " + Id(bob) + " weapon 2 from (-1495.0, 300.0, 3.5) to (-1500.0, 310.0, 2.0)"), 1u);
+  deliver(w::BuildPlayAnimation(2, "smoke", 1), 0, 3);
+  EXPECT_EQ(Calls("PlayAnimation smoke on " + Id(bob) + " looping"), 1u);
+  EXPECT_EQ(standin->ActionsOf(bob).animation, "smoke");
+  EXPECT_TRUE(server.ChannelFaults().empty());
+}
+
+}  // namespace
+}  // namespace qor::test
