@@ -5,9 +5,21 @@
 #include "client/game/GameCall.h"
 #include "client/game/GameOffsets.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 namespace qor::client {
 namespace {
 constexpr size_t kMaxCars = 512;
+constexpr int kMaxSeats = 16;
+// Where this build keeps a car's seats, its model descriptor and its colours.
+constexpr uintptr_t kSeatCount = 0x6A0;      // i32
+constexpr uintptr_t kSeatOccupants = 0x6A8;  // one character pointer per seat
+constexpr uintptr_t kModelDescriptor = 0xA8;
+constexpr uintptr_t kDescriptorName = 0x10;  // text pointer
+constexpr int kColourSlot = 57;              // (car, index) -> colour index
+constexpr int kEntityTableDeleteSlot = 5;    // (table, entity)
 uintptr_t At(const void* p, uintptr_t offset) { return reinterpret_cast<uintptr_t>(p) + offset; }
 }  // namespace
 
@@ -82,6 +94,72 @@ bool SetCarFlags(void* car, uint8_t flags) {
     ok = Guarded([&] { CallGame<uintptr_t>(setter, car, wanted); }) && ok;
   }
   return ok;
+}
+
+int32_t VehicleSeatCount(void* car) {
+  int32_t count = 0;
+  return SafeRead32(At(car, kSeatCount), &count) ? count : 0;
+}
+
+int32_t VehicleSeatOf(void* car, void* character) {
+  const int32_t seats = std::min(VehicleSeatCount(car), kMaxSeats);
+  for (int32_t seat = 0; seat < seats; ++seat) {
+    uintptr_t occupant = 0;
+    if (!SafeReadPtr(At(car, kSeatOccupants + 8 * static_cast<uintptr_t>(seat)), occupant)) return -1;
+    if (occupant != 0 && occupant == reinterpret_cast<uintptr_t>(character)) return seat;
+  }
+  return -1;
+}
+
+bool ReadCarColours(void* car, uint8_t out[2]) {
+  for (int index = 0; index < 2; ++index) {
+    int32_t colour = 0;
+    Guarded([&] { colour = CallSlot<int32_t>(car, kColourSlot, index); });
+    out[index] = static_cast<uint8_t>(std::clamp(colour, 0, 255));
+  }
+  return true;
+}
+
+bool ReadCarModelName(void* car, char* buffer, size_t size) {
+  if (size == 0) return false;
+  const uintptr_t descriptor = ReadPtrOrNull(At(car, kModelDescriptor));
+  if (descriptor == 0) return false;
+  const char* text = reinterpret_cast<const char*>(ReadPtrOrNull(descriptor + kDescriptorName));
+  const std::string name = ReadGameTextPrefix(text, size - 1);
+  if (name.empty()) return false;
+  std::memcpy(buffer, name.data(), name.size());
+  buffer[name.size()] = '\0';
+  return true;
+}
+
+bool ReadCarState(void* car, VehicleStateData& state) {
+  float m[12];
+  if (!ReadEntityMatrix(car, m)) return false;
+  state.position = Vec3{m[3], m[7], m[11]};
+  ReadCarRotation(car, state.rotation);
+  ReadCarVelocityEngine12(car, state.velocity, state.engine[0], state.engine[1]);
+  ReadCarEngine34(car, state.engine[2], state.engine[3]);
+  state.flags = ReadCarFlags(car);
+  return true;
+}
+
+int32_t DeleteGameEntities(void* const* entities, size_t count, void* spare) {
+  int32_t deleted = 0;
+  bool noTable = false;
+  const bool ok = Guarded([&] {
+    void* table = *GameAddress<void*>(offsets::kEntityTable);
+    if (table == nullptr) {
+      noTable = true;
+      return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      if (entities[i] == nullptr || entities[i] == spare) continue;
+      CallSlot<void>(table, kEntityTableDeleteSlot, entities[i]);
+      ++deleted;
+    }
+  });
+  if (noTable) return 0;
+  return ok ? deleted : -1;
 }
 
 }  // namespace qor::client

@@ -1,6 +1,7 @@
 #pragma once
 // Guarded engine access to cars: the engine values and switch states of VehicleStateData.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "client/game/GameTypes.h"
@@ -18,5 +19,17 @@ bool SetCarEngine1(void* car, float value);
 bool SetCarEngine2(void* car, float value);
 bool SetCarVelocity(void* car, const Vec3& velocity);
 bool SetCarFlags(void* car, uint8_t flags);
+
+// Seats, looks and the whole sync state of a car, and the entity table's delete call.
+int32_t VehicleSeatCount(void* car);                // 0 on a fault
+int32_t VehicleSeatOf(void* car, void* character);  // -1 when the character sits in none of its seats
+bool ReadCarColours(void* car, uint8_t out[2]);     // each clamped to 0..255; a colour that faults reads 0
+// The name of the car's model descriptor, cut to size - 1 characters; false without a descriptor or name.
+bool ReadCarModelName(void* car, char* buffer, size_t size);
+// Position (from the matrix), rotation, velocity, engine values and flags; false when the matrix did not read.
+bool ReadCarState(void* car, VehicleStateData& state);
+// Hands every entity but `spare` to the entity table's delete call: how many went, 0 without the table, -1
+// when a fault interrupted.
+int32_t DeleteGameEntities(void* const* entities, size_t count, void* spare);
 
 }  // namespace qor::client

@@ -15,6 +15,7 @@
 #include "client/game/IGame.h"
 #include "client/game/LocalEvents.h"
 #include "client/game/LocalPlayerRules.h"
+#include "client/game/SyncedVehicles.h"
 
 namespace qor::client {
 
@@ -113,6 +114,8 @@ class GameDE : public IGame {
   void StartFromMainMenu();
   // The tick's remote-character steps: make and re-make the characters, then steer them (logic thread).
   void TickRemotePlayers(int64_t now);
+  // Fights picked since the last tick pause their characters' movement; the last of the appliers (logic thread).
+  void TakeFightTimers(int64_t now);
   // Damage the local player took; the attacker is the remote player whose character has that game id.
   void RecordLocalDamage(float damage, uint32_t kind, uint32_t attackerGameId, bool died);
   // The local player's own fist-fight move, queued with the remote character it is aimed at.
@@ -123,6 +126,17 @@ class GameDE : public IGame {
   uint16_t RemotePlayerIdOf(void* entity);
   // The remote id whose character has the game id (the last match), 0xFFFF when none (main lock).
   uint16_t RemotePlayerOfGameId(uint32_t gameId);
+
+  // Synced vehicles and traffic sharing (SyncedVehicles.cpp, TrafficSharing.cpp).
+  // The vehicle id of a synced car (main lock); none for a null or unsynced car.
+  std::optional<uint16_t> SyncedVehicleIdOf(void* car);
+  // The game car of a synced vehicle, null when it has none yet (logic thread).
+  void* CarOfSyncedVehicle(uint16_t vehicle);
+  // Tick step after the remote players: make the cars, steer them, keep the local seat.
+  void UpdateVehicles(int64_t now);
+  // Tick appliers.
+  void OwnSyncedCar();
+  void SendOwnTrafficAway(int64_t now);
 
  private:
   friend struct GameDetours;
@@ -138,7 +152,7 @@ class GameDE : public IGame {
   void ApplyOption(uint8_t option, int32_t value);
   void ApplyHud(bool force);
   void GetIntoCar(void* car, int seat, bool animated);
-  // The game cars of the synced vehicles; empty until this client has synced vehicles.
+  // The game cars of the synced vehicles, in vehicle id order.
   std::vector<void*> SyncedVehicleCars();
   void ApplyInvincibility();
   void HoldLocalWeapon();
@@ -202,6 +216,18 @@ class GameDE : public IGame {
   std::atomic<uint8_t> localSeat{0};
   void* lastLocalCar = nullptr;
   int64_t lastLocalCarSeen = 0;
+
+  // Synced vehicles and traffic sharing: the records (logic thread), then the car map and the received
+  // states (main lock), then what the traffic collectors and the send-away pass keep.
+  void RemoveSyncedVehicle(uint16_t vehicle);
+  void SteerSyncedVehicle(uint16_t vehicle, SyncedVehicle& record, void* localCar, int64_t now);
+  void MakeSyncedCar(uint16_t vehicle, SyncedVehicle& record);
+  void KeepLocalSeat(void* localCar, int64_t now);
+  std::map<uint16_t, SyncedVehicle> syncedVehicles;
+  std::map<void*, uint16_t> syncedCarIds;
+  std::map<uint16_t, ReceivedVehicleState> vehicleStates;
+  std::map<uint32_t, TrafficPedTrack> trafficPedTracks;
+  int64_t lastTrafficAwayPass = 0;
 
   int64_t freeRideDeadline = 0;
   bool freeRideDeadlineArmed = false;

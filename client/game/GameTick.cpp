@@ -80,7 +80,7 @@ void GameDE::Tick() {
   BridgeState& bridge = Bridge();
   const int64_t now = SteadyNow();
 
-  // 1. The per-tick appliers, in this order.
+  // 1. The per-tick appliers, in this order, then the fight timers.
   if (bridge.worldReady) {
     ApplyInvincibility();
     HoldLocalWeapon();
@@ -88,8 +88,11 @@ void GameDE::Tick() {
     ApplyRemoteWalkStyles(now);
     ApplyMovementLimit(now);
     GetInAsPassenger();
+    OwnSyncedCar();
     FinishGettingIn(now);
     ApplyHud(false);
+    SendOwnTrafficAway(now);
+    TakeFightTimers(now);
   }
 
   // 2. Free ride loaded.

@@ -136,7 +136,12 @@ void GameDE::FinishGettingIn(int64_t now) {
   if (carNow == nullptr) Bridge().localPassengerCar = nullptr;
 }
 
-// The synced vehicles bring the map from vehicle to game car; until then there is no car to get into.
-std::vector<void*> GameDE::SyncedVehicleCars() { return {}; }
+std::vector<void*> GameDE::SyncedVehicleCars() {
+  std::vector<void*> cars;
+  for (const auto& [id, record] : syncedVehicles) {
+    if (record.car != nullptr) cars.push_back(record.car);
+  }
+  return cars;
+}
 
 }  // namespace qor::client

@@ -14,7 +14,6 @@
 #include "client/game/GameLua.h"
 #include "client/game/GameOffsets.h"
 #include "client/game/ModelNameRule.h"
-#include "client/game/RemoteCharacterEngine.h"
 #include "client/game/RemotePlayers.h"
 #include "shared/Log.h"
 
@@ -251,7 +250,7 @@ void GameDE::PutLocalInVehicle(uint16_t vehicle, int32_t seat, bool animated) {
     if (character == nullptr) return;
     void* current = CarOfCharacter(character);
     if (vehicle != kNoVehicle) {
-      void* car = remoteEngine->CarOfVehicle(vehicle);
+      void* car = CarOfSyncedVehicle(vehicle);
       if (car == nullptr) {
         LogFormat("[client] can't get into vehicle {}: not here", vehicle);
         return;

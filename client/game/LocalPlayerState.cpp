@@ -40,7 +40,7 @@ PlayerStateData GameDE::GetLocalPlayerState() {
   reads.aimingBit = aimRecord != 0 && SafeRead8(aimRecord + 0x2E0, aimByte) && (aimByte & 2) != 0;
   if (WantsAimPoint(reads.weapon, reads.aimingBit)) reads.cameraRead = ReadMainCamera(reads);
   reads.seat = localSeat.load();
-  // Which game car is which synced vehicle comes with the synced vehicles; until then no car is one.
+  if (reads.inCar) reads.syncedVehicle = SyncedVehicleIdOf(car);
   return BuildLocalPlayerState(reads);
 }
 

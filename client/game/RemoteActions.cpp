@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "client/game/LocalEvents.h"
+#include "client/game/LocalPlayerRules.h"
 #include "client/game/RemotePlayerRules.h"
 #include "shared/Log.h"
 
@@ -35,8 +37,12 @@ void RemoteActions::EndAnimation(RemotePlayer& record) {
 void RemoteActions::PlayAnimation(uint16_t id, const std::string& animation, bool loops, int64_t now) {
   auto found = records_.find(id);
   RemotePlayer* record = found != records_.end() ? &found->second : nullptr;
-  if (record == nullptr || !MayPlayAnimationNow(record->character != nullptr, record->commandGiven != 0,
-                                                record->spawnTime, now, timings_.settleNs)) {
+  // A stop needs no settled character: kept for later, a running loop would play on.
+  const bool stopsRunning =
+      record != nullptr && record->character != nullptr && animation.empty() && !record->animationName.empty();
+  if (record == nullptr ||
+      (!stopsRunning && !MayPlayAnimationNow(record->character != nullptr, record->commandGiven != 0, record->spawnTime,
+                                             now, timings_.settleNs))) {
     if (animation.empty()) {
       pending_.erase(id);
     } else {
@@ -85,13 +91,16 @@ void RemoteActions::PlayMeleeAction(uint16_t attacker, uint8_t action, float val
   if (targetGameId == 0) return;
   // A character already fighting goes on; otherwise the move needs a fight first.
   if (!game_.IsCharacterBusy(record.character) && !game_.StartFistFight(record.character, targetGameId)) return;
-  game_.PlayFistFightMove(record.character, action, value);
+  // A strength that is no number would stay in the game's fight record; the game's own default is 1.
+  game_.PlayFistFightMove(record.character, action, MeleeValue(value));
   record.movePausedUntil = now + timings_.fightPauseNs;
 }
 
 void RemoteActions::PlayShot(uint16_t shooter, const Vec3& from, const Vec3& to) {
   auto found = records_.find(shooter);
   if (found == records_.end() || found->second.character == nullptr || !HoldsWeapon(found->second.weaponInHand)) return;
+  // The fault guard catches no bad number: the game would aim and trace the shot with it.
+  if (!IsFinite(from) || !IsFinite(to)) return;
   game_.FireWeapon(found->second.character, from, to);
 }
 
@@ -131,6 +140,12 @@ void RemoteActions::StartPending(uint16_t id, RemotePlayer& record, const std::o
 bool RemoteActions::FollowAnimation(uint16_t id, RemotePlayer& record, const std::optional<PlayerStateData>& sample,
                                     int64_t now) {
   if (record.animationName.empty()) return true;
+  // A newer animation waits for this character: the running one gives way, and the steering starts the newer one.
+  if (pending_.count(id) != 0) {
+    game_.StopAnimation(record.character);
+    EndAnimation(record);
+    return true;
+  }
   AnimationWatchInput in;
   in.loops = record.animationLoops != 0;
   in.done = game_.IsAnimationDone(record.character);
@@ -165,7 +180,8 @@ bool RemoteActions::FollowAnimation(uint16_t id, RemotePlayer& record, const std
 void RemoteActions::OnCharacterRemade(uint16_t id, RemotePlayer& record) {
   if (record.animationName.empty()) return;
   game_.ReleaseHandle(record.animationHandle);
-  if (record.animationLoops != 0) pending_[id] = PendingAnimation{record.animationName, true};
+  // A newer animation already waiting goes first.
+  if (record.animationLoops != 0) pending_.try_emplace(id, PendingAnimation{record.animationName, true});
   record.animationName.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "client/game/CharacterAccess.h"
 #include "client/game/EngineAccess.h"
+#include "client/game/GameDE.h"
 #include "client/game/GameHooks.h"
 #include "client/game/GameLua.h"
 #include "client/game/ModelAccess.h"
@@ -90,8 +91,10 @@ bool RemoteCharacterEngine::ActivateCharacter(void* character) { return Activate
 
 bool RemoteCharacterEngine::DeactivateCharacter(void* character) { return DeactivateEntity(character); }
 
-// Synced vehicles come with their own work; until then no vehicle has a game car here.
-void* RemoteCharacterEngine::CarOfVehicle(uint16_t) { return nullptr; }
+void* RemoteCharacterEngine::CarOfVehicle(uint16_t vehicle) {
+  GameDE* game = GameDE::Instance();
+  return game != nullptr ? game->CarOfSyncedVehicle(vehicle) : nullptr;
+}
 
 bool RemoteCharacterEngine::CarCommand(void* character, void* car, uint8_t seat, bool enter, bool atOnce) {
   return qor::client::CarCommand(character, car, seat, enter, atOnce);

@@ -37,17 +37,20 @@ std::optional<Vec3> GameDE::GetRemotePlayerPosition(uint16_t player) { return re
 
 uint16_t GameDE::RemotePlayerIdOf(void* entity) { return remote->IdOf(entity); }
 
-void GameDE::TickRemotePlayers(int64_t now) {
-  // Fights picked since the last tick keep their characters from walking off for a while.
-  if (Bridge().worldReady) {
-    std::vector<uint16_t> fights;
-    {
-      std::lock_guard lock(damageLock);
-      fights.swap(fightTimers);
-    }
-    for (uint16_t id : fights) remote->PauseMovement(id, now + kFightMovePauseNs);
+void GameDE::TakeFightTimers(int64_t now) {
+  // Before the queued jobs: a pause belongs to the character fought, not to a record that a job makes anew.
+  std::vector<uint16_t> fights;
+  {
+    std::lock_guard lock(damageLock);
+    fights.swap(fightTimers);
   }
+  for (uint16_t id : fights) remote->PauseMovement(id, now + kFightMovePauseNs);
+}
+
+void GameDE::TickRemotePlayers(int64_t now) {
   remote->UpdateCharacters(now);
+  // 7. The synced vehicles' cars, before the characters are steered into and out of them.
+  UpdateVehicles(now);
   remote->Steer(SteadyNow());
 }
 

@@ -59,7 +59,9 @@ TEST_F(CarModelAccessTest, ModelRequestStates) {
 }
 
 TEST_F(CarModelAccessTest, ACarTheRegistryRefusesIsDestroyedAndTheStepSaysWhere) {
-  MakeGame();  // the stand-in has no entity registry: set-up faults
+  standin::StandinOptions options;
+  options.refuseCarSetup = true;
+  MakeGame(options);
   void* modelObject = client::AllocateModel();
   ASSERT_NE(modelObject, nullptr);
   int step = -1;

@@ -268,14 +268,15 @@ TEST_F(LocalPlayerTest, InvincibilityMovementLimitAndWalkStyleEveryTick) {
 
 TEST_F(LocalPlayerTest, GettingOutUnlocksTheControlsUnlessFrozen) {
   Ready();
-  uint8_t* car = standin->NewEntity(18, "car");
+  void* car = client::CreateEntityOfType(18);
+  ASSERT_NE(car, nullptr);
   for (bool frozen : {false, true}) {
-    *reinterpret_cast<uint8_t**>(player + 0x80) = car;
+    *reinterpret_cast<void**>(player + 0x80) = car;
     game->SetLocalOption(PlayerOption::Freeze, frozen ? 1 : 0);
     game->PutLocalInVehicle(0xFFFF, 0, false);
     Ticks(1);
-    EXPECT_TRUE(standin->LogHas("CarCommand leave at once"));
-    EXPECT_EQ(*reinterpret_cast<uint8_t**>(player + 0x80), nullptr);
+    EXPECT_TRUE(standin->LogHas("CarCommand out seat 0 at once"));
+    EXPECT_EQ(*reinterpret_cast<void**>(player + 0x80), nullptr);
     const size_t unlocks = CountInCallLog("lua player:LockControls(false)");
     Ticks(1);
     EXPECT_EQ(CountInCallLog("lua player:LockControls(false)"), unlocks + (frozen ? 0 : 1)) << frozen;
@@ -288,6 +289,31 @@ TEST_F(LocalPlayerTest, GettingOutUnlocksTheControlsUnlessFrozen) {
   EXPECT_TRUE(Logged("[client] can't get into vehicle 7: not here"));
   for (size_t i = commands; i < standin->CallLog().size(); ++i)
     EXPECT_EQ(standin->CallLog()[i].find("CarCommand"), std::string::npos);
+}
+
+TEST_F(LocalPlayerTest, TheServerPutsThePlayerIntoASyncedCarOnce) {
+  Ready();
+  VehicleStateData state;
+  state.position = {-1490, 300, 2};
+  game->SpawnVehicle(3, "Shubert_E_Six", state);
+  uint8_t* car = nullptr;
+  for (int i = 0; i < 5 && car == nullptr; ++i) {
+    Ticks(1);
+    car = standin->FindCar("qor_vehicle_3");
+  }
+  ASSERT_NE(car, nullptr);
+  game->PutLocalInVehicle(3, 0, false);
+  Ticks(1);
+  EXPECT_TRUE(Logged("[client] the server puts us in vehicle 3 (seat 0, at once)"));
+  EXPECT_TRUE(standin->LogHas("CarCommand in seat 0 at once"));
+  EXPECT_EQ(*reinterpret_cast<uint8_t**>(player + 0x80), car);
+  EXPECT_EQ(CountInCallLog("lua player:LockControls(false)"), 0u);
+  Ticks(1);
+  EXPECT_EQ(CountInCallLog("lua player:LockControls(false)"), 1u) << "the move is done: unlocked in the next tick";
+  EXPECT_EQ(Bridge().localPassengerCar.load(), nullptr) << "the driver's seat";
+  game->PutLocalInVehicle(3, 0, false);
+  Ticks(1);
+  EXPECT_EQ(CountInCallLog("CarCommand in seat 0 at once"), 1u) << "already in that car";
 }
 
 TEST_F(LocalPlayerTest, AnAnimationLocksTheControlsUntilItEndsOrIsStopped) {

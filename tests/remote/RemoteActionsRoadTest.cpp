@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "client/game/BridgeState.h"
 #include "client/runtime/NetClient.h"
@@ -235,6 +237,43 @@ TEST_F(RemoteActionsTest, AFightThatWePickPausesTheCharacterInFrontOfUs) {
   EXPECT_GT(standin->CommandsGiven(bob), commands);
 }
 
+// The pause of a fight we picked belongs to the character we fought: one that the server makes anew for the same
+// player in the same tick walks at once.
+TEST_F(RemoteActionsTest, AFightWePickedDoesNotPauseTheCharacterThatReplacesItsTarget) {
+  Ready();
+  ASSERT_NE(Spawn(2, At(-1500, 301.5f)), nullptr);
+  Ticks(2, kTick);
+  standin->PlayerPicksFight();
+  ASSERT_TRUE(Logged("[fight] picked a fight with player 2"));
+  game->DespawnRemotePlayer(2);
+  uint8_t* again = Spawn(2, At(-1500, 301.5f));
+  ASSERT_NE(again, nullptr);
+  game->UpdateRemotePlayer(2, At(-1500, 304));
+  Ticks(30, kTick);
+  EXPECT_GT(standin->CommandsGiven(again), 0);
+}
+
+TEST_F(RemoteActionsTest, AShotAtNoPointIsNotFiredAndAMoveOfNoStrengthStrikesWithOne) {
+  Ready();
+  uint8_t* bob = Spawn(2, At(-1495, 300, 2));
+  ASSERT_NE(bob, nullptr);
+  Ticks(2, kTick);
+  const std::string us = Id(standin->Player());
+  const Vec3 aim{-1490, 305, 2};
+  for (const auto& [from, to] : std::vector<std::pair<Vec3, Vec3>>{
+           {{-1495, 300, 3}, {NAN, 305, 2}}, {{INFINITY, 300, 3}, aim}, {{-1495, 300, -INFINITY}, aim}})
+    game->PlayRemoteShot(2, from, to);
+  game->PlayRemoteMeleeAction(2, 1, NAN, 0xFFFE);
+  game->PlayRemoteMeleeAction(2, 2, -INFINITY, 0xFFFE);
+  Ticks(1, kTick);
+  EXPECT_EQ(CallsStarting("FireWeapon"), 0u);
+  EXPECT_EQ(Calls("fist-fight move 1 by " + Id(bob) + " strength 1.00 at " + us), 1u);
+  EXPECT_EQ(Calls("fist-fight move 2 by " + Id(bob) + " strength 1.00 at " + us), 1u);
+  game->PlayRemoteShot(2, {-1495, 300, 3}, aim);
+  Ticks(1, kTick);
+  EXPECT_EQ(CallsStarting("FireWeapon " + Id(bob)), 1u);
+}
+
 TEST_F(RemoteActionsTest, AfterAReplayedShotOrMoveFaultedTheDetoursTellOursAgain) {
   Ready();
   uint8_t* bob = Spawn(2, At(-1495, 300, 2));
@@ -242,21 +281,33 @@ TEST_F(RemoteActionsTest, AfterAReplayedShotOrMoveFaultedTheDetoursTellOursAgain
   Ticks(2, kTick);
   auto* player = static_cast<uint8_t*>(standin->Player());
   const float from[3] = {-1500, 300, 3}, to[3] = {-1490, 305, 2};
+  const auto field = [](uint8_t* object, int offset) -> uint8_t*& {
+    return *reinterpret_cast<uint8_t**>(object + offset);
+  };
+  auto* const broken = reinterpret_cast<uint8_t*>(0x10);
 
-  // The game faults on a point that is no number, inside the hooked weapon-fire function.
-  game->PlayRemoteShot(2, {-1495, 300, 3}, {NAN, 0, 0});
+  // The game faults inside the hooked weapon-fire function: Bob's weapon record is gone.
+  uint8_t*& weaponRecord = field(field(bob, 0x108), 0x2B0);
+  uint8_t* const keptWeapon = weaponRecord;
+  weaponRecord = broken;
+  game->PlayRemoteShot(2, {-1495, 300, 3}, {-1490, 305, 2});
   Ticks(1, kTick);
-  EXPECT_TRUE(standin->LogHas("fault: weapon fire at no point"));
+  weaponRecord = keptWeapon;
+  EXPECT_EQ(CallsStarting("FireWeapon"), 0u);
   standin->HoldWeapon(player, 2);
   standin->Fire(player, from, to);
   const std::vector<ShotData> shots = game->TakeShots();
   ASSERT_EQ(shots.size(), 1u) << "our own shot is ours again";
   EXPECT_EQ(shots[0].to.y, 305);
 
-  // The same for a move whose strength is no number, inside the hooked fist-fight-move function.
-  game->PlayRemoteMeleeAction(2, 1, NAN, 0xFFFE);
+  // The same for a move that faults on its way into the game: Bob's move record is gone.
+  uint8_t*& moveRecord = field(field(bob, 0xF8), 0x158);
+  uint8_t* const keptMove = moveRecord;
+  moveRecord = broken;
+  game->PlayRemoteMeleeAction(2, 1, 0.5f, 0xFFFE);
   Ticks(1, kTick);
-  EXPECT_TRUE(standin->LogHas("fault: fist-fight move of no strength"));
+  moveRecord = keptMove;
+  EXPECT_EQ(CallsStarting("fist-fight move 1"), 0u);
   standin->Strike(player, 2, 0.75f);
   const std::vector<MeleeActionData> moves = game->TakeMeleeActions();
   ASSERT_EQ(moves.size(), 1u);
@@ -268,7 +319,6 @@ TEST_F(RemoteActionsTest, AfterAReplayedShotOrMoveFaultedTheDetoursTellOursAgain
   game->PlayRemoteMeleeAction(2, 7, 1.0f, 0xFFFE);
   Ticks(1, kTick);
   EXPECT_EQ(CallsStarting("fist-fight move 7 by " + Id(bob)), 1u);
-  expectedFaults = 2;
 }
 
 TEST_F(RemoteActionsTest, TheServersShotAndAnimationPlayOnTheRemoteCharacter) {

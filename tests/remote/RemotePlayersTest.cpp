@@ -592,5 +592,46 @@ TEST(RemotePlayers, ARemadeCharacterTakesUpItsLoopAgain) {
   EXPECT_EQ(f.players.records().at(5).animationName, "dance");
 }
 
+// The server's stop ends a running animation also while the character is kept from its steering (a fist fight).
+TEST(RemotePlayers, AStopEndsTheRunningAnimationOfAFightingCharacter) {
+  Fixture f;
+  f.players.OnSpawn(5, "Bob", "");
+  f.players.PushState(5, f.At(0, 0), f.now);
+  for (int i = 0; i < 60; ++i) f.Tick();
+  f.players.actions().PlayAnimation(5, "dance", true, f.now);
+  ASSERT_EQ(f.players.records().at(5).animationName, "dance");
+  f.CharacterOf(5)->busy = true;
+  f.Tick();
+  f.players.actions().PlayAnimation(5, "", false, f.now);
+  EXPECT_TRUE(f.players.records().at(5).animationName.empty());
+
+  // Once the fight is over the character is steered again (a loop still running would hold it).
+  f.CharacterOf(5)->busy = false;
+  f.world.calls.clear();
+  f.Tick();
+  EXPECT_NE(std::find(f.world.calls.begin(), f.world.calls.end(), "give stand"), f.world.calls.end());
+}
+
+// An animation sent while a fight keeps the character from its steering waits; it then takes the place of the
+// running loop, also when the character is made afresh meanwhile.
+TEST(RemotePlayers, AnAnimationSentDuringAFightReplacesTheRunningLoopAfterIt) {
+  for (const bool remade : {false, true}) {
+    Fixture f;
+    f.players.OnSpawn(5, "Bob", "");
+    f.players.PushState(5, f.At(0, 0), f.now);
+    for (int i = 0; i < 60; ++i) f.Tick();
+    f.players.actions().PlayAnimation(5, "dance", true, f.now);
+    f.CharacterOf(5)->busy = true;
+    f.Tick();
+    f.players.actions().PlayAnimation(5, "smoke", true, f.now);
+    EXPECT_EQ(f.players.records().at(5).animationName, "dance") << "the fight goes on";
+    if (remade) f.players.SetWantedModel(5, "TOMMY");
+    f.CharacterOf(5)->busy = false;
+    for (int i = 0; i < 60; ++i) f.Tick();
+    EXPECT_EQ(f.world.played, (std::vector<std::string>{"dance", "smoke"})) << (remade ? "remade" : "same character");
+    EXPECT_EQ(f.players.records().at(5).animationName, "smoke");
+  }
+}
+
 }  // namespace
 }  // namespace qor::client

@@ -225,6 +225,7 @@ int StandinLuaLog(lua_State* L) {
 
 void SetUpGameObjects(lua_State* L, uintptr_t base);  // StandinLua.cpp
 void SetUpActionObjects(lua_State* L);                // StandinActions.cpp
+void SetUpCarObjects(lua_State* L);                   // StandinCars.cpp
 
 StandinGame::StandinGame(uint8_t* imageMemory, StandinOptions opts) : options(opts), image(imageMemory) {
   g_current = this;
@@ -508,6 +509,7 @@ void StandinGame::BuildData() {
   BuildCamera();
   BuildLocalPlayerWorld();
   BuildActionWorld();
+  BuildCarWorld();
 }
 
 void StandinGame::Boot() {
@@ -524,6 +526,7 @@ void StandinGame::StartNewGame() {
 void StandinGame::LogicTick() {
   AdvanceCharacterWorld();
   AdvanceActions();
+  AdvanceCars();
   if (freeRide) {
     ++freeRideTicks;
     if (freeRideTicks == options.loadingTicks && player != nullptr) SetEntityPosition(player, -1500.f, 300.f, 2.f);
@@ -546,6 +549,7 @@ void* StandinGame::CreateEntityImpl(int type) {
     return nullptr;
   }
   uint8_t* entity = NewEntity(static_cast<uint32_t>(type), type == 16 ? "player" : "");
+  if (entity != nullptr && type == 18) MakeCar(entity);
   if (entity != nullptr && type == 16) {
     At<uintptr_t>(entity, 0) = Base() + kPlayerVtable;
     player = entity;
@@ -725,6 +729,7 @@ void* StandinGame::MakeLuaState() {
   *static_cast<uint8_t**>(lua_getextraspace(L)) = scriptGlobal;
   SetUpGameObjects(L, Base());
   SetUpActionObjects(L);
+  SetUpCarObjects(L);
   scriptState = L;
   Log("script machine made a Lua state");
   return L;

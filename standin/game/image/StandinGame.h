@@ -90,6 +90,21 @@ struct StandinOptions {
   // The image is a test's own memory: write the PE headers too. Off inside the stand-in program, whose own
   // headers are real; only their time stamp is set to the supported build's.
   bool writeHeaders = true;
+  // Cars: the models whose package "/sds/Cars/{name}.sds" loads (any other fails), ticks until one loads, and
+  // whether the entity registry refuses to set cars up.
+  std::vector<std::string> carModels = {"shubert_e_six", "smith_v8"};
+  int carModelLoadTicks = 1;
+  bool refuseCarSetup = false;
+};
+
+// A car of the stand-in world as a test sees it.
+struct StandinCarView {
+  float position[3] = {};
+  float heading = 0;
+  float velocity[3] = {};
+  float engine[4] = {};
+  uint8_t flags = 0;
+  bool active = false;
 };
 
 class StandinGame {
@@ -132,6 +147,21 @@ class StandinGame {
   void PutFaultAt(uintptr_t offset);
   // The game's damage to a character: DoDamage with a message of the amount, type and attacker's game id.
   uintptr_t Damage(uint8_t* character, float amount, int32_t type, uint32_t attackerGameId);
+
+  // Cars and traffic (StandinCars.cpp). The game's own traffic: a car of the model, and a character whose model
+  // came through the game's traffic-model loading (the path "/sds/{name}.sds"), both active at the place.
+  uint8_t* TrafficCar(const std::string& model, float x, float y, float z, uint8_t colour1 = 3, uint8_t colour2 = 7);
+  uint8_t* TrafficPed(const std::string& name, float x, float y, float z);
+  // The game's own bookkeeping of who sits where; seat -1 takes the character out.
+  void SeatInCar(uint8_t* character, uint8_t* car, int seat);
+  // The car whose game name is `name`, or null; every car made.
+  uint8_t* FindCar(const std::string& name);
+  std::vector<uint8_t*> Cars();
+  StandinCarView ViewCar(uint8_t* car);
+  uint8_t* Occupant(uint8_t* car, int seat);
+  bool IsCarModel(const void* model);
+  // What a character's animation component plays, through the game's (hooked) animation function.
+  void PlayAnimationOf(uint8_t* character, const char* name);
 
   // The camera manager's main camera (StandinCamera.cpp).
   void SetCamera(const StandinCameraView& view);
@@ -215,6 +245,9 @@ class StandinGame {
   void DressPlayer(uint8_t* entity);
   void BuildActionWorld();
   void AdvanceActions();
+  void BuildCarWorld();
+  void MakeCar(uint8_t* car);
+  void AdvanceCars();
   void AdvanceCharacterWorld();
   void PutFunction(uintptr_t offset, const void* destination, bool conditionalFirst);
   int SlotCapacity(int slotType);

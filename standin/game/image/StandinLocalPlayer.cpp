@@ -26,7 +26,6 @@ constexpr uintptr_t kReviveBegin = 0xD84BD0;
 constexpr uintptr_t kSetCharacterState = 0xC9C70;
 constexpr uintptr_t kGameStateGetter = 0x297EE0;
 constexpr uintptr_t kGameStateSet = 0x297D00;
-constexpr uintptr_t kCarCommand = 0xDC64D0;
 constexpr uintptr_t kSetWalkStyle = 0xD80470;
 constexpr uintptr_t kApplyWalkStyle = 0xD80550;
 constexpr int32_t kDeathStep = 122;
@@ -87,16 +86,6 @@ uint8_t* g_stateList[1];
 void* SGameStateGetter() { return World().gameState; }
 void SGameStateSet(void* state, int a) {
   Game().Expect(state != nullptr && state == World().gameState && a == 1, "game state arguments");
-}
-
-uintptr_t SCarCommand(void* behaviour, uint8_t* car, int mode, int seat, bool atOnce) {
-  uint8_t* character = Game().EntityOfBehaviour(behaviour);
-  Game().Expect(character != nullptr && Game().IsEntity(car) && (mode == 1 || mode == 2), "car command arguments");
-  Game().Expect(mode == 1 || seat == 0, "car command: a seat to leave");
-  At<uint8_t*>(character, 0x80) = mode == 1 ? car : nullptr;
-  Game().Log(std::string("CarCommand ") + (mode == 1 ? "enter seat " + std::to_string(seat) : "leave") +
-             (atOnce ? " at once" : ""));
-  return 0;
 }
 
 bool SSetWalkStyle(void* behaviour, const char* category, const char* style) {
@@ -310,7 +299,6 @@ void StandinGame::BuildLocalPlayerWorld() {
   PutStub(kSetCharacterState, reinterpret_cast<const void*>(&SSetCharacterState));
   PutStub(kGameStateGetter, reinterpret_cast<const void*>(&SGameStateGetter));
   PutStub(kGameStateSet, reinterpret_cast<const void*>(&SGameStateSet));
-  PutStub(kCarCommand, reinterpret_cast<const void*>(&SCarCommand));
   PutStub(kSetWalkStyle, reinterpret_cast<const void*>(&SSetWalkStyle));
   PutStub(kApplyWalkStyle, reinterpret_cast<const void*>(&SApplyWalkStyle));
 }

@@ -21,6 +21,7 @@
 #include "tests/peers/game_server/GameServerFront.h"
 #include "tests/peers/game_server/GameServerLocalPlayer.h"
 #include "tests/peers/game_server/GameServerPeer.h"
+#include "tests/peers/game_server/GameServerVehicles.h"
 
 namespace {
 
@@ -30,10 +31,11 @@ void Usage() {
                "       [--around X Y Z] [--chat TEXT] [--resource NAME FOLDER] [--seconds S]\n"
                "       [--query NAME TAGS] [--pack NAME FOLDER]...\n"
                "       [--crowd N] [--churn K] [--churn-every S] [--churn-away S] [--actions S]\n"
-               "       [--local-player]\n"
+               "       [--vehicle MODEL] [--local-player]\n"
                "A resource folder's client.lua runs as its client script; its other files go to its pages.\n"
                "--query answers the launcher's server query; --pack serves a folder as a content pack.\n"
                "--actions: the player holds a pistol and fires or waves, in turn, every S seconds.\n"
+               "--vehicle: another player, Vito, drives a circle in a synced vehicle of that model.\n"
                "--local-player sets the client's health, weapon and skin, kills it at 8 s and respawns it at 11 s.\n");
 }
 
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
   namespace w = qor::test::wire;
   uint16_t port = 0;
   w::Welcome welcome;
-  std::string reject, player, chat, resource;
+  std::string reject, player, chat, resource, vehicleModel;
   std::vector<w::ResourceFile> files;  // client.lua first
   float around[3] = {0, 0, 0};
   double seconds = 60;
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
       player = argv[++i];
     } else if (arg == "--around" && i + 3 < argc) {
       for (float& c : around) c = static_cast<float>(std::atof(argv[++i]));
+    } else if (arg == "--vehicle" && more) {
+      vehicleModel = argv[++i];
     } else if (arg == "--chat" && more) {
       chat = argv[++i];
     } else if (arg == "--resource" && i + 2 < argc) {
@@ -129,6 +133,15 @@ int main(int argc, char** argv) {
   afterWelcome.push_back(w::BuildResourceCount(resource.empty() ? 0 : 1, totalBytes));
   const uint16_t playerId = static_cast<uint16_t>(welcome.id + 1);
   if (!player.empty()) afterWelcome.push_back(w::BuildPlayerJoined(playerId, player));
+  // The driver's circle lies 15 m north of the player's.
+  constexpr uint16_t kVehicleId = 1;
+  const uint16_t driverId = static_cast<uint16_t>(welcome.id + 2);
+  const float driveAround[3] = {around[0], around[1] + 15, around[2]};
+  if (!vehicleModel.empty()) {
+    afterWelcome.push_back(
+        w::BuildVehicleStreamIn(kVehicleId, vehicleModel, w::VehicleOnCircle(driveAround, 5, 20, 0)));
+    afterWelcome.push_back(w::BuildPlayerJoined(driverId, "Vito"));
+  }
   if (!chat.empty()) afterWelcome.push_back(w::BuildChat(chat, 0xFFFFFF));
   if (localPlayer) {
     for (auto& message : {w::BuildSetHealth(60), w::BuildGiveWeapon(12, 48), w::BuildSelectWeapon(12),
@@ -218,6 +231,15 @@ int main(int argc, char** argv) {
       server.Send(w::BuildPlayerStates({{playerId, state}}), 1);
       const float at[3] = {state.x / 10.0f, state.y / 10.0f, state.z / 10.0f};
       for (const auto& message : actions.Step(t, at, static_cast<float>(angle))) server.Send(message);
+    }
+    if (!vehicleModel.empty()) {
+      const w::VehicleWireState car = w::VehicleOnCircle(driveAround, 5, 20, t);
+      w::QuantisedState driver = w::Quantised(static_cast<int16_t>(std::lround(car.position[0] * 10)),
+                                              static_cast<int16_t>(std::lround(car.position[1] * 10)),
+                                              static_cast<int16_t>(std::lround(car.position[2] * 10)));
+      driver.vehicle = kVehicleId;
+      server.Send(w::BuildVehicleState(kVehicleId, car), 1);
+      server.Send(w::BuildPlayerStates({{driverId, driver}}), 1);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

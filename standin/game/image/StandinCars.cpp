@@ -1,0 +1,491 @@
+// The stand-in's cars and street traffic: car models requested by package path, cars set up through the entity
+// registry with seats, velocity, engine values, colours and switch bits where the game keeps them, the entity
+// table's delete call, and the traffic the game makes by itself (cars, and characters whose models came through
+// the traffic-model loading, each model in a character group of its own).
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "lauxlib.h"
+#include "lua.h"
+#include "standin/game/image/StandinGame.h"
+
+namespace qor::standin {
+namespace {
+
+constexpr uintptr_t kEntityTable = 0x3134818;
+constexpr uintptr_t kEntityRegistry = 0x1CAF760;
+constexpr uintptr_t kModelManager = 0x3137000;
+constexpr uintptr_t kRegistrySetup = 0x3E9350;
+constexpr uintptr_t kRequestModelByPath = 0xC7D600;
+constexpr uintptr_t kCarPhysicsReset = 0x310150;
+constexpr uintptr_t kCarSetEngine2 = 0x4BE760;
+constexpr uintptr_t kCarSetVelocity = 0x4C0C70;
+constexpr uintptr_t kCarSetFlag[3] = {0x4BC160, 0x4BF2A0, 0x4B9660};
+constexpr uintptr_t kCarCommand = 0xDC64D0;
+constexpr uintptr_t kModelOfWrapper = 0xC824B0;
+constexpr uintptr_t kPlayAnimation = 0xDCC680;
+constexpr uintptr_t kHumanTableHolder = 0x2FF0000;
+// The car's own fields: seats, model descriptor (its name text at +0x10).
+constexpr uintptr_t kSeatCount = 0x6A0;
+constexpr uintptr_t kSeatOccupants = 0x6A8;
+constexpr uintptr_t kDescriptor = 0xA8;
+constexpr int kSeats = 4;
+constexpr int kColourSlot = 57;
+constexpr int kTableDeleteSlot = 5;
+constexpr size_t kGroupEntries = 1024;
+// Game time of one logic tick for the cars' motion.
+constexpr float kTickSeconds = 0.05f;
+
+StandinGame& Game() { return *StandinGame::Current(); }
+uintptr_t Base() { return Game().Base(); }
+
+struct CarRequest {
+  uint8_t* request = nullptr;
+  int ticksLeft = 0;
+  bool exists = false;
+};
+
+struct CarWorld {
+  std::vector<uint8_t*> cars;            // creation order
+  std::map<uint8_t*, uint8_t*> physics;  // physics record -> car
+  std::vector<CarRequest> requests;
+  std::set<const void*> carModels;
+  std::map<std::string, uint8_t*> trafficGroups;  // model path -> its character group
+  uint8_t* carTable = nullptr;
+  uint8_t* setupRecord = nullptr;  // the registry's record at +0xA0
+  uint8_t* setup = nullptr;        // what the set-up call hands out
+  uintptr_t tableTable[16] = {};
+  int32_t nextModelId = 500;
+};
+CarWorld g_world;
+
+uint64_t Fnv1a64(const std::string& text) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+bool IsCar(const void* p) {
+  for (uint8_t* car : g_world.cars)
+    if (car == p) return true;
+  return false;
+}
+
+uint8_t* CarOfPhysics(const void* record) {
+  auto found = g_world.physics.find(static_cast<uint8_t*>(const_cast<void*>(record)));
+  return found != g_world.physics.end() ? found->second : nullptr;
+}
+
+float* MatrixOf(uint8_t* car) { return reinterpret_cast<float*>(At<uint8_t*>(car, 0x78) + 0x40); }
+
+// The matrix of a rotation in the game's own form (x, y and z negated against the bridge's).
+void PutRotation(uint8_t* car, const float* game) {
+  const float x = -game[0], y = -game[1], z = -game[2], w = game[3];
+  float* m = MatrixOf(car);
+  const float rows[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                            {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                            {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) m[r * 4 + c] = rows[r][c];
+  std::memcpy(car + 0x210, game, 16);
+}
+
+void SCarSetPosition(uint8_t* car, const float* v) {
+  Game().Expect(IsCar(car) && v != nullptr && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]),
+                "car SetPosition arguments");
+  float* m = MatrixOf(car);
+  m[3] = v[0];
+  m[7] = v[1];
+  m[11] = v[2];
+}
+void SCarSetDirection(uint8_t* car, const float* d) {
+  Game().Expect(IsCar(car) && d != nullptr, "car SetDirection arguments");
+  const float h = std::atan2(-d[0], d[1]);
+  const float game[4] = {0, 0, -std::sin(h / 2), std::cos(h / 2)};
+  PutRotation(car, game);
+}
+void SCarSetRotation(uint8_t* car, const float* q) {
+  Game().Expect(IsCar(car) && q != nullptr, "car SetRotation arguments");
+  const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+  Game().Expect(std::fabs(length - 1) < 1e-3f, "car SetRotation of no rotation");
+  PutRotation(car, q);
+}
+uintptr_t SCarReadRotation(uint8_t* car, float* q) {
+  Game().Expect(IsCar(car) && q != nullptr, "car rotation read arguments");
+  std::memcpy(q, car + 0x210, 16);
+  return 1;
+}
+void* SCarSetModel(uint8_t* car, void* modelObject) {
+  Game().Expect(IsCar(car) && Game().IsModelObject(modelObject), "car SetModel arguments");
+  At<void*>(car, 0x98) = modelObject;
+  return modelObject;
+}
+bool SCarRegistrySetup(uint8_t* car, uint8_t* setup) {
+  Game().Expect(IsCar(car) && setup == g_world.setup, "car set-up without the registry's record");
+  return !Game().options.refuseCarSetup;
+}
+void SCarSetup(uint8_t* car) {
+  Game().Expect(IsCar(car) && At<int32_t>(car, 0xA0) >= 0, "car Setup without a model id");
+  At<uint32_t>(car, 0x28) |= 0x20;
+}
+int32_t SCarColour(uint8_t* car, int index) {
+  Game().Expect(IsCar(car) && (index == 0 || index == 1), "car colour query arguments");
+  return At<uint8_t>(car, 0x230 + index);
+}
+
+void* SRegistrySetup(uint8_t* record, int type, const char* name) {
+  Game().Expect(record == g_world.setupRecord && type > 0 && name != nullptr, "registry set-up arguments");
+  Game().Log("registry set-up " + std::to_string(type) + " " + name);
+  return g_world.setup;
+}
+
+void SPhysicsReset(uint8_t* record, int a) {
+  Game().Expect(CarOfPhysics(record) != nullptr && a == -1, "car physics reset arguments");
+}
+void SSetEngine2(uint8_t* record, float value) {
+  uint8_t* car = CarOfPhysics(record);
+  Game().Expect(car != nullptr && std::isfinite(value), "car engine value 2 arguments");
+  At<float>(car, 0x5D0) = value;
+}
+void SSetVelocity(uint8_t* record, const float* v, int one) {
+  uint8_t* car = CarOfPhysics(record);
+  Game().Expect(car != nullptr && v != nullptr && one == 1, "car velocity arguments");
+  Game().Expect(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]), "car velocity not finite");
+  std::memcpy(car + 0x360, v, 12);
+}
+template <int Bit>
+void SSetFlag(uint8_t* car, bool on) {
+  Game().Expect(IsCar(car), "car switch of no car");
+  if (Bit < 2) {
+    At<uint8_t>(car, 0xB7C) = static_cast<uint8_t>((At<uint8_t>(car, 0xB7C) & ~(1u << Bit)) | (on ? 1u << Bit : 0));
+  } else {
+    At<uint32_t>(car, 0xA00) = (At<uint32_t>(car, 0xA00) & ~0x40u) | (on ? 0x40u : 0);
+  }
+  Game().Log("car switch " + std::to_string(Bit) + (on ? " on" : " off"));
+}
+
+uint8_t* SRequestModelByPath(void* manager, const char* path) {
+  Game().Expect(manager == reinterpret_cast<void*>(Base() + kModelManager) && path != nullptr,
+                "car model request arguments");
+  const std::string text = path;
+  bool exists = false;
+  for (const std::string& name : Game().options.carModels) exists = exists || text == "/sds/Cars/" + name + ".sds";
+  CarRequest request;
+  request.request = StandinGame::Current()->Allocate(0x40);
+  request.exists = exists;
+  request.ticksLeft = Game().options.carModelLoadTicks;
+  At<int32_t>(request.request, 8) = 1;
+  g_world.requests.push_back(request);
+  Game().Log("RequestModelByPath " + text);
+  return request.request;
+}
+
+// The character's car command: in (at the seat) or out, walking or at once. The stand-in seats it at once either
+// way; it hands out no handle.
+uintptr_t SCarCommand(void* behaviour, uint8_t* car, int mode, int seat, bool atOnce) {
+  uint8_t* character = Game().EntityOfBehaviour(behaviour);
+  Game().Expect(character != nullptr && IsCar(car), "car command off a character or a car");
+  Game().Expect((mode == 1 && seat >= 0 && seat < kSeats) || (mode == 2 && seat == 0), "car command mode or seat");
+  Game().Log(std::string("CarCommand ") + (mode == 1 ? "in" : "out") + " seat " + std::to_string(seat) +
+             (atOnce ? " at once" : " walking"));
+  Game().SeatInCar(character, car, mode == 1 ? seat : -1);
+  return 0;
+}
+
+// The entity table's delete: the entity leaves its group and the world.
+void STableDelete(uint8_t* table, uint8_t* entity) {
+  Game().Expect(table == At<uint8_t*>(reinterpret_cast<void*>(Base()), kEntityTable) && Game().IsEntity(entity),
+                "entity table delete arguments");
+  uint8_t** groups = At<uint8_t**>(table, 8);
+  uint8_t** groupsEnd = At<uint8_t**>(table, 0x10);
+  for (uint8_t** g = groups; g < groupsEnd; ++g) {
+    uint8_t*& end = At<uint8_t*>(*g, 0x40);
+    for (uint8_t* e = At<uint8_t*>(*g, 0x38); e < end; e += 16) {
+      if (At<uint8_t*>(e, 0) != entity) continue;
+      end -= 16;
+      std::memcpy(e, end, 16);
+      break;
+    }
+  }
+  if (IsCar(entity)) {
+    for (int seat = 0; seat < kSeats; ++seat)
+      if (uint8_t* occupant = Game().Occupant(entity, seat)) Game().SeatInCar(occupant, entity, -1);
+  } else if (uint8_t* car = At<uint8_t*>(entity, 0x80); car != nullptr) {
+    Game().SeatInCar(entity, car, -1);
+  }
+  At<uint32_t>(entity, 0x28) &= ~1u;
+  Game().Log(std::string(IsCar(entity) ? "DeleteEntity car" : "DeleteEntity character"));
+}
+
+// The game's Lua: the entity wrapper knows the cars by name (anything else it asks the wrapper before it), and a
+// car tells the local player's seat (1-based, 0 when the player is not in it).
+constexpr const char* kCarObjects = R"lua(
+local log, seatOf = ...
+local function recorder(name, results)
+  return setmetatable({}, {__index = function(_, method)
+    return function(self, ...)
+      local parts = {}
+      for i = 1, select('#', ...) do
+        local v = select(i, ...)
+        parts[#parts + 1] = type(v) == "string" and string.format("%q", v) or tostring(v)
+      end
+      log(name .. ":" .. method .. "(" .. table.concat(parts, ", ") .. ")")
+      local r = results[method]
+      if type(r) == "function" then return r(...) end
+      return r
+    end
+  end})
+end
+local previous = game.entitywrapper
+game.entitywrapper = setmetatable({}, {__index = function(_, method)
+  if method ~= "GetEntityByName" then return previous[method] end
+  return function(self, name)
+    if seatOf(name) == nil then return previous:GetEntityByName(name) end
+    log("game.entitywrapper:GetEntityByName(" .. string.format("%q", name) .. ")")
+    return recorder(name, {GetActualPlayerSeatIndex = function() return seatOf(name) end})
+  end
+end})
+)lua";
+
+int LuaSeatOf(lua_State* L) {
+  const char* name = lua_tolstring(L, 1, nullptr);
+  uint8_t* car = name != nullptr ? Game().FindCar(name) : nullptr;
+  if (car == nullptr) return 0;
+  int seat = 0;
+  for (int s = 0; s < kSeats; ++s)
+    if (Game().Player() != nullptr && Game().Occupant(car, s) == Game().Player()) seat = s + 1;
+  lua_pushinteger(L, seat);
+  return 1;
+}
+
+}  // namespace
+
+int StandinLuaLog(lua_State* L);
+
+void SetUpCarObjects(lua_State* L);
+void SetUpCarObjects(lua_State* L) {
+  if (luaL_loadbufferx(L, kCarObjects, std::strlen(kCarObjects), "=standin-cars", "t") != 0) return;
+  lua_pushcfunction(L, &StandinLuaLog);
+  lua_pushcfunction(L, &LuaSeatOf);
+  lua_pcallk(L, 2, 0, 0, 0, nullptr);
+  lua_settop(L, 0);
+}
+
+void StandinGame::BuildCarWorld() {
+  g_world = CarWorld{};
+  g_world.carTable = Allocate(64 * 8);
+  auto* table = reinterpret_cast<uintptr_t*>(g_world.carTable);
+  const uintptr_t* humanTable = At<uintptr_t*>(image, kHumanTableHolder);
+  for (int i = 0; i < 64; ++i) table[i] = humanTable[i];
+  table[3] = reinterpret_cast<uintptr_t>(&SCarRegistrySetup);
+  table[4] = reinterpret_cast<uintptr_t>(&SCarSetup);
+  table[32] = reinterpret_cast<uintptr_t>(&SCarSetPosition);
+  table[33] = reinterpret_cast<uintptr_t>(&SCarSetDirection);
+  table[34] = reinterpret_cast<uintptr_t>(&SCarSetRotation);
+  table[38] = reinterpret_cast<uintptr_t>(&SCarReadRotation);
+  table[44] = reinterpret_cast<uintptr_t>(&SCarSetModel);
+  table[kColourSlot] = reinterpret_cast<uintptr_t>(&SCarColour);
+
+  // The entity registry: its record at +0xA0 is what the set-up call is asked with.
+  uint8_t* registry = Allocate(0x100);
+  g_world.setupRecord = Allocate(0x40);
+  g_world.setup = Allocate(0x40);
+  At<uint8_t*>(registry, 0xA0) = g_world.setupRecord;
+  At<uint8_t*>(image, kEntityRegistry) = registry;
+
+  // The entity table gets its delete call and room for the traffic's character groups.
+  uint8_t* record = At<uint8_t*>(image, kEntityTable);
+  for (auto& slot : g_world.tableTable) slot = humanTable[0];
+  g_world.tableTable[kTableDeleteSlot] = reinterpret_cast<uintptr_t>(&STableDelete);
+  At<uintptr_t*>(record, 0) = g_world.tableTable;
+  uint8_t** groups = reinterpret_cast<uint8_t**>(Allocate(32 * 8));
+  uint8_t** old = At<uint8_t**>(record, 8);
+  const ptrdiff_t count = At<uint8_t**>(record, 0x10) - old;
+  for (ptrdiff_t i = 0; i < count; ++i) groups[i] = old[i];
+  At<uint8_t**>(record, 8) = groups;
+  At<uint8_t**>(record, 0x10) = groups + count;
+
+  const std::pair<uintptr_t, const void*> functions[] = {
+      {kRegistrySetup, reinterpret_cast<const void*>(&SRegistrySetup)},
+      {kRequestModelByPath, reinterpret_cast<const void*>(&SRequestModelByPath)},
+      {kCarPhysicsReset, reinterpret_cast<const void*>(&SPhysicsReset)},
+      {kCarSetEngine2, reinterpret_cast<const void*>(&SSetEngine2)},
+      {kCarSetVelocity, reinterpret_cast<const void*>(&SSetVelocity)},
+      {kCarSetFlag[0], reinterpret_cast<const void*>(&SSetFlag<0>)},
+      {kCarSetFlag[1], reinterpret_cast<const void*>(&SSetFlag<1>)},
+      {kCarSetFlag[2], reinterpret_cast<const void*>(&SSetFlag<2>)},
+      {kCarCommand, reinterpret_cast<const void*>(&SCarCommand)},
+  };
+  for (const auto& [offset, function] : functions) PutStub(offset, function);
+}
+
+void StandinGame::MakeCar(uint8_t* car) {
+  At<uintptr_t>(car, 0) = reinterpret_cast<uintptr_t>(g_world.carTable);
+  uint8_t* physics = Allocate(0x40);
+  At<uint8_t*>(car, 0xE0) = physics;
+  g_world.physics[physics] = car;
+  At<int32_t>(car, 0xA0) = -1;
+  At<uint8_t*>(car, kDescriptor) = nullptr;
+  std::memset(car + 0x360, 0, 12);
+  for (uintptr_t f : {0x5C8, 0x5CC, 0x5D0, 0x620, 0x62C}) At<float>(car, f) = 0;
+  At<uint32_t>(car, 0xA00) = 0;
+  At<uint8_t>(car, 0xB7C) = 0;
+  At<uint8_t>(car, 0x230) = 0;
+  At<uint8_t>(car, 0x231) = 0;
+  At<int32_t>(car, kSeatCount) = kSeats;
+  for (int seat = 0; seat < kSeats; ++seat) At<uint8_t*>(car, kSeatOccupants + 8 * seat) = nullptr;
+  const float identity[4] = {0, 0, 0, 1};
+  PutRotation(car, identity);
+  g_world.cars.push_back(car);
+}
+
+void StandinGame::AdvanceCars() {
+  for (CarRequest& r : g_world.requests) {
+    if (At<int32_t>(r.request, 8) != 1 || --r.ticksLeft > 0) continue;
+    if (!r.exists) {
+      At<int32_t>(r.request, 8) = 3;
+      continue;
+    }
+    // A loaded model: the model id at +0x218 of the record at +8 of the record at +0x20.
+    uint8_t* model = Allocate(0x40);
+    uint8_t* inner = Allocate(0x20);
+    uint8_t* record = Allocate(0x220);
+    At<int32_t>(record, 0x218) = g_world.nextModelId++;
+    At<uint8_t*>(inner, 8) = record;
+    At<uint8_t*>(model, 0x20) = inner;
+    g_world.carModels.insert(model);
+    At<uint8_t*>(r.request, 0x10) = model;
+    At<int32_t>(r.request, 8) = 2;
+  }
+  for (uint8_t* car : g_world.cars) {
+    if ((At<uint32_t>(car, 0x28) & 1) == 0) continue;
+    float* m = MatrixOf(car);
+    const float* v = reinterpret_cast<const float*>(car + 0x360);
+    for (int axis = 0; axis < 3; ++axis) m[axis * 4 + 3] += v[axis] * kTickSeconds;
+    // Who sits in a car goes where it goes.
+    for (int seat = 0; seat < kSeats; ++seat) {
+      if (uint8_t* occupant = Occupant(car, seat)) SetEntityPosition(occupant, m[3], m[7], m[11]);
+    }
+  }
+}
+
+bool StandinGame::IsCarModel(const void* model) { return g_world.carModels.count(model) != 0; }
+
+uint8_t* StandinGame::Occupant(uint8_t* car, int seat) { return At<uint8_t*>(car, kSeatOccupants + 8 * seat); }
+
+void StandinGame::SeatInCar(uint8_t* character, uint8_t* car, int seat) {
+  for (int s = 0; s < kSeats; ++s) {
+    if (Occupant(car, s) == character) At<uint8_t*>(car, kSeatOccupants + 8 * s) = nullptr;
+  }
+  if (seat < 0) {
+    At<uint8_t*>(character, 0x80) = nullptr;
+    const float* m = MatrixOf(car);
+    SetEntityPosition(character, m[3] + 2, m[7], m[11]);
+    return;
+  }
+  At<uint8_t*>(car, kSeatOccupants + 8 * seat) = character;
+  At<uint8_t*>(character, 0x80) = car;
+}
+
+uint8_t* StandinGame::FindCar(const std::string& name) {
+  const uint64_t hash = Fnv1a64(name);
+  // The newest first: a destroyed car keeps its name.
+  for (auto car = g_world.cars.rbegin(); car != g_world.cars.rend(); ++car)
+    if (At<uint64_t>(*car, 0x30) == hash) return *car;
+  return nullptr;
+}
+
+std::vector<uint8_t*> StandinGame::Cars() { return g_world.cars; }
+
+StandinCarView StandinGame::ViewCar(uint8_t* car) {
+  StandinCarView view;
+  const float* m = MatrixOf(car);
+  view.position[0] = m[3];
+  view.position[1] = m[7];
+  view.position[2] = m[11];
+  view.heading = std::atan2(-m[1], m[5]);
+  std::memcpy(view.velocity, car + 0x360, 12);
+  view.engine[0] = At<float>(car, 0x620);
+  view.engine[1] = At<float>(car, 0x5D0);
+  view.engine[2] = At<float>(car, 0x5C8);
+  view.engine[3] = At<float>(car, 0x5CC);
+  view.flags = static_cast<uint8_t>((At<uint8_t>(car, 0xB7C) & 3) | ((At<uint32_t>(car, 0xA00) & 0x40) ? 4 : 0));
+  view.active = IsActive(car);
+  return view;
+}
+
+uint8_t* StandinGame::TrafficCar(const std::string& model, float x, float y, float z, uint8_t colour1,
+                                 uint8_t colour2) {
+  auto* car = static_cast<uint8_t*>(CreateEntityImpl(18));
+  if (car == nullptr) return nullptr;
+  uint8_t* descriptor = Allocate(0x40);
+  char* name = reinterpret_cast<char*>(Allocate(64));
+  std::memset(name, 0, 64);
+  std::strncpy(name, model.c_str(), 63);
+  At<char*>(descriptor, 0x10) = name;
+  At<uint8_t*>(car, kDescriptor) = descriptor;
+  At<uint8_t>(car, 0x230) = colour1;
+  At<uint8_t>(car, 0x231) = colour2;
+  At<int32_t>(car, 0xA0) = g_world.nextModelId++;
+  SetEntityPosition(car, x, y, z);
+  At<uint32_t>(car, 0x28) |= 0x21;
+  return car;
+}
+
+uint8_t* StandinGame::TrafficPed(const std::string& modelName, float x, float y, float z) {
+  const std::string path = "/sds/" + modelName + ".sds";
+  uint8_t*& group = g_world.trafficGroups[path];
+  if (group == nullptr) {
+    // The traffic loads the model: the model's text is its path, which the traffic-model function is asked for.
+    auto* wrapper = static_cast<uint8_t*>(RequestModelImpl(path.c_str(), 9));
+    if (wrapper == nullptr) return nullptr;
+    char* text = At<char*>(wrapper, 0x20);
+    std::memset(text, 0, 0x40);
+    std::strncpy(text, path.c_str(), 0x3F);
+    At<uint8_t>(wrapper, 0x19) = 1;
+    void* model =
+        reinterpret_cast<void* (*)(void*, uintptr_t, uintptr_t, uintptr_t)>(image + kModelOfWrapper)(wrapper, 0, 0, 0);
+    group = Allocate(0x80);
+    At<uint32_t>(group, 0x14) = 14;
+    uint8_t* valueRecord = Allocate(0x20);
+    At<void*>(valueRecord, 0x10) = model;
+    At<uint8_t*>(group, 0x30) = valueRecord;
+    uint8_t* entries = Allocate(kGroupEntries * 16);
+    At<uint8_t*>(group, 0x38) = entries;
+    At<uint8_t*>(group, 0x40) = entries;
+    uint8_t* record = At<uint8_t*>(image, kEntityTable);
+    uint8_t**& end = At<uint8_t**>(record, 0x10);
+    *end++ = group;
+  }
+  uint8_t* ped = NewEntity(14, "traffic " + modelName);
+  if (ped == nullptr) return nullptr;
+  // From the common character group into the model's own.
+  uint8_t*& commonEnd = At<uint8_t*>(humanGroup, 0x40);
+  for (uint8_t* e = At<uint8_t*>(humanGroup, 0x38); e < commonEnd; e += 16) {
+    if (At<uint8_t*>(e, 0) != ped) continue;
+    commonEnd -= 16;
+    std::memcpy(e, commonEnd, 16);
+    break;
+  }
+  uint8_t*& end = At<uint8_t*>(group, 0x40);
+  At<uint8_t*>(end, 0) = ped;
+  At<uint8_t>(end, 8) = 1;
+  end += 16;
+  SetEntityPosition(ped, x, y, z);
+  At<uint32_t>(ped, 0x28) |= 0x21;
+  return ped;
+}
+
+void StandinGame::PlayAnimationOf(uint8_t* character, const char* name) {
+  uintptr_t handle[2] = {0, 0};
+  reinterpret_cast<uintptr_t (*)(void*, void*, const char*, uint32_t, uintptr_t, uintptr_t, uintptr_t, float, float)>(
+      image + kPlayAnimation)(At<void*>(character, 0xF0), handle, name, 1, 0, 0, 0, 0.3f, 0.3f);
+}
+
+}  // namespace qor::standin

@@ -1,0 +1,227 @@
+// Synced vehicles through GameDE on the stand-in game: a streamed vehicle becomes the car "qor_vehicle_{id}"
+// that follows the server's states, carries remote players in its seats, reports the local player's seat and
+// state, and goes again; a vehicle whose model is missing or refused says so once.
+
+#include <cmath>
+
+#include "client/game/BridgeState.h"
+#include "client/game/CarAccess.h"
+#include "client/game/EngineAccess.h"
+#include "tests/bridge/StandinFixture.h"
+
+namespace qor::test {
+namespace {
+
+constexpr int64_t kMs = 1'000'000;
+
+VehicleStateData CarState(float x, float y, float heading = 0) {
+  VehicleStateData s;
+  s.position = {x, y, 2};
+  s.rotation = {0, 0, std::sin(heading / 2), std::cos(heading / 2)};
+  return s;
+}
+
+class SyncedVehiclesTest : public StandinTest {
+ protected:
+  void Ready(standin::StandinOptions options = {}) {
+    Start(options);
+    standin->StartNewGame();
+    ASSERT_TRUE(TickUntilReady());
+  }
+  // Spawns the vehicle and ticks until its car is in the world.
+  uint8_t* SpawnCar(uint16_t id, const VehicleStateData& state, const std::string& model = "Shubert_E_Six") {
+    game->SpawnVehicle(id, model, state);
+    for (int i = 0; i < 5; ++i) {
+      Ticks(1, 50 * kMs);
+      if (uint8_t* car = standin->FindCar("qor_vehicle_" + std::to_string(id))) return car;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(SyncedVehiclesTest, AStreamedVehicleIsACarThatFollowsTheServersStates) {
+  Ready();
+  uint8_t* car = SpawnCar(7, CarState(-1490, 300, 1.0f));
+  ASSERT_NE(car, nullptr);
+  EXPECT_TRUE(standin->LogHas("RequestModelByPath /sds/Cars/shubert_e_six.sds"));
+  EXPECT_TRUE(Logged("[client] vehicle 7 (Shubert_E_Six) loading"));
+  EXPECT_TRUE(Logged("[client] vehicle 7 (Shubert_E_Six) is in the world"));
+  standin::StandinCarView view = standin->ViewCar(car);
+  EXPECT_TRUE(view.active);
+  EXPECT_FLOAT_EQ(view.position[0], -1490);
+  EXPECT_NEAR(view.heading, 1.0f, 1e-4);
+  EXPECT_EQ(game->SyncedVehicleIdOf(car), std::optional<uint16_t>(7));
+  const std::vector<VehicleSeatsData> seats = game->TakeVehicleSeatCounts();
+  ASSERT_EQ(seats.size(), 1u);
+  EXPECT_EQ(seats[0].vehicle, 7);
+  EXPECT_EQ(seats[0].seats, 4);
+
+  // 5 m behind a state that drives east at 10 m/s: steered by velocity, with a 50 ms correction of a quarter of
+  // the error; the engine values and switches arrive, the first engine value smoothly.
+  VehicleStateData s = CarState(view.position[0] + 5, view.position[1], 1.0f);
+  s.velocity = {10, 0, 0};
+  s.engine[0] = 1.0f;
+  s.engine[1] = 0.5f;
+  s.engine[2] = 0.25f;
+  s.engine[3] = 0.75f;
+  s.flags = 5;
+  game->UpdateVehicle(7, s);
+  Ticks(1, 20 * kMs);
+  view = standin->ViewCar(car);
+  EXPECT_FLOAT_EQ(view.velocity[0], 10 + 1.5f * 5);
+  EXPECT_FLOAT_EQ(view.engine[1], 0.5f);
+  EXPECT_FLOAT_EQ(view.engine[2], 0.25f);
+  EXPECT_FLOAT_EQ(view.engine[3], 0.75f);
+  EXPECT_FLOAT_EQ(view.engine[0], 0.2f);
+  EXPECT_EQ(view.flags, 5);
+  // The correction of a quarter of the 5 m starts now and is spread over the next 50 ms of ticks while the car
+  // drives on (the stand-in moves it by its velocity for 50 ms a tick); the state is not applied again.
+  const float afterFirst = view.position[0];
+  EXPECT_FLOAT_EQ(afterFirst, s.position.x - 5);
+  Ticks(3, 20 * kMs);
+  view = standin->ViewCar(car);
+  EXPECT_NEAR(view.engine[0], 1.0f - std::pow(0.8f, 4.0f), 1e-4);
+  EXPECT_NEAR(view.position[0], afterFirst + 3 * 17.5f * 0.05f + 1.25f, 1e-3);
+  EXPECT_FLOAT_EQ(view.velocity[0], 10 + 1.5f * 5) << "a consumed state is not applied again";
+
+  // Far off (more than 15 m): put on the state, turned as it says.
+  game->UpdateVehicle(7, CarState(-1400, 320, -2.0f));
+  Ticks(1, 50 * kMs);
+  view = standin->ViewCar(car);
+  EXPECT_NEAR(view.position[0], -1400, 0.01);
+  EXPECT_NEAR(view.position[1], 320, 0.01);
+  EXPECT_NEAR(view.heading, -2.0f, 1e-3);
+
+  // Stream-out: the car goes, and nothing knows it as vehicle 7 any more.
+  game->DespawnVehicle(7);
+  Ticks(1, 50 * kMs);
+  EXPECT_FALSE(standin->IsActive(car));
+  EXPECT_FALSE(game->SyncedVehicleIdOf(car).has_value());
+  EXPECT_TRUE(Logged("[client] vehicle 7 removed"));
+}
+
+TEST_F(SyncedVehiclesTest, ASecondSpawnOfTheIdReplacesTheCar) {
+  Ready();
+  uint8_t* first = SpawnCar(3, CarState(-1490, 300));
+  ASSERT_NE(first, nullptr);
+  game->SpawnVehicle(3, "smith_v8", CarState(-1480, 300));
+  Ticks(1, 50 * kMs);
+  EXPECT_FALSE(standin->IsActive(first)) << "the old car goes before the new one is asked for";
+  EXPECT_FALSE(game->SyncedVehicleIdOf(first).has_value());
+  Ticks(2, 50 * kMs);
+  uint8_t* second = standin->FindCar("qor_vehicle_3");
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(standin->IsActive(second));
+  EXPECT_EQ(game->SyncedVehicleIdOf(second), std::optional<uint16_t>(3));
+}
+
+TEST_F(SyncedVehiclesTest, MissingModelsBadNamesAndRefusedCarsAreSaidOnce) {
+  standin::StandinOptions options;
+  Ready(options);
+  game->SpawnVehicle(8, "no_such_car", CarState(-1490, 300));
+  game->SpawnVehicle(9, "../../../Windows/win", CarState(-1490, 300));
+  Ticks(20, 50 * kMs);
+  EXPECT_EQ(CountLogged("[client] vehicle 8: model no_such_car doesn't exist"), 1u);
+  EXPECT_TRUE(Logged("[client] vehicle 9: '../../../Windows/win' is not a model name"));
+  EXPECT_FALSE(LoggedContaining("vehicle 9 ("));
+  for (const std::string& line : standin->CallLog()) EXPECT_EQ(line.find("Windows"), std::string::npos) << line;
+
+  // The registry refuses the car: the half-made car goes, once.
+  standin->options.refuseCarSetup = true;
+  game->SpawnVehicle(10, "smith_v8", CarState(-1490, 300));
+  Ticks(20, 50 * kMs);
+  EXPECT_EQ(CountLogged("[client] vehicle 10: creating it failed (step 3)"), 1u);
+  EXPECT_EQ(standin->FindCar("qor_vehicle_10"), nullptr);
+
+  // A new spawn tries again.
+  standin->options.refuseCarSetup = false;
+  EXPECT_NE(SpawnCar(10, CarState(-1490, 300), "smith_v8"), nullptr);
+}
+
+TEST_F(SyncedVehiclesTest, RemotePlayersGetInAndOutOfSyncedCars) {
+  Ready();
+  uint8_t* car = SpawnCar(7, CarState(-1480, 300));
+  ASSERT_NE(car, nullptr);
+  PlayerStateData bob;
+  bob.position = {-1490, 300, 2};
+  bob.vehicle = 7;
+  bob.seat = 1;
+  game->SpawnRemotePlayer(2, "Bob", bob);
+  Ticks(3, 50 * kMs);
+  uint8_t* ped = standin->FindNamed("qor_ped_1");
+  ASSERT_NE(ped, nullptr);
+  EXPECT_EQ(standin->Occupant(car, 1), ped);
+  EXPECT_TRUE(Logged("[client] Bob gets into vehicle 7 (seat 1) at once")) << "10 m from the car";
+  EXPECT_TRUE(standin->IsActive(ped));
+
+  // He rides along.
+  VehicleStateData s = CarState(-1470, 300);
+  s.velocity = {10, 0, 0};
+  game->UpdateVehicle(7, s);
+  Ticks(3, 50 * kMs);
+  float p[3];
+  standin::StandinGame::Position(ped, p);
+  EXPECT_GT(p[0], -1476) << "moved on from -1480 with the car";
+
+  // On foot again: he gets out.
+  bob.vehicle = 0xFFFF;
+  for (int i = 0; i < 6; ++i) {
+    game->UpdateRemotePlayer(2, bob);
+    Ticks(1, 50 * kMs);
+  }
+  EXPECT_EQ(standin->Occupant(car, 1), nullptr);
+  EXPECT_TRUE(Logged("[client] Bob gets out of vehicle 7 (seat 1)"));
+}
+
+TEST_F(SyncedVehiclesTest, TheLocalPlayersSyncedCarGoesOutAndIsNotDrivenFromStates) {
+  Ready();
+  uint8_t* car = SpawnCar(4, CarState(-1495, 300));
+  uint8_t* other = SpawnCar(5, CarState(-1460, 300));
+  ASSERT_NE(car, nullptr);
+  ASSERT_NE(other, nullptr);
+  auto* player = static_cast<uint8_t*>(standin->Player());
+  uint16_t vehicle = 0;
+  VehicleStateData state;
+  EXPECT_FALSE(game->GetLocalVehicleState(vehicle, state)) << "on foot";
+  EXPECT_TRUE(standin->LogHas("lua qor_vehicle_4:SetDespawnImmunity(true)")) << "owned once in the world";
+
+  standin->SeatInCar(player, car, 2);
+  Ticks(1, 50 * kMs);
+  EXPECT_TRUE(Logged("[client] seat 2 in vehicle 4 (game says 3)"));
+  const PlayerStateData local = game->GetLocalPlayerState();
+  EXPECT_EQ(local.vehicle, 4);
+  EXPECT_EQ(local.seat, 2);
+  ASSERT_TRUE(game->GetLocalVehicleState(vehicle, state));
+  EXPECT_EQ(vehicle, 4);
+  EXPECT_FLOAT_EQ(state.position.x, -1495);
+  EXPECT_EQ(state.rotation.w, 1);
+
+  // The game is asked for the seat once a second.
+  standin->SeatInCar(player, car, 0);
+  Ticks(10, 50 * kMs);
+  EXPECT_EQ(game->GetLocalPlayerState().seat, 2);
+  Ticks(10, 50 * kMs);
+  EXPECT_EQ(game->GetLocalPlayerState().seat, 0);
+  EXPECT_TRUE(Logged("[client] seat 0 in vehicle 4 (game says 1)"));
+
+  // Another client's view of our car changes nothing here.
+  game->UpdateVehicle(4, CarState(-1000, 0));
+  Ticks(2, 50 * kMs);
+  EXPECT_FLOAT_EQ(standin->ViewCar(car).position[0], -1495);
+
+  // A traffic car of our own is reported once per getting in, and never a synced one.
+  EXPECT_TRUE(game->TakeEnteredTrafficCars().empty());
+  uint8_t* traffic = standin->TrafficCar("smith_v8", -1490, 310, 2);
+  standin->SeatInCar(player, traffic, 0);
+  Ticks(3, 50 * kMs);
+  standin->SeatInCar(player, traffic, -1);
+  Ticks(1, 50 * kMs);
+  standin->SeatInCar(player, traffic, 0);
+  Ticks(1, 50 * kMs);
+  EXPECT_EQ(game->TakeEnteredTrafficCars(),
+            (std::vector<uint32_t>{client::TrafficIdOf(traffic), client::TrafficIdOf(traffic)}));
+}
+
+}  // namespace
+}  // namespace qor::test
