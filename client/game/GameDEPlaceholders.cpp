@@ -5,7 +5,6 @@
 
 namespace qor::client {
 
-void GameDE::OnRenderFrame() {}
 void GameDE::SyncBlips(std::map<uint32_t, BlipData>) {}
 void GameDE::SetEntityNative(const std::string&, const std::string&, const std::string&,
                              const std::vector<ScriptValue>&) {}
@@ -14,7 +13,6 @@ void GameDE::CallNative(const std::string&, const std::string&, const std::vecto
                         std::function<void(bool, std::string)>) {}
 void GameDE::SetCameraOnPlayer(const Vec3&, const Vec3&, float) {}
 void GameDE::ResetCamera() {}
-bool GameDE::DebugCommand(const std::string&, std::function<void(std::string)>) { return false; }
 void GameDE::SpawnObject(uint16_t, const std::string&, const Vec3&, const Quat&) {}
 void GameDE::MoveObject(uint16_t, const Vec3&, const Quat&) {}
 void GameDE::DespawnObject(uint16_t) {}
