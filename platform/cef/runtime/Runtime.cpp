@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "include/cef_app.h"
+#include "platform/cef/chromium/ChromiumRuntime.h"
 #include "platform/cef/runtime/Internal.h"
+#include "platform/cef/runtime/TaskThread.h"
 
 #ifdef _WIN32
 #include <shellapi.h>
@@ -13,51 +15,6 @@
 
 namespace cef_runtime {
 namespace {
-
-// One thread with a queue; tasks run in the order posted, one at a time.
-class TaskThread {
- public:
-  explicit TaskThread(std::function<void()> done) : done_(std::move(done)), thread_([this] { Run(); }) {}
-  ~TaskThread() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-  void Post(std::function<void()> task) {
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-    }
-    wake_.notify_one();
-  }
-  bool IsCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
-
- private:
-  void Run() {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
-        if (tasks_.empty()) return;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-      task = nullptr;
-      done_();
-    }
-  }
-  std::function<void()> done_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> tasks_;
-  bool stop_ = false;
-  std::thread thread_;
-};
 
 struct State {
   std::mutex mutex;
@@ -76,6 +33,7 @@ struct State {
   std::vector<CefRefPtr<BrowserImpl>> browsers;
   int nextId = 1;
   std::unique_ptr<TaskThread> ui, io, renderer;
+  bool chromium = false;  // the Chromium runtime took the process-level calls
 };
 
 // Never destroyed: the framework is never shut down by the product, and its threads may outlive main.
@@ -371,6 +329,12 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, vo
 }
 
 bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<CefApp> application, void*) {
+  if (cef_chromium::Selected()) {
+    bool started = cef_chromium::Initialize(settings, application);
+    std::lock_guard lock(S().mutex);
+    S().chromium = true;
+    return started;
+  }
   {
     std::lock_guard lock(S().mutex);
     if (S().running) return false;
@@ -395,6 +359,7 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
 
 int CefGetExitCode() {
   std::lock_guard lock(S().mutex);
+  if (S().chromium) return cef_chromium::ExitCode();
   return S().exitCode;
 }
 
@@ -426,6 +391,10 @@ void CefShutdown() {
 bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
                                    const CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue> extra_info,
                                    CefRefPtr<CefRequestContext>) {
+  {
+    std::lock_guard lock(S().mutex);
+    if (S().chromium) return cef_chromium::CreateBrowser(windowInfo, client, url, settings);
+  }
   CefRefPtr<BrowserImpl> browser;
   bool startRenderer = false;
   {

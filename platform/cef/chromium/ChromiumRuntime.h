@@ -1,0 +1,23 @@
+#pragma once
+// The framework's browser process played by a headless Chromium reached over its DevTools protocol. It is the
+// runtime in use when the framework library loaded from the `cef` folder is the Chromium one; the in-process
+// runtime hands its process-level calls over to it then.
+
+#include "include/cef_app.h"
+#include "include/cef_browser.h"
+#include "include/cef_client.h"
+
+namespace cef_chromium {
+
+// The name that the Chromium library file exports to select this runtime.
+inline constexpr char kSelectExport[] = "qor_chromium_runtime";
+// The environment variable with Chromium's DevTools WebSocket URL on loopback, set by whoever started it.
+inline constexpr char kEndpointVariable[] = "QOR_DEVTOOLS_URL";
+
+bool Selected();
+bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> application);
+int ExitCode();
+bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
+                   const CefBrowserSettings& settings);
+
+}  // namespace cef_chromium

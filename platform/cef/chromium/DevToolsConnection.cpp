@@ -1,0 +1,136 @@
+#include "platform/cef/chromium/DevToolsConnection.h"
+
+#include <future>
+
+namespace cef_chromium {
+namespace {
+// The largest message Chromium sends here is a full-screen PNG frame in base64.
+constexpr size_t kMessageLimit = 256u << 20;
+}  // namespace
+
+DevToolsConnection::~DevToolsConnection() {
+  socket_.Shutdown();
+  if (reader_.joinable()) reader_.join();
+}
+
+bool DevToolsConnection::Open(const Endpoint& endpoint, EventSink sink, std::chrono::milliseconds timeout) {
+  sink_ = std::move(sink);
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!socket_.Connect(endpoint.port)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // Loopback only, so the key needs no randomness.
+  if (!socket_.SendAll(HandshakeRequest(endpoint, "cW9yLWRldnRvb2xzLWtleQ=="))) return false;
+  char buffer[4096];
+  size_t head = 0;
+  while ((head = HandshakeHeadLength(received_)) == 0) {
+    long n = socket_.Receive(buffer, sizeof buffer);
+    if (n <= 0 || received_.size() > 65536) return false;
+    received_.append(buffer, static_cast<size_t>(n));
+  }
+  if (!HandshakeAccepted(received_.substr(0, head))) return false;
+  received_.erase(0, head);
+  connected_ = true;
+  reader_ = std::thread([this] { ReadLoop(); });
+  return true;
+}
+
+void DevToolsConnection::Send(const std::string& method, Json params, const std::string& session, Reply reply) {
+  std::lock_guard send(sendLock_);
+  Json message = {{"method", method}, {"params", params.is_null() ? Json::object() : std::move(params)}};
+  if (!session.empty()) message["sessionId"] = session;
+  int64_t id;
+  {
+    std::lock_guard lock(pendingLock_);
+    id = nextId_++;
+    if (reply) pending_[id] = std::move(reply);
+  }
+  message["id"] = id;
+  nextMask_ = nextMask_ * 1664525u + 1013904223u;
+  if (!connected_ || !socket_.SendAll(ClientFrame(kText, message.dump(), nextMask_))) {
+    Reply failed;
+    {
+      std::lock_guard lock(pendingLock_);
+      auto it = pending_.find(id);
+      if (it != pending_.end()) failed = std::move(it->second), pending_.erase(it);
+    }
+    if (failed) failed(Json());
+  }
+}
+
+std::optional<DevToolsConnection::Json> DevToolsConnection::Call(const std::string& method, Json params,
+                                                                 const std::string& session,
+                                                                 std::chrono::milliseconds timeout) {
+  auto promise = std::make_shared<std::promise<Json>>();
+  auto future = promise->get_future();
+  Send(method, std::move(params), session, [promise](const Json& reply) { promise->set_value(reply); });
+  if (future.wait_for(timeout) != std::future_status::ready) return std::nullopt;
+  Json reply = future.get();
+  if (!reply.is_object() || !reply.contains("result")) return std::nullopt;
+  return reply["result"];
+}
+
+void DevToolsConnection::ReadLoop() {
+  char buffer[65536];
+  std::string message;
+  for (;;) {
+    ServerFrame frame;
+    FrameRead read;
+    while ((read = TakeServerFrame(received_, frame, kMessageLimit)) == FrameRead::Frame) {
+      if (frame.opcode == kPing) {
+        std::lock_guard send(sendLock_);
+        socket_.SendAll(ClientFrame(kPong, frame.payload, nextMask_ = nextMask_ * 1664525u + 1013904223u));
+        continue;
+      }
+      if (frame.opcode == kClose) read = FrameRead::Bad;
+      if (read == FrameRead::Bad) break;
+      if (frame.opcode == kText || frame.opcode == kContinuation) {
+        message += frame.payload;
+        if (message.size() > kMessageLimit) break;
+        if (frame.fin) {
+          Deliver(message);
+          message.clear();
+        }
+      }
+    }
+    if (read == FrameRead::Bad) break;
+    long n = socket_.Receive(buffer, sizeof buffer);
+    if (n <= 0) break;
+    received_.append(buffer, static_cast<size_t>(n));
+  }
+  connected_ = false;
+  FailPending();
+}
+
+void DevToolsConnection::Deliver(const std::string& text) {
+  Json message = Json::parse(text, nullptr, false);
+  if (!message.is_object()) return;
+  if (message.contains("id") && message["id"].is_number_integer()) {
+    Reply reply;
+    {
+      std::lock_guard lock(pendingLock_);
+      auto it = pending_.find(message["id"].get<int64_t>());
+      if (it == pending_.end()) return;
+      reply = std::move(it->second);
+      pending_.erase(it);
+    }
+    reply(message);
+    return;
+  }
+  if (!message.contains("method") || !message["method"].is_string()) return;
+  std::string session = message.value("sessionId", std::string());
+  static const Json kNoParams = Json::object();
+  sink_(session, message["method"].get<std::string>(), message.contains("params") ? message["params"] : kNoParams);
+}
+
+void DevToolsConnection::FailPending() {
+  std::map<int64_t, Reply> pending;
+  {
+    std::lock_guard lock(pendingLock_);
+    pending.swap(pending_);
+  }
+  for (auto& [id, reply] : pending) reply(Json());
+}
+
+}  // namespace cef_chromium

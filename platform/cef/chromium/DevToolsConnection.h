@@ -1,0 +1,53 @@
+#pragma once
+// One WebSocket connection to Chromium's DevTools endpoint: commands with replies matched by id, and events,
+// both delivered on the connection's reader thread.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/cef/chromium/LoopbackSocket.h"
+#include "platform/cef/chromium/WebSocketFrames.h"
+
+namespace cef_chromium {
+
+class DevToolsConnection {
+ public:
+  using Json = nlohmann::json;
+  // The whole reply message: "result", or "error" when the command failed; a closed connection gives null.
+  using Reply = std::function<void(const Json& reply)>;
+  using EventSink = std::function<void(const std::string& session, const std::string& method, const Json& params)>;
+
+  ~DevToolsConnection();
+  bool Open(const Endpoint& endpoint, EventSink sink, std::chrono::milliseconds timeout);
+  void Send(const std::string& method, Json params, const std::string& session = {}, Reply reply = {});
+  // Waits for the result; nullopt on an error reply, a closed connection or the timeout. Never call it on the
+  // reader thread (from a reply or an event).
+  std::optional<Json> Call(const std::string& method, Json params, const std::string& session,
+                           std::chrono::milliseconds timeout);
+  bool Connected() const { return connected_; }
+
+ private:
+  void ReadLoop();
+  void Deliver(const std::string& text);
+  void FailPending();
+
+  LoopbackSocket socket_;
+  EventSink sink_;
+  std::mutex sendLock_;
+  std::mutex pendingLock_;
+  std::map<int64_t, Reply> pending_;
+  int64_t nextId_ = 1;
+  uint32_t nextMask_ = 0x5a17c3e1;
+  std::string received_;
+  std::atomic<bool> connected_{false};
+  std::thread reader_;
+};
+
+}  // namespace cef_chromium

@@ -1,0 +1,56 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <mutex>
+
+#include "platform/cef/chromium/LoopbackSocket.h"
+
+namespace cef_chromium {
+
+LoopbackSocket::~LoopbackSocket() { Close(); }
+
+bool LoopbackSocket::Connect(int port) {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+  });
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    closesocket(s);
+    return false;
+  }
+  BOOL noDelay = TRUE;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
+  handle_ = static_cast<intptr_t>(s);
+  return true;
+}
+
+bool LoopbackSocket::SendAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    int sent = send(static_cast<SOCKET>(handle_), bytes.data(), static_cast<int>(bytes.size()), 0);
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(sent));
+  }
+  return true;
+}
+
+long LoopbackSocket::Receive(char* buffer, size_t size) {
+  return recv(static_cast<SOCKET>(handle_), buffer, static_cast<int>(size), 0);
+}
+
+void LoopbackSocket::Shutdown() {
+  if (handle_ != -1) shutdown(static_cast<SOCKET>(handle_), SD_BOTH);
+}
+
+void LoopbackSocket::Close() {
+  if (handle_ != -1) closesocket(static_cast<SOCKET>(handle_));
+  handle_ = -1;
+}
+
+}  // namespace cef_chromium

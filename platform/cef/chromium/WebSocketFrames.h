@@ -1,0 +1,39 @@
+#pragma once
+// The little of WebSocket that a DevTools client on loopback needs: the opening handshake, masked client text
+// frames and the server's unmasked frames.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cef_chromium {
+
+struct Endpoint {
+  std::string host;
+  int port = 0;
+  std::string path;
+};
+
+// "ws://127.0.0.1:PORT/devtools/browser/ID"; nullopt for anything not on loopback.
+std::optional<Endpoint> ParseDevToolsUrl(std::string_view url);
+
+std::string HandshakeRequest(const Endpoint& endpoint, std::string_view key);
+// The length of the response head once it has arrived whole (0 while it has not), and whether it accepts.
+size_t HandshakeHeadLength(std::string_view received);
+bool HandshakeAccepted(std::string_view head);
+
+enum Opcode : uint8_t { kContinuation = 0, kText = 1, kBinary = 2, kClose = 8, kPing = 9, kPong = 10 };
+
+std::string ClientFrame(Opcode opcode, std::string_view payload, uint32_t mask);
+
+struct ServerFrame {
+  Opcode opcode = kText;
+  bool fin = true;
+  std::string payload;
+};
+enum class FrameRead { Frame, Incomplete, Bad };
+// Takes one whole frame off the front of `buffer`. Frames larger than `limit` bytes are Bad.
+FrameRead TakeServerFrame(std::string& buffer, ServerFrame& frame, size_t limit);
+
+}  // namespace cef_chromium

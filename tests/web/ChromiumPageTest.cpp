@@ -1,0 +1,153 @@
+// Pages in a real headless Chromium through the Chromium-backed framework library: the resource's HTML is
+// drawn with its transparency, a click on its button reaches the resource's Lua handler through qor.emit, the
+// handler's web.emit changes what the page draws, the game window's keys reach the page, and another resource's
+// prefix is answered with 404. The Chromium is the one that tools/with-chromium started for this program.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "client/scripts/ClientScripts.h"
+#include "client/web/CefWebLayer.h"
+#include "tests/support/NullGame.h"
+#include "tests/support/TempFolder.h"
+
+namespace qor::client::test {
+namespace {
+
+constexpr auto kTimeout = std::chrono::seconds(20);
+
+const char* kPage = R"(<!doctype html><html><head><style>
+  html, body { margin: 0; background: transparent; }
+  div, button { position: absolute; border: 0; margin: 0; padding: 0; }
+  #panel { left: 100px; top: 100px; width: 300px; height: 200px; background: #2080c0; }
+  #answer { left: 100px; top: 320px; width: 300px; height: 60px; background: #c02020; }
+  #press { left: 450px; top: 100px; width: 160px; height: 80px; background: #20a040; }
+</style></head><body>
+<div id="panel"></div><div id="answer"></div><button id="press">Press</button>
+<script>
+  document.getElementById('press').addEventListener('click', function () { qor.emit('pressed', {n: 1}); });
+  qor.on('answer', function (v) {
+    document.getElementById('answer').style.background = v.colour;
+    qor.emit('drawn', v.colour);
+  });
+  fetch('/other/index.html').then(function (r) { qor.emit('other', r.status); });
+  window.addEventListener('keydown', function (e) { qor.emit('key', 'down:' + e.keyCode + ':' + e.shiftKey); });
+  window.addEventListener('keypress', function (e) { qor.emit('key', 'press:' + e.key); });
+</script></body></html>)";
+
+const char* kScript = R"(
+  got = {}
+  web.on("pressed", function(v)
+    got[#got + 1] = string.format("pressed:%d", v.n)
+    web.emit("answer", {colour = "#e0c000"})
+  end)
+  web.on("drawn", function(v) got[#got + 1] = "drawn:" .. v end)
+  web.on("other", function(v) got[#got + 1] = string.format("other:%d", v) end)
+  web.on("key", function(v) got[#got + 1] = "key:" .. v end)
+  web.open("index.html")
+  web.show(true)
+  web.focus(true)
+)";
+
+// One framework start per process, as in the product: the layer and the scripts live for the whole program.
+class ChromiumPage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static qor::test::TempFolder temp;
+    std::filesystem::path cefDir = temp.path() / "cef";
+    std::filesystem::create_directories(cefDir);
+    std::filesystem::copy_file(QOR_LIBCEF_CHROMIUM, cefDir / "libcef.dll");
+    layer_ = new CefWebLayer(cefDir.wstring());
+    game_ = new qor::test::NullGame();
+    game_->web = layer_;
+    scripts_ = new ClientScripts(game_, nullptr);
+    scripts_->OnResourceStart("other", {{"main.lua", "", true}, {"index.html", "<p>other</p>", false}});
+    scripts_->OnResourceStart("hud", {{"main.lua", kScript, true}, {"index.html", kPage, false}});
+  }
+
+  // The render thread's part: script ticks until the condition holds.
+  static bool TickUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      scripts_->TickScripts(false);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  // B, G, R, A of the page's last frame at (x, y); 0 while there is none.
+  static uint32_t Pixel(int x, int y) {
+    uint32_t pixel = 0;
+    layer_->ForEachVisibleFrame([&](const std::string& page, int width, int height, const uint8_t* bgra, uint64_t) {
+      if (page != "hud" || x >= width || y >= height) return;
+      const uint8_t* p = bgra + (static_cast<size_t>(y) * width + x) * 4;
+      pixel = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    });
+    return pixel;
+  }
+  static uint32_t Opaque(uint32_t rgb) { return 0xFF000000u | rgb; }  // 0xRRGGBB as the pixel's word
+
+  static std::string Got(int index) {
+    ClientScripts::Resource* resource = scripts_->FindRunning("hud");
+    if (!resource) return "<no resource>";
+    std::string chunk = "return tostring(got[" + std::to_string(index) + "])";
+    if (luaL_dostring(resource->lua, chunk.c_str()) != LUA_OK) return "<error>";
+    std::string value = lua_tostring(resource->lua, -1);
+    lua_pop(resource->lua, 1);
+    return value;
+  }
+  static bool GotAny(const std::string& entry) {
+    for (int i = 1; i <= 16; ++i) {
+      if (Got(i) == entry) return true;
+    }
+    return false;
+  }
+
+  static inline CefWebLayer* layer_ = nullptr;
+  static inline qor::test::NullGame* game_ = nullptr;
+  static inline ClientScripts* scripts_ = nullptr;
+};
+
+TEST_F(ChromiumPage, DrawsTheHtmlWithItsTransparency) {
+  layer_->ResizePages(800, 450);
+  ASSERT_TRUE(TickUntil([] { return Pixel(250, 200) == Opaque(0x2080c0); })) << std::hex << Pixel(250, 200);
+  EXPECT_EQ(Pixel(530, 140), Opaque(0x20a040));
+  EXPECT_EQ(Pixel(250, 350), Opaque(0xc02020));
+  // Where the page draws nothing, the game shows through.
+  EXPECT_EQ(Pixel(5, 5) >> 24, 0u);
+  EXPECT_EQ(Pixel(700, 420) >> 24, 0u);
+}
+
+TEST_F(ChromiumPage, AClickReachesTheScriptAndItsAnswerIsDrawn) {
+  ASSERT_TRUE(TickUntil([] { return Pixel(250, 350) == Opaque(0xc02020); }));
+  // The overlay's mouse, as the frame driver forwards it to the focused page.
+  layer_->ForwardMouse(530, 140, false, false, false, 0);
+  layer_->ForwardMouse(530, 140, true, false, false, 0);
+  layer_->ForwardMouse(530, 140, false, false, false, 0);
+  ASSERT_TRUE(TickUntil([] { return GotAny("pressed:1"); }));
+  ASSERT_TRUE(TickUntil([] { return Pixel(250, 350) == Opaque(0xe0c000); })) << std::hex << Pixel(250, 350);
+  EXPECT_TRUE(TickUntil([] { return GotAny("drawn:#e0c000"); }));
+  EXPECT_EQ(Pixel(250, 200), Opaque(0x2080c0));
+}
+
+TEST_F(ChromiumPage, KeysOfTheGameWindowReachThePage) {
+  ASSERT_TRUE(TickUntil([] { return Pixel(250, 200) == Opaque(0x2080c0); }));
+  layer_->ForwardKeyMessage(WM_KEYDOWN, 'K', 0x00250001);
+  layer_->ForwardKeyMessage(WM_CHAR, 'k', 0x00250001);
+  layer_->ForwardKeyMessage(WM_KEYUP, 'K', 0xC0250001);
+  EXPECT_TRUE(TickUntil([] { return GotAny("key:down:75:false"); })) << Got(3) << " " << Got(4) << " " << Got(5);
+  EXPECT_TRUE(TickUntil([] { return GotAny("key:press:k"); })) << Got(3) << " " << Got(4) << " " << Got(5);
+}
+
+TEST_F(ChromiumPage, AnotherResourcesPrefixIsNotFound) {
+  EXPECT_TRUE(TickUntil([] { return GotAny("other:404"); })) << Got(1) << " " << Got(2);
+}
+
+}  // namespace
+}  // namespace qor::client::test
