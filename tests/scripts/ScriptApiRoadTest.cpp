@@ -81,16 +81,6 @@ std::vector<uint8_t> ScriptEventFromServer(const std::string& event) {
   return b.data;
 }
 
-// The client's game with the HUD parts it is handed written down on their way in.
-class RoadGame : public client::GameDE {
- public:
-  std::vector<uint32_t> hudMasks;
-  void SetScriptHudHidden(uint32_t mask) override {
-    hudMasks.push_back(mask);
-    GameDE::SetScriptHudHidden(mask);
-  }
-};
-
 class ScriptApiRoad : public StandinTest {};
 
 TEST_F(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
@@ -99,8 +89,7 @@ TEST_F(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
   ASSERT_NE(image, nullptr);
   standin = std::make_unique<standin::StandinGame>(image);
   client::SetGameBaseForTest(standin->Base());
-  game = std::make_unique<RoadGame>();
-  RoadGame& road = static_cast<RoadGame&>(*game);
+  game = std::make_unique<client::GameDE>();
   game->Install([] {});
   standin->Boot();
   standin->StartNewGame();
@@ -197,7 +186,7 @@ TEST_F(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
   // The next map-icon push puts the icon on Tommy's character in the game's navigation.
   const std::vector<std::string> onTommy{"entity qor_ped_1 icon 7 style 1"};
   ASSERT_TRUE(until([&] { return standin->MapIcons() == onTommy; })) << ::testing::PrintToString(standin->MapIcons());
-  EXPECT_EQ(road.hudMasks, (std::vector<uint32_t>{1}));
+  ASSERT_TRUE(until([&] { return standin->LogHas("lua game.hud:RadarShow(false)"); })) << "the radar is hidden";
 
   // The game's answers: Tommy's character's health from the stand-in's game Lua, with the camera already
   // moved there (the camera's call was posted first); the ray down onto the ground at his feet names him.
