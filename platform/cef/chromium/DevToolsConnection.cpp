@@ -24,11 +24,16 @@ bool DevToolsConnection::Open(const Endpoint& endpoint, EventSink sink, std::chr
   if (!socket_.SendAll(HandshakeRequest(endpoint, "cW9yLWRldnRvb2xzLWtleQ=="))) return false;
   char buffer[4096];
   size_t head = 0;
+  // An endpoint that takes the connection and never answers must not hold the caller past the timeout.
   while ((head = HandshakeHeadLength(received_)) == 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    socket_.SetReceiveTimeout(static_cast<long>(left.count()));
     long n = socket_.Receive(buffer, sizeof buffer);
     if (n <= 0 || received_.size() > 65536) return false;
     received_.append(buffer, static_cast<size_t>(n));
   }
+  socket_.SetReceiveTimeout(0);
   if (!HandshakeAccepted(received_.substr(0, head))) return false;
   received_.erase(0, head);
   connected_ = true;
