@@ -1,12 +1,15 @@
 // The Chromium-backed runtime against a DevTools endpoint that misbehaves: an endpoint that never answers the
-// handshake, pings and fragmented messages, and a connection that drops mid-call. None of it may hang the client.
+// handshake, pings and fragmented messages, a connection that drops mid-call, and messages whose fields have
+// unexpected types or are missing. None of it may crash or hang the client.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <future>
 
+#include "platform/cef/chromium/ChromiumRuntime.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
 #include "tests/web/FakeDevTools.h"
 
@@ -71,6 +74,92 @@ TEST(ChromiumSession, PingsFragmentsAndADroppedConnection) {
   EXPECT_FALSE(pending.get());
   EXPECT_FALSE(connection.Call("Page.enable", Json::object(), "", 60s));
   EXPECT_FALSE(connection.Connected());
+}
+
+class Client : public CefClient, public CefLifeSpanHandler {
+ public:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  void OnAfterCreated(CefRefPtr<CefBrowser>) override { Note("created"); }
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefProcessId,
+                                CefRefPtr<CefProcessMessage> message) override {
+    auto arguments = message->GetArgumentList();
+    Note(message->GetName().ToString() + "(" + arguments->GetString(0).ToString() + "," +
+         arguments->GetString(1).ToString() + ")" + (frame && frame->IsMain() ? " main" : " sub"));
+    return true;
+  }
+  bool WaitFor(const std::string& note) {
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, 10s, [&] { return std::find(notes_.begin(), notes_.end(), note) != notes_.end(); });
+  }
+  std::vector<std::string> Notes() {
+    std::lock_guard guard(lock_);
+    return notes_;
+  }
+
+ private:
+  void Note(const std::string& note) {
+    std::lock_guard guard(lock_);
+    notes_.push_back(note);
+    changed_.notify_all();
+  }
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<std::string> notes_;
+  IMPLEMENT_REFCOUNTING(Client);
+};
+
+TEST(ChromiumSession, MessagesOfUnexpectedShapeAreIgnored) {
+  FakeDevTools fake(AnswerAll);
+  setenv(kEndpointVariable, fake.Url().c_str(), 1);
+  ASSERT_TRUE(Initialize(CefSettings(), nullptr));
+  CefRefPtr<Client> client = new Client();
+  ASSERT_TRUE(CreateBrowser(CefWindowInfo(), client, "https://example.invalid/", CefBrowserSettings()));
+  ASSERT_TRUE(client->WaitFor("created"));
+
+  const char* raw[] = {
+      R"({"sessionId":"S1","method":"Page.frameNavigated","params":5})",
+      R"({"sessionId":7,"method":"Page.frameNavigated","params":{}})",
+      R"({"method":7})",
+      R"({"id":"1","result":{}})",
+      R"({"id":999999,"result":5})",
+  };
+  for (const char* text : raw) fake.Push(text);
+  const std::pair<const char*, Json> events[] = {
+      {"Page.frameNavigated", {{"frame", 5}}},
+      {"Page.frameNavigated", {{"frame", {{"id", 7}, {"url", Json::array({1})}, {"urlFragment", false}}}}},
+      {"Page.frameNavigated", Json::object()},
+      {"Page.frameStoppedLoading", {{"frameId", Json::object()}}},
+      {"Page.frameDetached", {{"frameId", 1.5}}},
+      {"Page.screencastFrame", {{"data", 5}, {"sessionId", Json::array()}}},
+      {"Page.screencastFrame", {{"data", "!!not base64"}, {"sessionId", 1}}},
+      {"Runtime.executionContextCreated", {{"context", "x"}}},
+      {"Runtime.executionContextCreated", Json::object()},
+      {"Runtime.executionContextCreated", {{"context", {{"id", "1"}, {"auxData", 5}}}}},
+      {"Runtime.executionContextCreated", {{"context", {{"id", 1}, {"auxData", {{"isDefault", "yes"}}}}}}},
+      {"Runtime.executionContextCreated",
+       {{"context", {{"id", 2}, {"auxData", {{"isDefault", true}, {"frameId", 3}}}}}}},
+      {"Runtime.executionContextDestroyed", {{"executionContextId", "1"}}},
+      {"Runtime.bindingCalled", {{"name", 5}}},
+      {"Runtime.bindingCalled", {{"name", "__qorBinding"}, {"executionContextId", "z"}, {"payload", 4}}},
+      {"Runtime.bindingCalled", {{"name", "__qorBinding"}, {"executionContextId", 2}, {"payload", 4}}},
+      {"Fetch.requestPaused", Json::object()},
+      {"Fetch.requestPaused", {{"requestId", 3}, {"request", 5}, {"resourceType", 7}}},
+      {"Fetch.requestPaused", {{"requestId", "r"}, {"request", {{"url", nullptr}}}, {"frameId", false}}},
+  };
+  for (auto& [method, params] : events) fake.PushEvent("S1", method, params);
+  const Json targets[] = {Json::object(), {{"targetInfo", "x"}}, {{"targetInfo", {{"openerId", 5}, {"type", 1}}}}};
+  for (auto& params : targets) fake.PushEvent("", "Target.targetCreated", params);
+
+  // The session still works: the page's qor.emit from its main frame arrives as the process message, and
+  // binding payloads that are not two strings are dropped.
+  fake.PushEvent("S1", "Runtime.executionContextCreated",
+                 {{"context", {{"id", 9}, {"auxData", {{"isDefault", true}, {"frameId", "T1"}}}}}});
+  for (const char* payload : {"[1,2]", "not json", R"(["a"])", R"({"a":1})", R"(["pressed","{\"n\":1}"])"}) {
+    fake.PushEvent("S1", "Runtime.bindingCalled",
+                   {{"name", "__qorBinding"}, {"executionContextId", 9}, {"payload", payload}});
+  }
+  ASSERT_TRUE(client->WaitFor("qor.emit(pressed,{\"n\":1}) main"));
+  EXPECT_EQ(client->Notes(), (std::vector<std::string>{"created", "qor.emit(pressed,{\"n\":1}) main"}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <future>
 
+#include "platform/cef/chromium/JsonFields.h"
+
 namespace cef_chromium {
 namespace {
 // The largest message Chromium sends here is a full-screen PNG frame in base64.
@@ -123,10 +125,9 @@ void DevToolsConnection::Deliver(const std::string& text) {
     reply(message);
     return;
   }
-  if (!message.contains("method") || !message["method"].is_string()) return;
-  std::string session = message.value("sessionId", std::string());
-  static const Json kNoParams = Json::object();
-  sink_(session, message["method"].get<std::string>(), message.contains("params") ? message["params"] : kNoParams);
+  std::string method = Text(message, "method");
+  if (method.empty()) return;
+  sink_(Text(message, "sessionId"), method, Field(message, "params"));
 }
 
 void DevToolsConnection::FailPending() {
