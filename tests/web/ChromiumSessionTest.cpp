@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -108,22 +109,60 @@ class Client : public CefClient, public CefLifeSpanHandler {
   IMPLEMENT_REFCOUNTING(Client);
 };
 
-TEST(ChromiumSession, MessagesOfUnexpectedShapeAreIgnored) {
-  FakeDevTools fake(AnswerAll);
-  setenv(kEndpointVariable, fake.Url().c_str(), 1);
-  ASSERT_TRUE(Initialize(CefSettings(), nullptr));
-  CefRefPtr<Client> client = new Client();
-  ASSERT_TRUE(CreateBrowser(CefWindowInfo(), client, "https://example.invalid/", CefBrowserSettings()));
-  ASSERT_TRUE(client->WaitFor("created"));
+// One runtime per process, as in the product; each browser gets the next target and session.
+class ChromiumRuntimeSession : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static auto* fake = new FakeDevTools([](const std::string& method, const Json&, const std::string&) {
+      Json result = Json::object();
+      if (method == "Target.createTarget") result["targetId"] = "T" + std::to_string(++made);
+      if (method == "Target.attachToTarget") result["sessionId"] = "S" + std::to_string(made);
+      return std::optional<Json>(result);
+    });
+    fake_ = fake;
+    setenv(kEndpointVariable, fake->Url().c_str(), 1);
+    started_ = Initialize(CefSettings(), nullptr);
+  }
+  // A browser for the URL once the client has it, with its target number.
+  int Open(CefRefPtr<Client> client, const std::string& url) {
+    if (!started_ || !CreateBrowser(CefWindowInfo(), client, url, CefBrowserSettings()) ||
+        !client->WaitFor("created")) {
+      return 0;
+    }
+    return made;
+  }
+  static long Sent(const std::string& method) {
+    auto methods = fake_->Methods();
+    return std::count(methods.begin(), methods.end(), method);
+  }
+  // True once more than `before` commands of that method were sent.
+  bool WaitForCommand(const std::string& method, long before) {
+    for (int i = 0; i < 1000; ++i) {
+      if (Sent(method) > before) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+  static inline std::atomic<int> made{0};
+  static inline FakeDevTools* fake_ = nullptr;
+  static inline bool started_ = false;
+};
 
-  const char* raw[] = {
-      R"({"sessionId":"S1","method":"Page.frameNavigated","params":5})",
+TEST_F(ChromiumRuntimeSession, MessagesOfUnexpectedShapeAreIgnored) {
+  CefRefPtr<Client> client = new Client();
+  int n = Open(client, "https://example.invalid/");
+  ASSERT_NE(n, 0);
+  FakeDevTools& fake = *fake_;
+  const std::string session = "S" + std::to_string(n), target = "T" + std::to_string(n);
+
+  const std::string raw[] = {
+      R"({"method":"Page.frameNavigated","params":5,"sessionId":")" + session + "\"}",
       R"({"sessionId":7,"method":"Page.frameNavigated","params":{}})",
       R"({"method":7})",
       R"({"id":"1","result":{}})",
       R"({"id":999999,"result":5})",
   };
-  for (const char* text : raw) fake.Push(text);
+  for (auto& text : raw) fake.Push(text);
   const std::pair<const char*, Json> events[] = {
       {"Page.frameNavigated", {{"frame", 5}}},
       {"Page.frameNavigated", {{"frame", {{"id", 7}, {"url", Json::array({1})}, {"urlFragment", false}}}}},
@@ -146,20 +185,31 @@ TEST(ChromiumSession, MessagesOfUnexpectedShapeAreIgnored) {
       {"Fetch.requestPaused", {{"requestId", 3}, {"request", 5}, {"resourceType", 7}}},
       {"Fetch.requestPaused", {{"requestId", "r"}, {"request", {{"url", nullptr}}}, {"frameId", false}}},
   };
-  for (auto& [method, params] : events) fake.PushEvent("S1", method, params);
+  for (auto& [method, params] : events) fake.PushEvent(session, method, params);
   const Json targets[] = {Json::object(), {{"targetInfo", "x"}}, {{"targetInfo", {{"openerId", 5}, {"type", 1}}}}};
   for (auto& params : targets) fake.PushEvent("", "Target.targetCreated", params);
 
   // The session still works: the page's qor.emit from its main frame arrives as the process message, and
   // binding payloads that are not two strings are dropped.
-  fake.PushEvent("S1", "Runtime.executionContextCreated",
-                 {{"context", {{"id", 9}, {"auxData", {{"isDefault", true}, {"frameId", "T1"}}}}}});
+  fake.PushEvent(session, "Runtime.executionContextCreated",
+                 {{"context", {{"id", 9}, {"auxData", {{"isDefault", true}, {"frameId", target}}}}}});
   for (const char* payload : {"[1,2]", "not json", R"(["a"])", R"({"a":1})", R"(["pressed","{\"n\":1}"])"}) {
-    fake.PushEvent("S1", "Runtime.bindingCalled",
+    fake.PushEvent(session, "Runtime.bindingCalled",
                    {{"name", "__qorBinding"}, {"executionContextId", 9}, {"payload", payload}});
   }
   ASSERT_TRUE(client->WaitFor("qor.emit(pressed,{\"n\":1}) main"));
   EXPECT_EQ(client->Notes(), (std::vector<std::string>{"created", "qor.emit(pressed,{\"n\":1}) main"}));
+}
+
+// A windowless browser of the framework has no dialogs; a page's alert must not hold the page for ever, as
+// Chromium does until the dialog is answered.
+TEST_F(ChromiumRuntimeSession, PageDialogsAreAnsweredAtOnce) {
+  CefRefPtr<Client> client = new Client();
+  int n = Open(client, "https://example.invalid/");
+  ASSERT_NE(n, 0);
+  long before = Sent("Page.handleJavaScriptDialog");
+  fake_->PushEvent("S" + std::to_string(n), "Page.javascriptDialogOpening", {{"type", "alert"}, {"message", "hi"}});
+  EXPECT_TRUE(WaitForCommand("Page.handleJavaScriptDialog", before));
 }
 
 }  // namespace

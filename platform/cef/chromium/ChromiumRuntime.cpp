@@ -466,6 +466,10 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     } else {
       PostIo([self, frame, requestId, url] { self->RequestOnIo(frame, requestId, url, false); });
     }
+  } else if (method == "Page.javascriptDialogOpening") {
+    // The framework's windowless browsers have no dialogs: alert, confirm and prompt return at once as
+    // dismissed, and leaving a page is not held up. Unanswered, Chromium would hold the page for ever.
+    Command("Page.handleJavaScriptDialog", {{"accept", Text(params, "type") == "beforeunload"}});
   } else if (method == "Inspector.detached" || method == "Inspector.targetCrashed") {
     PostUi([self] { self->CloseOnUi(); });
   }
