@@ -13,6 +13,5 @@ class GameDE;
 void InstallPageLayer(GameDE& game);
 // The window procedure's keyboard messages for the newest page layer.
 void ForwardKeyToWebLayer(uint32_t message, uintptr_t wParam, intptr_t lParam);
-void InstallIntroVideoSkip();
 
 }  // namespace qor::client

@@ -182,7 +182,7 @@ bool SetFightAbility(void* character, int a, int b) {
   return Guarded([&] { CallGame<uintptr_t>(offsets::kSetFightAbility, FieldAt<void*>(character, 0xF0), a, b); });
 }
 
-bool TakeItem(void* character, int item) {
+bool TakeItem(void* character, const void* item) {
   return Guarded([&] { CallGame<uintptr_t>(offsets::kTakeItem, character, item, 0); });
 }
 

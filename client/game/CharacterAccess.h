@@ -33,7 +33,7 @@ bool StopAnimation(void* character);
 bool IsAnimationDone(void* character);                     // true also without a behaviour object and on a fault
 int32_t SetWalkStyle(void* character, const char* style);  // the style index, -1 on refusal or fault
 bool SetFightAbility(void* character, int a, int b);
-bool TakeItem(void* character, int item);
+bool TakeItem(void* character, const void* item);
 bool SetCharacterState(void* character, int a);
 bool SwitchWeapon(void* character);
 void ReleaseGameObject(void* object);

@@ -95,7 +95,7 @@ void* CharacterModels::Load(const std::string& model, int64_t now, bool& cannotL
 }
 
 void CharacterModels::FreeUnused(const std::set<std::string>& pathsInUse, int64_t now) {
-  if (now - lastClean_ < timings_.cleanInterval) return;
+  if (!CleanDue(now)) return;
   lastClean_ = now;
   for (auto it = loaded_.begin(); it != loaded_.end();) {
     LoadedCharacterModel& entry = it->second;

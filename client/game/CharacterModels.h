@@ -75,6 +75,8 @@ class CharacterModels {
   void* Load(const std::string& model, int64_t now, bool& cannotLoad);
   // A cleaning pass, at most one per interval.
   void FreeUnused(const std::set<std::string>& pathsInUse, int64_t now);
+  // Whether FreeUnused would clean now: the paths in use are worth working out only then.
+  bool CleanDue(int64_t now) const { return now - lastClean_ >= timings_.cleanInterval; }
   // Forgets the model so that the next load asks the game afresh; no log line.
   void Drop(const std::string& model);
   // The model's slot was promised to another player: the next pass frees it once unused.

@@ -140,6 +140,8 @@ class GameDE : public IGame {
  private:
   friend struct GameDetours;
   void RemoveFreeRideCharacters(int64_t now);
+  // Debug commands: one step of "/fire" (logic thread).
+  void FireStep(int player, Vec3 target, int step, std::function<void(std::string)> reply);
   void RunJobs();
   std::vector<CharacterPlace> RemoteCharacterPlaces();
 

@@ -5,7 +5,6 @@
 
 namespace qor::client {
 
-void GameDE::OnRenderFrame() {}
 void GameDE::SetLocalSkin(const std::string&) {}
 void GameDE::SetRemoteSkin(uint16_t, const std::string&) {}
 void GameDE::SetLocalPosition(const Vec3&, float) {}
@@ -30,7 +29,6 @@ void GameDE::CallNative(const std::string&, const std::string&, const std::vecto
                         std::function<void(bool, std::string)>) {}
 void GameDE::SetCameraOnPlayer(const Vec3&, const Vec3&, float) {}
 void GameDE::ResetCamera() {}
-bool GameDE::DebugCommand(const std::string&, std::function<void(std::string)>) { return false; }
 void GameDE::SpawnObject(uint16_t, const std::string&, const Vec3&, const Quat&) {}
 void GameDE::MoveObject(uint16_t, const Vec3&, const Quat&) {}
 void GameDE::DespawnObject(uint16_t) {}

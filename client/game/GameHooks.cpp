@@ -10,6 +10,7 @@
 #include "client/game/GameDE.h"
 #include "client/game/GameLua.h"
 #include "client/game/GameOffsets.h"
+#include "client/game/IntroSkip.h"
 #include "client/runtime/DirectInputHooks.h"
 #include "client/runtime/DxgiHooks.h"
 #include "platform/hook/HookEngine.h"

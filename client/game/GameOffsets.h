@@ -88,6 +88,9 @@ inline constexpr uintptr_t kNewGameEventBuild = 0xCCB0B0;
 inline constexpr uintptr_t kModuleManagerGetter = 0x3AEEC0;
 inline constexpr uintptr_t kPhysicsRay = 0x13F9D10;
 
+// Debug commands
+inline constexpr uintptr_t kInventoryItemTable = 0x184C440;  // virtual table of a game inventory item
+
 // Hooked only
 inline constexpr uintptr_t kPlayerUpdate = 0xCC620;
 inline constexpr uintptr_t kGameOver = 0x1607B0;

@@ -1,9 +1,16 @@
 #pragma once
-// What the intro-video skip knows about the game's start-up screens.
+// The intro-video skip in the game: the hooks on the Bink video library's open functions and the game's
+// start-up screens as seen through them.
 
 namespace qor::client {
 
+// Hooks the video library's two open functions so that the logo videos never open. Init thread, once.
+bool InstallIntroVideoSkip();
+
 // Whether the game's main menu has been shown.
 bool MainMenuReached();
+
+// Presses Space for the "press any key" screen once the logos are over; render thread, every frame.
+void PressAnyKeyPump();
 
 }  // namespace qor::client

@@ -1,5 +1,6 @@
 #include "client/game/RemoteCharacterEngine.h"
 
+#include "client/game/CarAccess.h"
 #include "client/game/CharacterAccess.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/GameDE.h"
@@ -91,6 +92,9 @@ void* RemoteCharacterEngine::CarOfVehicle(uint16_t vehicle) {
 }
 
 bool RemoteCharacterEngine::CarCommand(void* character, void* car, uint8_t seat, bool enter, bool atOnce) {
+  // The seat comes from the server; the game is never asked for one the car does not have.
+  const int32_t seats = VehicleSeatCount(car);
+  if (enter && seats > 0 && seat >= seats) return false;
   return qor::client::CarCommand(character, car, seat, enter, atOnce);
 }
 

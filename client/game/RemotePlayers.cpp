@@ -129,10 +129,13 @@ void RemotePlayers::PauseMovement(uint16_t id, int64_t until) {
 }
 
 void RemotePlayers::UpdateCharacters(int64_t now) {
-  std::vector<ModelUser> users;
-  for (const auto& [id, r] : records_)
-    users.push_back({id, r.character != nullptr, r.wornModel, r.wantedModel, r.lentUntil});
-  models_.FreeUnused(ModelPathsInUse(users, now), now);
+  if (models_.CleanDue(now)) {
+    std::vector<ModelUser> users;
+    users.reserve(records_.size());
+    for (const auto& [id, r] : records_)
+      users.push_back({id, r.character != nullptr, r.wornModel, r.wantedModel, r.lentUntil});
+    models_.FreeUnused(ModelPathsInUse(users, now), now);
+  }
   if (!records_.empty()) {
     bool cannot = false;
     models_.Load(kDefaultLook, now, cannot);

@@ -159,6 +159,7 @@ class RemotePlayers {
   bool HandOverCharacterSlot(uint16_t id, int64_t now);
 
   const std::map<uint16_t, RemotePlayer>& records() const { return records_; }
+  std::map<uint16_t, RemotePlayer>& records() { return records_; }
   CharacterModels& models() { return models_; }
   // Animations, fights and shots of the records (logic thread).
   RemoteActions& actions() { return *actions_; }

@@ -1,5 +1,6 @@
 #include "client/game/SnapshotBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -21,15 +22,16 @@ std::optional<PlayerStateData> SnapshotBuffer::Sample(int64_t now) const {
   if (entries_.empty()) return std::nullopt;
   const int64_t t = now - kSnapshotDelayNs;
   if (t <= entries_.front().time) return entries_.front().state;
-  for (size_t i = 1; i < entries_.size(); ++i) {
-    const Entry& entry = entries_[i];
-    if (entry.time < t) continue;
-    const Entry& previous = entries_[i - 1];
-    const float span = static_cast<float>(static_cast<double>(entry.time - previous.time) / 1e9);
-    const float x = span > 0 ? static_cast<float>(static_cast<double>(t - previous.time) / 1e9) / span : 1.0f;
-    return LerpSnapshots(previous.state, entry.state, x);
-  }
-  return entries_.back().state;
+  // Times only grow (the steady clock at each receipt), so the first entry at or after t is found by halving;
+  // it is near the newest end, which a walk from the oldest reaches last.
+  const auto at = std::lower_bound(entries_.begin() + 1, entries_.end(), t,
+                                   [](const Entry& entry, int64_t time) { return entry.time < time; });
+  if (at == entries_.end()) return entries_.back().state;
+  const Entry& entry = *at;
+  const Entry& previous = *(at - 1);
+  const float span = static_cast<float>(static_cast<double>(entry.time - previous.time) / 1e9);
+  const float x = span > 0 ? static_cast<float>(static_cast<double>(t - previous.time) / 1e9) / span : 1.0f;
+  return LerpSnapshots(previous.state, entry.state, x);
 }
 
 PlayerStateData LerpSnapshots(const PlayerStateData& a, const PlayerStateData& b, float x) {

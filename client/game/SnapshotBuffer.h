@@ -19,7 +19,7 @@ class SnapshotBuffer {
     PlayerStateData state;
   };
 
-  // Keeps about a second of states, and always the two newest.
+  // Keeps about a second of states, and always the two newest. Times never go back.
   void Push(const PlayerStateData& state, int64_t time);
   // The state at now - 100 ms, blended between the two entries around it; never extrapolated.
   std::optional<PlayerStateData> Sample(int64_t now) const;

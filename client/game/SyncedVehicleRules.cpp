@@ -7,6 +7,13 @@
 
 namespace qor::client {
 
+bool IsFiniteVehicleState(const VehicleStateData& s) {
+  const float values[] = {s.position.x, s.position.y, s.position.z, s.rotation.x, s.rotation.y,
+                          s.rotation.z, s.rotation.w, s.velocity.x, s.velocity.y, s.velocity.z,
+                          s.engine[0],  s.engine[1],  s.engine[2],  s.engine[3]};
+  return std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); });
+}
+
 VehicleStep PlanVehicleStep(const VehicleStateData& s, const Vec3& c, bool parked, const VehicleSteerTimings& t) {
   VehicleStep step;
   step.parked = parked;

@@ -33,6 +33,9 @@ struct VehicleStep {
   bool stopCorrection = false;
 };
 
+// Every float of the state is a number (no NaN, no infinity); nothing else may reach a car.
+bool IsFiniteVehicleState(const VehicleStateData& state);
+
 VehicleStep PlanVehicleStep(const VehicleStateData& state, const Vec3& current, bool parked,
                             const VehicleSteerTimings& timings = {});
 

@@ -37,6 +37,11 @@ void GameDE::SpawnVehicle(uint16_t vehicle, const std::string& model, const Vehi
     LogFormat("[client] vehicle {}: '{}' is not a model name", vehicle, model);
     return;
   }
+  // A car made at no number, or steered by one, is lost to the game's physics.
+  if (!IsFiniteVehicleState(state)) {
+    LogFormat("[client] vehicle {}: not spawned, its state is not a number", vehicle);
+    return;
+  }
   Post([this, vehicle, model, state] {
     auto found = syncedVehicles.find(vehicle);
     if (found != syncedVehicles.end()) {
@@ -59,6 +64,8 @@ void GameDE::SpawnVehicle(uint16_t vehicle, const std::string& model, const Vehi
 }
 
 void GameDE::UpdateVehicle(uint16_t vehicle, const VehicleStateData& state) {
+  // The last state of numbers stays.
+  if (!IsFiniteVehicleState(state)) return;
   std::lock_guard lock(mainLock);
   vehicleStates[vehicle] = ReceivedVehicleState{state, SteadyNow(), false};
 }

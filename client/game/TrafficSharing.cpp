@@ -152,6 +152,11 @@ void GameDE::AdoptTrafficCar(uint32_t trafficCar, uint16_t vehicle) {
       LogFormat("[client] vehicle {}: our traffic's car is gone already", vehicle);
       return;
     }
+    // One car is one vehicle: two records of it would both steer it and both delete it.
+    if (const std::optional<uint16_t> already = SyncedVehicleIdOf(car); already && *already != vehicle) {
+      LogFormat("[client] vehicle {}: that car is vehicle {} already", vehicle, *already);
+      return;
+    }
     // A vehicle the id named before would lose its car to nobody: it goes first, as a stream-out takes it.
     if (auto old = syncedVehicles.find(vehicle); old != syncedVehicles.end() && old->second.car != car)
       RemoveSyncedVehicle(vehicle);
@@ -172,9 +177,17 @@ void GameDE::AdoptTrafficCar(uint32_t trafficCar, uint16_t vehicle) {
 }
 
 void GameDE::DropTrafficCar(uint32_t trafficCar) {
-  Post([trafficCar] {
+  Post([this, trafficCar] {
     void* car = FindCarByTrafficId(trafficCar);
-    if (car != nullptr && DeleteGameEntities(&car, 1, nullptr) > 0)
+    if (car == nullptr) return;
+    // A car the server made a vehicle of goes with its record; left behind, the record would steer a deleted
+    // car and delete it a second time at the stream-out.
+    if (const std::optional<uint16_t> vehicle = SyncedVehicleIdOf(car)) {
+      RemoveSyncedVehicle(*vehicle);
+      Log("[client] a car of our traffic was taken by another player: ours goes");
+      return;
+    }
+    if (DeleteGameEntities(&car, 1, nullptr) > 0)
       Log("[client] a car of our traffic was taken by another player: ours goes");
   });
 }

@@ -5,13 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "client/game/IGame.h"
 #include "client/runtime/ChatHistory.h"
 #include "client/runtime/ClientTexts.h"
 #include "shared/Log.h"
 
 namespace qor::client {
 
-void ConsoleWindow::Draw() {
+void ConsoleWindow::RunCommand(IGame* game) {
+  const std::string line(command_.data());
+  command_.fill(0);
+  if (line.empty()) return;
+  LogFormat("[debug] > {}", line);
+  const bool known =
+      game != nullptr && game->DebugCommand(line, [](std::string reply) { LogFormat("[debug] {}", reply); });
+  if (!known) LogFormat("[debug] unknown command: {}", line);
+}
+
+void ConsoleWindow::Draw(IGame* game) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos(ImVec2(display.x * 0.02f, display.y * 0.03f), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(display.x * 0.55f, display.y * 0.45f), ImGuiCond_FirstUseEver);
@@ -24,7 +35,9 @@ void ConsoleWindow::Draw() {
   }
   ImGui::SetNextItemWidth(-1);
   ImGui::InputTextWithHint("##filter", Tr(ClientText::kConsoleFilterHint), filter_.data(), filter_.size());
-  if (ImGui::BeginChild("##lines", ImVec2(0, 0), ImGuiChildFlags_None, ImGuiWindowFlags_HorizontalScrollbar)) {
+  // The command line keeps the bottom row.
+  const ImVec2 linesSize(0, -ImGui::GetFrameHeightWithSpacing());
+  if (ImGui::BeginChild("##lines", linesSize, ImGuiChildFlags_None, ImGuiWindowFlags_HorizontalScrollbar)) {
     const bool atBottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 5.0f;
     const std::string_view filter(filter_.data());
     const std::vector<std::string> lines = GetRecentLogLines(1000);
@@ -48,6 +61,12 @@ void ConsoleWindow::Draw() {
     if (atBottom) ImGui::SetScrollHereY(1.0f);
   }
   ImGui::EndChild();
+  ImGui::SetNextItemWidth(-1);
+  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  if (ImGui::InputText("##command", command_.data(), command_.size(), ImGuiInputTextFlags_EnterReturnsTrue)) {
+    RunCommand(game);
+    ImGui::SetKeyboardFocusHere(-1);
+  }
   ImGui::End();
 }
 

@@ -32,6 +32,7 @@ NetClient::NetClient(IGame* game, std::string playerName, PresenceSink* presence
   world_.showHealthBars = false;
   world_.movementLimit = true;
   if (options_.webDomain.empty()) options_.webDomain = QOR_WEB_DOMAIN;
+  sendGrid_ = TickGrid(options_.sendIntervalNs);
 }
 
 NetClient::~NetClient() {
@@ -104,8 +105,11 @@ void NetClient::Service() {
   if (host_ == nullptr) return;
   const EnetCall call(enetCalls_);
   ENetEvent event;
-  // A failing service ends the round; a handled packet may have reset the connection.
-  while (host_ != nullptr && enet_host_service(host_, &event, 0) > 0) {
+  // One round of socket work per frame, then the events it brought. Asking ENet until it has nothing would read
+  // the socket once more every frame, and under Wine each socket call is a trip through the wineserver: what
+  // arrives meanwhile is taken by the next frame. A failing call ends the round.
+  int got = enet_host_service(host_, &event, 0);
+  while (got > 0) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
         if (event.peer != peer_) break;
@@ -114,6 +118,9 @@ void NetClient::Service() {
         silenceClock_ = Now();
         enet_peer_timeout(peer_, options_.peerTimeoutLimit, options_.peerTimeoutMinimumMs,
                           options_.peerTimeoutMaximumMs);
+        // ENet drops unreliable packets while the round trip grows, and a long frame or a loaded machine grows
+        // it: the own state must still go out every tick. Set here only, so the server's sending is its own.
+        peer_->packetThrottleDeceleration = 0;
         SendHello();
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
@@ -129,8 +136,10 @@ void NetClient::Service() {
       default:
         break;
     }
+    // A handled packet may have reset the connection.
+    if (host_ == nullptr) return;
+    got = enet_host_check_events(host_, &event);
   }
-  if (host_ == nullptr) return;
 
   const int64_t now = Now();
   if (now - lastService_ > options_.pauseNs) silenceClock_ = now;
@@ -150,11 +159,7 @@ void NetClient::Service() {
     PushBlips();
   }
 
-  if (state_ == ConnectionState::Joined && now >= nextSend_) {
-    SendUpdates();
-    nextSend_ += options_.sendIntervalNs;
-    if (nextSend_ < now) nextSend_ = now + options_.sendIntervalNs;
-  }
+  if (state_ == ConnectionState::Joined && sendGrid_.Take(now)) SendUpdates();
 }
 
 void NetClient::PushBlips() {

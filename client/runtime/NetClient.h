@@ -18,6 +18,7 @@
 #include "client/runtime/PendingResource.h"
 #include "client/runtime/PresenceSink.h"
 #include "client/runtime/Protocol.h"
+#include "client/runtime/TickGrid.h"
 #include "client/scripts/ScriptListener.h"
 #include "client/scripts/ScriptValue.h"
 #include "shared/ByteReader.h"
@@ -184,7 +185,7 @@ class NetClient {
   std::map<uint16_t, RemotePlayerEntry> remotePlayers_;
   std::set<uint16_t> streamedVehicles_;
   std::set<uint16_t> spawnedObjects_;
-  int64_t nextSend_ = 0;
+  TickGrid sendGrid_{0};  // the state sender's ticks
   int64_t lastService_ = 0;
   int64_t silenceClock_ = 0;
   bool localPlayerInWorld_ = false;

@@ -328,7 +328,7 @@ void NetClient::OnWelcome(ByteReader& reader) {
   state_ = ConnectionState::Joined;
   rejectionText_.clear();
   rejected_ = false;
-  nextSend_ = Now();
+  sendGrid_.Start(Now());
   LogFormat("[client] joined the server, my id is {}", id);
 }
 

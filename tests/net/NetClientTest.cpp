@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
+#include <vector>
 
 #include "client/runtime/ConnectPacer.h"
 #include "client/runtime/IdAllocator.h"
 #include "client/runtime/NetClient.h"
+#include "client/runtime/TickGrid.h"
 #include "tests/net/fakes/RecordingGame.h"
 #include "tests/peers/game_server/GameServerWire.h"
 
@@ -38,6 +42,70 @@ TEST(ConnectPacer, AtMostOneAttemptPerInterval) {
   EXPECT_FALSE(pacer.Due(5'099));
   EXPECT_TRUE(pacer.Due(5'100));
   EXPECT_FALSE(pacer.Due(10'000));
+}
+
+// Frames of a steady rate with up to `jitterMs` of each frame's time taken or added at random (fixed seed).
+std::vector<int64_t> FrameTimes(double fps, int64_t jitterMs, int64_t seconds) {
+  std::mt19937 random(7);
+  std::vector<int64_t> frames;
+  const double periodNs = 1e9 / fps;
+  for (int64_t i = 0;; ++i) {
+    const int64_t steady = static_cast<int64_t>(static_cast<double>(i) * periodNs);
+    if (steady >= seconds * 1'000'000'000) return frames;
+    const int64_t jitter = jitterMs == 0 ? 0 : static_cast<int64_t>(random() % (2 * jitterMs + 1)) - jitterMs;
+    frames.push_back(std::max<int64_t>(steady + jitter * 1'000'000, frames.empty() ? 0 : frames.back()));
+  }
+}
+
+TEST(TickGrid, EveryFrameRateAboveTheTickRateGivesTheFullTickRate) {
+  struct Case {
+    double fps;
+    int64_t jitterMs;
+    size_t ticks;  // in 10 s of 20 Hz ticks
+  } cases[] = {
+      {144, 0, 200},
+      {60, 0, 200},
+      {60, 8, 200},
+      {30, 0, 200},
+      {30, 7, 200},
+      {24, 0, 200},
+      {21, 1, 200},
+      // At or below the tick rate each frame ticks once, never twice.
+      {20, 0, 200},
+      {15, 0, 150},
+      {10, 3, 100},
+  };
+  for (const Case& c : cases) {
+    TickGrid grid(50'000'000);
+    grid.Start(0);
+    const std::vector<int64_t> frames = FrameTimes(c.fps, c.jitterMs, 10);
+    size_t ticks = 0;
+    for (int64_t at : frames) ticks += grid.Take(at) ? 1 : 0;
+    EXPECT_EQ(ticks, c.ticks) << c.fps << " fps, jitter " << c.jitterMs << " ms";
+  }
+}
+
+TEST(TickGrid, LateFramesKeepTheGridAndAStallStartsItAgain) {
+  TickGrid grid(50);
+  grid.Start(1000);
+  struct Step {
+    int64_t at;
+    bool tick;
+    int64_t due;  // afterwards
+  } steps[] = {
+      {1000, true, 1050},  {1020, false, 1050},
+      {1070, true, 1100},  // 20 late: the next is still due a period after this one was due
+      {1099, false, 1100}, {1100, true, 1150},
+      {1190, true, 1200},  {1210, true, 1250},  // 10 late, and the frame before came just in time: one tick each
+      {1300, true, 1350},  // a whole period late: the one due now is not caught up, the grid starts again
+      {1420, true, 1470},  // a stall: one tick, not two
+      {1420, false, 1470}, {1469, false, 1470},
+      {1470, true, 1520},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(grid.Take(s.at), s.tick) << "frame at " << s.at;
+    EXPECT_EQ(grid.due(), s.due) << "frame at " << s.at;
+  }
 }
 
 struct Fixture {

@@ -45,6 +45,16 @@ TEST(SnapshotBuffer, SampleTable) {
     EXPECT_FLOAT_EQ(s->position.x, c.x) << c.now / kMs;
     EXPECT_FLOAT_EQ(s->position.y, 2 * c.x);
   }
+
+  // Two states received at the same moment: the blend runs towards the first of them.
+  SnapshotBuffer same;
+  same.Push(At(0), 1000 * kMs);
+  same.Push(At(10), 1100 * kMs);
+  same.Push(At(30), 1100 * kMs);
+  same.Push(At(40), 1200 * kMs);
+  EXPECT_FLOAT_EQ(same.Sample(1150 * kMs)->position.x, 5);
+  EXPECT_FLOAT_EQ(same.Sample(1200 * kMs)->position.x, 10);
+  EXPECT_FLOAT_EQ(same.Sample(1250 * kMs)->position.x, 35);
 }
 
 TEST(SnapshotBuffer, HistoryKeepsASecondAndAlwaysTheTwoNewest) {

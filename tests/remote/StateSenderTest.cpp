@@ -185,9 +185,6 @@ struct Joined {
   bool Join() {
     if (!net.Connect("127.0.0.1", server.port())) return false;
     if (!ServiceUntil([&] { return net.state() == ConnectionState::Joined; })) return false;
-    // ENet's throttle drops unreliable packets when a loaded machine stretches the round trip; the tests count
-    // every message, so the throttle never slows down here.
-    enet_peer_throttle_configure(net.peer(), 5000, 2, 0);
     // Messages sent right after the welcome arrive in the same or the next service rounds.
     for (int i = 0; i < 20; ++i) {
       net.Service();
@@ -294,6 +291,22 @@ TEST(StateSender, AtMostOneStatePerIntervalWithoutCatchingUp) {
   j.Tick(49 * kMs);
   j.Tick(1 * kMs);
   EXPECT_EQ(Count(j.Ids(5), ClientMsg::PlayerState), 4u);
+}
+
+TEST(StateSender, AGrowingRoundTripThinsNoState) {
+  Joined j;
+  ASSERT_TRUE(j.Join());
+  j.SettledCount();
+  const size_t before = Count(j.Ids(0), ClientMsg::PlayerState);
+  // ENet's view when acknowledgements come later and later (long frames, a loaded machine): each one far above
+  // the last epoch's round trip, which would take its throttle down to nothing.
+  ENetPeer* peer = j.net.peer();
+  peer->lastRoundTripTime = 10;
+  peer->lastRoundTripTimeVariance = 1;
+  for (int i = 0; i < 20; ++i) enet_peer_throttle(peer, 200);
+  for (int i = 0; i < 32; ++i) j.Tick();
+  j.SettledCount();
+  EXPECT_EQ(Count(j.Ids(0), ClientMsg::PlayerState), before + 32);
 }
 
 TEST(StateSender, EventsFollowTheStateInOrderWithTheirScriptEvents) {

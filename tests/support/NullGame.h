@@ -61,7 +61,12 @@ class NullGame : public client::IGame {
                   std::function<void(bool, std::string)> reply) override {}
   void SetCameraOnPlayer(const Vec3& position, const Vec3& target, float fov) override {}
   void ResetCamera() override {}
-  bool DebugCommand(const std::string& line, std::function<void(std::string)> reply) override { return false; }
+  // Every line that reached the debug commands.
+  std::vector<std::string> debugCommandLines;
+  bool DebugCommand(const std::string& line, std::function<void(std::string)> reply) override {
+    debugCommandLines.push_back(line);
+    return false;
+  }
   client::IWebLayer* GetWebLayer() override { return web; }
   void CaptureInput(bool on) override {}
   bool IsLocalPlayerInWorld() override { return false; }

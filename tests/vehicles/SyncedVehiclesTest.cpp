@@ -3,6 +3,7 @@
 // state, and goes again; a vehicle whose model is missing or refused says so once.
 
 #include <cmath>
+#include <limits>
 
 #include "client/game/BridgeState.h"
 #include "client/game/CarAccess.h"
@@ -139,6 +140,35 @@ TEST_F(SyncedVehiclesTest, MissingModelsBadNamesAndRefusedCarsAreSaidOnce) {
   EXPECT_NE(SpawnCar(10, CarState(-1490, 300), "smith_v8"), nullptr);
 }
 
+TEST_F(SyncedVehiclesTest, StatesThatAreNoNumberNeverReachTheCar) {
+  Ready();
+  uint8_t* car = SpawnCar(7, CarState(-1490, 300));
+  ASSERT_NE(car, nullptr);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  VehicleStateData bad[4] = {CarState(nan, 300), CarState(-1470, 300), CarState(-1400, 300), CarState(-1489, 300)};
+  bad[1].rotation.z = nan;
+  bad[2].velocity.x = inf;
+  bad[3].engine[0] = nan;
+  for (const VehicleStateData& s : bad) {
+    game->UpdateVehicle(7, s);
+    Ticks(1, 50 * kMs);
+  }
+  const standin::StandinCarView view = standin->ViewCar(car);
+  EXPECT_FLOAT_EQ(view.position[0], -1490);
+  EXPECT_TRUE(std::isfinite(view.engine[0]));
+
+  // A good state after them is followed.
+  game->UpdateVehicle(7, CarState(-1400, 320));
+  Ticks(1, 50 * kMs);
+  EXPECT_NEAR(standin->ViewCar(car).position[0], -1400, 0.01);
+
+  game->SpawnVehicle(8, "smith_v8", CarState(inf, 300));
+  Ticks(5, 50 * kMs);
+  EXPECT_TRUE(Logged("[client] vehicle 8: not spawned, its state is not a number"));
+  EXPECT_FALSE(standin->LogHas("RequestModelByPath /sds/Cars/smith_v8.sds"));
+}
+
 TEST_F(SyncedVehiclesTest, RemotePlayersGetInAndOutOfSyncedCars) {
   Ready();
   uint8_t* car = SpawnCar(7, CarState(-1480, 300));
@@ -172,6 +202,27 @@ TEST_F(SyncedVehiclesTest, RemotePlayersGetInAndOutOfSyncedCars) {
   }
   EXPECT_EQ(standin->Occupant(car, 1), nullptr);
   EXPECT_TRUE(Logged("[client] Bob gets out of vehicle 7 (seat 1)"));
+}
+
+TEST_F(SyncedVehiclesTest, ASeatTheCarDoesNotHaveOrAVehicleWeDoNotHaveSeatsNobody) {
+  Ready();
+  uint8_t* car = SpawnCar(7, CarState(-1498, 300));
+  ASSERT_NE(car, nullptr);
+  PlayerStateData bob;
+  bob.position = {-1500, 300, 2};
+  bob.vehicle = 7;
+  bob.seat = 9;  // the car has 4
+  game->SpawnRemotePlayer(2, "Bob", bob);
+  PlayerStateData eve = bob;
+  eve.vehicle = 99;
+  eve.seat = 0;
+  game->SpawnRemotePlayer(3, "Eve", eve);
+  Ticks(3, 50 * kMs);
+  EXPECT_TRUE(Logged("[client] Bob gets into vehicle 7 (seat 9): failed"));
+  for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(standin->Occupant(car, seat), nullptr) << seat;
+  uint8_t* evesPed = standin->FindNamed("qor_ped_2");
+  ASSERT_NE(evesPed, nullptr);
+  EXPECT_FALSE(standin->IsActive(evesPed)) << "hidden until she is on foot again";
 }
 
 TEST_F(SyncedVehiclesTest, TheLocalPlayersSyncedCarGoesOutAndIsNotDrivenFromStates) {

@@ -137,6 +137,55 @@ TEST_F(TrafficSharingTest, WithTheRoleTheTrafficNearThePlayerIsReported) {
   EXPECT_TRUE(standin->LogHas("DeleteEntity car"));
 }
 
+TEST_F(TrafficSharingTest, ATakenCarThatWasAdoptedTakesItsVehicleAlong) {
+  Ready();
+  uint8_t* car = standin->TrafficCar("smith_v8", -1490, 310, 2);
+  game->AdoptTrafficCar(client::TrafficIdOf(car), 12);
+  Ticks(1, 50 * kMs);
+  ASSERT_EQ(game->SyncedVehicleIdOf(car), std::optional<uint16_t>(12));
+
+  game->DropTrafficCar(client::TrafficIdOf(car));
+  game->UpdateVehicle(12, VehicleStateData{});
+  Ticks(2, 50 * kMs);
+  EXPECT_FALSE(standin->IsActive(car));
+  EXPECT_TRUE(Logged("[client] a car of our traffic was taken by another player: ours goes"));
+  EXPECT_FALSE(game->SyncedVehicleIdOf(car).has_value()) << "a car that is gone is no vehicle";
+
+  // The stream-out has nothing left to delete, and the id can be spawned anew.
+  game->DespawnVehicle(12);
+  game->SpawnVehicle(12, "smith_v8", VehicleStateData{});
+  Ticks(1, 50 * kMs);
+  size_t deletes = 0;
+  for (const std::string& line : standin->CallLog()) deletes += line == "DeleteEntity car" ? 1 : 0;
+  EXPECT_EQ(deletes, 1u);
+  EXPECT_TRUE(Logged("[client] vehicle 12 (smith_v8) loading"));
+}
+
+TEST_F(TrafficSharingTest, ACarThatIsAVehicleAlreadyIsNotAdoptedForAnother) {
+  Ready();
+  uint8_t* made = SyncedCar(7, -1490, 290);
+  ASSERT_NE(made, nullptr);
+  uint8_t* traffic = standin->TrafficCar("smith_v8", -1490, 310, 2);
+  game->AdoptTrafficCar(client::TrafficIdOf(traffic), 12);
+  game->AdoptTrafficCar(client::TrafficIdOf(made), 13);
+  game->AdoptTrafficCar(client::TrafficIdOf(traffic), 14);
+  Ticks(1, 50 * kMs);
+  EXPECT_TRUE(Logged("[client] vehicle 13: that car is vehicle 7 already"));
+  EXPECT_TRUE(Logged("[client] vehicle 14: that car is vehicle 12 already"));
+  EXPECT_EQ(game->SyncedVehicleIdOf(made), std::optional<uint16_t>(7));
+  EXPECT_EQ(game->SyncedVehicleIdOf(traffic), std::optional<uint16_t>(12));
+
+  // Each car goes once, with its own vehicle.
+  game->DespawnVehicle(7);
+  game->DespawnVehicle(12);
+  game->DespawnVehicle(13);
+  game->DespawnVehicle(14);
+  Ticks(1, 50 * kMs);
+  EXPECT_FALSE(standin->IsActive(made));
+  EXPECT_FALSE(standin->IsActive(traffic));
+  EXPECT_FALSE(game->SyncedVehicleIdOf(traffic).has_value());
+}
+
 TEST_F(TrafficSharingTest, WithoutTheRoleOurTrafficGoesAwayButNotWhatOthersShowUs) {
   Ready();
   uint8_t* synced = SyncedCar(7, -1490, 290);

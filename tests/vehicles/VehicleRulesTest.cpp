@@ -64,6 +64,23 @@ TEST(VehicleRules, SteeringPlanAroundItsBoundaries) {
   EXPECT_TRUE(PlanVehicleStep(StateAt(std::numeric_limits<float>::quiet_NaN(), 0), Vec3{}, false).place);
 }
 
+TEST(VehicleRules, OnlyStatesOfNumbersAreUsed) {
+  EXPECT_TRUE(IsFiniteVehicleState(VehicleStateData{}));
+  EXPECT_TRUE(IsFiniteVehicleState(StateAt(-1e6f, 3e5f, -80, 80)));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (int field = 0; field < 14; ++field) {
+    for (float bad : {nan, inf, -inf}) {
+      VehicleStateData s;
+      float* values[14] = {&s.position.x, &s.position.y, &s.position.z, &s.rotation.x, &s.rotation.y,
+                           &s.rotation.z, &s.rotation.w, &s.velocity.x, &s.velocity.y, &s.velocity.z,
+                           &s.engine[0],  &s.engine[1],  &s.engine[2],  &s.engine[3]};
+      *values[field] = bad;
+      EXPECT_FALSE(IsFiniteVehicleState(s)) << "field " << field << " = " << bad;
+    }
+  }
+}
+
 TEST(VehicleRules, TheCorrectionTotalsOneWholeStepIn50Ms) {
   // Uneven ticks: the shares add up to exactly the whole correction step, and it ends at 50 ms.
   const int64_t start = 1000 * kMs;

@@ -204,15 +204,19 @@ void STableDelete(uint8_t* table, uint8_t* entity) {
                 "entity table delete arguments");
   uint8_t** groups = At<uint8_t**>(table, 8);
   uint8_t** groupsEnd = At<uint8_t**>(table, 0x10);
-  for (uint8_t** g = groups; g < groupsEnd; ++g) {
+  bool held = false;
+  for (uint8_t** g = groups; g < groupsEnd && !held; ++g) {
     uint8_t*& end = At<uint8_t*>(*g, 0x40);
     for (uint8_t* e = At<uint8_t*>(*g, 0x38); e < end; e += 16) {
       if (At<uint8_t*>(e, 0) != entity) continue;
       end -= 16;
       std::memcpy(e, end, 16);
+      held = true;
       break;
     }
   }
+  // A second delete of the same entity is the game freeing it twice.
+  Game().Expect(held, "entity table delete of an entity it no longer holds");
   if (IsCar(entity)) {
     for (int seat = 0; seat < kSeats; ++seat)
       if (uint8_t* occupant = Game().Occupant(entity, seat)) Game().SeatInCar(occupant, entity, -1);

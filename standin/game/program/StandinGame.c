@@ -44,6 +44,14 @@ static void StandinWorldRun(void) {
   if (run != NULL) run();
 }
 
+/* Hands a key that reached the window to the world's start-up screens. */
+static void StandinWorldKeyDown(void) {
+  static void (*keyDown)(void) = NULL;
+  if (keyDown == NULL && g_world != NULL)
+    keyDown = (void (*)(void))(void*)GetProcAddress(g_world, "StandinWorldKeyDown");
+  if (keyDown != NULL) keyDown();
+}
+
 #include "StandinInput.h"
 #include "StandinRender.h"
 
@@ -95,6 +103,7 @@ static DWORD RunTime(void) {
 
 static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   StandinInputWindowMessage(message, wparam, lparam);
+  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) StandinWorldKeyDown();
   switch (message) {
     case WM_TIMER:
       LogLine("run time passed");

@@ -8,11 +8,14 @@
 #include <string>
 #include <thread>
 
+#include "StandinIntro.h"
 #include "standin/game/image/StandinGame.h"
 
 namespace {
 
 qor::standin::StandinGame* g_game = nullptr;
+// With QOR_STANDIN_INTRO=1 the game starts with its logo videos and menu, and the player never picks a new game.
+std::atomic<qor::standin::StandinIntro*> g_intro{nullptr};
 HANDLE g_calls = INVALID_HANDLE_VALUE;
 
 void WriteCall(const std::string& line) {
@@ -46,10 +49,15 @@ extern "C" __declspec(dllexport) void StandinWorldRun(void) {
   if (g_game == nullptr) return;
   const unsigned tickMs = ReadNumber(L"QOR_STANDIN_TICK_MS", 16);
   const unsigned newGameTick = ReadNumber(L"QOR_STANDIN_NEW_GAME_TICK", 20);
-  std::thread([tickMs, newGameTick] {
+  const bool intro = ReadNumber(L"QOR_STANDIN_INTRO", 0) != 0;
+  const unsigned videoTicks = ReadNumber(L"QOR_STANDIN_VIDEO_TICKS", 120);
+  std::thread([tickMs, newGameTick, intro, videoTicks] {
     g_game->Boot();
+    if (intro) g_intro.store(new qor::standin::StandinIntro(*g_game, videoTicks));
     for (unsigned tick = 0;; ++tick) {
-      if (tick == newGameTick) {
+      if (qor::standin::StandinIntro* screens = g_intro.load()) {
+        screens->Tick();
+      } else if (tick == newGameTick) {
         g_game->Log("the player picks a new game");
         g_game->StartNewGame();
       }
@@ -57,6 +65,11 @@ extern "C" __declspec(dllexport) void StandinWorldRun(void) {
       Sleep(tickMs);
     }
   }).detach();
+}
+
+// A key that reached the game's window.
+extern "C" __declspec(dllexport) void StandinWorldKeyDown(void) {
+  if (qor::standin::StandinIntro* screens = g_intro.load()) screens->KeyDown();
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {

@@ -172,14 +172,16 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   auto next = start;
-  double windowStart = 0;
+  double windowStart = -1;  // crowd windows start with the client's first own state
   int window = 0;
   for (;;) {
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (t >= seconds) break;
     if (crowdMode) {
       for (const auto& message : crowd.Step(t)) server.Send(message.bytes, message.channel);
-      if (t - windowStart >= 10) {
+      if (windowStart < 0) {
+        if (ownStates.exchange(0) > 0) windowStart = t;
+      } else if (t - windowStart >= 10) {
         const int states = ownStates.exchange(0);
         std::printf("[server] window %d (%.0f-%.0f s): %d own states from the client, %.1f/s, %zu crowd players in\n",
                     ++window, windowStart, t, states, states / (t - windowStart), crowd.PlayersIn());

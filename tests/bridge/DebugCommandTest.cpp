@@ -1,0 +1,168 @@
+// The debug commands through GameDE on the stand-in game: which lines are commands, which answer at once, and
+// the work that waits for the logic thread's ready world.
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/bridge/StandinFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace qor::test {
+namespace {
+
+constexpr int64_t kMs = 1'000'000;
+
+class DebugCommandTest : public StandinTest {
+ protected:
+  void Ready() {
+    Start();
+    standin->StartNewGame();
+    ASSERT_TRUE(TickUntilReady());
+  }
+  // Runs the line; its answers land in `replies`.
+  bool Run(const std::string& line) {
+    return game->DebugCommand(line, [this](std::string reply) { replies.push_back(std::move(reply)); });
+  }
+  // The answers of one line after a tick.
+  std::vector<std::string> Answer(const std::string& line) {
+    replies.clear();
+    EXPECT_TRUE(Run(line)) << line;
+    Ticks(1, 50 * kMs);
+    return replies;
+  }
+  static PlayerStateData At(float x, float y, float z) {
+    PlayerStateData s;
+    s.position = {x, y, z};
+    s.moveState = 3;
+    return s;
+  }
+  std::vector<std::string> replies;
+};
+
+using Replies = std::vector<std::string>;
+
+TEST_F(DebugCommandTest, GameLuaWaitsForTheReadyWorldAndAnswersThere) {
+  Start();
+  standin->StartNewGame();
+  ASSERT_TRUE(Run("/glua return tostring(p:GetGuid())"));
+  EXPECT_TRUE(replies.empty()) << "posted, not run on the calling thread";
+  ASSERT_TRUE(TickUntilReady());
+  EXPECT_EQ(replies, Replies{"= 7001"});
+
+  EXPECT_EQ(Answer("/glua"), Replies{"ok"}) << "the prefix alone";
+  EXPECT_EQ(Answer("/glua error('boom', 0)"), Replies{"error: boom"});
+  EXPECT_EQ(Answer("/glua q = 5"), Replies{"ok"});
+  // The code starts at the seventh byte of the line as typed: two blanks before the word cut into it.
+  const Replies cut = Answer("  /glua return q + 1");
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0].rfind("error: ", 0), 0u) << cut[0];
+  EXPECT_EQ(Answer(" /glua return q + 1"), Replies{"= 6"});
+  EXPECT_EQ(Answer("/glua return tostring(p ~= nil) .. q"), Replies{"= true5"}) << "p and q are globals";
+}
+
+TEST_F(DebugCommandTest, UnknownLinesAndTooFewWordsAreRefusedWithoutAnAnswer) {
+  Ready();
+  for (const char* line : {"", "   ", "/nope 1", "glua return 1", "/seatobj 5", "/carptr", "/native player"}) {
+    EXPECT_FALSE(Run(line)) << "'" << line << "'";
+  }
+  Ticks(2, 50 * kMs);
+  EXPECT_TRUE(replies.empty());
+}
+
+TEST_F(DebugCommandTest, LuaFilesAreReadRunAndTheirResultWritten) {
+  Ready();
+  TempFolder folder;
+  const std::string in = (folder.path() / "in.lua").string();
+  const std::string out = (folder.path() / "out.txt").string();
+  std::ofstream(in) << "local guid = game.game:GetActivePlayer():GetGuid()\nreturn 'guid ' .. tostring(guid)";
+  EXPECT_EQ(Answer("/gluarun " + in + " " + out), Replies{"9 bytes to " + out});
+  std::ifstream written(out);
+  std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "guid 7001");
+
+  const std::string missing = (folder.path() / "missing.lua").string();
+  EXPECT_EQ(Answer("/gluarun " + missing + " " + out), Replies{"can't read " + missing});
+  std::ofstream(in) << "error('no', 0)";
+  EXPECT_EQ(Answer("/gluarun " + in + " " + out), Replies{"error: no"});
+}
+
+TEST_F(DebugCommandTest, LocalCharacterOnFootAndNobodyToSteer) {
+  Ready();
+  EXPECT_EQ(Answer("/seat"), Replies{"on foot"});
+  EXPECT_EQ(Answer("/getout"), Replies{"not in a car"});
+  EXPECT_EQ(Answer("/remote 9"), Replies{"not here"});
+  EXPECT_EQ(Answer("/carptr 9"), Replies{"none"});
+  EXPECT_EQ(Answer("/seatobj 9 0"), Replies{"none"});
+  EXPECT_EQ(Answer("/aimat 9 1"), Replies{"no such character"});
+  EXPECT_EQ(Answer("/takeweapon 9 2"), Replies{"no such character"});
+  replies.clear();
+  ASSERT_TRUE(Run("/fire 9"));
+  Ticks(5, 50 * kMs);
+  EXPECT_EQ(replies, Replies{"no such character"}) << "said once, and the job ends";
+  EXPECT_EQ(Answer("/styles").size(), 1u);
+  EXPECT_EQ(replies.front().rfind("us ", 0), 0u) << replies.front();
+
+  // These call their operation on the calling thread and answer at once.
+  replies.clear();
+  EXPECT_TRUE(Run("/clonemove 4 0x10"));
+  EXPECT_TRUE(Run("/ranim 4 walk"));
+  EXPECT_EQ(replies, (Replies{"player 4 move 0x10", "ok"}));
+}
+
+TEST_F(DebugCommandTest, ARemotePlayersCharacterIsReportedNamedFrozenAndSteeredAgain) {
+  Ready();
+  game->SpawnRemotePlayer(2, "Bob", At(-1495, 300, 2));
+  Ticks(3, 50 * kMs);
+  uint8_t* ped = standin->FindNamed("qor_ped_1");
+  ASSERT_NE(ped, nullptr);
+
+  const Replies remote = Answer("/remote 2");
+  ASSERT_EQ(remote.size(), 1u);
+  EXPECT_NE(remote[0].find(fmt::format("entity {:#x} skin ", reinterpret_cast<uintptr_t>(ped))), std::string::npos)
+      << remote[0];
+  EXPECT_NE(remote[0].find("at -1495.0 300.0 2.0; shown at -1495.0 300.0"), std::string::npos) << remote[0];
+  EXPECT_EQ(Answer("/aimat 2 1"), Replies{"aimat: kept"});
+
+  EXPECT_EQ(Answer(fmt::format("/nameped {:x} debug_bob", reinterpret_cast<uintptr_t>(ped))), Replies{"named"});
+  EXPECT_EQ(standin->FindNamed("debug_bob"), ped);
+
+  EXPECT_EQ(Answer("/freeze"), Replies{"frozen"});
+  // Frozen: the character stands although its player runs away.
+  for (int i = 1; i <= 10; ++i) {
+    PlayerStateData s = At(-1495, 300 + 0.5f * static_cast<float>(i), 2);
+    s.moveState = 1;
+    game->UpdateRemotePlayer(2, s);
+    Ticks(1, 50 * kMs);
+  }
+  EXPECT_NE(standin->CommandKind(ped), 1);
+  EXPECT_EQ(Answer("/freeze"), Replies{"steered"});
+  for (int i = 11; i <= 14; ++i) {
+    PlayerStateData s = At(-1495, 300 + 0.5f * static_cast<float>(i), 2);
+    s.moveState = 1;
+    game->UpdateRemotePlayer(2, s);
+    Ticks(1, 50 * kMs);
+  }
+  EXPECT_EQ(standin->CommandKind(ped), 1) << "moving again";
+}
+
+TEST_F(DebugCommandTest, ASyncedVehiclesCarIsFound) {
+  Ready();
+  VehicleStateData state;
+  state.position = {-1490, 300, 2};
+  state.rotation = {0, 0, 0, 1};
+  game->SpawnVehicle(3, "Shubert_E_Six", state);
+  uint8_t* car = nullptr;
+  for (int i = 0; i < 5 && car == nullptr; ++i) {
+    Ticks(1, 50 * kMs);
+    car = standin->FindCar("qor_vehicle_3");
+  }
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(Answer("/carptr 3"), Replies{fmt::format("car {:#x}", reinterpret_cast<uintptr_t>(car))});
+  EXPECT_EQ(Answer("/carptr 4"), Replies{"none"});
+}
+
+}  // namespace
+}  // namespace qor::test

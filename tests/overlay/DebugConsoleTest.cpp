@@ -1,0 +1,137 @@
+// The debug commands' only road: a line typed into the console. The chat and the server's lines never get there.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/runtime/NetClient.h"
+#include "client/runtime/Overlay.h"
+#include "client/runtime/Protocol.h"
+#include "shared/Log.h"
+#include "tests/overlay/OverlayHarness.h"
+#include "tests/peers/game_server/GameServerPeer.h"
+#include "tests/peers/game_server/GameServerWire.h"
+
+namespace qor::client {
+namespace {
+
+namespace w = qor::test::wire;
+constexpr int64_t kMs = 1'000'000;
+
+// Knows every line but "/nope" and answers each.
+class ConsoleGame : public test::SceneGame {
+ public:
+  bool DebugCommand(const std::string& line, std::function<void(std::string)> reply) override {
+    debugCommandLines.push_back(line);
+    if (line == "/nope") return false;
+    reply("answer to " + line);
+    return true;
+  }
+};
+
+bool LoggedLine(const std::string& text) {
+  const std::vector<std::string> lines = GetRecentLogLines();
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+class DebugConsole : public ::testing::Test {
+ protected:
+  DebugConsole() {
+    OverlayOptions options;
+    options.steadyClock = [this] { return now; };
+    options.platform = std::make_unique<test::HeldKeys>(&keys, &foregroundOurs, &opened);
+    overlay = std::make_unique<Overlay>(std::move(options));
+  }
+  void Frame() {
+    now += 16 * kMs;
+    imgui.Begin(0.016f);
+    frame.game = &game;
+    overlay->Draw(frame);
+    imgui.End();
+  }
+  void Type(const char* text) {
+    for (const char* c = text; *c != 0; ++c) ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(*c));
+    Frame();
+  }
+  void Enter() {
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, true);
+    Frame();
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, false);
+    Frame();
+  }
+  void Toggle(int key) {
+    keys.insert(key);
+    Frame();
+    keys.erase(key);
+    Frame();
+    Frame();
+  }
+
+  test::HeadlessImGui imgui;
+  ConsoleGame game;
+  std::set<int> keys;
+  bool foregroundOurs = true;
+  std::vector<std::string> opened;
+  int64_t now = 10'000 * kMs;
+  OverlayFrame frame;
+  std::unique_ptr<Overlay> overlay;
+};
+
+TEST_F(DebugConsole, ALineTypedIntoTheConsoleRunsAndItsAnswerIsLogged) {
+  Toggle(kKeyF11);
+  ASSERT_TRUE(overlay->consoleOpen());
+  Type("/glua return 1");
+  Enter();
+  EXPECT_EQ(game.debugCommandLines, (std::vector<std::string>{"/glua return 1"}));
+  EXPECT_TRUE(LoggedLine("[debug] > /glua return 1"));
+  EXPECT_TRUE(LoggedLine("[debug] answer to /glua return 1"));
+
+  // The input is empty again and keeps the focus for the next line.
+  Type("/nope");
+  Enter();
+  EXPECT_EQ(game.debugCommandLines, (std::vector<std::string>{"/glua return 1", "/nope"}));
+  EXPECT_TRUE(LoggedLine("[debug] unknown command: /nope"));
+  Enter();
+  EXPECT_EQ(game.debugCommandLines.size(), 2u) << "an empty line runs nothing";
+}
+
+// A joined client: the server's chat line, a chat line the player types and a server chat line that looks like
+// a command all stay chat.
+TEST_F(DebugConsole, ChatLinesAndServerLinesNeverReachTheDebugCommands) {
+  test::GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  server.AnswerHelloWithWelcome(w::Welcome{});
+  server.SetAfterWelcome({w::BuildChat("/glua p:SetHealth(0)", 0xFFFFFF), w::BuildResourceCount(0, 0)});
+  NetClient net(&game, "Tester");
+  net.SetChatSink([this](const std::string& text, uint32_t colour) { overlay->PushChatLine(text, colour); });
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  frame.net = &net;
+  frame.serverHost = "127.0.0.1";
+  frame.port = server.port();
+  ASSERT_TRUE(server.WaitUntil([&] {
+    net.Service();
+    Frame();
+    return !overlay->chat().history().lines().empty();
+  }));
+  EXPECT_EQ(overlay->chat().history().lines().back().text, "/glua p:SetHealth(0)");
+
+  Toggle(kKeyT);
+  ASSERT_TRUE(overlay->chat().open());
+  Type("/gluarun c:/in.lua c:/out.txt");
+  Enter();
+  ASSERT_TRUE(server.WaitUntil([&] {
+    net.Service();
+    for (const test::ClientMessage& m : server.Messages())
+      if (m.id() == static_cast<uint8_t>(ClientMsg::Chat)) return true;
+    return false;
+  }));
+  EXPECT_EQ(game.debugCommandLines, std::vector<std::string>{}) << "the chat's slash line went to the server only";
+}
+
+}  // namespace
+}  // namespace qor::client
