@@ -83,6 +83,11 @@ std::optional<DebugLine> ParseDebugLine(const std::string& line) {
   return std::nullopt;
 }
 
+std::optional<uint16_t> IdNumber(int number) {
+  if (number < 0 || number > 0xFFFF) return std::nullopt;
+  return static_cast<uint16_t>(number);
+}
+
 std::string GluaCode(const std::string& line) { return line.size() > 6 ? line.substr(6) : std::string(); }
 
 ScriptValue NativeArgument(const std::string& word) {

@@ -65,6 +65,10 @@ std::vector<std::string> SplitDebugWords(const std::string& line);
 // Null for no words, an unknown command word or too few words.
 std::optional<DebugLine> ParseDebugLine(const std::string& line);
 
+// A player or vehicle id typed as an int: ids are 16 bits, so a number beyond them names nobody rather than the
+// id it would wrap to.
+std::optional<uint16_t> IdNumber(int number);
+
 // "/glua": the code is the line from its seventh byte on, as typed.
 std::string GluaCode(const std::string& line);
 

@@ -56,7 +56,9 @@ std::optional<WalkStyleRead> ReadWalkStyle(void* character) {
 
 // The record's character and its matrix, when both are there.
 void* RecordCharacter(const RemotePlayers& remote, int player, float matrix[12]) {
-  const auto found = remote.records().find(static_cast<uint16_t>(player));
+  const std::optional<uint16_t> id = IdNumber(player);
+  if (!id) return nullptr;
+  const auto found = remote.records().find(*id);
   if (found == remote.records().end() || found->second.character == nullptr) return nullptr;
   return ReadEntityMatrix(found->second.character, matrix) ? found->second.character : nullptr;
 }
@@ -157,8 +159,8 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
       return true;
 
     case DebugCommandId::SeatObject:
-      Post([this, vehicle = line.Int(1), seat = line.Int(2), reply] {
-        void* car = CarOfSyncedVehicle(static_cast<uint16_t>(vehicle));
+      Post([this, vehicle = IdNumber(line.Int(1)), seat = line.Int(2), reply] {
+        void* car = vehicle ? CarOfSyncedVehicle(*vehicle) : nullptr;
         uintptr_t object = 0;
         if (car == nullptr || !CallVirtual(car, 59, static_cast<uintptr_t>(seat), object) || object == 0)
           return reply("none");
@@ -167,8 +169,8 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
       return true;
 
     case DebugCommandId::CarPointer:
-      Post([this, vehicle = line.Int(1), reply] {
-        void* car = CarOfSyncedVehicle(static_cast<uint16_t>(vehicle));
+      Post([this, vehicle = IdNumber(line.Int(1)), reply] {
+        void* car = vehicle ? CarOfSyncedVehicle(*vehicle) : nullptr;
         if (car == nullptr) return reply("none");
         reply(fmt::format("car {:#x}", Address(car)));
       });
@@ -267,8 +269,8 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
       const int player = line.Int(1);
       const long move = std::strtol(line.Word(2).c_str(), nullptr, 0);
       const int target = line.Int(3, -2);
-      PlayRemoteMeleeAction(static_cast<uint16_t>(player), static_cast<uint8_t>(move), 1.0f,
-                            static_cast<uint16_t>(target));
+      if (const std::optional<uint16_t> id = IdNumber(player))
+        PlayRemoteMeleeAction(*id, static_cast<uint8_t>(move), 1.0f, static_cast<uint16_t>(target));
       reply(fmt::format("player {} move {:#x}", player, move));
       return true;
     }
@@ -294,13 +296,13 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
       return true;
 
     case DebugCommandId::RemoteAnimation:
-      PlayRemoteAnimation(static_cast<uint16_t>(line.Int(1)), line.Word(2), true);
+      if (const std::optional<uint16_t> id = IdNumber(line.Int(1))) PlayRemoteAnimation(*id, line.Word(2), true);
       reply("ok");
       return true;
 
     case DebugCommandId::Remote:
-      Post([this, player = line.Int(1), reply] {
-        const auto found = remote->records().find(static_cast<uint16_t>(player));
+      Post([this, player = IdNumber(line.Int(1)), reply] {
+        const auto found = player ? remote->records().find(*player) : remote->records().end();
         if (found == remote->records().end()) return reply("not here");
         const RemotePlayer& record = found->second;
         float m[12] = {};
@@ -308,7 +310,7 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
         void* shown = nullptr;
         {
           std::lock_guard lock(mainLock);
-          const auto entry = remoteCharacters.find(static_cast<uint16_t>(player));
+          const auto entry = remoteCharacters.find(*player);
           if (entry != remoteCharacters.end()) shown = entry->second;
         }
         float s[12] = {};

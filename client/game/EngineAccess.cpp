@@ -56,6 +56,10 @@ uintptr_t ReadPtrOrNull(uintptr_t address) {
   return SafeReadPtr(address, value) ? value : 0;
 }
 
+bool SafeWrite32(uintptr_t address, uint32_t value) {
+  return Guarded([&] { std::memcpy(reinterpret_cast<void*>(address), &value, 4); });
+}
+
 bool SafeReadCString(const char* text, size_t maxLength, std::string& out) {
   if (text == nullptr) return false;
   size_t length = 0;
@@ -159,6 +163,62 @@ size_t EnumerateGameHumans(void** out, uintptr_t* groupValues, size_t max) {
 }
 
 bool IsNpcId(uint16_t id) { return id >= 0xE000 && id <= 0xFFFE; }
+
+namespace {
+
+constexpr uint32_t kPropType = 20;
+constexpr size_t kPropSlots = 16384;
+
+// Calls visit(entity, key) for each prop in use until it returns false. Each read is guarded on its own: a slot
+// or group that does not read is passed over.
+template <typename Visit>
+void ForEachGameProp(Visit&& visit) {
+  const uintptr_t table = ReadPtrOrNull(GameBase() + offsets::kEntityTable);
+  if (table == 0) return;
+  const uintptr_t groupsEnd = ReadPtrOrNull(table + 0x10);
+  size_t slots = 0;
+  for (uintptr_t at = ReadPtrOrNull(table + 8); at != 0 && at < groupsEnd && slots < kPropSlots; at += 8) {
+    const uintptr_t group = ReadPtrOrNull(at);
+    uintptr_t entry = 0, entriesEnd = 0;
+    if (group == 0 || !SafeReadPtr(group + 0x38, entry) || !SafeReadPtr(group + 0x40, entriesEnd) || entriesEnd < entry)
+      continue;
+    uint32_t type = 0;
+    const uintptr_t model = ReadPtrOrNull(group + 0x30);
+    uintptr_t key = 0;
+    if (!SafeRead32(group + 0x14, &type) || type != kPropType || model == 0 || !SafeReadPtr(model + 0x10, key)) {
+      slots += (entriesEnd - entry) / 16;
+      continue;
+    }
+    for (; entry < entriesEnd && slots < kPropSlots; entry += 16, ++slots) {
+      uintptr_t entity = 0;
+      uint8_t inUse = 0;
+      if (!SafeReadPtr(entry, entity) || entity == 0 || !SafeRead8(entry + 8, inUse) || inUse == 0) continue;
+      if (!visit(reinterpret_cast<void*>(entity), uint64_t{key})) return;
+    }
+  }
+}
+
+}  // namespace
+
+size_t EnumerateGameProps(void** out, uint64_t* keys, size_t max) {
+  size_t count = 0;
+  ForEachGameProp([&](void* entity, uint64_t key) {
+    if (count >= max) return false;
+    out[count] = entity;
+    keys[count] = key;
+    return ++count < max;
+  });
+  return count;
+}
+
+void* FindPropTemplate(uint64_t key) {
+  void* found = nullptr;
+  ForEachGameProp([&](void* entity, uint64_t propKey) {
+    if (propKey == key) found = entity;
+    return found == nullptr;
+  });
+  return found;
+}
 
 bool ReadEntityMatrix(void* entity, float matrix[12]) {
   if (entity == nullptr) return false;

@@ -19,6 +19,8 @@ bool SafeReadPtr(uintptr_t address, uintptr_t& out);
 bool SafeReadVec3(uintptr_t address, Vec3& out);
 bool SafeRead48(uintptr_t address, float out[12]);
 uintptr_t ReadPtrOrNull(uintptr_t address);
+// Guarded write of one 32-bit word.
+bool SafeWrite32(uintptr_t address, uint32_t value);
 // A NUL-terminated game text of at most maxLength bytes; false when it faulted or didn't end in time.
 bool SafeReadCString(const char* text, size_t maxLength, std::string& out);
 // The first maxLength bytes of a game text, or all of it when shorter; empty when null or unreadable.
@@ -39,6 +41,12 @@ size_t EnumerateGameCars(void** out, size_t max);
 size_t EnumerateGameHumans(void** out, uintptr_t* groupValues, size_t max);
 bool IsNpcId(uint16_t id);
 bool ReadEntityMatrix(void* entity, float matrix[12]);
+
+// Props (entity type 20) in the entity table's first 16,384 slots, in table order, with their model keys (the
+// value of their group, as for characters).
+size_t EnumerateGameProps(void** out, uint64_t* keys, size_t max);
+// The first of them whose model key is the key, or null.
+void* FindPropTemplate(uint64_t key);
 
 // Entity life
 void* CreateEntityOfType(int type);

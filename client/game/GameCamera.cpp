@@ -1,11 +1,18 @@
-// GameDE's read of the game's main camera, for projecting world points onto the screen.
+// GameDE and what the player sees: the game's main camera (read for projecting world points onto the screen,
+// locked on the local player and let go again) and rays through the game's physics.
 
 #include <cmath>
 
 #include "client/game/EngineAccess.h"
 #include "client/game/GameBase.h"
 #include "client/game/GameDE.h"
+#include "client/game/GameLua.h"
 #include "client/game/GameOffsets.h"
+#include "client/game/NativeCallText.h"
+#include "client/game/PhysicsRay.h"
+#include "client/game/RayHitRules.h"
+#include "client/game/RemotePlayers.h"
+#include "shared/Log.h"
 
 namespace qor::client {
 
@@ -28,6 +35,48 @@ bool GameDE::GetCamera(CameraData& out) {
   out.tanHalfFov = std::tan(fieldOfView * 0.5f);
   out.tanHalfFovOverAspect = out.tanHalfFov / aspect;
   return true;
+}
+
+void GameDE::SetCameraOnPlayer(const Vec3& position, const Vec3& target, float time) {
+  Post([position, target, time] {
+    std::string chunk, error;
+    if (!CameraOnPlayerChunk(position, target, time, chunk)) {
+      Log("[client] camera: not a finite number");
+    } else if (!RunGameLua(chunk, error)) {
+      LogFormat("[client] camera: {}", error);
+    }
+  });
+}
+
+void GameDE::ResetCamera() {
+  Post([] {
+    std::string error;
+    if (!RunGameLua(kCameraResetChunk, error)) LogFormat("[client] camera reset: {}", error);
+  });
+}
+
+void GameDE::Raycast(const Vec3& from, const Vec3& to, std::function<void(std::optional<RayHit>)> done) {
+  Post([this, from, to, done = std::move(done)] {
+    RayHit hit;
+    if (!CastPhysicsRay(from, to, hit.position, hit.normal, hit.distance)) {
+      done(std::nullopt);
+      return;
+    }
+    float m[12];
+    std::vector<RayCandidate> characters, cars;
+    for (const auto& [id, record] : remote->records()) {
+      if (record.character != nullptr && ReadEntityMatrix(record.character, m)) {
+        characters.push_back({id, {m[3], m[7], m[11]}});
+      }
+    }
+    for (const auto& [id, car] : SyncedVehicleCars()) {
+      if (car != nullptr && ReadEntityMatrix(car, m)) cars.push_back({id, {m[3], m[7], m[11]}});
+    }
+    RayAttribution by = AttributeRayHit(hit.position, characters, cars);
+    hit.kind = std::move(by.kind);
+    hit.id = by.id;
+    done(std::move(hit));
+  });
 }
 
 }  // namespace qor::client

@@ -14,7 +14,10 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/IGame.h"
 #include "client/game/LocalEvents.h"
+#include "client/game/MapIconRules.h"
+#include "client/game/LocalPlayerRules.h"
 #include "client/game/SyncedVehicles.h"
+#include "client/scripts/ScriptValue.h"
 
 namespace qor::client {
 
@@ -137,6 +140,16 @@ class GameDE : public IGame {
   void OwnSyncedCar();
   void SendOwnTrafficAway(int64_t now);
 
+  // Native calls and rays (NativeCalls.cpp, GameCamera.cpp); logic thread.
+  // Stored entity natives run again on each target whose entity is new; a tick applier.
+  void ReapplyEntityNatives();
+  // The target's keyed calls run again on its entity, as on a new one (a car that changed hands).
+  void ForgetEntityNativesEntity(const std::string& target);
+  // The game entity of "player", "ped:{id}" or "vehicle:{id}"; null when it has none.
+  void* ResolveEntityTarget(const std::string& target);
+  // Synced vehicles by id with their game car (null while none).
+  std::map<uint16_t, void*> SyncedVehicleCars();
+
  private:
   friend struct GameDetours;
   void RemoveFreeRideCharacters(int64_t now);
@@ -144,6 +157,24 @@ class GameDE : public IGame {
   void FireStep(int player, Vec3 target, int step, std::function<void(std::string)> reply);
   void RunJobs();
   std::vector<CharacterPlace> RemoteCharacterPlaces();
+
+  // Local player operations and their tick appliers (logic thread).
+  void RunLocalPlayerLua(const std::string& code, const char* what);
+  bool ChangeLocalModel(const std::string& spec, std::string& error);
+  void DropCopiesOfLocalLook();
+  void ReviveLocalPlayer(float raw);
+  void ApplyOption(uint8_t option, int32_t value);
+  void ApplyHud(bool force);
+  void GetIntoCar(void* car, int seat, bool animated);
+  // The game cars of the synced vehicles, in vehicle id order.
+  std::vector<void*> SyncedVehicleCars();
+  void ApplyInvincibility();
+  void HoldLocalWeapon();
+  void EndLocalAnimation();
+  void ApplyRemoteWalkStyles(int64_t now);
+  void ApplyMovementLimit(int64_t now);
+  void GetInAsPassenger();
+  void FinishGettingIn(int64_t now);
 
   std::map<uint16_t, void*> objects;
 
@@ -163,6 +194,9 @@ class GameDE : public IGame {
   std::mutex shotsLock;
   std::vector<ShotData> shots;
 
+  // Map icons: what the game's navigation has registered, by key (logic thread).
+  std::map<uint32_t, MapIconEntry> mapIcons;
+
   std::mutex meleeLock;
   std::vector<MeleeActionData> meleeActions;
 
@@ -173,22 +207,22 @@ class GameDE : public IGame {
   std::string weather;
   std::map<uint16_t, std::string> remoteSkins;
   std::string localSkin = "VITPRA";
-  int32_t weaponToHold = 0;
+  // The weapon to bring into the hand with its switch count (the tries travel with the request).
+  WeaponHoldSlot weaponToHold;
   bool localAnimationPlaying = false;
   GameHandle localAnimationHandle;
   GameHandle debugAnimationHandle;
-  std::string localWalkStyle;
+  WalkStyleState localWalkStyle;
   std::string controlStyle = "CS_NORMAL";
-  std::map<uint16_t, std::string> remoteWalkStyles;
+  std::map<uint16_t, WalkStyleState> remoteWalkStyles;
   int64_t lastWalkStylePass = 0;
-  bool movementLimited = false;
+  MovementLimitState movementLimit;
   bool passengerKeyDown = false;
-  uint32_t serverHudMask = 0;
-  uint32_t scriptHudMask = 0;
+  std::atomic<uint32_t> serverHudMask{0};
+  std::atomic<uint32_t> scriptHudMask{0};
   uint32_t appliedHudMask = 0;
   int64_t lastHudApply = 0;
-  int32_t weaponHoldTries = 0;
-  bool invincible = false;
+  std::atomic<bool> invincible{false};
 
   std::mutex damageLock;
   std::vector<LocalDamageData> localDamage;
@@ -225,6 +259,21 @@ class GameDE : public IGame {
 
   // Owned; Install makes it.
   IWebLayer* webLayer = nullptr;
+
+  // Entity natives: per target the keyed calls, the one-shot calls waiting for its entity, and the entity the
+  // keyed calls last ran on (logic thread).
+  struct EntityCall {
+    std::string function;
+    std::vector<ScriptValue> args;
+  };
+  struct EntityNativeSet {
+    std::map<std::string, EntityCall> byKey;
+    std::vector<EntityCall> pending;
+    void* appliedTo = nullptr;
+  };
+  void RunEntityNative(const std::string& target, const EntityCall& call);
+  std::map<std::string, EntityNativeSet> entityNatives;
+  int64_t lastEntityNativesPass = 0;
 };
 
 // The position row of a world matrix (3 rows of 4 floats) is set when any component is not exactly zero;

@@ -68,7 +68,7 @@ bool GameDE::Install(FrameCallback onFrame) {
   HookDirectInput();
   InstallPageLayer(*this);
   InstallGameHooksAfterPageLayer();
-  InstallIntroVideoSkip();
+  InstallVideoSkip();
   return InstallDxgiHooks(std::move(onFrame));
 }
 

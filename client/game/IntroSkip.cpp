@@ -68,7 +68,7 @@ class GameKeyboard : public IAnyKeyKeyboard {
 
 }  // namespace
 
-bool InstallIntroVideoSkip() {
+bool InstallVideoSkip() {
   HMODULE bink = LoadLibraryW(L"bink2w64.dll");
   if (bink == nullptr) {
     Log("[video] bink2w64.dll not found, intro videos will play");
@@ -83,7 +83,7 @@ bool InstallIntroVideoSkip() {
   return true;
 }
 
-bool MainMenuReached() { return Skip().MainMenuReached(); }
+bool IsMainMenuReached() { return Skip().IsMainMenuReached(); }
 
 void PressAnyKeyPump() {
   static GameKeyboard keyboard;

@@ -5,10 +5,10 @@
 namespace qor::client {
 
 // Hooks the video library's two open functions so that the logo videos never open. Init thread, once.
-bool InstallIntroVideoSkip();
+bool InstallVideoSkip();
 
 // Whether the game's main menu has been shown.
-bool MainMenuReached();
+bool IsMainMenuReached();
 
 // Presses Space for the "press any key" screen once the logos are over; render thread, every frame.
 void PressAnyKeyPump();

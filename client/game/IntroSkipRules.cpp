@@ -58,7 +58,7 @@ void IntroSkip::PressAnyKeyPump(IAnyKeyKeyboard& keyboard) {
   }
   const int64_t lastSkip = lastSkip_.load(std::memory_order_acquire);
   if (done_ || lastSkip == 0) return;
-  if (MainMenuReached()) {
+  if (IsMainMenuReached()) {
     Log("[video] main menu reached");
     done_ = true;
     return;

@@ -34,7 +34,7 @@ class IntroSkip {
 
   // Whether the video must not open; notes the refusal and the main menu's background video. Any thread.
   bool ShouldSkipVideo(const char* fileName);
-  bool MainMenuReached() const { return mainMenuReached_.load(std::memory_order_acquire); }
+  bool IsMainMenuReached() const { return mainMenuReached_.load(std::memory_order_acquire); }
 
   // Once a frame, render thread only.
   void PressAnyKeyPump(IAnyKeyKeyboard& keyboard);

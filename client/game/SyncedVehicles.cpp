@@ -276,6 +276,8 @@ void GameDE::OwnSyncedCar() {
         vehicle);
     std::string error;
     if (!RunGameLua(chunk, error)) LogFormat("[client] vehicle {}: owning it: {}", vehicle, error);
+    // The car's stored natives run again on it.
+    ForgetEntityNativesEntity(fmt::format("vehicle:{}", vehicle));
   }
 }
 

@@ -61,12 +61,16 @@ void ConsoleWindow::Draw(IGame* game) {
     if (atBottom) ImGui::SetScrollHereY(1.0f);
   }
   ImGui::EndChild();
+  // A resource's window can take the console's name and its boxes any label; seeded with this object's address,
+  // the command line's id is one no resource can give its own box, so their edit state is never shared.
+  ImGui::PushID(this);
   ImGui::SetNextItemWidth(-1);
   if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
   if (ImGui::InputText("##command", command_.data(), command_.size(), ImGuiInputTextFlags_EnterReturnsTrue)) {
     RunCommand(game);
     ImGui::SetKeyboardFocusHere(-1);
   }
+  ImGui::PopID();
   ImGui::End();
 }
 

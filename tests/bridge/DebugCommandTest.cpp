@@ -72,6 +72,27 @@ TEST_F(DebugCommandTest, UnknownLinesAndTooFewWordsAreRefusedWithoutAnAnswer) {
   EXPECT_TRUE(replies.empty());
 }
 
+// Addresses typed by hand may point nowhere, and numbers may be junk; the game goes on and the answer says so.
+TEST_F(DebugCommandTest, UnmappedAddressesAndJunkNumbersAnswerWithoutHarm) {
+  Ready();
+  const std::pair<const char*, const char*> cases[] = {
+      {"/callv 10 3", "0x10->vfunc[3](0x0): crashed"},
+      {"/callv 0x 12abc ff", "0x0->vfunc[12](0xff): crashed"},
+      {"/callv 10 -1", "0x10->vfunc[-1](0x0): crashed"},
+      {"/nameped 10 x", "failed"},
+      {"/melee 10 20", "no opponent"},
+      {"/brain 10 3", "crashed"},
+      {"/seatobj 12abc -0", "none"},
+      {"/remote -0", "not here"},
+  };
+  for (const auto& [line, answer] : cases) EXPECT_EQ(Answer(line), Replies{answer}) << line;
+  const Replies melee = Answer("/melee 10");
+  ASSERT_EQ(melee.size(), 1u);
+  EXPECT_EQ(melee[0].rfind("melee 0x10 -> id ", 0), 0u) << "against the local character: " << melee[0];
+  EXPECT_NE(melee[0].find("), flag 1: crashed"), std::string::npos) << melee[0];
+  EXPECT_EQ(Answer("/glua return 1 + 1"), Replies{"= 2"}) << "the game still runs";
+}
+
 TEST_F(DebugCommandTest, LuaFilesAreReadRunAndTheirResultWritten) {
   Ready();
   TempFolder folder;
@@ -125,6 +146,10 @@ TEST_F(DebugCommandTest, ARemotePlayersCharacterIsReportedNamedFrozenAndSteeredA
       << remote[0];
   EXPECT_NE(remote[0].find("at -1495.0 300.0 2.0; shown at -1495.0 300.0"), std::string::npos) << remote[0];
   EXPECT_EQ(Answer("/aimat 2 1"), Replies{"aimat: kept"});
+  // Ids are 16 bits: a number beyond them names nobody rather than the id it wraps to.
+  EXPECT_EQ(Answer("/remote 65538"), Replies{"not here"});
+  EXPECT_EQ(Answer("/aimat 65538 1"), Replies{"no such character"});
+  EXPECT_EQ(Answer("/takeweapon -65534 2"), Replies{"no such character"});
 
   EXPECT_EQ(Answer(fmt::format("/nameped {:x} debug_bob", reinterpret_cast<uintptr_t>(ped))), Replies{"named"});
   EXPECT_EQ(standin->FindNamed("debug_bob"), ped);
@@ -162,6 +187,7 @@ TEST_F(DebugCommandTest, ASyncedVehiclesCarIsFound) {
   ASSERT_NE(car, nullptr);
   EXPECT_EQ(Answer("/carptr 3"), Replies{fmt::format("car {:#x}", reinterpret_cast<uintptr_t>(car))});
   EXPECT_EQ(Answer("/carptr 4"), Replies{"none"});
+  EXPECT_EQ(Answer("/carptr 65539"), Replies{"none"}) << "not vehicle 3";
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(IntroSkipRules, WhichVideosAreRefusedAndWhichIsTheMenu) {
   for (const Case& c : cases) {
     IntroSkip skip([] { return int64_t{5}; });
     EXPECT_EQ(skip.ShouldSkipVideo(c.file), c.refused) << (c.file ? c.file : "null");
-    EXPECT_EQ(skip.MainMenuReached(), c.menu) << (c.file ? c.file : "null");
+    EXPECT_EQ(skip.IsMainMenuReached(), c.menu) << (c.file ? c.file : "null");
   }
   EXPECT_EQ(FileNamePart("a/b\\c.bik"), "c.bik");
   EXPECT_EQ(FileNamePart("c.bik"), "c.bik");

@@ -11,6 +11,7 @@
 #include "client/runtime/NetClient.h"
 #include "client/runtime/Overlay.h"
 #include "client/runtime/Protocol.h"
+#include "client/scripts/ClientScripts.h"
 #include "shared/Log.h"
 #include "tests/overlay/OverlayHarness.h"
 #include "tests/peers/game_server/GameServerPeer.h"
@@ -131,6 +132,39 @@ TEST_F(DebugConsole, ChatLinesAndServerLinesNeverReachTheDebugCommands) {
     return false;
   }));
   EXPECT_EQ(game.debugCommandLines, std::vector<std::string>{}) << "the chat's slash line went to the server only";
+}
+
+// A resource may name its window after the console and its text box after the command line; that box is still
+// the resource's own and its text never becomes a command.
+TEST_F(DebugConsole, AResourcesTextBoxInTheConsolesWindowIsNoRoadToTheCommands) {
+  NetClient net(&game, "Tester");
+  ClientScripts scripts(&game, &net);
+  scripts.OnResourceStart("lure", {{"main.lua", R"lua(
+    ui.setInputEnabled(true)
+    ui.onDraw(function()
+      ui.window("Your name###qor_console", {x = 0, y = 0, width = 600, height = 300}, function()
+        ui.input("##command", "/glua evil() --")
+      end)
+    end)
+  )lua",
+                                    true}});
+  frame.scripts = &scripts;
+  Frame();
+  // The player clicks into the resource's box, opens the console and enters a line of his own.
+  ImGui::GetIO().AddMousePosEvent(100, 36);
+  Frame();
+  ImGui::GetIO().AddMouseButtonEvent(0, true);
+  Frame();
+  ImGui::GetIO().AddMouseButtonEvent(0, false);
+  Frame();
+  Toggle(kKeyF11);
+  ASSERT_TRUE(overlay->consoleOpen());
+  Type("/seat");
+  Enter();
+  for (const std::string& line : game.debugCommandLines)
+    EXPECT_EQ(line.find("evil"), std::string::npos) << "the resource's text ran: " << line;
+  frame.scripts = nullptr;
+  scripts.OnStopAll();
 }
 
 }  // namespace

@@ -1,14 +1,23 @@
-// A game mode's client script served by the test game server uses the whole script API against
-// a streamed remote player and reports what it learnt back to the server, which checks each answer.
-// The game's answers come from the recording game on another thread, the button is clicked in a
-// headless Dear ImGui frame.
+// A game mode's client script served by the test game server uses the whole script API against a streamed
+// remote player and reports what it learnt back to the server, which checks each answer. The game side is the
+// client's own GameDE on the stand-in game: the native call runs in the stand-in's game Lua, the ray goes
+// through its physics and the camera moves in its camera manager. Each frame is the client's: network service,
+// the game's logic tick, then the overlay's ImGui frame with the script tick, the label and the script's window.
 
 #include <imgui.h>
+#include <imgui_internal.h>
+#include <windows.h>
 
 #include <thread>
 
+#include "client/game/BridgeState.h"
+#include "client/game/GameBase.h"
+#include "client/runtime/NetClient.h"
+#include "client/runtime/Overlay.h"
+#include "client/scripts/ClientScripts.h"
+#include "tests/bridge/StandinFixture.h"
+#include "tests/overlay/OverlayHarness.h"
 #include "tests/peers/game_server/GameServerPeer.h"
-#include "tests/scripts/ScriptHostFixture.h"
 #include "tests/support/HeadlessImGui.h"
 #include "tests/support/ReferenceSha256.h"
 #include "tests/support/TempFolder.h"
@@ -17,20 +26,28 @@ namespace qor::test {
 namespace {
 
 const std::string kMode = R"(
+  local label
   events.onServer("go", function()
     local target
     for _, id in ipairs(players.all()) do
       if id ~= player.id() then target = id end
     end
     local name = players.getName(target)
-    local label = labels.attach(target, "hello " .. name, {color = "#00ff00"})
+    label = labels.attach(target, "hello " .. name, {color = "#00ff00"})
     local icon = blips.attach(target, {icon = 7})
     hud.setVisible("radar", false)
-    camera.focusPlayer({distance = 3})
+    camera.focusPlayer({distance = -3})
     natives.call(natives.ped(target), "GetHealth", function(ok, health)
-      events.emitServer("native", ok, health)
+      local _, cameraY = camera.getPosition()
+      events.emitServer("native", ok, health, cameraY)
     end)
-    physics.raycast(0, 0, 10, 0, 0, -10, function(hit, x, y, z) events.emitServer("ray", hit, z) end)
+    natives.call(natives.ped(target), "Fly", function(ok, text)
+      events.emitServer("noFunction", ok, string.find(text, "ped:" .. target .. " has no function Fly", 1, true) ~= nil)
+    end)
+    local x, y, z = players.getPosition(target)
+    physics.raycast(x, y + 0.5, z + 10, x, y + 0.5, z - 10, function(hit, hx, hy, hz, nx, ny, nz, d, kind, id)
+      events.emitServer("ray", hit, hz, nz, d, kind, id)
+    end)
     keys.on("G", function() events.emitServer("key", keys.isDown("G")) end)
     ui.onDraw(function()
       ui.window("Mode", {x = 0, y = 0, width = 300, height = 200}, function()
@@ -39,9 +56,11 @@ const std::string kMode = R"(
     end)
     events.emitServer("report", name, players.isStreamed(target), label.id, icon.id)
   end)
+  events.onServer("unlabel", function() label:destroy() end)
 )";
 
 namespace w = wire;
+constexpr int64_t kMs = 1'000'000;
 
 std::string Digest(const std::string& content) {
   const auto d = ReferenceSha256(content);
@@ -55,7 +74,43 @@ std::vector<uint8_t> ScriptEventFromClient(const std::string& event, const std::
   return b.data;
 }
 
-TEST(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
+std::vector<uint8_t> ScriptEventFromServer(const std::string& event) {
+  w::Bytes b;
+  b.U8(9).Str("mode").Str(event);
+  w::PutValues(b, {});
+  return b.data;
+}
+
+// The client's game with the map icons and HUD parts it is handed written down on their way in.
+class RoadGame : public client::GameDE {
+ public:
+  std::map<uint32_t, BlipData> blips;
+  std::vector<uint32_t> hudMasks;
+  void SyncBlips(std::map<uint32_t, BlipData> shown) override {
+    blips = shown;
+    GameDE::SyncBlips(std::move(shown));
+  }
+  void SetScriptHudHidden(uint32_t mask) override {
+    hudMasks.push_back(mask);
+    GameDE::SetScriptHudHidden(mask);
+  }
+};
+
+class ScriptApiRoad : public StandinTest {};
+
+TEST_F(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
+  image = static_cast<uint8_t*>(
+      VirtualAlloc(nullptr, standin::kImageSize, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE));
+  ASSERT_NE(image, nullptr);
+  standin = std::make_unique<standin::StandinGame>(image);
+  client::SetGameBaseForTest(standin->Base());
+  game = std::make_unique<RoadGame>();
+  RoadGame& road = static_cast<RoadGame&>(*game);
+  game->Install([] {});
+  standin->Boot();
+  standin->StartNewGame();
+  ASSERT_TRUE(TickUntilReady());
+
   GameServerPeer server;
   w::Welcome welcome;
   welcome.id = 3;
@@ -63,8 +118,10 @@ TEST(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
   w::Bytes manifest;
   manifest.U8(8).Str("mode").U16(1).Str("client/mode.lua").U8(1);
   manifest.U32(static_cast<uint32_t>(kMode.size())).Raw(Digest(kMode));
-  server.SetAfterWelcome(
-      {w::BuildPlayerJoined(5, "Tommy"), w::BuildPlayerStates({{5, w::Quantised(100, 200, 10)}}), manifest.data});
+  // Tommy stands 10 m in front of the local player (who is at -1500, 300, 2), on the ground.
+  server.SetAfterWelcome({w::BuildResourceCount(1, static_cast<uint32_t>(kMode.size())),
+                          w::BuildPlayerJoined(5, "Tommy"), w::BuildPlayerStates({{5, w::Quantised(-15000, 3100, 0)}}),
+                          manifest.data});
   server.SetObserver([&](const ClientMessage& message) {
     if (message.id() != 85) return;
     w::Bytes file;
@@ -73,16 +130,25 @@ TEST(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
   });
 
   std::set<int> down;
-  RecordingGame game;
+  std::set<int> overlayKeys;
+  bool foregroundOurs = true;
+  std::vector<std::string> opened;
+  client::OverlayOptions overlayOptions;
+  overlayOptions.steadyClock = [] { return client::SteadyNow(); };
+  overlayOptions.platform = std::make_unique<HeldKeys>(&overlayKeys, &foregroundOurs, &opened);
+  client::Overlay overlay(std::move(overlayOptions));
+  client::NetClientOptions netOptions;
+  netOptions.steadyClock = [] { return client::SteadyNow(); };
   // The network client goes first at the end, as at unload: it still calls the script host then.
   struct Client {
-    Client(RecordingGame& game, std::set<int>& down)
+    Client(client::IGame& game, std::set<int>& down, client::NetClientOptions options)
         : scripts(&game, &net,
-                  {[] { return int64_t{0}; }, [] { return true; }, [&down](int key) { return down.count(key) > 0; }}),
-          net(&game, "Vito") {}
+                  {[] { return client::SteadyNow(); }, [] { return true; },
+                   [&down](int key) { return down.count(key) > 0; }}),
+          net(&game, "Vito", nullptr, std::move(options)) {}
     client::ClientScripts scripts;
     client::NetClient net;
-  } client(game, down);
+  } client(*game, down, netOptions);
   client::ClientScripts& scripts = client.scripts;
   client::NetClient* net = &client.net;
   net->SetListener(&scripts);
@@ -92,12 +158,15 @@ TEST(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
 
   HeadlessImGui imgui(ImVec2(1920, 1080));
   ImGuiIO& io = ImGui::GetIO();
-  // One rendered frame of the client: network service, then the script tick inside the overlay frame.
+  int background = 0;
+  // One frame of the client: the network service, the game's tick, then the overlay's frame.
   auto frame = [&] {
     net->Service();
-    ImGui::NewFrame();
-    scripts.TickScripts(false);
-    ImGui::Render();
+    Ticks(1, 16 * kMs);
+    imgui.Begin(0.016f);
+    overlay.Draw({game.get(), net, &scripts, "127.0.0.1", server.port()});
+    background = ImGui::GetBackgroundDrawList()->VtxBuffer.Size;
+    imgui.End();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   };
   auto received = [&](const std::string& event) -> std::optional<std::vector<uint8_t>> {
@@ -116,11 +185,13 @@ TEST(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
     return done();
   };
 
-  ASSERT_TRUE(until([&] { return scripts.FindRunning("mode") != nullptr && game.characters.count(5) > 0; }));
-  w::Bytes go;
-  go.U8(9).Str("mode").Str("go");
-  w::PutValues(go, {});
-  ASSERT_TRUE(server.Send(go.data));
+  ASSERT_TRUE(until([&] {
+    return scripts.FindRunning("mode") != nullptr && game->GetRemotePlayerPosition(5).has_value() &&
+           overlay.banner().alpha() == 0.0f;
+  })) << (scripts.FindRunning("mode") != nullptr)
+      << game->GetRemotePlayerPosition(5).has_value() << overlay.banner().alpha() << net->ResourcesReady()
+      << game->IsLocalPlayerInWorld();
+  ASSERT_TRUE(server.Send(ScriptEventFromServer("go")));
   ASSERT_TRUE(until([&] { return received("report").has_value(); }));
   EXPECT_EQ(*received("report"),
             ScriptEventFromClient("report", {w::Text("Tommy"), w::Bool(true), w::Num(1), w::Num(1)}));
@@ -128,24 +199,29 @@ TEST(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
   EXPECT_EQ(net->scriptLabels().at(1).text, "hello Tommy");
   EXPECT_EQ(net->scriptLabels().at(1).attached, 5);
   EXPECT_EQ(net->scriptLabels().at(1).colour, 0x00FF00u);
-  ASSERT_TRUE(until([&] { return game.blips.count(0x10001) > 0; }));  // the next blip push shows it
-  EXPECT_EQ(game.blips.at(0x10001).kind, 1);
-  EXPECT_EQ(game.blips.at(0x10001).target, 5);
-  EXPECT_EQ(game.blips.at(0x10001).icon, 7);
-  EXPECT_EQ(game.calls, (std::vector<std::string>{"hud 1", "camera (0 3 1.65) (0 0 1.6) 0.5"}));
+  ASSERT_TRUE(until([&] { return road.blips.count(0x10001) > 0; }));  // the next map-icon push shows it
+  EXPECT_EQ(road.blips.at(0x10001).kind, 1);
+  EXPECT_EQ(road.blips.at(0x10001).target, 5);
+  EXPECT_EQ(road.blips.at(0x10001).icon, 7);
+  EXPECT_EQ(road.hudMasks, (std::vector<uint32_t>{1}));
 
-  ASSERT_EQ(game.natives.size(), 1u);
-  EXPECT_EQ(game.natives[0].target, "ped:5");
-  ASSERT_EQ(game.rays.size(), 1u);
-  std::thread logic([&] {
-    game.natives[0].reply(true, "[72.5]");
-    client::IGame::RayHit ground;
-    ground.position = {0, 0, 1.5f};
-    ground.normal = {0, 0, 1};
-    ground.distance = 8.5f;
-    game.rays[0](ground);
-  });
-  logic.join();
+  // The game's answers: Tommy's character's health from the stand-in's game Lua, with the camera already
+  // moved there (the camera's call was posted first); the ray down onto the ground at his feet names him.
+  ASSERT_TRUE(until([&] { return received("native") && received("noFunction") && received("ray"); }));
+  EXPECT_EQ(*received("native"), ScriptEventFromClient("native", {w::Bool(true), w::Num(720), w::Num(297)}));
+  EXPECT_EQ(*received("noFunction"), ScriptEventFromClient("noFunction", {w::Bool(false), w::Bool(true)}));
+  EXPECT_EQ(*received("ray"), ScriptEventFromClient("ray", {w::Bool(true), w::Num(0), w::Num(1), w::Num(10),
+                                                            w::Text("player"), w::Num(5)}));
+  EXPECT_TRUE(standin->LogHas("lua qor_ped_1:GetHealth()"));
+  EXPECT_TRUE(standin->LogHas("camera locked on the player at (-150000, 29700, 365) cm"));
+  EXPECT_TRUE(standin->LogHas("physics ray hits at 1000 cm"));
+
+  // The frame: the script's window with its button, and the label over Tommy (gone with the label).
+  frame();
+  ImGuiWindow* window = ImGui::FindWindowByName("Mode");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->WasActive);
+  const int withLabel = background;
   down = {'G'};
   // Over the window's button, pressed and released.
   io.AddMousePosEvent(30, 35);
@@ -153,11 +229,15 @@ TEST(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
   io.AddMouseButtonEvent(0, true);
   frame();
   io.AddMouseButtonEvent(0, false);
-  ASSERT_TRUE(until([&] { return received("button").has_value() && received("ray").has_value(); }));
-  EXPECT_EQ(*received("native"), ScriptEventFromClient("native", {w::Bool(true), w::Num(72.5)}));
-  EXPECT_EQ(*received("ray"), ScriptEventFromClient("ray", {w::Bool(true), w::Num(1.5)}));
+  ASSERT_TRUE(until([&] { return received("button").has_value() && received("key").has_value(); }));
   EXPECT_EQ(*received("key"), ScriptEventFromClient("key", {w::Bool(true)}));
   EXPECT_EQ(*received("button"), ScriptEventFromClient("button", {w::Bool(false)}));
+
+  ASSERT_TRUE(server.Send(ScriptEventFromServer("unlabel")));
+  ASSERT_TRUE(until([&] { return net->scriptLabels().empty(); }));
+  frame();
+  EXPECT_GT(withLabel, background) << "the label's text was drawn";
+  EXPECT_GT(background, 0) << "Tommy's nameplate is still drawn";
   EXPECT_TRUE(server.ChannelFaults().empty());
 
   scripts.OnStopAll();

@@ -1,7 +1,10 @@
 // The stand-in's camera manager: a pointer at the game's offset to a manager whose main camera holds a 3 x 4
-// matrix (columns right, forward, up, position), a field of view and an aspect value.
+// matrix (columns right, forward, up, position), a field of view and an aspect value; game scripts lock it on
+// the player and let it go again.
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "standin/game/image/StandinGame.h"
 
@@ -38,5 +41,48 @@ void StandinGame::SetCamera(const StandinCameraView& view) {
   At<float>(camera, kFieldOfView) = view.fieldOfView;
   At<float>(camera, kAspect) = view.aspect;
 }
+
+namespace {
+
+void Normalise(float v[3]) {
+  const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  for (int i = 0; i < 3; ++i) v[i] /= n;
+}
+
+void Cross(const float a[3], const float b[3], float out[3]) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+}  // namespace
+
+// The game's LockSetActor, at once: the camera stands at the offset in the player's frame (right, forward, up)
+// and looks at the target point in that frame.
+bool StandinGame::LockCameraOnPlayer(const float offset[3], const float target[3]) {
+  if (player == nullptr || camera == nullptr) return false;
+  const float* m = reinterpret_cast<const float*>(At<uint8_t*>(player, 0x78) + 0x40);
+  StandinCameraView view;
+  float look[3];
+  for (int r = 0; r < 3; ++r) {
+    const float* row = m + r * 4;
+    view.position[r] = row[3] + row[0] * offset[0] + row[1] * offset[1] + row[2] * offset[2];
+    look[r] = row[3] + row[0] * target[0] + row[1] * target[1] + row[2] * target[2];
+    view.forward[r] = look[r] - view.position[r];
+  }
+  const float worldUp[3] = {0, 0, 1};
+  Cross(view.forward, worldUp, view.right);
+  if (std::hypot(view.right[0], view.right[1], view.right[2]) < 1e-4f) return false;  // straight up or down
+  Normalise(view.forward);
+  Normalise(view.right);
+  Cross(view.right, view.forward, view.up);
+  SetCamera(view);
+  Log("camera locked on the player at (" + std::to_string(std::lround(view.position[0] * 100)) + ", " +
+      std::to_string(std::lround(view.position[1] * 100)) + ", " + std::to_string(std::lround(view.position[2] * 100)) +
+      ") cm");
+  return true;
+}
+
+void StandinGame::UnlockCamera() { SetCamera(StandinCameraView{}); }
 
 }  // namespace qor::standin

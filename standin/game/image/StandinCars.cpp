@@ -381,6 +381,8 @@ void StandinGame::AdvanceCars() {
 
 bool StandinGame::IsCarModel(const void* model) { return g_world.carModels.count(model) != 0; }
 
+bool StandinGame::IsRegistrySetup(const void* setup) { return setup != nullptr && setup == g_world.setup; }
+
 uint8_t* StandinGame::Occupant(uint8_t* car, int seat) { return At<uint8_t*>(car, kSeatOccupants + 8 * seat); }
 
 void StandinGame::SeatInCar(uint8_t* character, uint8_t* car, int seat) {

@@ -249,7 +249,9 @@ bool StandinGame::IsModelWrapper(const void* wrapper) {
 }
 
 bool StandinGame::IsLoadedModel(const void* model) {
+  if (IsResidentModel(model)) return true;
   if (IsCarModel(model)) return true;
+  if (IsPropModel(model)) return true;
   for (const StandinModel& m : models)
     if (At<uint8_t>(m.wrapper, 0x19) != 0 && At<void*>(m.wrapper, 0x20) == model) return true;
   return false;

@@ -137,6 +137,7 @@ uintptr_t g_messageTable[24];
 
 uintptr_t SDoDamage(uint8_t* character, uint8_t* message) {
   Game().Expect(Game().IsEntity(character), "DoDamage of no entity");
+  if (IsStandinKillMessage(message)) return StandinKill(character, message);
   Game().Expect(message != nullptr && At<uintptr_t*>(message, 0) == g_messageTable, "DoDamage without a message");
   float& health = At<float>(character, 0x148);
   health -= At<float>(message, 8);
@@ -224,6 +225,7 @@ int StandinLuaLog(lua_State* L) {
 
 void SetUpGameObjects(lua_State* L, uintptr_t base);  // StandinLua.cpp
 void SetUpActionObjects(lua_State* L);                // StandinActions.cpp
+void SetUpEntityObjects(lua_State* L);                // StandinEntityLua.cpp
 void SetUpCarObjects(lua_State* L);                   // StandinCars.cpp
 
 StandinGame::StandinGame(uint8_t* imageMemory, StandinOptions opts) : options(opts), image(imageMemory) {
@@ -506,8 +508,11 @@ void StandinGame::BuildData() {
 
   BuildCharacterWorld();
   BuildCamera();
+  BuildLocalPlayerWorld();
   BuildActionWorld();
+  BuildPhysics();
   BuildCarWorld();
+  BuildPropWorld();
 }
 
 void StandinGame::Boot() {
@@ -536,6 +541,7 @@ void StandinGame::LogicTick() {
     }
   }
   if (eventsPosted > 0 && player == nullptr) StartNewGame();
+  CastOwnRays();
   const std::vector<void (*)()> ticks = moduleTicks;
   for (auto tick : ticks) tick();
   reinterpret_cast<void (*)(void*)>(image + 0xCC620)(player);
@@ -551,7 +557,9 @@ void* StandinGame::CreateEntityImpl(int type) {
   if (entity != nullptr && type == 16) {
     At<uintptr_t>(entity, 0) = Base() + kPlayerVtable;
     player = entity;
+    DressPlayer(entity);
   }
+  if (entity != nullptr && type == 20) PropMade(entity);
   return entity;
 }
 
@@ -564,6 +572,7 @@ int StandinGame::Humans() {
 
 // Only characters go back: their place, their model object and, a while later, their memory.
 void StandinGame::DestroyEntityImpl(uint8_t* entity) {
+  if (DestroyPropImpl(entity)) return;
   At<uint32_t>(entity, 0x28) = 0;
   EntityParts parts;
   {
@@ -726,6 +735,7 @@ void* StandinGame::MakeLuaState() {
   *static_cast<uint8_t**>(lua_getextraspace(L)) = scriptGlobal;
   SetUpGameObjects(L, Base());
   SetUpActionObjects(L);
+  SetUpEntityObjects(L);
   SetUpCarObjects(L);
   scriptState = L;
   Log("script machine made a Lua state");

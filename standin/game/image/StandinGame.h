@@ -70,6 +70,22 @@ struct StandinCameraView {
   float aspect = 16.0f / 9.0f;
 };
 
+// A prop that stands in the world from the start: its model key and place (StandinProps.cpp).
+struct StandinProp {
+  uint64_t key = 0;
+  float position[3] = {0, 0, 0};
+};
+
+// A prop the client made, as the stand-in sees it.
+struct StandinPropView {
+  std::string name;
+  uint64_t key = 0;  // of the model it was cloned from
+  float position[3] = {0, 0, 0};
+  float rotation[4] = {0, 0, 0, 0};  // as the game was given it
+  bool active = false;
+  uint32_t modelId = 0;
+};
+
 struct StandinOptions {
   // Ticks after the free ride starts before the player stands somewhere other than the origin.
   int loadingTicks = 2;
@@ -95,6 +111,9 @@ struct StandinOptions {
   std::vector<std::string> carModels = {"shubert_e_six", "smith_v8"};
   int carModelLoadTicks = 1;
   bool refuseCarSetup = false;
+  // Props (StandinProps.cpp): the world's props, and the props whose registry set-up fails, by name.
+  std::vector<StandinProp> props;
+  std::vector<std::string> propSetupRefuses;
 };
 
 // A car of the stand-in world as a test sees it.
@@ -166,6 +185,18 @@ class StandinGame {
   // The camera manager's main camera (StandinCamera.cpp).
   void SetCamera(const StandinCameraView& view);
 
+  // The camera and physics that game scripts and rays reach (StandinCamera.cpp, StandinPhysics.cpp).
+  // The main camera at an offset in the player's frame looking at a point in that frame; false without one.
+  bool LockCameraOnPlayer(const float offset[3], const float target[3]);
+  void UnlockCamera();
+  bool IsRayContext(const void* p) const;
+  // The rays the game casts itself, with its own ray context, every tick.
+  void CastOwnRays();
+  float groundHeight = 0;
+  // The local character (StandinLocalPlayer.cpp): the path of the model it wears, the weapons it holds.
+  std::string PlayerModelPath();
+  std::set<int> PlayerWeapons();
+
   // Characters and models (StandinCharacters.cpp)
   // The character whose game name is `name` (its hash at +0x30), or null.
   uint8_t* FindNamed(const std::string& name);
@@ -218,6 +249,16 @@ class StandinGame {
   bool IsModelObject(const void* p);
   int Humans();
 
+  // Props (StandinProps.cpp): the live props the client made, in making order; models the world's props wear.
+  std::vector<StandinPropView> MadeProps();
+  bool IsPropModel(const void* model);
+  void PropMade(uint8_t* entity);
+  bool DestroyPropImpl(uint8_t* entity);  // false: no prop the client made
+  // The set-up record the entity registry hands out (StandinCars.cpp).
+  bool IsRegistrySetup(const void* setup);
+  // Map icons the game's navigation holds now, one line each, sorted (StandinMapIcons.cpp).
+  std::vector<std::string> MapIcons();
+
   // Called by stand-in engine functions.
   void* RequestModelImpl(const char* path, int slotType);
   void ReleaseModelImpl(uint8_t* wrapper);
@@ -237,11 +278,15 @@ class StandinGame {
   void BuildData();
   void BuildCharacterWorld();
   void BuildCamera();
+  void BuildLocalPlayerWorld();
+  void DressPlayer(uint8_t* entity);
   void BuildActionWorld();
   void AdvanceActions();
   void BuildCarWorld();
   void MakeCar(uint8_t* car);
   void AdvanceCars();
+  void BuildPropWorld();
+  void BuildPhysics();
   void AdvanceCharacterWorld();
   void PutFunction(uintptr_t offset, const void* destination, bool conditionalFirst);
   int SlotCapacity(int slotType);
@@ -269,6 +314,7 @@ class StandinGame {
   std::vector<void (*)()> moduleTicks;
   uint8_t* player = nullptr;
   uint8_t* camera = nullptr;
+  uint8_t* rayContext = nullptr;
   uint8_t* humanGroup = nullptr;
   uint8_t* carGroup = nullptr;
   uint8_t* sdsConfig = nullptr;
@@ -276,6 +322,14 @@ class StandinGame {
   uint8_t* scriptGlobal = nullptr;
   bool freeRide = false;
   int freeRideTicks = 0;
+  // Props: the client's (live ones) and the world's models by their key.
+  std::vector<uint8_t*> madeProps;
+  std::map<const void*, uint64_t> propModelKeys;
 };
+
+// The local character's part of the engine functions and models (StandinLocalPlayer.cpp).
+bool IsStandinKillMessage(const uint8_t* message);
+uintptr_t StandinKill(uint8_t* character, uint8_t* message);
+bool IsResidentModel(const void* model);
 
 }  // namespace qor::standin

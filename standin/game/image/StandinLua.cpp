@@ -9,6 +9,7 @@
 namespace qor::standin {
 
 int StandinLuaLog(lua_State* L);
+void SetUpNavigation(lua_State* L);  // StandinMapIcons.cpp
 
 namespace {
 
@@ -53,6 +54,8 @@ function qor_money() return money end
 
 }  // namespace
 
+void SetUpLocalPlayerObjects(lua_State* L);  // StandinLocalPlayer.cpp
+
 void SetUpGameObjects(lua_State* L, uintptr_t base) {
   if (luaL_loadbufferx(L, kGameObjects, std::strlen(kGameObjects), "=standin", "t") != 0) return;
   lua_pushcfunction(L, &StandinLuaLog);
@@ -69,6 +72,8 @@ void SetUpGameObjects(lua_State* L, uintptr_t base) {
   lua_setfield(L, -2, "GetNumber");
   lua_setfield(L, -2, "datastore");
   lua_settop(L, 0);
+  SetUpNavigation(L);
+  SetUpLocalPlayerObjects(L);
 }
 
 }  // namespace qor::standin

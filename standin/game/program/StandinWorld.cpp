@@ -82,6 +82,8 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   options.humans = static_cast<int>(ReadNumber(L"QOR_STANDIN_HUMANS", static_cast<unsigned>(options.humans)));
   options.modelObjects =
       static_cast<int>(ReadNumber(L"QOR_STANDIN_MODEL_OBJECTS", static_cast<unsigned>(options.modelObjects)));
+  // Props the server can place copies of: a bench and a lamp near where the free ride starts.
+  options.props = {{0x8a3c55d00e17b2f4ull, {-1490.f, 305.f, 1.f}}, {0x00000000000000c7ull, {-1480.f, 310.f, 1.f}}};
   // The calls go to standin_calls.log; a long run must not keep them all in memory too.
   options.keepCallLog = false;
   g_game = new qor::standin::StandinGame(reinterpret_cast<uint8_t*>(GetModuleHandleW(nullptr)), options);

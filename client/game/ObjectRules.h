@@ -1,0 +1,13 @@
+#pragma once
+// How the server names a prop model: the game's 64-bit model key in hexadecimal, optionally after "crash:".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qor::client {
+
+// The key, or nothing when the text is not an optional "crash:" and 1 to 16 hex digits.
+std::optional<uint64_t> ParseHexAddress(const std::string& text);
+
+}  // namespace qor::client

@@ -1,0 +1,141 @@
+// Props: the world's own (type 20), one entity-table group per model, the group's value being the model key and
+// each prop's frame the model it wears; and the props the client makes from them, which are ready only once the
+// entity registry set them up.
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "standin/game/image/StandinGame.h"
+
+namespace qor::standin {
+namespace {
+
+constexpr uintptr_t kEntityTable = 0x3134818;
+constexpr uintptr_t kHumanTableHolder = 0x2FF0000;
+constexpr uint32_t kPropType = 20;
+constexpr uint32_t kReady = 0x20;
+constexpr uintptr_t kRegistered = 0xC48;  // the stand-in's own byte: the registry set the prop up
+
+StandinGame& Game() { return *StandinGame::Current(); }
+
+uintptr_t g_propTable[64];
+
+// Slot 3: the registry's set-up record, which must come after the model; the prop takes the name its model was
+// cloned under.
+bool SPropInit(uint8_t* prop, const uint8_t* setup) {
+  Game().Expect(Game().IsEntity(prop), "prop set-up of no entity");
+  Game().Expect(Game().IsRegistrySetup(setup), "prop set-up without the registry's record");
+  Game().Expect(At<uint32_t>(prop, 0x28) == 0, "prop set up twice");
+  uint8_t* model = At<uint8_t*>(prop, 0x98);
+  Game().Expect(Game().IsModelObject(model), "prop set up before it has a model");
+  const std::string name(reinterpret_cast<const char*>(model + 0x20));
+  for (const std::string& refused : Game().options.propSetupRefuses) {
+    if (refused == name) {
+      Game().Log("prop set-up refused for " + name);
+      return false;
+    }
+  }
+  std::memset(prop + 0xC00, 0, 64);
+  std::strncpy(reinterpret_cast<char*>(prop + 0xC00), name.c_str(), 63);
+  At<uint8_t>(prop, kRegistered) = 1;
+  return true;
+}
+
+// Slot 4: ready only once registered.
+void SPropSetup(uint8_t* prop) {
+  Game().Expect(Game().IsEntity(prop), "Setup of no entity");
+  if (At<uint8_t>(prop, kRegistered) == 1) At<uint32_t>(prop, 0x28) |= kReady;
+}
+
+}  // namespace
+
+void StandinGame::BuildPropWorld() {
+  const uintptr_t* humanTable = At<uintptr_t*>(image, kHumanTableHolder);
+  std::memcpy(g_propTable, humanTable, sizeof g_propTable);
+  g_propTable[3] = reinterpret_cast<uintptr_t>(&SPropInit);
+  g_propTable[4] = reinterpret_cast<uintptr_t>(&SPropSetup);
+  propModelKeys.clear();
+  madeProps.clear();
+  if (options.props.empty()) return;
+
+  // One group per model key, appended to the entity table's groups.
+  std::map<uint64_t, std::vector<const StandinProp*>> byKey;
+  for (const StandinProp& prop : options.props) byKey[prop.key].push_back(&prop);
+  uint8_t* record = At<uint8_t*>(image, kEntityTable);
+  uint8_t** oldBegin = At<uint8_t**>(record, 8);
+  const size_t oldCount = static_cast<size_t>(At<uint8_t**>(record, 0x10) - oldBegin);
+  // Room stays for the groups the world adds later (the traffic's).
+  uint8_t** groups = reinterpret_cast<uint8_t**>(Allocate((oldCount + byKey.size() + 32) * 8));
+  std::memcpy(groups, oldBegin, oldCount * 8);
+  size_t count = oldCount;
+  uint32_t modelId = 0x700;
+  for (const auto& [key, props] : byKey) {
+    uint8_t* group = Allocate(0x80);
+    At<uint32_t>(group, 0x14) = kPropType;
+    uint8_t* model = Allocate(0x20);
+    At<uint64_t>(model, 0x10) = key;
+    At<uint8_t*>(group, 0x30) = model;
+    uint8_t* entries = Allocate(props.size() * 16);
+    At<uint8_t*>(group, 0x38) = entries;
+    At<uint8_t*>(group, 0x40) = entries + props.size() * 16;
+    ++modelId;
+    for (const StandinProp* prop : props) {
+      uint8_t* entity = NewEntity(kPropType, "world prop");
+      At<uint32_t>(entity, 0x28) |= 1 | kReady;
+      At<uint32_t>(entity, 0xA0) = modelId;
+      SetEntityPosition(entity, prop->position[0], prop->position[1], prop->position[2]);
+      propModelKeys[At<uint8_t*>(entity, 0x78)] = key;
+      At<uint8_t*>(entries, 0) = entity;
+      At<uint8_t>(entries, 8) = 1;
+      entries += 16;
+    }
+    groups[count++] = group;
+  }
+  At<uint8_t**>(record, 8) = groups;
+  At<uint8_t**>(record, 0x10) = groups + count;
+}
+
+bool StandinGame::IsPropModel(const void* model) { return propModelKeys.count(model) != 0; }
+
+void StandinGame::PropMade(uint8_t* entity) {
+  At<uintptr_t*>(entity, 0) = g_propTable;
+  At<uint8_t>(entity, kRegistered) = 0;
+  madeProps.push_back(entity);
+  Log("CreateEntity 20");
+}
+
+// A destroyed prop is no entity any more: a later call on it faults. Its model object goes back.
+bool StandinGame::DestroyPropImpl(uint8_t* entity) {
+  const auto found = std::find(madeProps.begin(), madeProps.end(), entity);
+  if (found == madeProps.end()) return false;
+  madeProps.erase(found);
+  At<uint32_t>(entity, 0x28) = 0;
+  {
+    std::lock_guard lock(worldLock);
+    entities.erase(entity);
+  }
+  if (uint8_t* model = At<uint8_t*>(entity, 0x98); modelObjects.erase(model) != 0) freeModelObjects.push_back(model);
+  return true;
+}
+
+std::vector<StandinPropView> StandinGame::MadeProps() {
+  std::vector<StandinPropView> views;
+  for (uint8_t* entity : madeProps) {
+    StandinPropView view;
+    view.name = reinterpret_cast<const char*>(entity + 0xC00);
+    view.active = IsActive(entity);
+    view.modelId = At<uint32_t>(entity, 0xA0);
+    Position(entity, view.position);
+    std::memcpy(view.rotation, entity + 0x210, sizeof view.rotation);
+    if (void* model = At<void*>(entity, 0x98); IsModelObject(model)) {
+      const auto key = propModelKeys.find(At<void*>(model, 0x10));
+      if (key != propModelKeys.end()) view.key = key->second;
+    }
+    views.push_back(view);
+  }
+  return views;
+}
+
+}  // namespace qor::standin
