@@ -6,6 +6,9 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -18,6 +21,7 @@
 #include "client/game/GameDE.h"
 #include "client/game/GameLua.h"
 #include "client/game/GameOffsets.h"
+#include "client/game/Objects.h"
 #include "client/game/RemotePlayers.h"
 #include "client/runtime/CrashHandler.h"
 #include "client/runtime/CrashRules.h"
@@ -83,6 +87,41 @@ struct InventoryItem {
   uint32_t flag;
 };
 InventoryItem g_takeItem;
+
+// The prop "/objview" shows; logic thread only.
+void* g_shownProp = nullptr;
+
+// The props' models in the order the entity list gives them, each with the first prop wearing it.
+struct PropModels {
+  std::vector<PropModelCount> counts;
+  std::vector<void*> templates;
+};
+PropModels CollectPropModels() {
+  constexpr size_t kListSlots = 16384;
+  std::vector<void*> props(kListSlots);
+  std::vector<uint64_t> keys(kListSlots);
+  const size_t found = EnumerateGameProps(props.data(), keys.data(), kListSlots);
+  PropModels models;
+  std::unordered_map<uint64_t, size_t> indexOf;
+  for (size_t i = 0; i < found; ++i) {
+    const auto [entry, isNew] = indexOf.try_emplace(keys[i], models.counts.size());
+    if (isNew) {
+      models.counts.push_back({keys[i], 0});
+      models.templates.push_back(props[i]);
+    }
+    ++models.counts[entry->second].count;
+  }
+  return models;
+}
+
+// A prop of the template `ahead` metres in front of the local character and `right` metres to its right, upright;
+// null without a local character to place it by.
+void* PropBesideLocalCharacter(void* templ, float ahead, float right) {
+  float m[12];
+  if (!ReadEntityMatrix(LocalPlayerEntity(), m)) return nullptr;
+  const Vec3 side{m[0], m[4], m[8]};
+  return CreateProp(templ, Along(Along(PositionOf(m), ForwardOf(m), ahead, 0), side, right, 0), Quat{});
+}
 
 }  // namespace
 
@@ -389,11 +428,35 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
       });
       return true;
 
-    // These wait for getting into cars and for the objects; until then they are unknown.
+    case DebugCommandId::Objects:
+      Post([index = line.Int(1, -1), reply] {
+        const PropModels models = CollectPropModels();
+        if (const std::optional<size_t> make = ObjectModelToMake(index, models.counts.size())) {
+          void* prop = PropBesideLocalCharacter(models.templates[*make], 2.5f, 0);
+          return reply(fmt::format("crash:{:016x}: {}", models.counts[*make].key, prop ? "made" : "failed"));
+        }
+        for (std::string& part : ObjectListReplies(models.counts)) reply(std::move(part));
+      });
+      return true;
+
+    case DebugCommandId::ObjectView:
+      Post([index = line.Int(1), reply] {
+        // Objects.h's RemoveProp is hidden by the Windows macro of that name here.
+        if (void* old = std::exchange(g_shownProp, nullptr)) {
+          DeactivateEntity(old);
+          DestroyEntity(old);
+        }
+        const PropModels models = CollectPropModels();
+        if (index < 0 || static_cast<size_t>(index) >= models.counts.size()) return reply("none");
+        g_shownProp = PropBesideLocalCharacter(models.templates[static_cast<size_t>(index)], 4.0f, 2.0f);
+        reply(fmt::format("{} crash:{:016x} {}", index, models.counts[static_cast<size_t>(index)].key,
+                          g_shownProp ? "shown" : "failed"));
+      });
+      return true;
+
+    // These wait for getting into cars; until then they are unknown.
     case DebugCommandId::GetIn:
     case DebugCommandId::TrafficIn:
-    case DebugCommandId::Objects:
-    case DebugCommandId::ObjectView:
       return false;
   }
   return false;
