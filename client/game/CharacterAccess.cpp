@@ -259,4 +259,58 @@ void* AttachBehaviour(void* character, int kind) {
   return ok ? object : nullptr;
 }
 
+// The local player operations' fields of a character and its car's seats.
+
+bool ReadDeadFlag(void* character, bool& dead) {
+  uint8_t flag = 0;
+  if (!SafeRead8(reinterpret_cast<uintptr_t>(character) + 0x161, flag)) return false;
+  dead = flag != 0;
+  return true;
+}
+
+void* CarOfCharacter(void* character) {
+  return reinterpret_cast<void*>(ReadPtrOrNull(reinterpret_cast<uintptr_t>(character) + 0x80));
+}
+
+bool WriteRawHealth(void* character, float raw) {
+  return Guarded([&] { FieldAt<float>(character, 0x148) = raw; });
+}
+
+bool WriteInvincible(void* character, bool on) {
+  return Guarded([&] { FieldAt<uint8_t>(character, 0x160) = on ? 1 : 0; });
+}
+
+bool ClearProtection(void* character) {
+  return Guarded([&] {
+    FieldAt<uint8_t>(character, 0x160) = 0;
+    FieldAt<uint8_t>(character, 0x162) = 0;
+  });
+}
+
+bool ReadMovementFlags(void* character, uint32_t& flags) {
+  return SafeRead32(reinterpret_cast<uintptr_t>(character) + 0x438, &flags);
+}
+
+bool WriteMovementFlags(void* character, uint32_t flags) {
+  return Guarded([&] { FieldAt<uint32_t>(character, 0x438) = flags; });
+}
+
+int32_t CarSeatCount(void* car) {
+  int32_t count = 0;
+  return Guarded([&] { count = CallSlot<int32_t>(car, 57); }) ? count : 0;
+}
+
+bool IsCarSeatFree(void* car, int32_t seat) {
+  bool free = false;
+  const bool ok = Guarded([&] {
+    void* object = CallSlot<void*>(car, 59, seat);
+    free = object != nullptr && FieldAt<void*>(object, 8) == nullptr;
+  });
+  return ok && free;
+}
+
+bool DamageCharacter(void* character, void* message) {
+  return Guarded([&] { CallGame<uintptr_t>(offsets::kDoDamage, character, message); });
+}
+
 }  // namespace qor::client

@@ -15,6 +15,7 @@
 #include "client/game/IGame.h"
 #include "client/game/LocalEvents.h"
 #include "client/game/MapIconRules.h"
+#include "client/game/LocalPlayerRules.h"
 #include "client/game/SyncedVehicles.h"
 #include "client/scripts/ScriptValue.h"
 
@@ -157,6 +158,24 @@ class GameDE : public IGame {
   void RunJobs();
   std::vector<CharacterPlace> RemoteCharacterPlaces();
 
+  // Local player operations and their tick appliers (logic thread).
+  void RunLocalPlayerLua(const std::string& code, const char* what);
+  bool ChangeLocalModel(const std::string& spec, std::string& error);
+  void DropCopiesOfLocalLook();
+  void ReviveLocalPlayer(float raw);
+  void ApplyOption(uint8_t option, int32_t value);
+  void ApplyHud(bool force);
+  void GetIntoCar(void* car, int seat, bool animated);
+  // The game cars of the synced vehicles, in vehicle id order.
+  std::vector<void*> SyncedVehicleCars();
+  void ApplyInvincibility();
+  void HoldLocalWeapon();
+  void EndLocalAnimation();
+  void ApplyRemoteWalkStyles(int64_t now);
+  void ApplyMovementLimit(int64_t now);
+  void GetInAsPassenger();
+  void FinishGettingIn(int64_t now);
+
   std::map<uint16_t, void*> objects;
 
   std::mutex enteredCarsLock;
@@ -188,22 +207,22 @@ class GameDE : public IGame {
   std::string weather;
   std::map<uint16_t, std::string> remoteSkins;
   std::string localSkin = "VITPRA";
-  int32_t weaponToHold = 0;
+  // The weapon to bring into the hand with its switch count (the tries travel with the request).
+  WeaponHoldSlot weaponToHold;
   bool localAnimationPlaying = false;
   GameHandle localAnimationHandle;
   GameHandle debugAnimationHandle;
-  std::string localWalkStyle;
+  WalkStyleState localWalkStyle;
   std::string controlStyle = "CS_NORMAL";
-  std::map<uint16_t, std::string> remoteWalkStyles;
+  std::map<uint16_t, WalkStyleState> remoteWalkStyles;
   int64_t lastWalkStylePass = 0;
-  bool movementLimited = false;
+  MovementLimitState movementLimit;
   bool passengerKeyDown = false;
-  uint32_t serverHudMask = 0;
-  uint32_t scriptHudMask = 0;
+  std::atomic<uint32_t> serverHudMask{0};
+  std::atomic<uint32_t> scriptHudMask{0};
   uint32_t appliedHudMask = 0;
   int64_t lastHudApply = 0;
-  int32_t weaponHoldTries = 0;
-  bool invincible = false;
+  std::atomic<bool> invincible{false};
 
   std::mutex damageLock;
   std::vector<LocalDamageData> localDamage;

@@ -111,6 +111,10 @@ inline constexpr uintptr_t kGetVariableType = 0x3C7BE0;
 inline constexpr uintptr_t kGetNumber = 0x3C7F30;
 inline constexpr uintptr_t kModuleRegistration = 0x3B9F00;
 
+// Local player operations
+inline constexpr uintptr_t kKillMessageVtable = 0x186DAC0;
+inline constexpr uintptr_t kModelPathFormat = 0x186FD78;  // 24 bytes: "/sds/player/%s.sds"
+
 // Game Lua
 inline constexpr uintptr_t kLuaNewState = 0x5CEA50;
 inline constexpr uintptr_t kLuaNewStateCaller = 0xA2B918;  // return address inside the script machine

@@ -80,15 +80,21 @@ void GameDE::Tick() {
   BridgeState& bridge = Bridge();
   const int64_t now = SteadyNow();
 
-  // 1. The per-tick appliers come with the parts that need them.
+  // 1. The per-tick appliers, in this order, then the fight timers.
   if (bridge.worldReady) {
+    ApplyInvincibility();
+    HoldLocalWeapon();
+    EndLocalAnimation();
+    ApplyRemoteWalkStyles(now);
+    ApplyMovementLimit(now);
+    GetInAsPassenger();
     OwnSyncedCar();
+    FinishGettingIn(now);
+    ApplyHud(false);
     SendOwnTrafficAway(now);
     ReapplyEntityNatives();
+    TakeFightTimers(now);
   }
-
-  // Then the fight timers.
-  if (bridge.worldReady) TakeFightTimers(now);
 
   // 2. Free ride loaded.
   if (bridge.freeRideStarted && IsLocalPlayerInWorld()) {

@@ -3,15 +3,11 @@
 #include <cmath>
 
 #include "client/game/LocalEvents.h"
+#include "client/game/LocalPlayerRules.h"
 #include "client/game/RemotePlayerRules.h"
 #include "shared/Log.h"
 
 namespace qor::client {
-namespace {
-
-bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-}  // namespace
 
 RemoteActions::RemoteActions(IRemoteCharacterGame& game, std::mutex& mainLock, std::map<uint16_t, void*>& characters,
                              std::map<uint16_t, RemotePlayer>& records, RemoteActionTimings timings)

@@ -78,7 +78,13 @@ bool RemoteCharacterEngine::ReadEntityMatrix(void* entity, float matrix[12]) {
 
 void* RemoteCharacterEngine::LocalCharacter() { return LocalPlayerEntity(); }
 
-void* RemoteCharacterEngine::LocalCharacterModel() { return nullptr; }
+// The model the local character wears is the one its model object was made from.
+void* RemoteCharacterEngine::LocalCharacterModel() {
+  void* character = LocalPlayerEntity();
+  if (character == nullptr) return nullptr;
+  const uintptr_t modelObject = ReadPtrOrNull(Address(character) + 0x98);
+  return modelObject != 0 ? reinterpret_cast<void*>(ReadPtrOrNull(modelObject + 0x10)) : nullptr;
+}
 
 void RemoteCharacterEngine::ReleaseHandle(GameHandle& handle) { qor::client::ReleaseHandle(handle); }
 
@@ -139,6 +145,11 @@ void RemoteCharacterEngine::SetStandCommandDirection(void* command, const Vec3& 
   qor::client::SetStandCommandDirection(command, facing);
 }
 
+int32_t RemoteCharacterEngine::SetWalkStyle(void* character, const std::string& style) {
+  return qor::client::SetWalkStyle(character, style.c_str());
+}
+
+int32_t RemoteCharacterEngine::GetWalkStyleIndex(void* character) { return qor::client::GetWalkStyleIndex(character); }
 // Remote actions
 
 namespace {

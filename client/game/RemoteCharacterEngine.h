@@ -35,6 +35,8 @@ class RemoteCharacterEngine : public IRemoteCharacterGame {
   void SetMoveCommandTarget(void* command, float dx, float dy, uint8_t speed) override;
   void SetMoveCommandTargetAndAim(void* command, float dx, float dy, float fx, float fy, uint8_t speed) override;
   void SetStandCommandDirection(void* command, const Vec3& facing) override;
+  int32_t SetWalkStyle(void* character, const std::string& style) override;
+  int32_t GetWalkStyleIndex(void* character) override;
 
   // Remote actions
   bool PlayAnimation(void* character, const std::string& animation, bool loops, GameHandle& handle) override;

@@ -435,4 +435,34 @@ void RemotePlayers::GiveMovementCommands(RemotePlayer& r, const PlayerStateData&
   if (plan.creep) game_.SetPosition(character, plan.creepTo);
 }
 
+void RemotePlayers::ApplyWalkStyles(std::map<uint16_t, WalkStyleState>& styles) {
+  for (const auto& [id, record] : records_) {
+    if (record.character != nullptr) styles.try_emplace(id, NewWalkStyle("default"));
+  }
+  for (auto it = styles.begin(); it != styles.end();) {
+    auto found = records_.find(it->first);
+    if (found == records_.end()) {
+      it = it->second.style == "default" ? styles.erase(it) : std::next(it);
+      continue;
+    }
+    void* character = found->second.character;
+    ApplyWalkStyleWith(
+        it->second, character, [&](const std::string& style) { return game_.SetWalkStyle(character, style); },
+        [&] { return game_.GetWalkStyleIndex(character); });
+    ++it;
+  }
+}
+
+void RemotePlayers::DropCopiesOfLocalLook() {
+  for (auto& [id, record] : records_) {
+    if (record.character == nullptr || record.wornModel != kFallbackOurs) continue;
+    // Readers on other threads stop finding the character before it goes.
+    Unpublish(id, record.character);
+    game_.RemoveCharacter(record.character);
+    record.character = nullptr;
+    record.wornModel.clear();
+    record.retryArmed = 0;
+  }
+}
+
 }  // namespace qor::client

@@ -13,6 +13,7 @@
 
 #include "client/game/CharacterModels.h"
 #include "client/game/GameTypes.h"
+#include "client/game/LocalPlayerRules.h"
 #include "client/game/SnapshotBuffer.h"
 
 namespace qor::client {
@@ -61,6 +62,9 @@ class IRemoteCharacterGame : public IModelRequests {
   virtual void SetMoveCommandTargetAndAim(void* command, float dx, float dy, float fx, float fy, uint8_t speed) = 0;
   virtual void SetStandCommandDirection(void* command, const Vec3& facing) = 0;
 
+  // Walk styles: the game's id of the style it took (-1 refused), and the style index the character has now.
+  virtual int32_t SetWalkStyle(void* character, const std::string& style) = 0;
+  virtual int32_t GetWalkStyleIndex(void* character) = 0;
   // Remote actions: animations, weapons, fist fights and shots.
   virtual bool PlayAnimation(void* character, const std::string& animation, bool loops, GameHandle& handle) = 0;
   virtual bool StopAnimation(void* character) = 0;
@@ -157,6 +161,11 @@ class RemotePlayers {
   void Steer(int64_t now);
   void GiveMovementCommands(RemotePlayer& record, const PlayerStateData& sample);
   bool HandOverCharacterSlot(uint16_t id, int64_t now);
+  // The walk-style pass over the remote players: each entry goes to its player's character; an entry of a
+  // player without a record is kept for its return, unless it only says "default".
+  void ApplyWalkStyles(std::map<uint16_t, WalkStyleState>& styles);
+  // Characters that wear a copy of the local look go, so that they are made again in the new one.
+  void DropCopiesOfLocalLook();
 
   const std::map<uint16_t, RemotePlayer>& records() const { return records_; }
   std::map<uint16_t, RemotePlayer>& records() { return records_; }

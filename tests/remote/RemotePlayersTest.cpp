@@ -138,6 +138,16 @@ class World : public IRemoteCharacterGame {
   }
   void SetMoveCommandTargetAndAim(void*, float, float, float, float, uint8_t) override { calls.push_back("move aim"); }
   void SetStandCommandDirection(void*, const Vec3&) override { calls.push_back("stand"); }
+  // The game's walk styles: each known style has an id; a character may change its own index meanwhile.
+  std::map<std::string, int32_t> styleIds{{"default", 0}, {"drunk", 7}, {"sexy", 9}};
+  std::map<void*, int32_t> styleIndex;
+  int32_t SetWalkStyle(void* c, const std::string& style) override {
+    calls.push_back("walk style " + style);
+    auto found = styleIds.find(style);
+    if (found == styleIds.end()) return -1;
+    return styleIndex[c] = found->second;
+  }
+  int32_t GetWalkStyleIndex(void* c) override { return styleIndex.count(c) != 0 ? styleIndex[c] : -1; }
 
   // Remote actions (their own tests run on the stand-in game): animations are noted and play on; nothing fires
   // here; weapons go in hand.
@@ -492,6 +502,74 @@ TEST(RemotePlayers, ACharacterNotSeatedWhereItsPlayerIsIsPutThereAtOnceAfterAWhi
   EXPECT_EQ(count("leave seat 0 at once"), 0);
   f.Tick(3100 * kMs);
   EXPECT_EQ(count("leave seat 0 at once"), 1);
+}
+
+TEST(RemotePlayers, CopiesOfTheLocalLookGoWhenItChangesAndComeBackInTheNewOne) {
+  Fixture f;
+  f.world.refusedPaths = {"/sds/player/ghost.sds", "/sds/player/vitpra.sds"};
+  f.players.OnSpawn(6, "Cy", "GHOST");
+  f.players.OnSpawn(7, "Di", "TOMMY");
+  f.players.PushState(6, f.At(1, 1), f.now);
+  f.players.PushState(7, f.At(2, 2), f.now);
+  for (int i = 0; i < 8 && f.CharacterOf(6) == nullptr; ++i) f.Tick(2100 * kMs);
+  Character* copy = f.CharacterOf(6);
+  Character* own = f.CharacterOf(7);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(f.players.records().at(6).wornModel, "#ours");
+  ASSERT_EQ(f.players.records().at(7).wornModel, "TOMMY");
+
+  f.players.DropCopiesOfLocalLook();
+  EXPECT_FALSE(copy->alive);
+  EXPECT_EQ(f.published.count(6), 0u);
+  EXPECT_EQ(f.world.dangling, 0) << "unpublished before it went";
+  EXPECT_EQ(f.players.records().at(6).wornModel, "");
+  EXPECT_TRUE(own->alive) << "characters in a look of their own stay";
+  f.Tick();
+  ASSERT_NE(f.CharacterOf(6), nullptr);
+  EXPECT_NE(f.CharacterOf(6), copy);
+  EXPECT_EQ(f.players.records().at(6).wornModel, "#ours");
+}
+
+TEST(RemotePlayers, WalkStylesGoToTheirCharactersAndStayForAPlayersReturn) {
+  Fixture f;
+  f.players.OnSpawn(5, "Bob", "");
+  f.players.PushState(5, f.At(1, 1), f.now);
+  f.Tick();
+  Character* bob = f.CharacterOf(5);
+  ASSERT_NE(bob, nullptr);
+  std::map<uint16_t, WalkStyleState> styles;
+  styles[5] = NewWalkStyle("drunk");
+  styles[8] = NewWalkStyle("sexy");      // not streamed in: kept
+  styles[9] = NewWalkStyle("");          // "default" without a record: dropped
+  styles[10] = NewWalkStyle("limping");  // unknown to the game: refused
+  f.players.OnSpawn(10, "Ed", "");
+  f.players.PushState(10, f.At(3, 3), f.now);
+  f.Tick();
+  f.world.calls.clear();
+  f.players.ApplyWalkStyles(styles);
+  EXPECT_EQ(styles.at(5).appliedId, 7);
+  EXPECT_EQ(styles.at(5).appliedTo, bob);
+  EXPECT_EQ(styles.count(8), 1u);
+  EXPECT_EQ(styles.count(9), 0u);
+  EXPECT_EQ(styles.at(10).appliedId, -1);
+  EXPECT_EQ(LinesLogged("[client] walk style limping: the game refused it"), 1u);
+
+  // Applied and unchanged: nothing; the game changed Bob's style by itself: set again; a refused one is retried.
+  f.world.calls.clear();
+  f.players.ApplyWalkStyles(styles);
+  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "walk style drunk"), 0);
+  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "walk style limping"), 1);
+  f.world.styleIndex[bob] = 3;
+  f.players.ApplyWalkStyles(styles);
+  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "walk style drunk"), 1);
+
+  // A character without an entry gets "default" once.
+  styles.erase(5);
+  f.world.calls.clear();
+  f.players.ApplyWalkStyles(styles);
+  f.players.ApplyWalkStyles(styles);
+  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "walk style default"), 1);
+  EXPECT_EQ(styles.at(5).style, "default");
 }
 
 // The replacement of a character that played a looping animation plays it again once it has settled.

@@ -249,6 +249,7 @@ bool StandinGame::IsModelWrapper(const void* wrapper) {
 }
 
 bool StandinGame::IsLoadedModel(const void* model) {
+  if (IsResidentModel(model)) return true;
   if (IsCarModel(model)) return true;
   if (IsPropModel(model)) return true;
   for (const StandinModel& m : models)

@@ -137,6 +137,7 @@ uintptr_t g_messageTable[24];
 
 uintptr_t SDoDamage(uint8_t* character, uint8_t* message) {
   Game().Expect(Game().IsEntity(character), "DoDamage of no entity");
+  if (IsStandinKillMessage(message)) return StandinKill(character, message);
   Game().Expect(message != nullptr && At<uintptr_t*>(message, 0) == g_messageTable, "DoDamage without a message");
   float& health = At<float>(character, 0x148);
   health -= At<float>(message, 8);
@@ -507,6 +508,7 @@ void StandinGame::BuildData() {
 
   BuildCharacterWorld();
   BuildCamera();
+  BuildLocalPlayerWorld();
   BuildActionWorld();
   BuildPhysics();
   BuildCarWorld();
@@ -555,6 +557,7 @@ void* StandinGame::CreateEntityImpl(int type) {
   if (entity != nullptr && type == 16) {
     At<uintptr_t>(entity, 0) = Base() + kPlayerVtable;
     player = entity;
+    DressPlayer(entity);
   }
   if (entity != nullptr && type == 20) PropMade(entity);
   return entity;

@@ -193,6 +193,9 @@ class StandinGame {
   // The rays the game casts itself, with its own ray context, every tick.
   void CastOwnRays();
   float groundHeight = 0;
+  // The local character (StandinLocalPlayer.cpp): the path of the model it wears, the weapons it holds.
+  std::string PlayerModelPath();
+  std::set<int> PlayerWeapons();
 
   // Characters and models (StandinCharacters.cpp)
   // The character whose game name is `name` (its hash at +0x30), or null.
@@ -275,6 +278,8 @@ class StandinGame {
   void BuildData();
   void BuildCharacterWorld();
   void BuildCamera();
+  void BuildLocalPlayerWorld();
+  void DressPlayer(uint8_t* entity);
   void BuildActionWorld();
   void AdvanceActions();
   void BuildCarWorld();
@@ -321,5 +326,10 @@ class StandinGame {
   std::vector<uint8_t*> madeProps;
   std::map<const void*, uint64_t> propModelKeys;
 };
+
+// The local character's part of the engine functions and models (StandinLocalPlayer.cpp).
+bool IsStandinKillMessage(const uint8_t* message);
+uintptr_t StandinKill(uint8_t* character, uint8_t* message);
+bool IsResidentModel(const void* model);
 
 }  // namespace qor::standin

@@ -54,6 +54,8 @@ function qor_money() return money end
 
 }  // namespace
 
+void SetUpLocalPlayerObjects(lua_State* L);  // StandinLocalPlayer.cpp
+
 void SetUpGameObjects(lua_State* L, uintptr_t base) {
   if (luaL_loadbufferx(L, kGameObjects, std::strlen(kGameObjects), "=standin", "t") != 0) return;
   lua_pushcfunction(L, &StandinLuaLog);
@@ -71,6 +73,7 @@ void SetUpGameObjects(lua_State* L, uintptr_t base) {
   lua_setfield(L, -2, "datastore");
   lua_settop(L, 0);
   SetUpNavigation(L);
+  SetUpLocalPlayerObjects(L);
 }
 
 }  // namespace qor::standin

@@ -19,6 +19,7 @@
 #include "tests/peers/game_server/GameServerActions.h"
 #include "tests/peers/game_server/GameServerCrowd.h"
 #include "tests/peers/game_server/GameServerFront.h"
+#include "tests/peers/game_server/GameServerLocalPlayer.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/peers/game_server/GameServerScriptEvents.h"
 #include "tests/peers/game_server/GameServerVehicles.h"
@@ -31,11 +32,12 @@ void Usage() {
                "       [--around X Y Z] [--chat TEXT] [--resource NAME FOLDER] [--seconds S]\n"
                "       [--query NAME TAGS] [--pack NAME FOLDER]...\n"
                "       [--crowd N] [--churn K] [--churn-every S] [--churn-away S] [--actions S]\n"
-               "       [--vehicle MODEL]\n"
+               "       [--vehicle MODEL] [--local-player]\n"
                "A resource folder's client.lua runs as its client script; its other files go to its pages.\n"
                "--query answers the launcher's server query; --pack serves a folder as a content pack.\n"
                "--actions: the player holds a pistol and fires or waves, in turn, every S seconds.\n"
-               "--vehicle: another player, Vito, drives a circle in a synced vehicle of that model.\n");
+               "--vehicle: another player, Vito, drives a circle in a synced vehicle of that model.\n"
+               "--local-player sets the client's health, weapon and skin, kills it at 8 s and respawns it at 11 s.\n");
 }
 
 }  // namespace
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   qor::test::CrowdOptions crowdOptions;
   bool crowdMode = false;   // also with 0 players: the same session without the crowd, for comparison
   double actionsEvery = 0;  // the player fires and waves in turn this often
+  bool localPlayer = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool more = i + 1 < argc;
@@ -102,6 +105,8 @@ int main(int argc, char** argv) {
       crowdOptions.churnEverySeconds = std::atof(argv[++i]);
     } else if (arg == "--churn-away" && more) {
       crowdOptions.churnAwaySeconds = std::atof(argv[++i]);
+    } else if (arg == "--local-player") {
+      localPlayer = true;
     } else if (arg == "--actions" && more) {
       actionsEvery = std::atof(argv[++i]);
     } else {
@@ -139,6 +144,11 @@ int main(int argc, char** argv) {
     afterWelcome.push_back(w::BuildPlayerJoined(driverId, "Vito"));
   }
   if (!chat.empty()) afterWelcome.push_back(w::BuildChat(chat, 0xFFFFFF));
+  if (localPlayer) {
+    for (auto& message : {w::BuildSetHealth(60), w::BuildGiveWeapon(12, 48), w::BuildSelectWeapon(12),
+                          w::BuildSetSkin(welcome.id, "TOMMY")})
+      afterWelcome.push_back(message);
+  }
   std::copy(std::begin(around), std::end(around), crowdOptions.around);
   qor::test::Crowd crowd(crowdOptions);
   if (crowdMode) {
@@ -146,6 +156,7 @@ int main(int argc, char** argv) {
   }
   server.SetAfterWelcome(afterWelcome);
   std::atomic<int> ownStates{0};
+  std::string lastOwnState;
   w::ActionScript actions(playerId, actionsEvery);
   // One client resource, sent as a manifest; the files go out when asked for.
   if (!resource.empty()) server.ServeResource(resource, files);
@@ -164,6 +175,13 @@ int main(int argc, char** argv) {
       return;
     } else if (const auto event = w::DescribeScriptEvent(m.bytes)) {
       std::printf("[server] connection %d: script event %s\n", m.connection, event->c_str());
+    } else if (const auto own = localPlayer ? w::ParsePlayerState(m.bytes) : std::nullopt) {
+      char line[160];
+      std::snprintf(line, sizeof line, "at (%.1f, %.1f, %.1f), health %.0f, weapon %u", own->x, own->y, own->z,
+                    own->health, own->weapon);
+      if (line == lastOwnState) return;
+      lastOwnState = line;
+      std::printf("[server] connection %d: the player is %s\n", m.connection, line);
     } else {
       std::printf("[server] connection %d: message %u, %zu bytes, channel %u, %s\n", m.connection, m.id(),
                   m.bytes.size(), m.channel, m.reliable ? "reliable" : "unreliable");
@@ -177,6 +195,7 @@ int main(int argc, char** argv) {
   auto next = start;
   double windowStart = -1;  // crowd windows start with the client's first own state
   int window = 0;
+  bool killed = false, respawned = false;
   for (;;) {
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (t >= seconds) break;
@@ -197,6 +216,13 @@ int main(int argc, char** argv) {
       if (next < now) next = now;
       std::this_thread::sleep_until(next);
       continue;
+    }
+    if (localPlayer && !killed && t >= 8) {
+      killed = server.Send(w::BuildKill());
+      if (killed) std::printf("[server] kills the player\n");
+    } else if (localPlayer && killed && !respawned && t >= 11) {
+      respawned = server.Send(w::BuildRespawn(-1500, 300, 2, 0, 100));
+      if (respawned) std::printf("[server] respawns the player\n");
     }
     if (!player.empty()) {
       // One turn every 20 s on a 5 m circle, in decimetres and 256ths of a turn.
