@@ -1,6 +1,7 @@
 // The debug console's commands against the game. Only the local console calls DebugCommand: they read and write
 // raw memory, run game Lua and open files, so no server message, chat line or script may reach them.
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -454,10 +455,37 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
       });
       return true;
 
-    // These wait for getting into cars; until then they are unknown.
     case DebugCommandId::GetIn:
+      Post([this, vehicle = IdNumber(line.Int(1)), code = line.Int(2), reply] {
+        void* car = vehicle ? CarOfSyncedVehicle(*vehicle) : nullptr;
+        if (car == nullptr || LocalPlayerEntity() == nullptr) return reply("no such vehicle");
+        GetIntoCar(car, code % 100, code < 100);
+        reply(fmt::format("getin {}", code));
+      });
+      return true;
+
     case DebugCommandId::TrafficIn:
-      return false;
+      Post([this, reply] {
+        float own[12];
+        if (!ReadEntityMatrix(LocalPlayerEntity(), own)) return reply("no character");
+        constexpr size_t kMaxCars = 512;
+        void* cars[kMaxCars];
+        const size_t count = EnumerateGameCars(cars, kMaxCars);
+        void* nearest = nullptr;
+        float nearestDistance = 60.0f;
+        for (size_t i = 0; i < count; ++i) {
+          float m[12];
+          if (!ReadEntityMatrix(cars[i], m)) continue;
+          const float distance = std::hypot(m[3] - own[3], m[7] - own[7]);
+          if (distance > nearestDistance) continue;
+          nearest = cars[i];
+          nearestDistance = distance;
+        }
+        if (nearest == nullptr) return reply("no traffic car within 60 m");
+        GetIntoCar(nearest, 0, false);
+        reply(fmt::format("into {:#x} ({:.0f} m)", Address(nearest), nearestDistance));
+      });
+      return true;
   }
   return false;
 }

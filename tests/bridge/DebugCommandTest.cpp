@@ -190,6 +190,47 @@ TEST_F(DebugCommandTest, ASyncedVehiclesCarIsFound) {
   EXPECT_EQ(Answer("/carptr 65539"), Replies{"none"}) << "not vehicle 3";
 }
 
+// The code's last two digits are the seat; from 100 up the local character is put in at once.
+TEST_F(DebugCommandTest, TheLocalCharacterGetsIntoASyncedCarOrTheNearestCar) {
+  Ready();
+  EXPECT_EQ(Answer("/traffic_in"), Replies{"no traffic car within 60 m"});
+  uint8_t* far = standin->TrafficCar("smith_v8", -1500, 361, 2);
+  EXPECT_EQ(Answer("/traffic_in"), Replies{"no traffic car within 60 m"}) << "61 m away";
+  EXPECT_EQ(Answer("/getin 3 2"), Replies{"no such vehicle"});
+
+  VehicleStateData state;
+  state.position = {-1490, 300, 2};
+  state.rotation = {0, 0, 0, 1};
+  game->SpawnVehicle(3, "Shubert_E_Six", state);
+  uint8_t* car = nullptr;
+  for (int i = 0; i < 5 && car == nullptr; ++i) {
+    Ticks(1, 50 * kMs);
+    car = standin->FindCar("qor_vehicle_3");
+  }
+  ASSERT_NE(car, nullptr);
+  auto* player = static_cast<uint8_t*>(standin->Player());
+  EXPECT_EQ(Answer("/getin 3 102"), Replies{"getin 102"});
+  EXPECT_TRUE(standin->LogHas("CarCommand in seat 2 at once"));
+  EXPECT_EQ(standin->Occupant(car, 2), player);
+  standin->SeatInCar(player, car, -1);
+  EXPECT_EQ(Answer("/getin 3 1"), Replies{"getin 1"});
+  EXPECT_TRUE(standin->LogHas("CarCommand in seat 1 walking"));
+  standin->SeatInCar(player, car, -1);
+
+  // The nearest car within 60 m, synced or not, at once on the driver's seat. Seating moves the character, so
+  // each try starts from the same place.
+  uint8_t* near = standin->TrafficCar("smith_v8", -1500, 320, 2);
+  standin->SetEntityPosition(player, -1500, 300, 2);
+  EXPECT_EQ(Answer("/traffic_in"), Replies{fmt::format("into {:#x} (10 m)", reinterpret_cast<uintptr_t>(car))});
+  standin->SeatInCar(player, car, -1);
+  game->DespawnVehicle(3);
+  Ticks(1, 50 * kMs);
+  standin->SetEntityPosition(player, -1500, 300, 2);
+  EXPECT_EQ(Answer("/traffic_in"), Replies{fmt::format("into {:#x} (20 m)", reinterpret_cast<uintptr_t>(near))});
+  EXPECT_EQ(standin->Occupant(near, 0), player);
+  EXPECT_EQ(standin->Occupant(far, 0), nullptr);
+}
+
 // The local character stands at (-1500, 300, 2) facing +y, so "ahead" is +y and "to the right" is +x.
 TEST_F(DebugCommandTest, PropModelsAreListedMadeAheadAndShownOneAtATime) {
   constexpr uint64_t kLamp = 0xc7, kBench = 0x8a3c55d00e17b2f4ull;
