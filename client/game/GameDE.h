@@ -166,8 +166,6 @@ class GameDE : public IGame {
   void ApplyOption(uint8_t option, int32_t value);
   void ApplyHud(bool force);
   void GetIntoCar(void* car, int seat, bool animated);
-  // The game cars of the synced vehicles, in vehicle id order.
-  std::vector<void*> SyncedVehicleCars();
   void ApplyInvincibility();
   void HoldLocalWeapon();
   void EndLocalAnimation();

@@ -109,7 +109,10 @@ void GameDE::GetInAsPassenger() {
     return;
   const std::optional<Vec3> here = PositionOf(character);
   if (!here) return;
-  const std::vector<void*> cars = SyncedVehicleCars();
+  std::vector<void*> cars;
+  for (const auto& [id, car] : SyncedVehicleCars()) {
+    if (car != nullptr) cars.push_back(car);
+  }
   std::vector<std::optional<Vec3>> places;
   for (void* car : cars) places.push_back(PositionOf(car));
   const std::optional<size_t> nearest = NearestWithin(places, *here, kPassengerReach);
@@ -134,14 +137,6 @@ void GameDE::FinishGettingIn(int64_t now) {
     if (!frozen) RunLocalPlayerLua("p:LockControls(false)", "getting in");
   }
   if (carNow == nullptr) Bridge().localPassengerCar = nullptr;
-}
-
-std::vector<void*> GameDE::SyncedVehicleCars() {
-  std::vector<void*> cars;
-  for (const auto& [id, record] : syncedVehicles) {
-    if (record.car != nullptr) cars.push_back(record.car);
-  }
-  return cars;
 }
 
 }  // namespace qor::client
