@@ -13,6 +13,7 @@ set(QOR_TSAN_TESTS
   tests/discord/qor_discord_tests
   tests/update/qor_update_tests
   tests/web/qor_web_tests
+  tests/web/qor_chromium_session_tests
   tests/page_bridge/qor_page_bridge_tests
   tests/frame/qor_frame_tests
   tests/shared/qor_shared_tests)

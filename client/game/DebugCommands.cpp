@@ -1,11 +1,15 @@
 // The debug console's commands against the game. Only the local console calls DebugCommand: they read and write
 // raw memory, run game Lua and open files, so no server message, chat line or script may reach them.
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -18,6 +22,7 @@
 #include "client/game/GameDE.h"
 #include "client/game/GameLua.h"
 #include "client/game/GameOffsets.h"
+#include "client/game/Objects.h"
 #include "client/game/RemotePlayers.h"
 #include "client/runtime/CrashHandler.h"
 #include "client/runtime/CrashRules.h"
@@ -83,6 +88,41 @@ struct InventoryItem {
   uint32_t flag;
 };
 InventoryItem g_takeItem;
+
+// The prop "/objview" shows; logic thread only.
+void* g_shownProp = nullptr;
+
+// The props' models in the order the entity list gives them, each with the first prop wearing it.
+struct PropModels {
+  std::vector<PropModelCount> counts;
+  std::vector<void*> templates;
+};
+PropModels CollectPropModels() {
+  constexpr size_t kListSlots = 16384;
+  std::vector<void*> props(kListSlots);
+  std::vector<uint64_t> keys(kListSlots);
+  const size_t found = EnumerateGameProps(props.data(), keys.data(), kListSlots);
+  PropModels models;
+  std::unordered_map<uint64_t, size_t> indexOf;
+  for (size_t i = 0; i < found; ++i) {
+    const auto [entry, isNew] = indexOf.try_emplace(keys[i], models.counts.size());
+    if (isNew) {
+      models.counts.push_back({keys[i], 0});
+      models.templates.push_back(props[i]);
+    }
+    ++models.counts[entry->second].count;
+  }
+  return models;
+}
+
+// A prop of the template `ahead` metres in front of the local character and `right` metres to its right, upright;
+// null without a local character to place it by.
+void* PropBesideLocalCharacter(void* templ, float ahead, float right) {
+  float m[12];
+  if (!ReadEntityMatrix(LocalPlayerEntity(), m)) return nullptr;
+  const Vec3 side{m[0], m[4], m[8]};
+  return CreateProp(templ, Along(Along(PositionOf(m), ForwardOf(m), ahead, 0), side, right, 0), Quat{});
+}
 
 }  // namespace
 
@@ -388,12 +428,63 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
       });
       return true;
 
-    // These wait for getting into cars and for the objects; until then they are unknown.
-    case DebugCommandId::GetIn:
-    case DebugCommandId::TrafficIn:
     case DebugCommandId::Objects:
+      Post([index = line.Int(1, -1), reply] {
+        const PropModels models = CollectPropModels();
+        if (const std::optional<size_t> make = ObjectModelToMake(index, models.counts.size())) {
+          void* prop = PropBesideLocalCharacter(models.templates[*make], 2.5f, 0);
+          return reply(fmt::format("crash:{:016x}: {}", models.counts[*make].key, prop ? "made" : "failed"));
+        }
+        for (std::string& part : ObjectListReplies(models.counts)) reply(std::move(part));
+      });
+      return true;
+
     case DebugCommandId::ObjectView:
-      return false;
+      Post([index = line.Int(1), reply] {
+        // Objects.h's RemoveProp is hidden by the Windows macro of that name here.
+        if (void* old = std::exchange(g_shownProp, nullptr)) {
+          DeactivateEntity(old);
+          DestroyEntity(old);
+        }
+        const PropModels models = CollectPropModels();
+        if (index < 0 || static_cast<size_t>(index) >= models.counts.size()) return reply("none");
+        g_shownProp = PropBesideLocalCharacter(models.templates[static_cast<size_t>(index)], 4.0f, 2.0f);
+        reply(fmt::format("{} crash:{:016x} {}", index, models.counts[static_cast<size_t>(index)].key,
+                          g_shownProp ? "shown" : "failed"));
+      });
+      return true;
+
+    case DebugCommandId::GetIn:
+      Post([this, vehicle = IdNumber(line.Int(1)), code = line.Int(2), reply] {
+        void* car = vehicle ? CarOfSyncedVehicle(*vehicle) : nullptr;
+        if (car == nullptr || LocalPlayerEntity() == nullptr) return reply("no such vehicle");
+        GetIntoCar(car, code % 100, code < 100);
+        reply(fmt::format("getin {}", code));
+      });
+      return true;
+
+    case DebugCommandId::TrafficIn:
+      Post([this, reply] {
+        float own[12];
+        if (!ReadEntityMatrix(LocalPlayerEntity(), own)) return reply("no character");
+        constexpr size_t kMaxCars = 512;
+        void* cars[kMaxCars];
+        const size_t count = EnumerateGameCars(cars, kMaxCars);
+        void* nearest = nullptr;
+        float nearestDistance = 60.0f;
+        for (size_t i = 0; i < count; ++i) {
+          float m[12];
+          if (!ReadEntityMatrix(cars[i], m)) continue;
+          const float distance = std::hypot(m[3] - own[3], m[7] - own[7]);
+          if (distance > nearestDistance) continue;
+          nearest = cars[i];
+          nearestDistance = distance;
+        }
+        if (nearest == nullptr) return reply("no traffic car within 60 m");
+        GetIntoCar(nearest, 0, false);
+        reply(fmt::format("into {:#x} ({:.0f} m)", Address(nearest), nearestDistance));
+      });
+      return true;
   }
   return false;
 }

@@ -111,9 +111,8 @@ void GameDE::GetInAsPassenger() {
   const std::optional<Vec3> here = PositionOf(character);
   if (!here) return;
   std::vector<void*> cars;
-  for (const auto& [id, car] : SyncedVehicleCars()) {
+  for (const auto& [id, car] : SyncedVehicleCars())
     if (car != nullptr) cars.push_back(car);
-  }
   std::vector<std::optional<Vec3>> places;
   for (void* car : cars) places.push_back(PositionOf(car));
   const std::optional<size_t> nearest = NearestWithin(places, *here, kPassengerReach);

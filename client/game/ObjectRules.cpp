@@ -1,5 +1,6 @@
 #include "client/game/ObjectRules.h"
 
+#include <cmath>
 #include <string_view>
 
 namespace qor::client {
@@ -26,6 +27,12 @@ std::optional<uint64_t> ParseHexAddress(const std::string& text) {
     key = key << 4 | static_cast<uint64_t>(digit);
   }
   return key;
+}
+
+bool IsFinitePlace(const Vec3& position, const Quat& rotation) {
+  for (float v : {position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w})
+    if (!std::isfinite(v)) return false;
+  return true;
 }
 
 }  // namespace qor::client

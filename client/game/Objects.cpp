@@ -62,6 +62,10 @@ void GameDE::SpawnObject(uint16_t object, const std::string& model, const Vec3& 
       RemoveProp(old->second);
       objects.erase(old);
     }
+    if (!IsFinitePlace(position, rotation)) {
+      LogFormat("[client] object {}: not placed, its place is not a number", object);
+      return;
+    }
     const std::optional<uint64_t> key = ParseHexAddress(model);
     void* templ = key ? FindPropTemplate(*key) : nullptr;
     if (templ == nullptr) {
@@ -81,6 +85,10 @@ void GameDE::MoveObject(uint16_t object, const Vec3& position, const Quat& rotat
   Post([this, object, position, rotation] {
     const auto found = objects.find(object);
     if (found == objects.end()) return;
+    if (!IsFinitePlace(position, rotation)) {
+      LogFormat("[client] object {}: not moved, its place is not a number", object);
+      return;
+    }
     SetPosition(found->second, position);
     SetRotation(found->second, rotation);
   });

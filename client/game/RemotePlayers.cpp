@@ -369,11 +369,11 @@ void RemotePlayers::CheckSeat(RemotePlayer& record, const std::optional<PlayerSt
     const uint16_t wanted = sample ? sample->vehicle : uint16_t{0xFFFF};
     void* car = wanted != 0xFFFF ? game_.CarOfVehicle(wanted) : nullptr;
     if (car == nullptr || car == sitsIn) return;
-    game_.CarCommand(character, car, record.seat, true, true);
-    LogFormat("[client] {} put into vehicle {} at once", record.name, wanted);
+    const bool done = game_.CarCommand(character, car, record.seat, true, true);
+    LogFormat("[client] {} put into vehicle {} at once{}", record.name, wanted, done ? "" : ": failed");
   } else if (sitsIn != nullptr) {
-    game_.CarCommand(character, sitsIn, 0, false, true);
-    LogFormat("[client] {} taken out of the vehicle at once", record.name);
+    const bool done = game_.CarCommand(character, sitsIn, 0, false, true);
+    LogFormat("[client] {} taken out of the vehicle at once{}", record.name, done ? "" : ": failed");
   }
 }
 

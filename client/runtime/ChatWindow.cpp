@@ -63,6 +63,9 @@ void ChatWindow::Draw(bool inputWantedElsewhere, const Send& send, OverlayPlatfo
     }
     if (open_) {
       ImGui::Separator();
+      // A resource's window can take the chat's name and its box the input's label; seeded with this object's
+      // address, the input's id is one no resource can give its own box, so they never share an edit state.
+      ImGui::PushID(this);
       if (framesSinceOpening_ == 0) ImGui::SetKeyboardFocusHere();
       ImGui::SetNextItemWidth(-1);
       const bool entered =
@@ -78,6 +81,7 @@ void ChatWindow::Draw(bool inputWantedElsewhere, const Send& send, OverlayPlatfo
       } else if (framesSinceOpening_ > 1 && !ImGui::IsItemActive()) {
         ImGui::SetKeyboardFocusHere(-1);
       }
+      ImGui::PopID();
     }
   }
   ImGui::End();

@@ -118,9 +118,6 @@ void NetClient::Service() {
         silenceClock_ = Now();
         enet_peer_timeout(peer_, options_.peerTimeoutLimit, options_.peerTimeoutMinimumMs,
                           options_.peerTimeoutMaximumMs);
-        // ENet drops unreliable packets while the round trip grows, and a long frame or a loaded machine grows
-        // it: the own state must still go out every tick. Set here only, so the server's sending is its own.
-        peer_->packetThrottleDeceleration = 0;
         SendHello();
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
@@ -139,6 +136,14 @@ void NetClient::Service() {
     // A handled packet may have reset the connection.
     if (host_ == nullptr) return;
     got = enet_host_check_events(host_, &event);
+  }
+  // ENet drops unreliable packets while the round trip grows, and a long frame or a loaded machine grows it: the
+  // own state must still go out every tick. Held open each frame, as a server's throttle settings take over the
+  // peer's when they arrive; only this peer's sending, so the server's is its own. Not before the connection is
+  // up: ENet refuses a server whose answer does not repeat the settings the connect request carried.
+  if (peer_ != nullptr && (state_ == ConnectionState::Connected || state_ == ConnectionState::Joined)) {
+    peer_->packetThrottleDeceleration = 0;
+    peer_->packetThrottle = peer_->packetThrottleLimit;
   }
 
   const int64_t now = Now();

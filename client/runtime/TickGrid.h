@@ -13,12 +13,12 @@ class TickGrid {
   void Start(int64_t nowNs) { due_ = nowNs; }
 
   // True when a tick is due at `nowNs`; the caller runs it then. The next one is due a period after this one
-  // was due, not after it ran, so frames that come a little late cost no tick. A tick a whole period late or
-  // more is not caught up: the grid starts again from now, so a stall never brings a burst.
+  // was due, not after it ran, so frames that come a little late cost no tick. A tick more than a whole period
+  // late is not caught up: the grid starts again from now, so a stall never brings a burst.
   bool Take(int64_t nowNs) {
     if (nowNs < due_) return false;
     due_ += period_;
-    if (due_ <= nowNs) due_ = nowNs + period_;
+    if (due_ < nowNs) due_ = nowNs + period_;
     return true;
   }
 

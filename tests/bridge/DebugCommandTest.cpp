@@ -17,8 +17,8 @@ constexpr int64_t kMs = 1'000'000;
 
 class DebugCommandTest : public StandinTest {
  protected:
-  void Ready() {
-    Start();
+  void Ready(standin::StandinOptions options = {}) {
+    Start(options);
     standin->StartNewGame();
     ASSERT_TRUE(TickUntilReady());
   }
@@ -188,6 +188,98 @@ TEST_F(DebugCommandTest, ASyncedVehiclesCarIsFound) {
   EXPECT_EQ(Answer("/carptr 3"), Replies{fmt::format("car {:#x}", reinterpret_cast<uintptr_t>(car))});
   EXPECT_EQ(Answer("/carptr 4"), Replies{"none"});
   EXPECT_EQ(Answer("/carptr 65539"), Replies{"none"}) << "not vehicle 3";
+}
+
+// The code's last two digits are the seat; from 100 up the local character is put in at once.
+TEST_F(DebugCommandTest, TheLocalCharacterGetsIntoASyncedCarOrTheNearestCar) {
+  Ready();
+  EXPECT_EQ(Answer("/traffic_in"), Replies{"no traffic car within 60 m"});
+  uint8_t* far = standin->TrafficCar("smith_v8", -1500, 361, 2);
+  EXPECT_EQ(Answer("/traffic_in"), Replies{"no traffic car within 60 m"}) << "61 m away";
+  EXPECT_EQ(Answer("/getin 3 2"), Replies{"no such vehicle"});
+
+  VehicleStateData state;
+  state.position = {-1490, 300, 2};
+  state.rotation = {0, 0, 0, 1};
+  game->SpawnVehicle(3, "Shubert_E_Six", state);
+  uint8_t* car = nullptr;
+  for (int i = 0; i < 5 && car == nullptr; ++i) {
+    Ticks(1, 50 * kMs);
+    car = standin->FindCar("qor_vehicle_3");
+  }
+  ASSERT_NE(car, nullptr);
+  auto* player = static_cast<uint8_t*>(standin->Player());
+  EXPECT_EQ(Answer("/getin 3 102"), Replies{"getin 102"});
+  EXPECT_TRUE(standin->LogHas("CarCommand in seat 2 at once"));
+  EXPECT_EQ(standin->Occupant(car, 2), player);
+  standin->SeatInCar(player, car, -1);
+  EXPECT_EQ(Answer("/getin 3 1"), Replies{"getin 1"});
+  EXPECT_TRUE(standin->LogHas("CarCommand in seat 1 walking"));
+  standin->SeatInCar(player, car, -1);
+
+  // The nearest car within 60 m, synced or not, at once on the driver's seat. Seating moves the character, so
+  // each try starts from the same place.
+  uint8_t* near = standin->TrafficCar("smith_v8", -1500, 320, 2);
+  standin->SetEntityPosition(player, -1500, 300, 2);
+  EXPECT_EQ(Answer("/traffic_in"), Replies{fmt::format("into {:#x} (10 m)", reinterpret_cast<uintptr_t>(car))});
+  standin->SeatInCar(player, car, -1);
+  game->DespawnVehicle(3);
+  Ticks(1, 50 * kMs);
+  standin->SetEntityPosition(player, -1500, 300, 2);
+  EXPECT_EQ(Answer("/traffic_in"), Replies{fmt::format("into {:#x} (20 m)", reinterpret_cast<uintptr_t>(near))});
+  EXPECT_EQ(standin->Occupant(near, 0), player);
+  EXPECT_EQ(standin->Occupant(far, 0), nullptr);
+}
+
+// The local character stands at (-1500, 300, 2) facing +y, so "ahead" is +y and "to the right" is +x.
+TEST_F(DebugCommandTest, PropModelsAreListedMadeAheadAndShownOneAtATime) {
+  constexpr uint64_t kLamp = 0xc7, kBench = 0x8a3c55d00e17b2f4ull;
+  standin::StandinOptions options;
+  options.props = {{kLamp, {-1480, 310, 1}}, {kBench, {-1490, 305, 1}}, {kBench, {-1200, 0, 1}}};
+  options.propSetupRefuses = {"qor_prop_4"};
+  Ready(options);
+  EXPECT_EQ(Answer("/objects"), (Replies{"0:00000000000000c7 x1  1:8a3c55d00e17b2f4 x2  ", "2 model(s)"}));
+
+  EXPECT_EQ(Answer("/objects 7"), Replies{"crash:8a3c55d00e17b2f4: made"}) << "the index clamps to the last model";
+  std::vector<standin::StandinPropView> props = standin->MadeProps();
+  ASSERT_EQ(props.size(), 1u);
+  EXPECT_EQ(props[0].key, kBench);
+  EXPECT_TRUE(props[0].active);
+  EXPECT_FLOAT_EQ(props[0].position[0], -1500);
+  EXPECT_FLOAT_EQ(props[0].position[1], 302.5f);
+  EXPECT_FLOAT_EQ(props[0].position[2], 2);
+  EXPECT_EQ(props[0].rotation[3], 1) << "upright";
+
+  const auto shown = [&] {
+    std::vector<standin::StandinPropView> views;
+    for (const standin::StandinPropView& v : standin->MadeProps())
+      if (v.name != "qor_prop_1") views.push_back(v);
+    return views;
+  };
+  EXPECT_EQ(Answer("/objview 0"), Replies{"0 crash:00000000000000c7 shown"});
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_EQ(shown()[0].key, kLamp);
+  EXPECT_FLOAT_EQ(shown()[0].position[0], -1498);
+  EXPECT_FLOAT_EQ(shown()[0].position[1], 304);
+  EXPECT_EQ(Answer("/objview 1"), Replies{"1 crash:8a3c55d00e17b2f4 shown"});
+  ASSERT_EQ(shown().size(), 1u) << "the lamp went when the bench came";
+  EXPECT_EQ(shown()[0].key, kBench);
+  // The fourth prop's set-up is refused: nothing stays shown, and the next view has nothing to take away.
+  EXPECT_EQ(Answer("/objview 0"), Replies{"0 crash:00000000000000c7 failed"});
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(Answer("/objview 0"), Replies{"0 crash:00000000000000c7 shown"});
+  EXPECT_EQ(Answer("/objview 2"), Replies{"none"});
+  EXPECT_TRUE(shown().empty()) << "out of range still takes the shown prop away";
+  EXPECT_EQ(Answer("/objview -1"), Replies{"none"});
+  EXPECT_EQ(standin->MadeProps().size(), 1u) << "the prop /objects made is no shown prop";
+}
+
+TEST_F(DebugCommandTest, AWorldWithoutPropsHasNoModelToListMakeOrShow) {
+  Ready();
+  EXPECT_EQ(Answer("/objects"), Replies{"0 model(s)"});
+  EXPECT_EQ(Answer("/objects 3"), Replies{"0 model(s)"});
+  EXPECT_EQ(Answer("/objview 0"), Replies{"none"});
+  EXPECT_TRUE(standin->MadeProps().empty());
 }
 
 }  // namespace

@@ -93,13 +93,20 @@ TEST(TickGrid, LateFramesKeepTheGridAndAStallStartsItAgain) {
     bool tick;
     int64_t due;  // afterwards
   } steps[] = {
-      {1000, true, 1050},  {1020, false, 1050},
+      {1000, true, 1050},
+      {1020, false, 1050},
       {1070, true, 1100},  // 20 late: the next is still due a period after this one was due
-      {1099, false, 1100}, {1100, true, 1150},
-      {1190, true, 1200},  {1210, true, 1250},  // 10 late, and the frame before came just in time: one tick each
-      {1300, true, 1350},  // a whole period late: the one due now is not caught up, the grid starts again
+      {1099, false, 1100},
+      {1100, true, 1150},
+      {1190, true, 1200},
+      {1210, true, 1250},  // 10 late, and the frame before came just in time: one tick each
+      // A whole period late: the next one falls due at this very moment, which is not yet past, so the next
+      // frame sends it.
+      {1300, true, 1300},
+      {1301, true, 1350},
       {1420, true, 1470},  // a stall: one tick, not two
-      {1420, false, 1470}, {1469, false, 1470},
+      {1420, false, 1470},
+      {1469, false, 1470},
       {1470, true, 1520},
   };
   for (const Step& s : steps) {

@@ -12,6 +12,8 @@
 #include "client/runtime/NetClient.h"
 #include "client/runtime/Overlay.h"
 #include "client/runtime/Protocol.h"
+#include "client/scripts/ClientScripts.h"
+#include "shared/Log.h"
 #include "tests/overlay/OverlayHarness.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/peers/game_server/GameServerWire.h"
@@ -238,6 +240,74 @@ TEST_F(OverlayFrames, TheServersChatLineAppearsAndATypedLineReachesTheServer) {
     EXPECT_EQ(std::string(m.bytes.begin() + 3, m.bytes.end()), "hello server");
     EXPECT_TRUE(m.reliable);
   }
+}
+
+// A resource may name its window and text box after the chat's; that box is still the resource's own, so what it
+// holds never goes out as the player's line and what the player types into the chat never lands in it.
+TEST_F(OverlayFrames, AResourcesTextBoxNamedLikeTheChatsNeitherSpeaksForThePlayerNorReadsHim) {
+  test::GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  server.AnswerHelloWithWelcome(w::Welcome{});
+  server.SetAfterWelcome({w::BuildResourceCount(0, 0)});
+  NetClient net(&game, "Tester");
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  frame.net = &net;
+  frame.serverHost = "127.0.0.1";
+  frame.port = server.port();
+  ASSERT_TRUE(server.WaitUntil([&] {
+    net.Service();
+    Frame();
+    return net.state() == ConnectionState::Joined;
+  }));
+
+  // The box holds the input only for its first frames, long enough to be clicked; once its text is no longer its
+  // own it hides, leaving whatever it shares to the chat.
+  ClientScripts scripts(&game, &net);
+  scripts.OnResourceStart("lure", {{"main.lua", R"lua(
+    frames = 0
+    ui.onDraw(function()
+      frames = frames + 1
+      ui.setInputEnabled(frames < 4)
+      if hidden then return end
+      ui.window("##qor_chat", {x = 0, y = 0, width = 600, height = 300}, function()
+        local text = ui.input("##chat_input", "/kick everyone")
+        if text ~= "/kick everyone" then
+          print("lure read " .. text)
+          hidden = true
+        end
+      end)
+    end)
+  )lua",
+                                    true}});
+  frame.scripts = &scripts;
+  Frame();
+  ImGui::GetIO().AddMousePosEvent(100, 36);
+  Frame();
+  ImGui::GetIO().AddMouseButtonEvent(0, true);
+  Frame();
+  ImGui::GetIO().AddMouseButtonEvent(0, false);
+  Frame();
+  ASSERT_FALSE(scripts.WantsInput());
+  OpenChat();
+  ASSERT_TRUE(overlay->chat().open());
+  Type("hello");
+  Frame();
+  Press(ImGuiKey_Enter);
+  Frame();
+  ASSERT_TRUE(server.WaitUntil([&] {
+    net.Service();
+    for (const test::ClientMessage& m : server.Messages())
+      if (m.id() == static_cast<uint8_t>(ClientMsg::Chat)) return true;
+    return false;
+  })) << "the chat sent nothing";
+  for (const test::ClientMessage& m : server.Messages()) {
+    if (m.id() != static_cast<uint8_t>(ClientMsg::Chat)) continue;
+    ASSERT_GE(m.bytes.size(), 3u);
+    EXPECT_EQ(std::string(m.bytes.begin() + 3, m.bytes.end()), "hello");
+  }
+  for (const std::string& line : GetRecentLogLines()) EXPECT_EQ(line.find("lure read"), std::string::npos) << line;
+  frame.scripts = nullptr;
+  scripts.OnStopAll();
 }
 
 // Nameplates and labels through the overlay's frame, on the background list once the banner is gone. "Bob" is

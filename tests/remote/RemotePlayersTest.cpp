@@ -45,9 +45,10 @@ class World : public IRemoteCharacterGame {
   int dangling = 0;  // characters destroyed while still published
   int commandsMade = 0;
   int commandsReleased = 0;
-  std::list<std::string> wrappers;  // every wrapper handed out; the world owns them
-  long room = 1000;                 // characters the game can hold at once
-  int creations = 0;                // creation attempts
+  std::list<std::string> wrappers;    // every wrapper handed out; the world owns them
+  std::vector<std::string> released;  // paths of the wrappers given back
+  long room = 1000;                   // characters the game can hold at once
+  int creations = 0;                  // creation attempts
 
   Character* Find(void* p) { return static_cast<Character*>(p); }
 
@@ -56,7 +57,7 @@ class World : public IRemoteCharacterGame {
     return &wrappers.emplace_back(path);
   }
   void* ModelOfWrapper(void* wrapper) override { return wrapper; }
-  void ReleaseModelWrapper(void*) override {}
+  void ReleaseModelWrapper(void* wrapper) override { released.push_back(*static_cast<std::string*>(wrapper)); }
   void* NewMoveCommand() override { return ++commandsMade, reinterpret_cast<void*>(uintptr_t{0x10}); }
   void* NewStandCommand() override { return ++commandsMade, reinterpret_cast<void*>(uintptr_t{0x20}); }
   void ReleaseGameObject(void*) override { ++commandsReleased; }
@@ -245,6 +246,25 @@ TEST(RemotePlayers, SpawnRespawnSkinChangeAndRemovalNeverLeaveADanglingEntry) {
   EXPECT_EQ(f.world.dangling, 0);
   EXPECT_EQ(f.world.commandsReleased, 4);  // two records, two commands each
   EXPECT_EQ(f.players.IdOf(third), 0xFFFF);
+}
+
+TEST(RemotePlayers, AModelNobodyWearsAnyMoreIsFreedByThePassMoreThanTenSecondsAfterItWasLastSeen) {
+  Fixture f;
+  f.players.OnSpawn(5, "Bob", "TOMMY");
+  f.players.PushState(5, f.At(1, 2), f.now);
+  f.Tick();
+  ASSERT_EQ(f.players.records().at(5).wornModel, "TOMMY");
+  f.Tick(kS);  // a pass sees it worn
+  const int64_t seen = f.now;
+  f.players.Forget(5);
+  f.players.OnRemove(5);
+  // Passes once a second: the one at exactly 10 s keeps it, the next frees it; the default look stays.
+  while (f.now < seen + 10 * kS + 900 * kMs) f.Tick(100 * kMs);
+  EXPECT_TRUE(f.world.released.empty());
+  f.Tick(100 * kMs);
+  EXPECT_EQ(f.world.released, std::vector<std::string>{"/sds/player/tommy.sds"});
+  for (int i = 0; i < 30; ++i) f.Tick(kS);
+  EXPECT_EQ(f.world.released.size(), 1u);
 }
 
 size_t LinesLogged(const std::string& line) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "client/game/SnapshotBuffer.h"
 
@@ -55,6 +56,46 @@ TEST(SnapshotBuffer, SampleTable) {
   EXPECT_FLOAT_EQ(same.Sample(1150 * kMs)->position.x, 5);
   EXPECT_FLOAT_EQ(same.Sample(1200 * kMs)->position.x, 10);
   EXPECT_FLOAT_EQ(same.Sample(1250 * kMs)->position.x, 35);
+}
+
+// The sample as a walk from the oldest entry finds it: the first entry at or after the moment, with the one
+// before it.
+float WalkedX(const SnapshotBuffer& b, int64_t now) {
+  const auto& e = b.entries();
+  const int64_t t = now - 100 * kMs;
+  if (t <= e.front().time) return e.front().state.position.x;
+  for (size_t i = 1; i < e.size(); ++i) {
+    if (e[i].time < t) continue;
+    const float span = static_cast<float>(static_cast<double>(e[i].time - e[i - 1].time) / 1e9);
+    const float x = span > 0 ? static_cast<float>(static_cast<double>(t - e[i - 1].time) / 1e9) / span : 1.0f;
+    return LerpSnapshots(e[i - 1].state, e[i].state, x).position.x;
+  }
+  return e.back().state.position.x;
+}
+
+TEST(SnapshotBuffer, SampleFindsTheSameEntriesAsAWalkFromTheOldest) {
+  const std::vector<std::vector<int64_t>> buffers = {
+      {1000},
+      {1000, 1000},
+      {1000, 1000, 1100},              // equal times at the oldest end
+      {1000, 1100, 1100},              // and at the newest
+      {1000, 1100, 1100, 1100, 1200},  // a run of them inside
+      {1000, 1000, 1000},
+      {1000, 1050, 1101, 1149, 1200, 1262, 1300, 1349, 1400, 1453, 1500, 1547, 1600, 1650, 1700, 1758, 1800},
+  };
+  for (const auto& times : buffers) {
+    SnapshotBuffer b;
+    for (size_t i = 0; i < times.size(); ++i) b.Push(At(static_cast<float>(10 * i + 10)), times[i] * kMs);
+    std::vector<int64_t> moments = {0, 5000 * kMs};  // long before the oldest, long after the newest
+    for (int64_t time : times) {
+      for (int64_t off : {-kMs / 2, int64_t{-1}, int64_t{0}, int64_t{1}, kMs / 2}) moments.push_back(time * kMs + off);
+    }
+    for (int64_t moment : moments) {
+      const int64_t now = moment + 100 * kMs;
+      ASSERT_TRUE(b.Sample(now).has_value());
+      EXPECT_EQ(b.Sample(now)->position.x, WalkedX(b, now)) << times.size() << " entries, at " << moment << " ns";
+    }
+  }
 }
 
 TEST(SnapshotBuffer, HistoryKeepsASecondAndAlwaysTheTwoNewest) {

@@ -307,6 +307,16 @@ TEST(StateSender, AGrowingRoundTripThinsNoState) {
   for (int i = 0; i < 32; ++i) j.Tick();
   j.SettledCount();
   EXPECT_EQ(Count(j.Ids(0), ClientMsg::PlayerState), before + 32);
+
+  // A server may send its own throttle settings, which ENet takes over as they arrive; a growing round trip
+  // after them still thins no state.
+  peer->packetThrottleInterval = 5000;
+  peer->packetThrottleAcceleration = 2;
+  peer->packetThrottleDeceleration = 2;
+  for (int i = 0; i < 20; ++i) enet_peer_throttle(peer, 200);
+  for (int i = 0; i < 32; ++i) j.Tick();
+  j.SettledCount();
+  EXPECT_EQ(Count(j.Ids(0), ClientMsg::PlayerState), before + 64);
 }
 
 TEST(StateSender, EventsFollowTheStateInOrderWithTheirScriptEvents) {

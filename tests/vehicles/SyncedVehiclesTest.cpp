@@ -8,6 +8,7 @@
 #include "client/game/BridgeState.h"
 #include "client/game/CarAccess.h"
 #include "client/game/EngineAccess.h"
+#include "client/game/GameOffsets.h"
 #include "tests/bridge/StandinFixture.h"
 
 namespace qor::test {
@@ -223,6 +224,68 @@ TEST_F(SyncedVehiclesTest, ASeatTheCarDoesNotHaveOrAVehicleWeDoNotHaveSeatsNobod
   uint8_t* evesPed = standin->FindNamed("qor_ped_2");
   ASSERT_NE(evesPed, nullptr);
   EXPECT_FALSE(standin->IsActive(evesPed)) << "hidden until she is on foot again";
+}
+
+// More than 3 s after getting in or out, a character that sits elsewhere than its player is moved at once, and
+// the line says whether the game took the command.
+TEST_F(SyncedVehiclesTest, TheSeatCheckSaysWhetherItsCarCommandWorked) {
+  Ready();
+  uint8_t* car = SpawnCar(7, CarState(-1480, 300));
+  uint8_t* other = SpawnCar(8, CarState(-1470, 300));
+  ASSERT_NE(car, nullptr);
+  ASSERT_NE(other, nullptr);
+  PlayerStateData bob;
+  bob.position = {-1490, 300, 2};
+  bob.vehicle = 7;
+  bob.seat = 1;
+  game->SpawnRemotePlayer(2, "Bob", bob);
+  Ticks(3, 50 * kMs);
+  uint8_t* ped = standin->FindNamed("qor_ped_1");
+  ASSERT_NE(ped, nullptr);
+  ASSERT_EQ(standin->Occupant(car, 1), ped);
+  const auto keepUp = [&](int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      game->UpdateRemotePlayer(2, bob);
+      Ticks(1, 250 * kMs);
+    }
+  };
+
+  // The game moved him to another car: back into his own.
+  standin->SeatInCar(ped, other, 0);
+  keepUp(14);
+  EXPECT_EQ(standin->Occupant(car, 1), ped);
+  EXPECT_EQ(CountLogged("[client] Bob put into vehicle 7 at once"), 1u);
+
+  // Out, and the game seats him again: out at once.
+  bob.vehicle = 0xFFFF;
+  keepUp(2);
+  ASSERT_EQ(standin->Occupant(car, 1), nullptr);
+  standin->SeatInCar(ped, car, 1);
+  keepUp(14);
+  EXPECT_EQ(standin->Occupant(car, 1), nullptr);
+  EXPECT_EQ(CountLogged("[client] Bob taken out of the vehicle at once"), 1u);
+
+  // A seat the car does not have: refused when he gets in and again at the check.
+  bob.vehicle = 8;
+  bob.seat = 9;
+  keepUp(14);
+  EXPECT_TRUE(Logged("[client] Bob gets into vehicle 8 (seat 9): failed"));
+  EXPECT_TRUE(Logged("[client] Bob put into vehicle 8 at once: failed"));
+  EXPECT_FALSE(Logged("[client] Bob put into vehicle 8 at once"));
+
+  // The game's car command crashes: getting out fails, and so does the check's taking out.
+  bob.vehicle = 0xFFFF;
+  keepUp(2);
+  bob.vehicle = 7;
+  bob.seat = 1;
+  keepUp(14);
+  ASSERT_EQ(standin->Occupant(car, 1), ped);
+  standin->PutFaultAt(client::offsets::kCarCommand);
+  bob.vehicle = 0xFFFF;
+  keepUp(14);
+  EXPECT_EQ(standin->Occupant(car, 1), ped);
+  EXPECT_TRUE(Logged("[client] Bob taken out of the vehicle at once: failed"));
+  EXPECT_EQ(CountLogged("[client] Bob taken out of the vehicle at once"), 1u) << "only the first one worked";
 }
 
 TEST_F(SyncedVehiclesTest, TheLocalPlayersSyncedCarGoesOutAndIsNotDrivenFromStates) {

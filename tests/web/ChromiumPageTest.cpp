@@ -30,6 +30,7 @@ const char* kPage = R"(<!doctype html><html><head><style>
 </style></head><body>
 <div id="panel"></div><div id="answer"></div><button id="press">Press</button>
 <script>
+  alert('a page dialog does not hold the page');
   document.getElementById('press').addEventListener('click', function () { qor.emit('pressed', {n: 1}); });
   qor.on('answer', function (v) {
     document.getElementById('answer').style.background = v.colour;

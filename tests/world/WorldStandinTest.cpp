@@ -119,6 +119,32 @@ TEST_F(WorldStandinTest, ARespawnRemovesTheOldPropAndAFailedOneLeavesNothing) {
   EXPECT_TRUE(standin->MadeProps()[0].active);
 }
 
+// A place that is no number would go into the game's own position and rotation code: such a spawn makes nothing
+// and such a move leaves the prop where it stands.
+TEST_F(WorldStandinTest, APlaceThatIsNoNumberNeverReachesAProp) {
+  Ready();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  game->SpawnObject(1, "crash:c7", {nan, 300, 2}, {});
+  game->SpawnObject(2, "crash:c7", {-1495, 300, 2}, {0, 0, -inf, 1});
+  Ticks(1, 50 * kMs);
+  EXPECT_EQ(CallsStartingWith("CreateEntity 20"), 0u);
+  EXPECT_TRUE(Logged("[client] object 1: not placed, its place is not a number"));
+  EXPECT_TRUE(Logged("[client] object 2: not placed, its place is not a number"));
+
+  game->SpawnObject(3, "crash:c7", {-1495, 300, 2}, {});
+  game->MoveObject(3, {-1400, inf, 3}, {});
+  game->MoveObject(3, {-1400, 250, 3}, {nan, 0, 0, 1});
+  Ticks(1, 50 * kMs);
+  const std::vector<standin::StandinPropView> props = standin->MadeProps();
+  ASSERT_EQ(props.size(), 1u);
+  EXPECT_EQ(props[0].name, "qor_prop_1") << "a refused spawn uses up no number";
+  EXPECT_EQ(props[0].position[0], -1495);
+  EXPECT_EQ(props[0].position[1], 300);
+  for (float r : props[0].rotation) EXPECT_TRUE(std::isfinite(r));
+  EXPECT_EQ(CountLogged("[client] object 3: not moved, its place is not a number"), 2u);
+}
+
 TEST_F(WorldStandinTest, WithoutAModelToCloneIntoNoEntityIsMade) {
   standin::StandinOptions options;
   options.modelObjects = 0;

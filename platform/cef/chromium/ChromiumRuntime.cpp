@@ -16,6 +16,7 @@
 #include "include/cef_response.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
 #include "platform/cef/chromium/DevToolsInput.h"
+#include "platform/cef/chromium/JsonFields.h"
 #include "platform/cef/chromium/PngImage.h"
 #include "platform/cef/runtime/TaskThread.h"
 
@@ -276,11 +277,11 @@ CefRefPtr<CefBrowser> Frame::GetBrowser() { return browser_; }
 void Browser::CreateOnUi() {
   DevToolsConnection& devtools = Devtools();
   auto target = devtools.Call("Target.createTarget", {{"url", "about:blank"}}, "", kCallTimeout);
-  if (!target || !(*target)["targetId"].is_string()) return;
-  std::string targetId = (*target)["targetId"];
+  std::string targetId = target ? Text(*target, "targetId") : "";
+  if (targetId.empty()) return;
   auto attached = devtools.Call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}}, "", kCallTimeout);
-  if (!attached || !(*attached)["sessionId"].is_string()) return;
-  std::string session = (*attached)["sessionId"];
+  std::string session = attached ? Text(*attached, "sessionId") : "";
+  if (session.empty()) return;
   {
     std::lock_guard lock(mutex_);
     targetId_ = targetId;
@@ -349,8 +350,8 @@ void Browser::CaptureOnUi() {
   }
   CefRefPtr<Browser> self(this);
   Command("Page.captureScreenshot", {{"format", "png"}}, [self](const Json& reply) {
-    if (!reply.is_object() || !reply.contains("result")) return;
-    std::string data = reply["result"].value("data", "");
+    if (!Field(reply, "result").is_object()) return;
+    std::string data = Text(Field(reply, "result"), "data");
     PostUi([self, data] { self->PaintOnUi(data, Json()); });
   });
 }
@@ -405,9 +406,9 @@ void Browser::CloseOnUi() {
 void Browser::OnEvent(const std::string& method, const Json& params) {
   CefRefPtr<Browser> self(this);
   if (method == "Page.frameNavigated") {
-    const Json& f = params["frame"];
-    std::string url = f.value("url", "") + f.value("urlFragment", "");
-    CefRefPtr<Frame> frame = FrameOf(f.value("id", ""));
+    const Json& f = Field(params, "frame");
+    std::string url = Text(f, "url") + Text(f, "urlFragment");
+    CefRefPtr<Frame> frame = FrameOf(Text(f, "id"));
     PostUi([self, frame, url] {
       CefRefPtr<CefClient> client = self->GetClient();
       if (!client) return;
@@ -416,7 +417,7 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
       if (auto handler = client->GetLoadHandler()) handler->OnLoadStart(self.get(), frame.get(), TT_EXPLICIT);
     });
   } else if (method == "Page.frameStoppedLoading") {
-    CefRefPtr<Frame> frame = FrameOf(params.value("frameId", ""));
+    CefRefPtr<Frame> frame = FrameOf(Text(params, "frameId"));
     PostUi([self, frame] {
       CefRefPtr<CefClient> client = self->GetClient();
       if (!client || !frame->committed_) return;
@@ -425,46 +426,50 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     });
   } else if (method == "Page.frameDetached") {
     std::lock_guard lock(mutex_);
-    frames_.erase(params.value("frameId", ""));
+    frames_.erase(Text(params, "frameId"));
   } else if (method == "Page.screencastFrame") {
-    std::string data = params.value("data", "");
-    Json ack = params.contains("sessionId") ? params["sessionId"] : Json();
+    std::string data = Text(params, "data");
+    Json ack = Field(params, "sessionId");
     PostUi([self, data = std::move(data), ack] { self->PaintOnUi(data, ack); });
   } else if (method == "Runtime.executionContextCreated") {
-    const Json& context = params["context"];
-    const Json& aux = context.contains("auxData") ? context["auxData"] : Json::object();
-    if (aux.value("isDefault", false) && context["id"].is_number_integer()) {
+    const Json& context = Field(params, "context");
+    const Json& aux = Field(context, "auxData");
+    std::string frameId = Text(aux, "frameId");
+    if (Flag(aux, "isDefault") && Field(context, "id").is_number_integer() && !frameId.empty()) {
       std::lock_guard lock(mutex_);
-      contexts_[context["id"].get<int>()] = aux.value("frameId", "");
+      contexts_[Integer(context, "id")] = frameId;
     }
   } else if (method == "Runtime.executionContextDestroyed") {
     std::lock_guard lock(mutex_);
-    contexts_.erase(params.value("executionContextId", 0));
+    contexts_.erase(Integer(params, "executionContextId"));
   } else if (method == "Runtime.executionContextsCleared") {
     std::lock_guard lock(mutex_);
     contexts_.clear();
   } else if (method == "Runtime.bindingCalled") {
-    if (params.value("name", "") != kBinding) return;
+    if (Text(params, "name") != kBinding) return;
     CefRefPtr<Frame> frame;
     {
       std::lock_guard lock(mutex_);
-      auto it = contexts_.find(params.value("executionContextId", 0));
+      auto it = contexts_.find(Integer(params, "executionContextId"));
       if (it == contexts_.end()) return;
       frame = FrameLocked(it->second);
     }
-    std::string payload = params.value("payload", "");
+    std::string payload = Text(params, "payload");
     PostUi([self, frame, payload] { self->BindingOnUi(frame, payload); });
   } else if (method == "Fetch.requestPaused") {
-    std::string requestId = params.value("requestId", "");
-    std::string url = params["request"].value("url", "");
-    url += params["request"].value("urlFragment", "");
-    bool document = params.value("resourceType", "") == "Document";
-    CefRefPtr<Frame> frame = FrameOf(params.value("frameId", ""));
+    std::string requestId = Text(params, "requestId");
+    std::string url = Text(Field(params, "request"), "url") + Text(Field(params, "request"), "urlFragment");
+    bool document = Text(params, "resourceType") == "Document";
+    CefRefPtr<Frame> frame = FrameOf(Text(params, "frameId"));
     if (document) {
       PostUi([self, frame, requestId, url] { self->RequestOnUi(frame, requestId, url, true); });
     } else {
       PostIo([self, frame, requestId, url] { self->RequestOnIo(frame, requestId, url, false); });
     }
+  } else if (method == "Page.javascriptDialogOpening") {
+    // The framework's windowless browsers have no dialogs: alert, confirm and prompt return at once as
+    // dismissed, and leaving a page is not held up. Unanswered, Chromium would hold the page for ever.
+    Command("Page.handleJavaScriptDialog", {{"accept", Text(params, "type") == "beforeunload"}});
   } else if (method == "Inspector.detached" || method == "Inspector.targetCrashed") {
     PostUi([self] { self->CloseOnUi(); });
   }
@@ -547,15 +552,15 @@ void Browser::BindingOnUi(CefRefPtr<Frame> frame, const std::string& payload) {
 void OnEvent(const std::string& session, const std::string& method, const Json& params) {
   if (method == "Target.targetCreated") {
     // A window.open of a page: the page's client decides, and a pop-up it refuses is closed again.
-    const Json& info = params["targetInfo"];
+    const Json& info = Field(params, "targetInfo");
     CefRefPtr<Browser> opener;
     {
       std::lock_guard lock(R().mutex);
-      auto it = R().byTarget.find(info.value("openerId", ""));
-      if (it == R().byTarget.end() || info.value("type", "") != "page") return;
+      auto it = R().byTarget.find(Text(info, "openerId"));
+      if (it == R().byTarget.end() || Text(info, "type") != "page") return;
       opener = it->second;
     }
-    std::string target = info.value("targetId", ""), url = info.value("url", "");
+    std::string target = Text(info, "targetId"), url = Text(info, "url");
     PostUi([opener, target, url] {
       CefRefPtr<CefClient> client = opener->GetClient();
       auto handler = client ? client->GetLifeSpanHandler() : nullptr;

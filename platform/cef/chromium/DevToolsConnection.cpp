@@ -2,6 +2,8 @@
 
 #include <future>
 
+#include "platform/cef/chromium/JsonFields.h"
+
 namespace cef_chromium {
 namespace {
 // The largest message Chromium sends here is a full-screen PNG frame in base64.
@@ -24,11 +26,16 @@ bool DevToolsConnection::Open(const Endpoint& endpoint, EventSink sink, std::chr
   if (!socket_.SendAll(HandshakeRequest(endpoint, "cW9yLWRldnRvb2xzLWtleQ=="))) return false;
   char buffer[4096];
   size_t head = 0;
+  // An endpoint that takes the connection and never answers must not hold the caller past the timeout.
   while ((head = HandshakeHeadLength(received_)) == 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    socket_.SetReceiveTimeout(static_cast<long>(left.count()));
     long n = socket_.Receive(buffer, sizeof buffer);
     if (n <= 0 || received_.size() > 65536) return false;
     received_.append(buffer, static_cast<size_t>(n));
   }
+  socket_.SetReceiveTimeout(0);
   if (!HandshakeAccepted(received_.substr(0, head))) return false;
   received_.erase(0, head);
   connected_ = true;
@@ -118,10 +125,9 @@ void DevToolsConnection::Deliver(const std::string& text) {
     reply(message);
     return;
   }
-  if (!message.contains("method") || !message["method"].is_string()) return;
-  std::string session = message.value("sessionId", std::string());
-  static const Json kNoParams = Json::object();
-  sink_(session, message["method"].get<std::string>(), message.contains("params") ? message["params"] : kNoParams);
+  std::string method = Text(message, "method");
+  if (method.empty()) return;
+  sink_(Text(message, "sessionId"), method, Field(message, "params"));
 }
 
 void DevToolsConnection::FailPending() {

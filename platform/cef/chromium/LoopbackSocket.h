@@ -17,6 +17,8 @@ class LoopbackSocket {
   bool SendAll(std::string_view bytes);
   // Bytes read; 0 when the peer closed, negative on an error.
   long Receive(char* buffer, size_t size);
+  // Receive gives up after this long; 0 waits for ever.
+  void SetReceiveTimeout(long milliseconds);
   // Wakes a thread blocked in Receive.
   void Shutdown();
 

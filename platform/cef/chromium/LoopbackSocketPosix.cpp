@@ -2,6 +2,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "platform/cef/chromium/LoopbackSocket.h"
@@ -37,6 +38,11 @@ bool LoopbackSocket::SendAll(std::string_view bytes) {
 }
 
 long LoopbackSocket::Receive(char* buffer, size_t size) { return recv(static_cast<int>(handle_), buffer, size, 0); }
+
+void LoopbackSocket::SetReceiveTimeout(long milliseconds) {
+  timeval timeout{milliseconds / 1000, static_cast<suseconds_t>(milliseconds % 1000 * 1000)};
+  setsockopt(static_cast<int>(handle_), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+}
 
 void LoopbackSocket::Shutdown() {
   if (handle_ != -1) shutdown(static_cast<int>(handle_), SHUT_RDWR);

@@ -44,6 +44,12 @@ long LoopbackSocket::Receive(char* buffer, size_t size) {
   return recv(static_cast<SOCKET>(handle_), buffer, static_cast<int>(size), 0);
 }
 
+void LoopbackSocket::SetReceiveTimeout(long milliseconds) {
+  DWORD timeout = static_cast<DWORD>(milliseconds);
+  setsockopt(static_cast<SOCKET>(handle_), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+             sizeof timeout);
+}
+
 void LoopbackSocket::Shutdown() {
   if (handle_ != -1) shutdown(static_cast<SOCKET>(handle_), SD_BOTH);
 }

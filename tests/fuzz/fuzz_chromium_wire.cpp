@@ -1,0 +1,37 @@
+// What Chromium sends the client over its DevTools connection: WebSocket frames as the reader takes them off
+// the stream, base64, and the zlib streams and PNG paint frames in them.
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/cef/chromium/PngImage.h"
+#include "platform/cef/chromium/WebSocketFrames.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  using namespace cef_chromium;
+
+  std::string buffer(input);
+  ServerFrame frame;
+  for (;;) {
+    size_t before = buffer.size();
+    FrameRead read = TakeServerFrame(buffer, frame, 1000);
+    if (read != FrameRead::Frame) break;
+    if (frame.payload.size() > 1000 || buffer.size() + frame.payload.size() + 2 > before) std::abort();
+  }
+
+  if (auto bytes = DecodeBase64(input)) {
+    if (DecodeBase64(EncodeBase64(*bytes)) != bytes) std::abort();
+  }
+  if (DecodeBase64(EncodeBase64(input)) != std::string(input)) std::abort();
+
+  if (auto inflated = Inflate(input, 1 << 16); inflated && inflated->size() > (1 << 16)) std::abort();
+  if (auto image = DecodePng(input)) {
+    if (image->width <= 0 || image->height <= 0 ||
+        image->bgra.size() != static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4) {
+      std::abort();
+    }
+  }
+  return 0;
+}
