@@ -94,18 +94,17 @@ bool GameDE::ChangeLocalModel(const std::string& spec, std::string& error) {
   }
   char saved[kModelPathFormatBytes];
   const char* path = format.c_str();
-  const bool swapped = Guarded([&] {
-    std::memcpy(saved, bytes, kModelPathFormatBytes);
-    std::memcpy(bytes, path, format.size() + 1);
-  });
+  // Saved apart from the copy: a copy that faults partway must still get the game's own text back.
+  const bool savedOk = Guarded([&] { std::memcpy(saved, bytes, kModelPathFormatBytes); });
+  const bool swapped = savedOk && Guarded([&] { std::memcpy(bytes, path, format.size() + 1); });
   bool ok = false;
   if (swapped) {
     ok = RunGameLua(chunk, error);
-    // The game's own text and protection come back whatever the chunk did.
-    Guarded([&] { std::memcpy(bytes, saved, kModelPathFormatBytes); });
   } else {
     error = "can't change the model path";
   }
+  // The game's own text and protection come back whatever the copy or the chunk did.
+  if (savedOk) Guarded([&] { std::memcpy(bytes, saved, kModelPathFormatBytes); });
   DWORD ignored = 0;
   VirtualProtect(bytes, kModelPathFormatBytes, protection, &ignored);
   return ok;

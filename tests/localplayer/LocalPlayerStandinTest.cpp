@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "client/game/BridgeState.h"
 #include "client/game/CarAccess.h"
@@ -95,6 +96,42 @@ TEST_F(LocalPlayerTest, SkinsChangeTheModelWithThePathFormatSwappedOnlyWhileTheC
   // The copy of our look that remote characters wear is the model the player wears.
   client::RemoteCharacterEngine engine;
   EXPECT_TRUE(standin->IsLoadedModel(engine.LocalCharacterModel()));
+}
+
+// Sets or clears a data breakpoint that traps right after any write to `address` by the calling thread: from
+// another thread, since a thread cannot change its own debug registers while it runs.
+void TrapWritesTo(uintptr_t address) {
+  HANDLE self = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
+                              DUPLICATE_SAME_ACCESS));
+  bool set = false;
+  std::thread arm([&] {
+    if (SuspendThread(self) == static_cast<DWORD>(-1)) return;
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_DEBUG_REGISTERS;
+    if (GetThreadContext(self, &context)) {
+      context.Dr0 = address;
+      context.Dr7 = address != 0 ? (context.Dr7 & ~0xF0003ull) | 0x10001 : context.Dr7 & ~0xF0003ull;
+      set = SetThreadContext(self, &context) != 0;
+    }
+    ResumeThread(self);
+  });
+  arm.join();
+  CloseHandle(self);
+  ASSERT_TRUE(set);
+}
+
+TEST_F(LocalPlayerTest, ACopyOfTheModelPathThatFaultsPartwayStillGetsTheGamesTextBack) {
+  Ready();
+  const std::string before = standin->PlayerModelPath();
+  // The write that reaches the folder's first byte traps after it landed: the copy fails with bytes changed.
+  TrapWritesTo(reinterpret_cast<uintptr_t>(image + kModelPathFormat + 5));
+  game->SetLocalSkin("dlc/x");
+  Ticks(1);
+  TrapWritesTo(0);
+  EXPECT_EQ(Format(), "/sds/player/%s.sds");
+  EXPECT_TRUE(Logged("[client] could not change the skin to dlc/x: can't change the model path"));
+  EXPECT_EQ(standin->PlayerModelPath(), before);
 }
 
 TEST_F(LocalPlayerTest, HealthKillAndRespawn) {
