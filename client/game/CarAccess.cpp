@@ -13,12 +13,9 @@ namespace qor::client {
 namespace {
 constexpr size_t kMaxCars = 512;
 constexpr int kMaxSeats = 16;
-// Where this build keeps a car's seats, its model descriptor and its colours.
-constexpr uintptr_t kSeatCount = 0x6A0;      // i32
-constexpr uintptr_t kSeatOccupants = 0x6A8;  // one character pointer per seat
+// Where this build keeps a car's model descriptor.
 constexpr uintptr_t kModelDescriptor = 0xA8;
 constexpr uintptr_t kDescriptorName = 0x10;  // text pointer
-constexpr int kColourSlot = 57;              // (car, index) -> colour index
 constexpr int kEntityTableDeleteSlot = 5;    // (table, entity)
 uintptr_t At(const void* p, uintptr_t offset) { return reinterpret_cast<uintptr_t>(p) + offset; }
 }  // namespace
@@ -98,15 +95,24 @@ bool SetCarFlags(void* car, uint8_t flags) {
 
 int32_t VehicleSeatCount(void* car) {
   int32_t count = 0;
-  return SafeRead32(At(car, kSeatCount), &count) ? count : 0;
+  return Guarded([&] { count = CallSlot<int32_t>(car, offsets::kCarSeatCountSlot); }) ? count : 0;
+}
+
+void* CarSeatObject(void* car, int32_t seat) {
+  void* object = nullptr;
+  return Guarded([&] { object = CallSlot<void*>(car, offsets::kCarSeatObjectSlot, seat); }) ? object : nullptr;
+}
+
+void* SeatOccupant(void* seatObject) {
+  return seatObject != nullptr ? reinterpret_cast<void*>(ReadPtrOrNull(At(seatObject, offsets::kSeatOccupant)))
+                               : nullptr;
 }
 
 int32_t VehicleSeatOf(void* car, void* character) {
+  if (character == nullptr) return -1;
   const int32_t seats = std::min(VehicleSeatCount(car), kMaxSeats);
   for (int32_t seat = 0; seat < seats; ++seat) {
-    uintptr_t occupant = 0;
-    if (!SafeReadPtr(At(car, kSeatOccupants + 8 * static_cast<uintptr_t>(seat)), occupant)) return -1;
-    if (occupant != 0 && occupant == reinterpret_cast<uintptr_t>(character)) return seat;
+    if (SeatOccupant(CarSeatObject(car, seat)) == character) return seat;
   }
   return -1;
 }
@@ -114,7 +120,7 @@ int32_t VehicleSeatOf(void* car, void* character) {
 bool ReadCarColours(void* car, uint8_t out[2]) {
   for (int index = 0; index < 2; ++index) {
     int32_t colour = 0;
-    Guarded([&] { colour = CallSlot<int32_t>(car, kColourSlot, index); });
+    Guarded([&] { colour = CallSlot<int32_t>(car, offsets::kCarColourSlot, index); });
     out[index] = static_cast<uint8_t>(std::clamp(colour, 0, 255));
   }
   return true;

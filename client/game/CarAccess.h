@@ -23,6 +23,8 @@ bool SetCarFlags(void* car, uint8_t flags);
 // Seats, looks and the whole sync state of a car, and the entity table's delete call.
 int32_t VehicleSeatCount(void* car);                // 0 on a fault
 int32_t VehicleSeatOf(void* car, void* character);  // -1 when the character sits in none of its seats
+void* CarSeatObject(void* car, int32_t seat);       // null when the car has no such seat or on a fault
+void* SeatOccupant(void* seatObject);               // null for an empty seat, a null object or on a fault
 bool ReadCarColours(void* car, uint8_t out[2]);     // each clamped to 0..255; a colour that faults reads 0
 // The name of the car's model descriptor, cut to size - 1 characters; false without a descriptor or name.
 bool ReadCarModelName(void* car, char* buffer, size_t size);

@@ -295,20 +295,6 @@ bool WriteMovementFlags(void* character, uint32_t flags) {
   return Guarded([&] { FieldAt<uint32_t>(character, 0x438) = flags; });
 }
 
-int32_t CarSeatCount(void* car) {
-  int32_t count = 0;
-  return Guarded([&] { count = CallSlot<int32_t>(car, 57); }) ? count : 0;
-}
-
-bool IsCarSeatFree(void* car, int32_t seat) {
-  bool free = false;
-  const bool ok = Guarded([&] {
-    void* object = CallSlot<void*>(car, 59, seat);
-    free = object != nullptr && FieldAt<void*>(object, 8) == nullptr;
-  });
-  return ok && free;
-}
-
 bool DamageCharacter(void* character, void* message) {
   return Guarded([&] { CallGame<uintptr_t>(offsets::kDoDamage, character, message); });
 }

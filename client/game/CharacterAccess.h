@@ -43,7 +43,7 @@ bool FireWeapon(void* character, const Vec3& from, const Vec3& to, float& old);
 uintptr_t InventoryAction(int kind, void* controller, void* inventory, int item);  // 0 on a fault
 void* AttachBehaviour(void* character, int kind);                                  // null
 
-// The local player operations' fields of a character and its car's seats.
+// The local player operations' fields of a character.
 bool ReadDeadFlag(void* character, bool& dead);
 void* CarOfCharacter(void* character);  // null on foot or on a fault
 bool WriteRawHealth(void* character, float raw);
@@ -52,8 +52,6 @@ bool WriteInvincible(void* character, bool on);
 bool ClearProtection(void* character);
 bool ReadMovementFlags(void* character, uint32_t& flags);
 bool WriteMovementFlags(void* character, uint32_t flags);
-int32_t CarSeatCount(void* car);              // 0
-bool IsCarSeatFree(void* car, int32_t seat);  // a seat object without an occupant
 // The game's damage function with a message of the game's layout, through its address (and so its detour).
 bool DamageCharacter(void* character, void* message);
 

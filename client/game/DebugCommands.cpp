@@ -201,10 +201,9 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
     case DebugCommandId::SeatObject:
       Post([this, vehicle = IdNumber(line.Int(1)), seat = line.Int(2), reply] {
         void* car = vehicle ? CarOfSyncedVehicle(*vehicle) : nullptr;
-        uintptr_t object = 0;
-        if (car == nullptr || !CallVirtual(car, 59, static_cast<uintptr_t>(seat), object) || object == 0)
-          return reply("none");
-        reply(fmt::format("seat {} object {:#x}", seat, object));
+        void* object = car != nullptr ? CarSeatObject(car, seat) : nullptr;
+        if (object == nullptr) return reply("none");
+        reply(fmt::format("seat {} object {:#x}", seat, Address(object)));
       });
       return true;
 

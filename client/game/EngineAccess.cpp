@@ -435,18 +435,24 @@ uintptr_t CastGameRay(void* rayContext, const void* from, void* hit, float maxDi
 }
 
 std::vector<std::pair<int32_t, int32_t>> ReadStatePairs(void* object) {
-  std::pair<int32_t, int32_t> pairs[16];
-  int count = 0;
-  Guarded([&] {
-    void** element = FieldAt<void**>(object, 0x148);
-    void** end = FieldAt<void**>(object, 0x150);
-    for (; element < end && count < 16; ++element) {
-      const int32_t first = CallSlot<int32_t>(*element, 2);
-      const int32_t second = CallSlot<int32_t>(*element, 1);
-      pairs[count++] = {first, second};
-    }
-  });
-  return std::vector<std::pair<int32_t, int32_t>>(pairs, pairs + count);
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  uintptr_t begin = 0;
+  uintptr_t end = 0;
+  if (!SafeReadPtr(reinterpret_cast<uintptr_t>(object) + 0x148, begin) ||
+      !SafeReadPtr(reinterpret_cast<uintptr_t>(object) + 0x150, end))
+    return pairs;
+  // An element that faults still counts, as (-1, -1), so the last pair stays the list's last element.
+  for (uintptr_t at = begin; at < end && pairs.size() < 16; at += sizeof(void*)) {
+    std::pair<int32_t, int32_t> pair{-1, -1};
+    Guarded([&] {
+      void* element = *reinterpret_cast<void**>(at);
+      const int32_t first = CallSlot<int32_t>(element, 2);
+      const int32_t second = CallSlot<int32_t>(element, 1);
+      pair = {first, second};
+    });
+    pairs.push_back(pair);
+  }
+  return pairs;
 }
 
 void* GetGameStateObject() {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "client/game/BridgeState.h"
+#include "client/game/CarAccess.h"
 #include "client/game/CharacterAccess.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/GameDE.h"
@@ -117,8 +118,10 @@ void GameDE::GetInAsPassenger() {
   const std::optional<size_t> nearest = NearestWithin(places, *here, kPassengerReach);
   if (!nearest) return;
   void* car = cars[*nearest];
-  const std::optional<int32_t> seat =
-      FirstFreeSeat(CarSeatCount(car), [car](int32_t index) { return IsCarSeatFree(car, index); });
+  const std::optional<int32_t> seat = FirstFreeSeat(VehicleSeatCount(car), [car](int32_t index) {
+    void* object = CarSeatObject(car, index);
+    return object != nullptr && SeatOccupant(object) == nullptr;
+  });
   if (!seat) return;
   LogFormat("[client] getting in as a passenger (seat {})", *seat);
   GetIntoCar(car, *seat, true);

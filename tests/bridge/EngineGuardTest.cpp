@@ -307,3 +307,39 @@ TEST(GuardedCalls, CharacterAccessGivesItsFailureValueOnABadCharacter) {
 
 }  // namespace
 }  // namespace qor::client
+
+namespace qor::client {
+namespace {
+
+int32_t StateFirst(void* element) { return *reinterpret_cast<int32_t*>(static_cast<uint8_t*>(element) + 8); }
+int32_t StateSecond(void* element) { return *reinterpret_cast<int32_t*>(static_cast<uint8_t*>(element) + 12); }
+
+// A state element: its table (slot 1 the second value, slot 2 the first) and the two values.
+struct StateElement {
+  const uintptr_t* table;
+  int32_t first;
+  int32_t second;
+};
+
+TEST(GuardedCalls, StatePairsGiveMinusOnesForAnElementThatFaultsAndGoOn) {
+  const uintptr_t table[3] = {0, reinterpret_cast<uintptr_t>(&StateSecond), reinterpret_cast<uintptr_t>(&StateFirst)};
+  StateElement a{table, 7, 8};
+  StateElement last{table, 122, 3};
+  std::vector<void*> list = {&a, reinterpret_cast<void*>(g_bad), &last};
+  for (int i = 0; i < 20; ++i) list.push_back(&a);
+  alignas(8) uint8_t object[0x160] = {};
+  auto setList = [&](size_t count) {
+    *reinterpret_cast<void***>(object + 0x148) = list.data();
+    *reinterpret_cast<void***>(object + 0x150) = list.data() + count;
+  };
+
+  setList(3);
+  const std::vector<std::pair<int32_t, int32_t>> pairs = ReadStatePairs(object);
+  EXPECT_EQ(pairs, (std::vector<std::pair<int32_t, int32_t>>{{7, 8}, {-1, -1}, {122, 3}}));
+  setList(list.size());
+  EXPECT_EQ(ReadStatePairs(object).size(), 16u) << "at most 16";
+  EXPECT_TRUE(ReadStatePairs(reinterpret_cast<void*>(g_bad)).empty());
+}
+
+}  // namespace
+}  // namespace qor::client

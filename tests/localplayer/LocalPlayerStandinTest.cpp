@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "client/game/BridgeState.h"
+#include "client/game/CarAccess.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/RemoteCharacterEngine.h"
 #include "tests/bridge/StandinFixture.h"
@@ -314,6 +315,30 @@ TEST_F(LocalPlayerTest, TheServerPutsThePlayerIntoASyncedCarOnce) {
   game->PutLocalInVehicle(3, 0, false);
   Ticks(1);
   EXPECT_EQ(CountInCallLog("CarCommand in seat 0 at once"), 1u) << "already in that car";
+}
+
+TEST_F(LocalPlayerTest, CarsAnswerSeatsAndColoursThroughTheirOwnOperations) {
+  Ready();
+  uint8_t* car = standin->TrafficCar("shubert_e_six", -1490, 300, 2, 7, 300 % 256);
+  ASSERT_NE(car, nullptr);
+  uint8_t* other = standin->NewEntity(14, "passenger");
+  ASSERT_NE(other, nullptr);
+  standin->SeatInCar(other, car, 1);
+  EXPECT_EQ(client::VehicleSeatCount(car), 4);
+  EXPECT_EQ(client::VehicleSeatOf(car, other), 1);
+  EXPECT_EQ(client::VehicleSeatOf(car, player), -1);
+  EXPECT_EQ(client::SeatOccupant(client::CarSeatObject(car, 1)), other);
+  EXPECT_EQ(client::SeatOccupant(client::CarSeatObject(car, 2)), nullptr);
+  EXPECT_EQ(client::CarSeatObject(car, 4), nullptr) << "past the car's seats";
+  uint8_t colours[2] = {};
+  EXPECT_TRUE(client::ReadCarColours(car, colours));
+  EXPECT_EQ(colours[0], 7);
+  EXPECT_EQ(colours[1], 300 % 256);
+  // A fault inside the car's operations gives the failure values.
+  void* bad = reinterpret_cast<void*>(0x10);
+  EXPECT_EQ(client::VehicleSeatCount(bad), 0);
+  EXPECT_EQ(client::CarSeatObject(bad, 0), nullptr);
+  EXPECT_EQ(client::VehicleSeatOf(bad, player), -1);
 }
 
 TEST_F(LocalPlayerTest, AnAnimationLocksTheControlsUntilItEndsOrIsStopped) {

@@ -29,12 +29,14 @@ constexpr uintptr_t kCarCommand = 0xDC64D0;
 constexpr uintptr_t kModelOfWrapper = 0xC824B0;
 constexpr uintptr_t kPlayAnimation = 0xDCC680;
 constexpr uintptr_t kHumanTableHolder = 0x2FF0000;
-// The car's own fields: seats, model descriptor (its name text at +0x10).
-constexpr uintptr_t kSeatCount = 0x6A0;
-constexpr uintptr_t kSeatOccupants = 0x6A8;
+// The car's model descriptor (its name text at +0x10), and its seat and colour operations: the seat count,
+// the seat object of an index (its occupant at +8) and the colour query.
 constexpr uintptr_t kDescriptor = 0xA8;
 constexpr int kSeats = 4;
-constexpr int kColourSlot = 57;
+constexpr int kSeatCountSlot = 57;
+constexpr int kSeatObjectSlot = 59;
+constexpr uintptr_t kSeatOccupant = 0x8;
+constexpr int kColourSlot = 50;
 constexpr int kTableDeleteSlot = 5;
 constexpr size_t kGroupEntries = 1024;
 // Game time of one logic tick for the cars' motion.
@@ -49,8 +51,9 @@ struct CarRequest {
 };
 
 struct CarWorld {
-  std::vector<uint8_t*> cars;            // creation order
-  std::map<uint8_t*, uint8_t*> physics;  // physics record -> car
+  std::vector<uint8_t*> cars;                       // creation order
+  std::map<uint8_t*, uint8_t*> physics;             // physics record -> car
+  std::map<uint8_t*, std::vector<uint8_t*>> seats;  // car -> its seat objects
   std::vector<CarRequest> requests;
   std::set<const void*> carModels;
   std::map<std::string, uint8_t*> trafficGroups;  // model path -> its character group
@@ -133,6 +136,19 @@ bool SCarRegistrySetup(uint8_t* car, uint8_t* setup) {
 void SCarSetup(uint8_t* car) {
   Game().Expect(IsCar(car) && At<int32_t>(car, 0xA0) >= 0, "car Setup without a model id");
   At<uint32_t>(car, 0x28) |= 0x20;
+}
+int32_t SCarSeatCount(uint8_t* car) {
+  Game().Expect(IsCar(car), "seat count of something that is not a car");
+  return kSeats;
+}
+uint8_t* SeatObjectOf(uint8_t* car, int seat) {
+  const auto found = g_world.seats.find(car);
+  if (found == g_world.seats.end() || seat < 0 || seat >= static_cast<int>(found->second.size())) return nullptr;
+  return found->second[static_cast<size_t>(seat)];
+}
+uint8_t* SCarSeatObject(uint8_t* car, int seat) {
+  Game().Expect(IsCar(car), "seat object of something that is not a car");
+  return SeatObjectOf(car, seat);
 }
 int32_t SCarColour(uint8_t* car, int index) {
   Game().Expect(IsCar(car) && (index == 0 || index == 1), "car colour query arguments");
@@ -280,6 +296,8 @@ void StandinGame::BuildCarWorld() {
   table[34] = reinterpret_cast<uintptr_t>(&SCarSetRotation);
   table[38] = reinterpret_cast<uintptr_t>(&SCarReadRotation);
   table[44] = reinterpret_cast<uintptr_t>(&SCarSetModel);
+  table[kSeatCountSlot] = reinterpret_cast<uintptr_t>(&SCarSeatCount);
+  table[kSeatObjectSlot] = reinterpret_cast<uintptr_t>(&SCarSeatObject);
   table[kColourSlot] = reinterpret_cast<uintptr_t>(&SCarColour);
 
   // The entity registry: its record at +0xA0 is what the set-up call is asked with.
@@ -328,8 +346,12 @@ void StandinGame::MakeCar(uint8_t* car) {
   At<uint8_t>(car, 0xB7C) = 0;
   At<uint8_t>(car, 0x230) = 0;
   At<uint8_t>(car, 0x231) = 0;
-  At<int32_t>(car, kSeatCount) = kSeats;
-  for (int seat = 0; seat < kSeats; ++seat) At<uint8_t*>(car, kSeatOccupants + 8 * seat) = nullptr;
+  std::vector<uint8_t*>& seats = g_world.seats[car];
+  seats.clear();
+  for (int seat = 0; seat < kSeats; ++seat) {
+    seats.push_back(Allocate(0x20));
+    At<uint8_t*>(seats.back(), kSeatOccupant) = nullptr;
+  }
   const float identity[4] = {0, 0, 0, 1};
   PutRotation(car, identity);
   g_world.cars.push_back(car);
@@ -369,11 +391,14 @@ bool StandinGame::IsCarModel(const void* model) { return g_world.carModels.count
 
 bool StandinGame::IsRegistrySetup(const void* setup) { return setup != nullptr && setup == g_world.setup; }
 
-uint8_t* StandinGame::Occupant(uint8_t* car, int seat) { return At<uint8_t*>(car, kSeatOccupants + 8 * seat); }
+uint8_t* StandinGame::Occupant(uint8_t* car, int seat) {
+  uint8_t* object = SeatObjectOf(car, seat);
+  return object != nullptr ? At<uint8_t*>(object, kSeatOccupant) : nullptr;
+}
 
 void StandinGame::SeatInCar(uint8_t* character, uint8_t* car, int seat) {
   for (int s = 0; s < kSeats; ++s) {
-    if (Occupant(car, s) == character) At<uint8_t*>(car, kSeatOccupants + 8 * s) = nullptr;
+    if (Occupant(car, s) == character) At<uint8_t*>(SeatObjectOf(car, s), kSeatOccupant) = nullptr;
   }
   if (seat < 0) {
     At<uint8_t*>(character, 0x80) = nullptr;
@@ -381,7 +406,7 @@ void StandinGame::SeatInCar(uint8_t* character, uint8_t* car, int seat) {
     SetEntityPosition(character, m[3] + 2, m[7], m[11]);
     return;
   }
-  At<uint8_t*>(car, kSeatOccupants + 8 * seat) = character;
+  At<uint8_t*>(SeatObjectOf(car, seat), kSeatOccupant) = character;
   At<uint8_t*>(character, 0x80) = car;
 }
 
