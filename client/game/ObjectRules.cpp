@@ -3,17 +3,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "shared/HexDigit.h"
+
 namespace qor::client {
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::optional<uint64_t> ParseHexAddress(const std::string& text) {
   std::string_view digits = text;

@@ -18,6 +18,7 @@
 #include "platform/cef/chromium/DevToolsInput.h"
 #include "platform/cef/chromium/JsonFields.h"
 #include "platform/cef/chromium/PngImage.h"
+#include "platform/cef/runtime/NoCallback.h"
 #include "platform/cef/runtime/TaskThread.h"
 
 std::string_view ChromiumPageBootstrap();
@@ -26,6 +27,7 @@ namespace cef_chromium {
 namespace {
 
 using Json = nlohmann::json;
+using cef_runtime::NoCallback;
 using cef_runtime::TaskThread;
 
 constexpr auto kCallTimeout = std::chrono::seconds(10);
@@ -52,14 +54,6 @@ if (window === window.top) {)";
   script += "}\n";
   return script;
 }
-
-class NoCallback : public CefCallback, public CefResourceReadCallback {
- public:
-  void Continue() override {}
-  void Cancel() override {}
-  void Continue(int) override {}
-  IMPLEMENT_REFCOUNTING(NoCallback);
-};
 
 class Browser;
 

@@ -5,6 +5,7 @@
 #include "include/cef_request.h"
 #include "include/cef_response.h"
 #include "platform/cef/runtime/Internal.h"
+#include "platform/cef/runtime/NoCallback.h"
 
 namespace cef_runtime {
 namespace {
@@ -26,14 +27,6 @@ void FillFrame(std::vector<uint8_t>& pixels, const std::string& url) {
     pixels[i + 3] = 255;
   }
 }
-
-class NoCallback : public CefCallback, public CefResourceReadCallback {
- public:
-  void Continue() override {}
-  void Cancel() override {}
-  void Continue(int) override {}
-  IMPLEMENT_REFCOUNTING(NoCallback);
-};
 
 }  // namespace
 

@@ -32,8 +32,6 @@ constexpr int kEmptyHands = 1;
 constexpr int kShiftedFrom = 7;
 constexpr int kShift = 10;
 
-StandinGame& Game() { return *StandinGame::Current(); }
-
 std::string Hex(uint32_t v) {
   char text[16];
   std::snprintf(text, sizeof text, "%#x", v);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -41,7 +42,6 @@ constexpr size_t kGroupEntries = 1024;
 // Game time of one logic tick for the cars' motion.
 constexpr float kTickSeconds = 0.05f;
 
-StandinGame& Game() { return *StandinGame::Current(); }
 uintptr_t Base() { return Game().Base(); }
 
 struct CarRequest {
@@ -246,22 +246,6 @@ void STableDelete(uint8_t* table, uint8_t* entity) {
 // The game's Lua: the entity wrapper knows the cars by name (anything else it asks the wrapper before it), and a
 // car tells the local player's seat (1-based, 0 when the player is not in it).
 constexpr const char* kCarObjects = R"lua(
-local log, seatOf = ...
-local function recorder(name, results)
-  return setmetatable({}, {__index = function(_, method)
-    return function(self, ...)
-      local parts = {}
-      for i = 1, select('#', ...) do
-        local v = select(i, ...)
-        parts[#parts + 1] = type(v) == "string" and string.format("%q", v) or tostring(v)
-      end
-      log(name .. ":" .. method .. "(" .. table.concat(parts, ", ") .. ")")
-      local r = results[method]
-      if type(r) == "function" then return r(...) end
-      return r
-    end
-  end})
-end
 local previous = game.entitywrapper
 game.entitywrapper = setmetatable({}, {__index = function(_, method)
   if method ~= "GetEntityByName" then return previous[method] end
@@ -287,10 +271,12 @@ int LuaSeatOf(lua_State* L) {
 }  // namespace
 
 int StandinLuaLog(lua_State* L);
+const char* RecorderLua();  // StandinLua.cpp
 
 void SetUpCarObjects(lua_State* L);
 void SetUpCarObjects(lua_State* L) {
-  if (luaL_loadbufferx(L, kCarObjects, std::strlen(kCarObjects), "=standin-cars", "t") != 0) return;
+  const std::string chunk = std::string("\nlocal log, seatOf = ...") + RecorderLua() + kCarObjects;
+  if (luaL_loadbufferx(L, chunk.data(), chunk.size(), "=standin-cars", "t") != 0) return;
   lua_pushcfunction(L, &StandinLuaLog);
   lua_pushcfunction(L, &LuaSeatOf);
   lua_pcallk(L, 2, 0, 0, 0, nullptr);

@@ -27,8 +27,6 @@ constexpr uintptr_t kStandCommandVtable = 0x184BFD8;
 constexpr uintptr_t kHumanTableHolder = 0x2FF0000;
 constexpr uint32_t kCommandActive = 0x400;
 
-StandinGame& Game() { return *StandinGame::Current(); }
-
 uint64_t Fnv1a64(const std::string& text) {
   uint64_t hash = 0xcbf29ce484222325ull;
   for (unsigned char c : text) {

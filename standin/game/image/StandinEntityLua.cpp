@@ -18,8 +18,6 @@ namespace {
 constexpr const char* kVector = "standin.vector";
 constexpr uintptr_t kEntityTable = 0x3134818;
 
-StandinGame& Game() { return *StandinGame::Current(); }
-
 // The game's names are known by their 64-bit FNV-1a hash.
 uint64_t NameHash(const char* name) {
   uint64_t hash = 0xcbf29ce484222325ull;

@@ -42,8 +42,6 @@ constexpr uintptr_t kHookedOffsets[] = {0x3A4DE0,  0xCC620,  0x1607B0, 0xD0E30, 
 
 StandinGame* g_current = nullptr;
 
-StandinGame& Game() { return *g_current; }
-
 std::string NameOf(uint8_t* entity) { return std::string(reinterpret_cast<const char*>(entity + 0xC00)); }
 
 // --- stand-in engine functions (the game's calling convention is the platform's) ---

@@ -327,6 +327,9 @@ class StandinGame {
   std::map<const void*, uint64_t> propModelKeys;
 };
 
+// The engine functions run on the game that is current.
+inline StandinGame& Game() { return *StandinGame::Current(); }
+
 // The local character's part of the engine functions and models (StandinLocalPlayer.cpp).
 bool IsStandinKillMessage(const uint8_t* message);
 uintptr_t StandinKill(uint8_t* character, uint8_t* message);

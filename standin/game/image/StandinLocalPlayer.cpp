@@ -30,8 +30,6 @@ constexpr uintptr_t kSetWalkStyle = 0xD80470;
 constexpr uintptr_t kApplyWalkStyle = 0xD80550;
 constexpr int32_t kDeathStep = 122;
 
-StandinGame& Game() { return *StandinGame::Current(); }
-
 struct LocalWorld {
   std::set<int> weapons{1};  // the fists are always there
   std::map<int, int> ammo;

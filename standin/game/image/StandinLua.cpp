@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -11,12 +12,10 @@ namespace qor::standin {
 int StandinLuaLog(lua_State* L);
 void SetUpNavigation(lua_State* L);  // StandinMapIcons.cpp
 
-namespace {
-
-// Every method of a recording object logs "object:Method(arguments)" and returns what `results` holds for it
-// (a function is called with the arguments).
-constexpr const char* kGameObjects = R"lua(
-local log = ...
+// Every method of a recording object logs "object:Method(arguments)" through `log` and returns what `results`
+// holds for it (a function is called with the arguments).
+const char* RecorderLua() {
+  return R"lua(
 local function recorder(name, results)
   return setmetatable({}, {__index = function(_, method)
     return function(self, ...)
@@ -31,7 +30,12 @@ local function recorder(name, results)
       return r
     end
   end})
-end
+end)lua";
+}
+
+namespace {
+
+constexpr const char* kGameObjects = R"lua(
 local money = 12345
 local player = recorder("player", {
   GetGuid = 7001,
@@ -57,7 +61,8 @@ function qor_money() return money end
 void SetUpLocalPlayerObjects(lua_State* L);  // StandinLocalPlayer.cpp
 
 void SetUpGameObjects(lua_State* L, uintptr_t base) {
-  if (luaL_loadbufferx(L, kGameObjects, std::strlen(kGameObjects), "=standin", "t") != 0) return;
+  const std::string chunk = std::string("\nlocal log = ...") + RecorderLua() + kGameObjects;
+  if (luaL_loadbufferx(L, chunk.data(), chunk.size(), "=standin", "t") != 0) return;
   lua_pushcfunction(L, &StandinLuaLog);
   lua_pcallk(L, 1, 0, 0, 0, nullptr);
   lua_settop(L, 0);

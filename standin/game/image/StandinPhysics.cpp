@@ -16,8 +16,6 @@ constexpr uintptr_t kRayContextVtable = 0x1961410;
 constexpr float kBodyRadius = 0.35f;
 constexpr float kBodyHeight = 1.8f;
 
-StandinGame& Game() { return *StandinGame::Current(); }
-
 // The game's own rays go unlogged: there is one every tick.
 bool g_ownRay = false;
 

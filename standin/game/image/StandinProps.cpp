@@ -18,8 +18,6 @@ constexpr uint32_t kPropType = 20;
 constexpr uint32_t kReady = 0x20;
 constexpr uintptr_t kRegistered = 0xC48;  // the stand-in's own byte: the registry set the prop up
 
-StandinGame& Game() { return *StandinGame::Current(); }
-
 uintptr_t g_propTable[64];
 
 // Slot 3: the registry's set-up record, which must come after the model; the prop takes the name its model was
