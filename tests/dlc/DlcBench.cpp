@@ -298,7 +298,7 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
     small.SetPacks({std::move(pack)});
   }
 
-  Figure bulk, plain, one, many, memory;
+  Figure bulk, plain, plainMany, one, many, memory;
   for (int round = 0; round < rounds; ++round) {
     std::printf("round %d of %d\n", round + 1, rounds);
     std::fflush(stdout);
@@ -306,16 +306,18 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
     const auto b = RunChild("bulk", large.port(), root / "unused");
     large.SetPushAll(false);
     const auto p = RunChild("plain", large.port(), root / "unused");
+    const auto pm = RunChild("plain", small.port(), root / "unused");
     const auto o = RunChild("sync", large.port(), root / "large");
     const auto m = RunChild("sync", small.port(), root / "small");
     const auto t = RunChild("sync", tiny.port(), root / "tiny");
-    if (!b || !p || !o || !m || !t) {
-      std::printf("a download failed (bulk %d, plain %d, one file %d, small files %d, 1 MiB %d)\n", !!b, !!p, !!o, !!m,
-                  !!t);
+    if (!b || !p || !pm || !o || !m || !t) {
+      std::printf("a download failed (bulk %d, plain %d, plain small files %d, one file %d, small files %d, 1 MiB %d)\n",
+                  !!b, !!p, !!pm, !!o, !!m, !!t);
       return 1;
     }
     bulk.samples.push_back(*b);
     plain.samples.push_back(*p);
+    plainMany.samples.push_back(*pm);
     one.samples.push_back(*o);
     many.samples.push_back(*m);
     memory.samples.push_back(*t);
@@ -328,15 +330,21 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
   PrintSpeed("bulk stream (ceiling)", bulk, total);
   PrintSpeed("plain receiver, 32 x 64 KiB asked", plain, total);
   PrintSpeed("pack download, one file", one, total);
+  PrintSpeed("plain receiver, 10000 small files", plainMany, total);
   PrintSpeed("pack download, 10000 small files", many, total);
   const double oneRatio = plain.Median().seconds / one.Median().seconds;
   const double manyRatio = many.Median().seconds / one.Median().seconds;
+  const double networkRatio = plainMany.Median().seconds / one.Median().seconds;
   std::printf("ratio one file / plain receiver:    %.2f  (target at least 0.90: %s)\n", oneRatio,
               oneRatio >= 0.9 ? "met" : "missed");
   std::printf("ratio plain receiver / bulk stream: %.2f  (what asking costs ENet itself)\n",
               bulk.Median().seconds / plain.Median().seconds);
   std::printf("time 10000 small files / one file:  %.2f  (target at most 2: %s)\n", manyRatio,
               manyRatio <= 2 ? "met" : "missed");
+  std::printf(
+      "  of which the network's: plain receiver on the small files / one file %.2f (above 2 would be the "
+      "protocol's limit); the launcher's own: %.2f ms a file more than the plain receiver\n",
+      networkRatio, (many.Median().seconds - plainMany.Median().seconds) * 1000 / kSmallFiles);
   std::printf(
       "peak memory of the download process: 1 MiB file %.1f MiB, %zu MiB file %.1f MiB, 10000 files %.1f MiB "
       "(process before the download %.1f MiB; highest of the runs)\n",
