@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "launcher/PackPaths.h"
+#include "launcher/PackWriter.h"
 #include "shared/ByteReader.h"
 #include "shared/ByteWriter.h"
 #include "shared/Enet.h"
@@ -30,39 +31,10 @@ constexpr int kMaxRequestsInFlight = 32;
 constexpr uint8_t kListRequest = 'Q', kList = 'R', kChunkRequest = 'S', kChunk = 'T';
 constexpr size_t kChunkHeader = 17;
 
-struct PackFile {
-  uint16_t packIndex = 0;
-  uint16_t fileIndex = 0;
-  std::string relativePath;  // UTF-8, as listed
-  // Kept as its text: a path object holds each of its elements apart, which for thousands of
-  // files costs more memory than all else the download holds.
-  fs::path::string_type localPath;
-  uint64_t size = 0;
-  Sha256Digest sha256{};
-  uint64_t bytesWritten = 0;
-  uint64_t nextOffset = 0;  // the next chunk to request
-  bool present = false;     // something was at the local path when it was checked
-  std::FILE* part = nullptr;
-};
-
 struct PackList {
   std::vector<std::string> packs;
   std::vector<PackFile> files;
 };
-
-fs::path PartPath(const fs::path::string_type& path) {
-  fs::path part = path;
-  part += ".part";
-  return part;
-}
-
-bool SeekTo(std::FILE* file, uint64_t offset) {
-#ifdef _WIN32
-  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
-#else
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
 
 std::string GenericPath(std::string path) {
   for (char& c : path) {
@@ -120,36 +92,6 @@ bool NeedsDownload(PackFile& file) {
   return !digest || *digest != file.sha256;
 }
 
-// Opened for reading too, so that its digest is read back through the same handle: opening each
-// file a second time costs more than hashing a small one.
-std::FILE* OpenPart(const fs::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"w+b");
-#else
-  return std::fopen(path.c_str(), "w+b");
-#endif
-}
-
-// Checks the digest of the ".part" file as written, closes it and gives it the final name.
-bool FinishPackFile(PackFile& file) {
-  std::optional<Sha256Digest> digest;
-  if (file.part != nullptr) {
-    if (std::fflush(file.part) == 0 && SeekTo(file.part, 0)) digest = StreamSha256(file.part);
-    if (std::fclose(file.part) != 0) digest.reset();
-    file.part = nullptr;
-  }
-  const fs::path part = PartPath(file.localPath);
-  std::error_code ec;
-  if (!digest || *digest != file.sha256) {
-    fs::remove(part, ec);
-    return false;
-  }
-  // Where nothing was, there is nothing to delete; looking for a missing name is not cheap.
-  if (file.present) fs::remove(file.localPath, ec);
-  fs::rename(part, file.localPath, ec);
-  return !ec;
-}
-
 void CleanUp(const fs::path& serverFolder, const PackList& list) {
   std::error_code ec;
   fs::create_directories(serverFolder, ec);
@@ -185,11 +127,11 @@ struct DlcSync::Run {
   ENetHost* host = nullptr;
   ENetPeer* peer = nullptr;
   std::vector<PackFile> files;
+  std::optional<PackWriter> writer;  // refers to the files
 
   ~Run() {
-    for (PackFile& file : files) {
-      if (file.part != nullptr) std::fclose(file.part);
-    }
+    writer.reset();
+    for (PackFile& file : files) file.part.Close();
     if (peer != nullptr) enet_peer_disconnect_now(peer, 0);
     if (host != nullptr) {
       enet_host_flush(host);
@@ -334,23 +276,19 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     status_.filesTotal = static_cast<int32_t>(run.files.size());
   }
 
-  // A ".part" file is open only while its chunks are under way. Files of one folder follow each
-  // other in the list, so the folder is made once for them.
-  fs::path madeFolder;
-  const auto openPart = [&](PackFile& file) {
-    const fs::path part = PartPath(file.localPath);
-    if (part.parent_path() != madeFolder) {
-      std::error_code ec;
-      madeFolder = part.parent_path();
-      fs::create_directories(madeFolder, ec);
-    }
-    file.part = OpenPart(part);
-    if (file.part == nullptr) Fail("can't write " + AnsiFromPath(file.localPath));
-    return file.part != nullptr;
-  };
-  const auto fileDone = [&] {
+  // A ".part" file is made with its first chunk and is open only while its chunks are under way.
+  // At most the chunks of all requests in flight wait to be written.
+  PackWriter& writer = run.writer.emplace(kMaxRequestsInFlight * kChunkSize);
+  const auto filesDone = [&](int count) {
+    if (count == 0) return;
     std::lock_guard guard(lock_);
-    ++status_.filesDone;
+    status_.filesDone += count;
+  };
+  // A failure of the network side counts the files that were put in place up to it.
+  const auto failWhileWriting = [&](const std::string& text) {
+    writer.Stop();
+    filesDone(writer.Take().finished);
+    Fail(text);
   };
 
   std::map<std::pair<uint16_t, uint16_t>, PackFile*> downloading;
@@ -360,11 +298,13 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     if (file.size > 0) ++remaining;
   }
   for (PackFile& file : run.files) {
-    if (file.size > 0) continue;
-    if (!openPart(file)) return;
-    if (!FinishPackFile(file)) return Fail("can't write " + AnsiFromPath(file.localPath));
-    fileDone();
+    if (file.size == 0) writer.Finish(file, "can't write " + AnsiFromPath(file.localPath));
   }
+  // Empty files are in place, or the sync has failed, before anything is asked for.
+  writer.WaitIdle();
+  PackWriter::Progress progress = writer.Take();
+  filesDone(progress.finished);
+  if (progress.error) return Fail(*progress.error);
 
   // Chunk requests follow the list order file by file, made as the download proceeds.
   size_t cursor = 0;
@@ -372,11 +312,17 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   auto lastReceive = options_.now();
   while (remaining > 0) {
     if (cancel_) return;
+    progress = writer.Take();
+    filesDone(progress.finished);
+    if (progress.error) return Fail(*progress.error);
+    remaining -= static_cast<size_t>(progress.finished);
+    if (remaining == 0) break;
+
     while (inFlight < kMaxRequestsInFlight) {
       while (cursor < run.files.size() && run.files[cursor].nextOffset >= run.files[cursor].size) ++cursor;
       if (cursor == run.files.size()) break;
       PackFile& file = run.files[cursor];
-      if (file.part == nullptr && !openPart(file)) return;
+      file.accepting = file.accepting || file.nextOffset == 0;
       ByteWriter chunk;
       chunk.PutU8(kChunkRequest);
       chunk.PutU16(file.packIndex);
@@ -391,49 +337,40 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     const int serviced = enet_host_service(run.host, &event, options_.serviceWaitMs);
     if (serviced > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) {
       run.peer = nullptr;
-      return Fail("the server closed the connection");
+      return failWhileWriting("the server closed the connection");
     }
     if (serviced > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
       lastReceive = options_.now();
-      const uint8_t* data = event.packet->data;
-      const size_t size = event.packet->dataLength;
-      PackFile* file = nullptr;
-      uint64_t offset = 0;
-      uint32_t length = 0;
-      if (size >= kChunkHeader && data[0] == kChunk) {
-        ByteReader header(data + 1, kChunkHeader - 1);
-        const uint16_t pack = header.ReadU16();
-        const uint16_t index = header.ReadU16();
-        offset = header.ReadU64();
-        length = header.ReadU32();
-        const auto found = downloading.find({pack, index});
-        if (found != downloading.end() && found->second->part != nullptr && size - kChunkHeader >= length &&
-            offset <= found->second->size && length <= found->second->size - offset) {
-          file = found->second;
-        }
+      PackWriter::Packet packet(event.packet);
+      const uint8_t* data = packet->data;
+      const size_t size = packet->dataLength;
+      if (size < kChunkHeader || data[0] != kChunk) continue;
+      ByteReader header(data + 1, kChunkHeader - 1);
+      const uint16_t pack = header.ReadU16();
+      const uint16_t index = header.ReadU16();
+      const uint64_t offset = header.ReadU64();
+      const uint32_t length = header.ReadU32();
+      const auto found = downloading.find({pack, index});
+      if (found == downloading.end()) continue;
+      PackFile& file = *found->second;
+      if (!file.accepting || size - kChunkHeader < length || offset > file.size || length > file.size - offset) {
+        continue;
       }
-      bool written = false;
-      if (file != nullptr) {
-        written = SeekTo(file->part, offset) &&
-                  std::fwrite(data + kChunkHeader, 1, length, file->part) == static_cast<size_t>(length);
+      file.bytesWritten += length;
+      --inFlight;
+      {
+        std::lock_guard guard(lock_);
+        status_.bytesDone += length;
       }
-      enet_packet_destroy(event.packet);
-      if (file != nullptr) {
-        if (!written) return Fail("can't write " + AnsiFromPath(file->localPath));
-        file->bytesWritten += length;
-        --inFlight;
-        {
-          std::lock_guard guard(lock_);
-          status_.bytesDone += length;
-        }
-        if (file->bytesWritten >= file->size) {
-          if (!FinishPackFile(*file)) return Fail("damaged download: " + GenericPath(file->relativePath));
-          fileDone();
-          --remaining;
-        }
+      writer.Write(file, offset, std::move(packet), kChunkHeader, length);
+      if (file.bytesWritten >= file.size) {
+        file.accepting = false;
+        writer.Finish(file, "damaged download: " + GenericPath(file.relativePath));
       }
-    } else if (serviced <= 0 && options_.now() - lastReceive > options_.silenceTimeout) {
-      return Fail("the server stopped sending");
+    } else if (serviced <= 0) {
+      // While our own files are being written, the server owes us nothing.
+      if (!writer.Idle()) lastReceive = options_.now();
+      if (options_.now() - lastReceive > options_.silenceTimeout) return failWhileWriting("the server stopped sending");
     }
   }
 

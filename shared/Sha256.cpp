@@ -33,13 +33,23 @@ uint8_t* Block() {
 
 }  // namespace
 
-std::optional<Sha256Digest> StreamSha256(std::FILE* file) {
+std::optional<Sha256Digest> ReadSha256(const std::function<std::optional<size_t>(uint8_t* block, size_t size)>& read) {
   uint8_t* block = Block();
   Sha256Hasher hasher;
-  size_t n = 0;
-  while ((n = std::fread(block, 1, kBlock, file)) > 0) hasher.Update(block, n);
-  if (std::ferror(file)) return std::nullopt;
-  return hasher.Finish();
+  for (;;) {
+    const std::optional<size_t> n = read(block, kBlock);
+    if (!n) return std::nullopt;
+    if (*n == 0) return hasher.Finish();
+    hasher.Update(block, *n);
+  }
+}
+
+std::optional<Sha256Digest> StreamSha256(std::FILE* file) {
+  return ReadSha256([file](uint8_t* block, size_t size) -> std::optional<size_t> {
+    const size_t n = std::fread(block, 1, size, file);
+    if (n == 0 && std::ferror(file)) return std::nullopt;
+    return n;
+  });
 }
 
 std::optional<Sha256Digest> FileSha256(const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ std::optional<Sha256Digest> FileSha256(const std::filesystem::path& path);
 
 // The same for an open stream, from where it stands to its end.
 std::optional<Sha256Digest> StreamSha256(std::FILE* file);
+
+// The same for any source: `read` fills up to `size` bytes of the block and gives how many it read, 0 at
+// the end, nothing when reading failed.
+std::optional<Sha256Digest> ReadSha256(const std::function<std::optional<size_t>(uint8_t* block, size_t size)>& read);
 
 // 64 lower-case hexadecimal digits.
 std::string Sha256Hex(const Sha256Digest& digest);

@@ -1,0 +1,171 @@
+#include "launcher/PackWriter.h"
+
+#include <system_error>
+#include <utility>
+
+#include "shared/NarrowPath.h"
+
+namespace fs = std::filesystem;
+
+namespace qor::launcher {
+
+fs::path PartPath(const fs::path::string_type& localPath) {
+  fs::path part = localPath;
+  part += ".part";
+  return part;
+}
+
+bool FinishPackFile(PackFile& file) {
+  std::optional<Sha256Digest> digest;
+  if (file.part.IsOpen()) {
+    digest = file.hasher && file.hashed == file.size ? file.hasher->Finish() : file.part.Digest();
+  }
+  file.hasher.reset();
+  const bool matches = digest && *digest == file.sha256;
+  bool renamed = false;
+  if (matches) {
+    std::error_code ec;
+    // Where nothing was, there is nothing to delete; looking for a missing name is not cheap.
+    if (file.present) fs::remove(file.localPath, ec);
+    renamed = file.part.RenameTo(file.localPath);
+  }
+  const bool closed = file.part.Close();
+  if (!matches) {
+    std::error_code ec;
+    fs::remove(PartPath(file.localPath), ec);
+  }
+  return matches && renamed && closed;
+}
+
+PackWriter::PackWriter(size_t maxQueuedBytes) : maxQueuedBytes_(maxQueuedBytes), thread_([this] { Run(); }) {}
+
+PackWriter::~PackWriter() { Stop(); }
+
+void PackWriter::Stop() {
+  {
+    std::lock_guard guard(lock_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void PackWriter::Write(PackFile& file, uint64_t offset, Packet packet, size_t dataOffset, uint32_t length) {
+  std::unique_lock guard(lock_);
+  // Room for one chunk is always made, so that a single chunk larger than the bound still goes.
+  room_.wait(guard, [&] { return error_ || queuedBytes_ == 0 || queuedBytes_ + length <= maxQueuedBytes_; });
+  if (error_) return;
+  queuedBytes_ += length;
+  jobs_.push_back(Job{&file, false, offset, std::move(packet), dataOffset, length, {}});
+  guard.unlock();
+  wake_.notify_one();
+}
+
+void PackWriter::Finish(PackFile& file, std::string failure) {
+  {
+    std::lock_guard guard(lock_);
+    if (error_) return;
+    jobs_.push_back(Job{&file, true, 0, nullptr, 0, 0, std::move(failure)});
+  }
+  wake_.notify_one();
+}
+
+PackWriter::Progress PackWriter::Take() {
+  std::lock_guard guard(lock_);
+  Progress progress{std::exchange(finished_, 0), error_};
+  return progress;
+}
+
+bool PackWriter::Idle() {
+  std::lock_guard guard(lock_);
+  return error_ || (jobs_.empty() && !busy_);
+}
+
+void PackWriter::WaitIdle() {
+  std::unique_lock guard(lock_);
+  room_.wait(guard, [&] { return error_ || (jobs_.empty() && !busy_); });
+}
+
+bool PackWriter::Open(PackFile& file) {
+  const fs::path part = PartPath(file.localPath);
+  if (part.parent_path() != madeFolder_) {
+    std::error_code ec;
+    madeFolder_ = part.parent_path();
+    fs::create_directories(madeFolder_, ec);
+  }
+  if (!file.part.Open(part)) return false;
+  file.hasher = std::make_unique<Sha256Hasher>();
+  file.hashed = 0;
+  return true;
+}
+
+// False when the job failed; the error is then set.
+bool PackWriter::Do(Job& job) {
+  PackFile& file = *job.file;
+  if (!file.part.IsOpen() && !Open(file)) {
+    std::lock_guard guard(lock_);
+    error_ = "can't write " + AnsiFromPath(file.localPath);
+    return false;
+  }
+  if (job.finish) {
+    const bool done = FinishPackFile(file);
+    std::lock_guard guard(lock_);
+    if (!done) error_ = std::move(job.failure);
+    finished_ += done ? 1 : 0;
+    return done;
+  }
+  const uint8_t* data = job.packet->data + job.dataOffset;
+  const bool written = file.part.WriteAt(job.offset, data, job.length);
+  if (file.hasher && job.offset == file.hashed) {
+    file.hasher->Update(data, job.length);
+    file.hashed += job.length;
+  } else {
+    file.hasher.reset();
+  }
+  job.packet.reset();
+  if (!written) {
+    std::lock_guard guard(lock_);
+    error_ = "can't write " + AnsiFromPath(file.localPath);
+  }
+  return written;
+}
+
+void PackWriter::Run() {
+  std::unique_lock guard(lock_);
+  for (;;) {
+    wake_.wait(guard, [&] { return stop_ || !jobs_.empty(); });
+    if (stop_) break;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    queuedBytes_ -= job.length;
+    busy_ = true;
+    guard.unlock();
+    room_.notify_all();
+    const bool ok = Do(job);
+    job.packet.reset();
+    guard.lock();
+    busy_ = false;
+    if (!ok) {
+      // Nothing more is written after a failure; what waits is dropped.
+      queuedBytes_ = 0;
+      std::deque<Job> dropped;
+      dropped.swap(jobs_);
+      guard.unlock();
+      dropped.clear();
+      room_.notify_all();
+      guard.lock();
+      continue;
+    }
+    if (jobs_.empty()) {
+      guard.unlock();
+      room_.notify_all();
+      guard.lock();
+    }
+  }
+  // Packets still waiting are freed with the queue.
+  std::deque<Job> dropped;
+  dropped.swap(jobs_);
+  guard.unlock();
+}
+
+}  // namespace qor::launcher

@@ -1,0 +1,114 @@
+#pragma once
+// The file side of a pack download, on a thread of its own: each accepted chunk is written into its
+// file's ".part" file, and a complete file is checked against its digest, given its final name and
+// closed, while the network loop goes on. Under Wine every open, rename and close waits on the
+// wineserver; done in line, those waits held up the requests of a download of many small files.
+
+#include <enet/enet.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "launcher/PartFile.h"
+#include "shared/Sha256.h"
+
+namespace qor::launcher {
+
+struct PackFile {
+  uint16_t packIndex = 0;
+  uint16_t fileIndex = 0;
+  std::string relativePath;  // UTF-8, as listed
+  // Kept as its text: a path object holds each of its elements apart, which for thousands of
+  // files costs more memory than all else the download holds.
+  std::filesystem::path::string_type localPath;
+  uint64_t size = 0;
+  Sha256Digest sha256{};
+  bool present = false;  // something was at the local path when it was checked
+
+  // The network loop's: what was requested and accepted of the file.
+  uint64_t nextOffset = 0;    // the next chunk to request
+  uint64_t bytesWritten = 0;  // the lengths of the chunks accepted
+  bool accepting = false;     // from its first request until its last chunk came
+
+  // The writer's.
+  PartFile part;
+  // Chunks that come in order are hashed as they are written, so the file need not be read back;
+  // any other chunk drops the running hash.
+  std::unique_ptr<Sha256Hasher> hasher;
+  uint64_t hashed = 0;
+};
+
+std::filesystem::path PartPath(const std::filesystem::path::string_type& localPath);
+
+// Closes the ".part" file, checks its digest and gives it the final name; a ".part" file with the
+// wrong digest is deleted. True when the file is in place.
+bool FinishPackFile(PackFile& file);
+
+class PackWriter {
+ public:
+  // Write waits while chunks of more than `maxQueuedBytes` wait to be written.
+  explicit PackWriter(size_t maxQueuedBytes);
+  ~PackWriter();
+  PackWriter(const PackWriter&) = delete;
+  PackWriter& operator=(const PackWriter&) = delete;
+
+  struct PacketDeleter {
+    void operator()(ENetPacket* packet) const { enet_packet_destroy(packet); }
+  };
+  using Packet = std::unique_ptr<ENetPacket, PacketDeleter>;
+
+  // `length` bytes of the packet from `dataOffset` go to `offset` of the file's ".part" file, which is
+  // made (folder included) on its first chunk. The file must stay in place until the writer ends.
+  void Write(PackFile& file, uint64_t offset, Packet packet, size_t dataOffset, uint32_t length);
+  // After the file's last chunk (or at once for an empty file): `failure` is the sync's error text when
+  // the file does not check out or cannot get its final name.
+  void Finish(PackFile& file, std::string failure);
+
+  struct Progress {
+    int finished = 0;                  // files in place since the last call
+    std::optional<std::string> error;  // the first failure; nothing is written after it
+  };
+  Progress Take();
+  // Nothing waits and nothing runs.
+  bool Idle();
+  void WaitIdle();
+  // Lets the file at hand be done, drops what still waits and ends the thread; the files stay as they
+  // are, ".part" files open until their owner closes them. Nothing may be given after it.
+  void Stop();
+
+ private:
+  struct Job {
+    PackFile* file;
+    bool finish;
+    uint64_t offset;
+    Packet packet;
+    size_t dataOffset;
+    uint32_t length;
+    std::string failure;
+  };
+  void Run();
+  bool Open(PackFile& file);
+  bool Do(Job& job);
+
+  const size_t maxQueuedBytes_;
+  std::mutex lock_;
+  std::condition_variable wake_;  // the thread: a job or the end
+  std::condition_variable room_;  // the caller: room in the queue, idle, or a failure
+  std::deque<Job> jobs_;
+  size_t queuedBytes_ = 0;
+  bool busy_ = false;
+  bool stop_ = false;
+  int finished_ = 0;
+  std::optional<std::string> error_;
+  std::filesystem::path madeFolder_;  // the thread's: files of one folder follow each other
+  std::thread thread_;
+};
+
+}  // namespace qor::launcher
