@@ -136,6 +136,55 @@ TEST_F(DlcSyncTest, FailuresNameTheirFile) {
   }
 }
 
+// In order, a file is hashed as it is written; out of order it is read back. Either way the digest is
+// that of the bytes on disk.
+TEST_F(DlcSyncTest, ChunksInAnyOrderAreCheckedAsWritten) {
+  const std::string bytes = Pattern(2 * 65536 + 100, 4);  // three chunks; a damaged one is the middle one
+  for (const bool damaged : {false, true}) {
+    for (const size_t reversed : {size_t{0}, size_t{3}}) {
+      SCOPED_TRACE(testing::Message() << "damaged " << damaged << ", reversed " << reversed);
+      server_.SetPacks({{"cars", {{"big.bin", bytes, std::nullopt, damaged}}}});
+      server_.SetAnswerReversed(reversed);
+      const DlcStatus status = Sync(Fast());
+      if (damaged) {
+        EXPECT_EQ(status.state, DlcState::Failed);
+        EXPECT_EQ(status.error, "damaged download: big.bin");
+        EXPECT_FALSE(fs::exists(ServerFolder() / "cars" / "big.bin.part"));
+      } else {
+        ASSERT_EQ(status.state, DlcState::Ready) << status.error;
+        EXPECT_EQ(ReadFile(ServerFolder() / "cars" / "big.bin"), bytes);
+        fs::remove(ServerFolder() / "cars" / "big.bin");
+      }
+    }
+  }
+}
+
+// The failing file is named, nothing after it is put in place, and its ".part" file is closed: Windows
+// deletes no file that is still open.
+TEST_F(DlcSyncTest, AFileThatCannotTakeItsNameFailsTheSyncWithItsPartClosed) {
+  server_.SetPacks({{"cars", {{"a.bin", kSmall}, {"b.bin", kSmall}}}});
+  fs::create_directories(ServerFolder() / "cars" / "a.bin" / "in the way");
+  const DlcStatus status = Sync(Fast());
+  EXPECT_EQ(status.state, DlcState::Failed);
+  EXPECT_EQ(status.error, "damaged download: a.bin");
+  EXPECT_EQ(status.filesDone, 0);
+  EXPECT_FALSE(fs::exists(ServerFolder() / "cars" / "b.bin"));
+  std::error_code ec;
+  EXPECT_TRUE(fs::remove(ServerFolder() / "cars" / "a.bin.part", ec)) << ec.message();
+}
+
+#ifndef _WIN32
+TEST_F(DlcSyncTest, APartFileThatCannotBeWrittenFailsTheSync) {
+  server_.SetPacks({{"cars", {{"a.bin", kSmall}}}});
+  fs::create_directories(ServerFolder() / "cars");
+  fs::create_symlink("/dev/full", ServerFolder() / "cars" / "a.bin.part");  // not a regular file: kept
+  const DlcStatus status = Sync(Fast());
+  EXPECT_EQ(status.state, DlcState::Failed);
+  EXPECT_EQ(status.error, "can't write " + AnsiFromPath((ServerFolder() / "cars" / "a.bin").lexically_normal()));
+  EXPECT_FALSE(fs::exists(ServerFolder() / "cars" / "a.bin"));
+}
+#endif
+
 TEST_F(DlcSyncTest, BrokenListsFailAndWriteNothing) {
   const std::vector<PackServerPack> lists[] = {
       {{"C:", {{"a.bin", "x"}}}},
@@ -214,6 +263,26 @@ TEST_F(DlcSyncTest, CancelWhileWaitingForTheListChangesNothing) {
   sync.Cancel();
   EXPECT_EQ(sync.Snapshot().state, DlcState::Connecting);
   EXPECT_EQ(ReadFile(ServerFolder() / "cars" / "a.bin"), "earlier");
+}
+
+TEST_F(DlcSyncTest, CancelDuringTheDownloadKeepsTheStatusAndClosesThePartFiles) {
+  server_.SetPacks({{"cars", {{"a.bin", kSmall}, {"big.bin", Pattern(40 * 65536, 5)}}}});
+  server_.SetAnswerChunks(2);  // a.bin whole, big.bin's first chunk
+  DlcSyncOptions options = Fast();
+  options.silenceTimeout = 30s;
+  DlcSync sync(root(), options);
+  sync.Start("127.0.0.1", server_.port());
+  for (int i = 0; i < 500 && sync.Snapshot().filesDone == 0; ++i) std::this_thread::sleep_for(10ms);
+  const fs::path part = ServerFolder() / "cars" / "big.bin.part";
+  for (int i = 0; i < 500 && !fs::exists(part); ++i) std::this_thread::sleep_for(10ms);
+  sync.Cancel();
+  const DlcStatus status = sync.Snapshot();
+  EXPECT_EQ(status.state, DlcState::Downloading);
+  EXPECT_EQ(status.filesDone, 1);
+  EXPECT_EQ(status.bytesDone, kSmall.size() + 65536);
+  EXPECT_EQ(ReadFile(ServerFolder() / "cars" / "a.bin"), kSmall);
+  std::error_code ec;
+  EXPECT_TRUE(fs::remove(part, ec)) << ec.message();
 }
 
 TEST_F(DlcSyncTest, UnansweredConnectAndUnresolvableHost) {

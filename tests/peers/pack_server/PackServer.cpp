@@ -142,7 +142,11 @@ void PackServer::Handle(ENetPeer* peer, const uint8_t* data, size_t size) {
                              ReadLe(data + 5, 8)};
   requests_.push_back(request);
   if (requests_.size() > answerChunks_) return;
-  SendChunk(peer, request.pack, request.file, request.offset);
+  if (answerReversed_ == 0) return SendChunk(peer, request.pack, request.file, request.offset);
+  held_.push_back(request);
+  if (held_.size() < answerReversed_) return;
+  for (auto it = held_.rbegin(); it != held_.rend(); ++it) SendChunk(peer, it->pack, it->file, it->offset);
+  held_.clear();
 }
 
 void PackServer::Run() {

@@ -50,6 +50,8 @@ class PackServer {
   void SetStrayChunks(bool on) { strayChunks_ = on; }
   // Right after the list, every chunk of every file is queued unasked: a bulk stream.
   void SetPushAll(bool on) { pushAll_ = on; }
+  // Chunk requests are held until this many wait, then answered last first (0: each at once).
+  void SetAnswerReversed(size_t count) { answerReversed_ = count; }
 
   uint16_t port() const { return port_; }
   std::vector<ChunkRequest> ChunkRequests();
@@ -67,11 +69,13 @@ class PackServer {
   std::string list_;  // made once per SetPacks: digests of large packs take a while
   std::optional<std::string> rawList_;
   std::vector<ChunkRequest> requests_;
+  std::vector<ChunkRequest> held_;
   std::atomic<bool> answerList_{true};
   std::atomic<size_t> answerChunks_{SIZE_MAX};
   std::atomic<bool> disconnectOnList_{false};
   std::atomic<bool> strayChunks_{false};
   std::atomic<bool> pushAll_{false};
+  std::atomic<size_t> answerReversed_{0};
   std::atomic<int> listRequests_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
