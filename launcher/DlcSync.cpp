@@ -322,7 +322,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
       while (cursor < run.files.size() && run.files[cursor].nextOffset >= run.files[cursor].size) ++cursor;
       if (cursor == run.files.size()) break;
       PackFile& file = run.files[cursor];
-      file.accepting = file.accepting || file.nextOffset == 0;
+      if (file.nextOffset == 0) file.accepting = true;
       ByteWriter chunk;
       chunk.PutU8(kChunkRequest);
       chunk.PutU16(file.packIndex);

@@ -51,11 +51,13 @@ void PackWriter::Stop() {
 }
 
 void PackWriter::Write(PackFile& file, uint64_t offset, Packet packet, size_t dataOffset, uint32_t length) {
+  // The whole packet is held, whatever part of it is data.
+  const size_t bytes = packet->dataLength;
   std::unique_lock guard(lock_);
-  // Room for one chunk is always made, so that a single chunk larger than the bound still goes.
-  room_.wait(guard, [&] { return error_ || queuedBytes_ == 0 || queuedBytes_ + length <= maxQueuedBytes_; });
-  if (error_) return;
-  queuedBytes_ += length;
+  // An empty queue takes any packet, so that one larger than the bound still goes.
+  room_.wait(guard, [&] { return error_ || stop_ || queuedBytes_ == 0 || queuedBytes_ + bytes <= maxQueuedBytes_; });
+  if (error_ || stop_) return;
+  queuedBytes_ += bytes;
   jobs_.push_back(Job{&file, false, offset, std::move(packet), dataOffset, length, {}});
   guard.unlock();
   wake_.notify_one();
@@ -64,7 +66,7 @@ void PackWriter::Write(PackFile& file, uint64_t offset, Packet packet, size_t da
 void PackWriter::Finish(PackFile& file, std::string failure) {
   {
     std::lock_guard guard(lock_);
-    if (error_) return;
+    if (error_ || stop_) return;
     jobs_.push_back(Job{&file, true, 0, nullptr, 0, 0, std::move(failure)});
   }
   wake_.notify_one();
@@ -137,7 +139,7 @@ void PackWriter::Run() {
     if (stop_) break;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
-    queuedBytes_ -= job.length;
+    queuedBytes_ -= job.packet ? job.packet->dataLength : 0;
     busy_ = true;
     guard.unlock();
     room_.notify_all();
@@ -145,27 +147,15 @@ void PackWriter::Run() {
     job.packet.reset();
     guard.lock();
     busy_ = false;
-    if (!ok) {
-      // Nothing more is written after a failure; what waits is dropped.
-      queuedBytes_ = 0;
-      std::deque<Job> dropped;
-      dropped.swap(jobs_);
-      guard.unlock();
-      dropped.clear();
-      room_.notify_all();
-      guard.lock();
-      continue;
-    }
-    if (jobs_.empty()) {
-      guard.unlock();
-      room_.notify_all();
-      guard.lock();
-    }
+    room_.notify_all();
+    if (!ok) break;  // nothing more is written after a failure
   }
-  // Packets still waiting are freed with the queue.
+  // What still waits is dropped, its packets freed.
   std::deque<Job> dropped;
   dropped.swap(jobs_);
+  queuedBytes_ = 0;
   guard.unlock();
+  room_.notify_all();
 }
 
 }  // namespace qor::launcher

@@ -53,7 +53,7 @@ bool FinishPackFile(PackFile& file);
 
 class PackWriter {
  public:
-  // Write waits while chunks of more than `maxQueuedBytes` wait to be written.
+  // Write waits while packets of more than `maxQueuedBytes` wait to be written.
   explicit PackWriter(size_t maxQueuedBytes);
   ~PackWriter();
   PackWriter(const PackWriter&) = delete;

@@ -1,7 +1,8 @@
 // Not a test: how fast content packs come down, against a plain ENet receiver that asks for the same
 // chunks the same way (the launcher's own cost) and a bulk stream (what ENet gives at most on these
-// settings); one large file, then as many bytes in 10,000 small files; the download's peak memory;
-// the digest check of the large file. Each download runs in a process of its own, so its memory is
+// settings); one large file, then as many bytes in 10,000 small files, asked for by the plain receiver
+// too (the network's own cost of many files); the download's peak memory; the digest check of the
+// large file. Each download runs in a process of its own, so its memory is
 // its own and the pack server's copy of the bytes stays in this one. tools/bench-dlc runs it, and
 // compares the digest check with sha256sum.
 
