@@ -103,12 +103,7 @@ TEST_F(DebugConsole, AResourcesTextBoxInTheConsolesWindowIsNoRoadToTheCommands) 
   frame.scripts = &scripts;
   Frame();
   // The player clicks into the resource's box, opens the console and enters a line of his own.
-  ImGui::GetIO().AddMousePosEvent(100, 36);
-  Frame();
-  ImGui::GetIO().AddMouseButtonEvent(0, true);
-  Frame();
-  ImGui::GetIO().AddMouseButtonEvent(0, false);
-  Frame();
+  Click(100, 36);
   Toggle(kKeyF11);
   ASSERT_TRUE(overlay->consoleOpen());
   Type("/seat");

@@ -49,6 +49,14 @@ class OverlayTest : public ::testing::Test {
     ImGui::GetIO().AddKeyEvent(key, false);
     Frame();
   }
+  void Click(float x, float y) {
+    ImGui::GetIO().AddMousePosEvent(x, y);
+    Frame();
+    ImGui::GetIO().AddMouseButtonEvent(0, true);
+    Frame();
+    ImGui::GetIO().AddMouseButtonEvent(0, false);
+    Frame();
+  }
   // A game key down and up, and the frame in which an input it opens takes the keyboard focus.
   void Toggle(int key) {
     keys.insert(key);

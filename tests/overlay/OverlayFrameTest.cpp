@@ -212,12 +212,7 @@ TEST_F(OverlayFrames, AResourcesTextBoxNamedLikeTheChatsNeitherSpeaksForThePlaye
                                     true}});
   frame.scripts = &scripts;
   Frame();
-  ImGui::GetIO().AddMousePosEvent(100, 36);
-  Frame();
-  ImGui::GetIO().AddMouseButtonEvent(0, true);
-  Frame();
-  ImGui::GetIO().AddMouseButtonEvent(0, false);
-  Frame();
+  Click(100, 36);
   ASSERT_FALSE(scripts.WantsInput());
   Toggle(kKeyT);
   ASSERT_TRUE(overlay->chat().open());
