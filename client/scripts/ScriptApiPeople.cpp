@@ -33,9 +33,11 @@ std::string OwnName(Resource& resource) {
   return net != nullptr ? net->playerName() : std::string();
 }
 
+// Only remote characters have positions here; the own id never does, whatever the game holds under it.
 std::optional<Vec3> CharacterPosition(Resource& resource, uint16_t id) {
   IGame* game = resource.host->game();
-  return game != nullptr ? game->GetRemotePlayerPosition(id) : std::nullopt;
+  if (game == nullptr || OwnId(resource) == id) return std::nullopt;
+  return game->GetRemotePlayerPosition(id);
 }
 
 bool LocalInWorld(Resource& resource) {
@@ -56,6 +58,7 @@ int PushPosition(lua_State* L, const std::optional<Vec3>& position) {
   return 3;
 }
 
+// The first id, then the others without it (a server may list us among the players too).
 int PushIdList(lua_State* L, const std::optional<uint16_t>& first, const std::map<uint16_t, std::string>& others) {
   lua_createtable(L, static_cast<int>(others.size()) + 1, 0);
   lua_Integer n = 0;
@@ -64,6 +67,7 @@ int PushIdList(lua_State* L, const std::optional<uint16_t>& first, const std::ma
     lua_rawseti(L, -2, ++n);
   }
   for (const auto& [id, name] : others) {
+    if (id == first) continue;
     lua_pushinteger(L, id);
     lua_rawseti(L, -2, ++n);
   }

@@ -34,6 +34,7 @@ TEST_F(ScriptPeopleTest, PlayersBeforeAndAfterTheWelcome) {
   EXPECT_EQ(Eval("p", "player.id()"), "nil");
   EXPECT_EQ(Eval("p", "player.name()"), "Vito");
 
+  Feed(wire::BuildPlayerJoined(9, "Vito"));  // a server that tells us about ourselves
   Welcome(9);
   game_.characters[7] = {1, 2, 3};
   game_.characters[9] = {5, 5, 5};  // the own id is never a remote character here
@@ -51,6 +52,8 @@ TEST_F(ScriptPeopleTest, PlayersBeforeAndAfterTheWelcome) {
       {"players.isStreamed(4)", "false"},
       {"select(2, pcall(players.isStreamed, 7.5)):match('whole number') ~= nil", "true"},
       {"select(2, pcall(players.isStreamed, 70000)):match('out of range') ~= nil", "true"},
+      {"players.isStreamed(9)", "false"},  // only remote characters count
+      {"players.getPosition(9)", "nil"},
       {"select(3, players.getPosition(6.6))", "3.0"},
       {"players.getPosition(4)", "nil"},
   };
