@@ -51,11 +51,17 @@ TEST_F(ScriptPeopleTest, PlayersBeforeAndAfterTheWelcome) {
       {"players.isStreamed(7.0)", "true"},  // an id as it comes with an event
       {"players.isStreamed(4)", "false"},
       {"select(2, pcall(players.isStreamed, 7.5)):match('whole number') ~= nil", "true"},
-      {"select(2, pcall(players.isStreamed, 70000)):match('out of range') ~= nil", "true"},
+      {"players.isStreamed(70000)", "false"},  // no such player, and asking is no error
+      {"players.isStreamed(-1)", "false"},
       {"players.isStreamed(9)", "false"},  // only remote characters count
       {"players.getPosition(9)", "nil"},
       {"select(3, players.getPosition(6.6))", "3.0"},
       {"players.getPosition(4)", "nil"},
+      {"players.getName(0/0)", "nil"},
+      {"players.getName(math.huge)", "nil"},
+      {"players.getPosition(-1e300)", "nil"},
+      {"npcs.getName(1e19)", "nil"},
+      {"npcs.getPosition(0/0)", "nil"},
   };
   for (const auto& [expression, want] : cases) EXPECT_EQ(Eval("p", expression), want) << expression;
 }
