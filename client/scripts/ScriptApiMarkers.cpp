@@ -26,6 +26,10 @@ struct Marker {
 uint32_t ParseColor(lua_State* L, int index) {
   switch (lua_type(L, index)) {
     case LUA_TNUMBER:
+      // An integer is whole already, and a double would lose its low bits past 2^53.
+      if (lua_isinteger(L, index)) {
+        return static_cast<uint32_t>(static_cast<uint64_t>(lua_tointeger(L, index)) & 0xFFFFFF);
+      }
       return ColorFromNumber(lua_tonumber(L, index));
     case LUA_TSTRING: {
       size_t size = 0;

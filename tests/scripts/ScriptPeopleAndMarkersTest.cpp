@@ -125,6 +125,21 @@ TEST(LabelColour, NumbersAndTexts) {
   for (const auto& [text, want] : texts) EXPECT_EQ(client::ColorFromText(text), want) << text;
 }
 
+TEST_F(ScriptPeopleTest, ColoursOfLuaIntegersKeepTheirLowBits) {
+  Start("c", "l = labels.create('c', 0, 0, 0)");
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"0x7FFFFFFFFF123456", 0x123456},  // more bits than a double holds
+      {"(1 << 62) | 0xABCDEF", 0xABCDEF},
+      {"math.mininteger + 0x10", 0x10},
+      {"1e300", 0xFFFFFF},
+      {"'#00ff00'", 0x00FF00},
+  };
+  for (const auto& [value, want] : cases) {
+    Eval("c", std::string("(function() l:setColor(") + value + ") return 0 end)()");
+    EXPECT_EQ(net_.scriptLabels().at(1).colour, want) << value;
+  }
+}
+
 TEST_F(ScriptPeopleTest, LabelsAndIconsAsCreated) {
   Start("m", R"(
     plain = labels.create(string.rep("a", 300), 1, 2, 3, {color = "#ff0000", distance = 50, player = 4.0})
