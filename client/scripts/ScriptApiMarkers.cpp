@@ -250,6 +250,9 @@ void RegisterMarkerType(Resource& resource, const char* type, std::initializer_l
   luaL_newmetatable(L, type);
   lua_newtable(L);
   for (const ApiEntryPoint& method : methods) SetFunction(L, method.name, method.fn, &resource);
+  // The type's global holds its methods, as Label.setText(handle, text); it makes no handles.
+  lua_pushvalue(L, -1);
+  lua_setglobal(L, type);
   lua_pushcclosure(L, IndexMarker, 1);
   lua_setfield(L, -2, "__index");
   lua_pushcfunction(L, RefuseAssignment);

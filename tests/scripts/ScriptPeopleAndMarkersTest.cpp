@@ -155,6 +155,8 @@ TEST_F(ScriptPeopleTest, LabelsAndIconsAsCreated) {
     badAttach = pcall(labels.attach, 1.5, "x")
     badColour = pcall(plain.setColor, plain, {})
     labels.create(string.rep("a", 255) .. "\u{e9}", 0, 0, 0)
+    Label.setText(low, "through the type")
+    Blip.setIcon(follows, 5)
   )");
   const auto& labels = net_.scriptLabels();
   ASSERT_EQ(labels.size(), 4u);
@@ -168,6 +170,7 @@ TEST_F(ScriptPeopleTest, LabelsAndIconsAsCreated) {
   EXPECT_EQ(labels.at(2).position.z, 3.0f);
   EXPECT_EQ(labels.at(2).colour, 0xFFFFFFu);
   EXPECT_EQ(labels.at(3).position.z, 2.35f);
+  EXPECT_EQ(labels.at(3).text, "through the type");
   const auto& blips = net_.scriptBlips();
   EXPECT_EQ(blips.at(1).icon, 255);
   EXPECT_EQ(blips.at(1).style, 0);
@@ -179,6 +182,7 @@ TEST_F(ScriptPeopleTest, LabelsAndIconsAsCreated) {
   EXPECT_EQ(blips.at(3).style, 3);
   EXPECT_EQ(blips.at(4).kind, 0);  // a fixed icon now
   EXPECT_EQ(blips.at(4).position.y, 8.0f);
+  EXPECT_EQ(blips.at(4).icon, 5);
   EXPECT_EQ(Eval("m", "plain.id"), "1");
   EXPECT_EQ(Eval("m", "idWrite"), "false");
   EXPECT_EQ(Eval("m", "badAttach"), "false");
