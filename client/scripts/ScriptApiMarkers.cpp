@@ -234,7 +234,9 @@ int BlipDestroy(lua_State* L, Resource& resource) {
 // handle.id reads the id; anything else is a method.
 int IndexMarker(lua_State* L) {
   const auto* marker = static_cast<const Marker*>(lua_touserdata(L, 1));
-  if (lua_type(L, 2) == LUA_TSTRING && std::string_view(lua_tostring(L, 2)) == "id") {
+  size_t size = 0;
+  const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tolstring(L, 2, &size) : nullptr;
+  if (key != nullptr && std::string_view(key, size) == "id") {
     lua_pushinteger(L, marker->id);
     return 1;
   }

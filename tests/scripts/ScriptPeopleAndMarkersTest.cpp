@@ -184,6 +184,7 @@ TEST_F(ScriptPeopleTest, LabelsAndIconsAsCreated) {
   EXPECT_EQ(blips.at(4).position.y, 8.0f);
   EXPECT_EQ(blips.at(4).icon, 5);
   EXPECT_EQ(Eval("m", "plain.id"), "1");
+  EXPECT_EQ(Eval("m", "plain['id\\0']"), "nil");
   EXPECT_EQ(Eval("m", "idWrite"), "false");
   EXPECT_EQ(Eval("m", "badAttach"), "false");
   EXPECT_EQ(Eval("m", "badColour"), "false");
