@@ -219,9 +219,32 @@ TEST_F(ScriptPeopleTest, DestroyedIdsAreFreeAndStaleHandlesDead) {
   EXPECT_EQ(net_.scriptLabels().at(1).text, "theirs");
   EXPECT_EQ(net_.scriptBlips().size(), 1u);
 
+  Start("b", "again = labels.create('again', 0, 0, 0)");  // a restart drops the old run's first
+  ASSERT_EQ(net_.scriptLabels().size(), 1u);
+  EXPECT_EQ(net_.scriptLabels().begin()->second.text, "again");
+  EXPECT_TRUE(net_.scriptBlips().empty());
+
   // With every id taken, creating raises.
   for (uint32_t i = 0; i < 0xFFFF; ++i) net_.AddScriptLabel({});
   EXPECT_EQ(Eval("b", "select(2, pcall(labels.create, 'x', 0, 0, 0))"), "every label id is in use");
+}
+
+// Destroyed from a coroutine and from a finalizer; made by a finalizer, also while the state closes.
+TEST_F(ScriptPeopleTest, LabelsFromCoroutinesAndFinalizers) {
+  Start("f", R"(
+    local a = labels.create("a", 0, 0, 0)
+    coroutine.wrap(function() a:destroy(); coroutine.yield() end)()
+    local b = labels.create("b", 0, 0, 0)
+    setmetatable({}, {__gc = function() b:destroy(); labels.create("from gc", 0, 0, 0) end})
+    collectgarbage()
+    keep = setmetatable({}, {__gc = function() labels.create("while closing", 0, 0, 0); blips.create(0, 0, 0) end})
+  )");
+  std::vector<std::string> texts;
+  for (const auto& [id, label] : net_.scriptLabels()) texts.push_back(label.text);
+  EXPECT_EQ(texts, std::vector<std::string>{"from gc"});
+  scripts_.OnResourceStop("f");
+  EXPECT_TRUE(net_.scriptLabels().empty());
+  EXPECT_TRUE(net_.scriptBlips().empty());
 }
 
 }  // namespace
