@@ -97,14 +97,14 @@ NetClient& Net(lua_State* L, Resource& resource) {
 int AddLabel(lua_State* L, Resource& resource, const LabelData& label) {
   const uint16_t id = Net(L, resource).AddScriptLabel(label);
   if (id == 0) return luaL_error(L, "every label id is in use");
-  resource.labelIds.push_back(id);
+  resource.labelIds.insert(id);
   return PushMarker(L, kLabelType, id);
 }
 
 int AddBlip(lua_State* L, Resource& resource, const BlipData& blip) {
   const uint16_t id = Net(L, resource).AddScriptBlip(blip);
   if (id == 0) return luaL_error(L, "every map icon id is in use");
-  resource.blipIds.push_back(id);
+  resource.blipIds.insert(id);
   return PushMarker(L, kBlipType, id);
 }
 
@@ -196,7 +196,7 @@ int LabelDestroy(lua_State* L, Resource& resource) {
   if (marker.dead) return 0;
   marker.dead = true;
   if (NetClient* net = resource.host->net()) net->EraseScriptLabel(marker.id);
-  std::erase(resource.labelIds, marker.id);
+  resource.labelIds.erase(marker.id);
   return 0;
 }
 
@@ -227,7 +227,7 @@ int BlipDestroy(lua_State* L, Resource& resource) {
   if (marker.dead) return 0;
   marker.dead = true;
   if (NetClient* net = resource.host->net()) net->EraseScriptBlip(marker.id);
-  std::erase(resource.blipIds, marker.id);
+  resource.blipIds.erase(marker.id);
   return 0;
 }
 
