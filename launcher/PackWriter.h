@@ -47,8 +47,8 @@ struct PackFile {
 
 std::filesystem::path PartPath(const std::filesystem::path::string_type& localPath);
 
-// Closes the ".part" file, checks its digest and gives it the final name; a ".part" file with the
-// wrong digest is deleted. True when the file is in place.
+// Checks the digest of the ".part" file as written, gives it the final name and closes it; a ".part"
+// file with the wrong digest is closed and deleted. True when the file is in place.
 bool FinishPackFile(PackFile& file);
 
 class PackWriter {
