@@ -135,8 +135,10 @@ int UiSliderInt(lua_State* L, Resource&) {
   const int low = ToInt(CheckNumber(L, 3));
   const int high = ToInt(CheckNumber(L, 4));
   if (InFrame()) {
+    // ImGui's integer slider takes bounds of half the int range only (it subtracts them).
+    constexpr int kMin = std::numeric_limits<int>::min() / 2, kMax = std::numeric_limits<int>::max() / 2;
     const std::string id = DrawLabelAndId(label);
-    ImGui::SliderInt(id.c_str(), &value, low, high, "%d", 0);
+    ImGui::SliderInt(id.c_str(), &value, std::clamp(low, kMin, kMax), std::clamp(high, kMin, kMax), "%d", 0);
   }
   lua_pushinteger(L, value);
   return 1;

@@ -134,5 +134,19 @@ TEST_F(ScriptUiTest, TypedTextStopsAtTheClampedMaximumLength) {
   }
 }
 
+// Values a script may well pass that Dear ImGui itself refuses.
+TEST_F(ScriptUiTest, ArgumentsImGuiRefusesStillDraw) {
+  Start("o", R"(
+    ui.onDraw(function()
+      wide = ui.sliderInt("s", 5, math.mininteger, math.maxinteger)
+      low = ui.sliderInt("t", -7, -2^40, 0)
+    end)
+  )");
+  Frame();
+  Frame();
+  EXPECT_EQ(Eval("o", "wide"), "5");
+  EXPECT_EQ(Eval("o", "low"), "-7");
+}
+
 }  // namespace
 }  // namespace qor::test
