@@ -140,12 +140,21 @@ TEST_F(ScriptUiTest, ArgumentsImGuiRefusesStillDraw) {
     ui.onDraw(function()
       wide = ui.sliderInt("s", 5, math.mininteger, math.maxinteger)
       low = ui.sliderInt("t", -7, -2^40, 0)
+      ui.window("", function()
+        untitled = true
+        pressed = ui.button("")
+        checked = ui.checkbox("\0hidden", true)
+      end)
+      ui.window("\0x", function() end)
     end)
   )");
   Frame();
   Frame();
   EXPECT_EQ(Eval("o", "wide"), "5");
   EXPECT_EQ(Eval("o", "low"), "-7");
+  EXPECT_EQ(Eval("o", "untitled"), "true");
+  EXPECT_EQ(Eval("o", "pressed"), "false");
+  EXPECT_EQ(Eval("o", "checked"), "true");
 }
 
 }  // namespace
