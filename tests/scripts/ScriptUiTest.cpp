@@ -157,5 +157,40 @@ TEST_F(ScriptUiTest, ArgumentsImGuiRefusesStillDraw) {
   EXPECT_EQ(Eval("o", "checked"), "true");
 }
 
+TEST_F(ScriptUiTest, PercentSignsAreShownNotFormatted) {
+  Start("p", R"(
+    ui.onDraw(function()
+      ui.window("100%s%n", {x = 0, y = 0, width = 900, height = 900}, function()
+        note()  -- from here on every drawn text is kept (until the window ends)
+        ui.text("text %s%n%d")
+        ui.textColored(1, 0, 0, "coloured %n")
+        ui.button("button %n%s")
+        ui.checkbox("checkbox %n", true)
+        ui.combo("combo %n##%s", {"item %n%s"})
+        ui.sliderInt("slider %n", 1, 0, 3)
+        ui.input("input %s##%n", "typed %n")
+        note()
+      end)
+    end)
+  )");
+  static std::string drawn;
+  lua_State* L = scripts_.FindRunning("p")->lua;
+  lua_pushcfunction(L, [](lua_State*) {
+    if (GImGui->LogEnabled) {
+      drawn = GImGui->LogBuffer.c_str();
+    } else {
+      ImGui::LogToBuffer();
+    }
+    return 0;
+  });
+  lua_setglobal(L, "note");
+  Frame();
+  Frame();
+  for (const char* text : {"text %s%n%d", "coloured %n", "button %n%s", "checkbox %n", "combo %n", "item %n%s",
+                           "slider %n", "input %s", "typed %n"})
+    EXPECT_NE(drawn.find(text), std::string::npos) << text << " in " << drawn;
+  EXPECT_NE(Window("100%s%n"), nullptr);
+}
+
 }  // namespace
 }  // namespace qor::test
