@@ -58,9 +58,10 @@ class AnswerReader {
     auto table = std::make_shared<ScriptValue::Table>();
     if (!Consume(']')) {
       do {
-        ScriptValue element;
+        // Read straight into its place (GCC takes a moved ScriptValue for maybe uninitialised).
+        auto& [key, element] = table->emplace_back();
+        key.value = static_cast<double>(table->size());
         if (!Value(depth + 1, element)) return false;
-        table->emplace_back(ScriptValue(static_cast<double>(table->size() + 1)), std::move(element));
       } while (Consume(','));
       if (!Consume(']')) return false;
     }
