@@ -61,9 +61,18 @@ TEST_F(ScriptUiTest, WindowsArePlacedForA1080LineScreen) {
       width, height = ui.screenSize()
     end)
   )");
+  // A window's function cannot yield: it runs outside the coroutine that drew the window.
+  Start("y", R"(
+    ui.onDraw(coroutine.wrap(function()
+      while true do
+        ui.window("yielding", function() coroutine.yield() end)
+        coroutine.yield()
+      end
+    end))
+  )");
   MarkLog();
   Frame();
-  Frame();  // the error repeats: logged once, and ImGui's window stack stays whole
+  Frame();  // the errors repeat: logged once, and ImGui's window stack stays whole
   ImGuiWindow* sized = Window("sized");
   ASSERT_NE(sized, nullptr);
   EXPECT_EQ(sized->Size.x, 800);
@@ -79,6 +88,7 @@ TEST_F(ScriptUiTest, WindowsArePlacedForA1080LineScreen) {
   EXPECT_FALSE(placed->Flags & ImGuiWindowFlags_NoResize);
   EXPECT_FALSE(Window("free")->Flags & (ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize));
   EXPECT_EQ(Logged("[script:u] error in ui.window: u/main.lua:6: inside"), 1);
+  EXPECT_EQ(Logged("[script:y] error in ui.window: attempt to yield from outside a coroutine"), 1);
   EXPECT_EQ(Eval("u", "combo"), "3");
   EXPECT_EQ(Eval("u", "typed"), "abc");
   EXPECT_EQ(Eval("u", "width .. 'x' .. height"), "3840.0x2160.0");
