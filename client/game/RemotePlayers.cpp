@@ -152,7 +152,7 @@ void RemotePlayers::WakeWaiting(int64_t now) {
   std::vector<std::tuple<int, int64_t, uint16_t>> waiting;
   for (const auto& [id, record] : records_) {
     if (record.character == nullptr && record.createRetryAt > now)
-      waiting.emplace_back(SlotRank(id), record.createRetryAt, id);
+      waiting.emplace_back(SlotRank(id), record.waitingSince, id);
   }
   std::sort(waiting.begin(), waiting.end());
   const size_t woken = std::min(waiting.size(), static_cast<size_t>(placesFreed_));
@@ -225,7 +225,7 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   void* character = game_.CreateRemoteHuman(place, model, trace);
   if (character == nullptr) {
     // The game's limits do not change from one tick to the next: the character waits instead of asking again.
-    ++record.createRefusals;
+    if (record.createRefusals++ == 0) record.waitingSince = now;
     record.createRetryAt =
         NextCreateAttempt(record.createRefusals, now, timings_.createRetryFirstNs, timings_.createRetryMostNs);
     NoteOnce(record.lastNote, trace.failure);
@@ -233,6 +233,7 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   }
   for (const std::string& line : trace.lines) Log(line);
   record.createRefusals = 0;
+  record.waitingSince = 0;
   record.createRetryAt = 0;
   record.lastNote.clear();
   record.lastLookNote.clear();

@@ -314,6 +314,41 @@ TEST(RemotePlayers, RefusedCharactersWaitWithABackOffAndComeInWhenAPlaceFrees) {
   EXPECT_EQ(f.world.creations - before, 8);
 }
 
+// A freed place goes to a waiting player before a waiting server character, and among those of one kind to
+// the one that has waited longest, though its doubled back-off puts its own next try furthest away.
+TEST(RemotePlayers, AFreedPlaceGoesToPlayersFirstThenToTheLongestWaiting) {
+  Fixture f;
+  f.world.room = 1;
+  const auto spawn = [&f](uint16_t id) {
+    f.players.OnSpawn(id, "P", "");
+    f.players.PushState(id, f.At(1, 1), f.now);
+  };
+  spawn(1);
+  f.Tick();
+  ASSERT_NE(f.CharacterOf(1), nullptr);
+  spawn(0x8001);  // waits from 0 s, tries again at 1, 3, 7 and 15 s
+  f.Tick();
+  for (int second = 1; second <= 10; ++second) {
+    if (second == 5) spawn(9);   // waits from 5 s, tries again at 6, 8 and 12 s
+    if (second == 10) spawn(3);  // waits from 10 s, tries again at 11 s
+    f.Tick(kS);
+  }
+  const auto leaveAndTick = [&f](uint16_t id) {
+    f.players.Forget(id);
+    f.players.OnRemove(id);
+    f.Tick();
+  };
+  leaveAndTick(1);
+  EXPECT_NE(f.CharacterOf(9), nullptr);
+  EXPECT_EQ(f.CharacterOf(3), nullptr);
+  EXPECT_EQ(f.CharacterOf(0x8001), nullptr);
+  leaveAndTick(9);
+  EXPECT_NE(f.CharacterOf(3), nullptr);
+  EXPECT_EQ(f.CharacterOf(0x8001), nullptr);
+  leaveAndTick(3);
+  EXPECT_NE(f.CharacterOf(0x8001), nullptr);
+}
+
 // A model that cannot load and a game without room: each of the two lines once, not one of each per try.
 TEST(RemotePlayers, AFallbackLookThatCannotBeMadeEitherIsLoggedOnce) {
   Fixture f;
