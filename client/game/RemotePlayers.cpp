@@ -228,6 +228,10 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
     if (record.createRefusals++ == 0) record.waitingSince = now;
     record.createRetryAt =
         NextCreateAttempt(record.createRefusals, now, timings_.createRetryFirstNs, timings_.createRetryMostNs);
+    // A failure worth its line is worth the steps that led to it.
+    if (record.lastNote != trace.failure) {
+      for (const std::string& line : trace.lines) Log(line);
+    }
     NoteOnce(record.lastNote, trace.failure);
     return;
   }

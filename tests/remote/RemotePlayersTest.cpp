@@ -48,6 +48,7 @@ class World : public IRemoteCharacterGame {
   std::list<std::string> wrappers;    // every wrapper handed out; the world owns them
   std::vector<std::string> released;  // paths of the wrappers given back
   long room = 1000;                   // characters the game can hold at once
+  bool noModelObject = false;         // the game makes the entity, then has no model object for it
   int creations = 0;                  // creation attempts
 
   Character* Find(void* p) { return static_cast<Character*>(p); }
@@ -65,6 +66,11 @@ class World : public IRemoteCharacterGame {
     ++creations;
     if (std::count_if(characters.begin(), characters.end(), [](const Character& c) { return c.alive; }) >= room) {
       trace.failure = "[spawn] CreateEntity failed";
+      return nullptr;
+    }
+    if (noModelObject) {
+      trace.lines.push_back("[spawn] created 0x" + std::to_string(creations));
+      trace.failure = "[spawn] AllocateModel failed";
       return nullptr;
     }
     trace.lines.push_back("[spawn] made");
@@ -364,6 +370,22 @@ TEST(RemotePlayers, AFallbackLookThatCannotBeMadeEitherIsLoggedOnce) {
   EXPECT_GE(f.world.creations, 4);
   EXPECT_EQ(LinesLogged(look) - lookBefore, 1u);
   EXPECT_EQ(LinesLogged("[spawn] CreateEntity failed") - refusedBefore, 1u);
+}
+
+// The lines of the steps before the failing one say what the game did make; they go with the failure's one line.
+TEST(RemotePlayers, ARepeatingFailureIsLoggedOnceWithTheStepsBeforeIt) {
+  Fixture f;
+  f.world.noModelObject = true;
+  const size_t failedBefore = LinesLogged("[spawn] AllocateModel failed");
+  const size_t firstBefore = LinesLogged("[spawn] created 0x1");
+  const size_t secondBefore = LinesLogged("[spawn] created 0x2");
+  f.players.OnSpawn(5, "Bob", "");
+  f.players.PushState(5, f.At(1, 1), f.now);
+  for (int i = 0; i < 20; ++i) f.Tick(1 * kS);
+  ASSERT_GE(f.world.creations, 4);
+  EXPECT_EQ(LinesLogged("[spawn] AllocateModel failed") - failedBefore, 1u);
+  EXPECT_EQ(LinesLogged("[spawn] created 0x1") - firstBefore, 1u);
+  EXPECT_EQ(LinesLogged("[spawn] created 0x2") - secondBefore, 0u);
 }
 
 TEST(RemotePlayers, CreateBackOffDoublesUpToItsCeiling) {
