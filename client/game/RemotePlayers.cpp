@@ -204,7 +204,6 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
                          id, look == kFallbackOurs ? "a copy of ours" : "the default look"));
   }
   if (model == nullptr) return;
-  record.retryArmed = 0;
 
   PlayerStateData place;
   float m[12];
@@ -236,6 +235,9 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
     return;
   }
   for (const std::string& line : trace.lines) Log(line);
+  // Only now is the fresh load over: a model that came in for a character the game then refused stays, rather
+  // than being asked for afresh (and its slot given up) at each later try.
+  record.retryArmed = 0;
   record.createRefusals = 0;
   record.waitingSince = 0;
   record.createRetryAt = 0;

@@ -444,6 +444,28 @@ TEST(RemotePlayers, FallbackLooksAndTheirRetries) {
   EXPECT_EQ(g.CharacterOf(6)->model, &g.world.local);
 }
 
+// A fallback wearer whose model has come in but whose replacement the game has no room for keeps the model
+// while it waits: asking the game for it afresh at every try would give its slot away each time.
+TEST(RemotePlayers, AFallbackWearerWaitingForRoomKeepsItsLoadedModel) {
+  Fixture f;
+  f.world.refusedPaths = {"/sds/player/ghost.sds"};
+  f.players.OnSpawn(5, "Bob", "GHOST");
+  f.players.PushState(5, f.At(1, 1), f.now);
+  for (int i = 0; i < 6 && f.CharacterOf(5) == nullptr; ++i) f.Tick(2100 * kMs);
+  ASSERT_EQ(f.players.records().at(5).wornModel, "#default");
+  f.world.refusedPaths.clear();
+  f.world.room = 1;
+  const int creationsBefore = f.world.creations;
+  for (int i = 0; i < 80; ++i) f.Tick(1 * kS);
+  EXPECT_GE(f.world.creations - creationsBefore, 3);
+  EXPECT_EQ(std::count(f.world.wrappers.begin(), f.world.wrappers.end(), "/sds/player/ghost.sds"), 1);
+  EXPECT_EQ(std::count(f.world.released.begin(), f.world.released.end(), "/sds/player/ghost.sds"), 0);
+
+  f.world.room = 1000;
+  for (int i = 0; i < 31; ++i) f.Tick(1 * kS);
+  EXPECT_EQ(f.players.records().at(5).wornModel, "GHOST");
+}
+
 TEST(RemotePlayers, SteeringPlacesMovesAndKeepsARunningCommand) {
   Fixture f;
   f.players.OnSpawn(5, "Bob", "");
