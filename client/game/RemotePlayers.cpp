@@ -175,6 +175,9 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   if (step == LookStep::Keep || step == LookStep::Wait) return;
   // A character the game refused waits its turn; it asks for nothing meanwhile.
   if (now < record.createRetryAt) return;
+  // Once the tick's creations are spent the rest wait for the next tick, asking for no model or slot meanwhile:
+  // a hand-over made now would take another lender's slot at each tick the record waits.
+  if (attempts >= timings_.createsPerTick) return;
   if (step == LookStep::FreshLoad) {
     record.retryArmed = 1;
     models_.Drop(want);
@@ -218,7 +221,6 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
     return;
   }
 
-  if (attempts >= timings_.createsPerTick) return;
   ++attempts;
   SpawnTrace trace;
   void* character = game_.CreateRemoteHuman(place, model, trace);

@@ -355,6 +355,38 @@ TEST(RemotePlayers, AFreedPlaceGoesToPlayersFirstThenToTheLongestWaiting) {
   EXPECT_NE(f.CharacterOf(0x8001), nullptr);
 }
 
+// A record that the tick's creation budget leaves for the next tick does nothing meanwhile: not even the
+// slot hand-over its unloadable model asks for, or it would take one lender's slot per tick it waits.
+TEST(RemotePlayers, ARecordPastTheTicksCreationBudgetAsksForNoSlot) {
+  Fixture f;
+  for (uint16_t id = 100; id < 112; ++id) {
+    f.players.OnSpawn(id, "L", "L" + std::to_string(id));
+    f.players.PushState(id, f.At(500, 0), f.now);
+  }
+  f.Tick();
+  f.Tick();
+  f.world.refusedPaths = {"/sds/player/ghost.sds"};
+  for (uint16_t id = 1; id <= 10; ++id) {
+    f.players.OnSpawn(id, "A", "GHOST");
+    f.players.PushState(id, f.At(1, 0), f.now);
+  }
+  // Five refusals of the model more than 2 s apart (the fifth made for player 1); from then on it cannot load,
+  // for the nine others at once, of which the budget takes eight.
+  for (int i = 0; i < 5; ++i) f.Tick(2100 * kMs);
+  ASSERT_NE(f.CharacterOf(9), nullptr);
+  ASSERT_EQ(f.CharacterOf(10), nullptr);
+  f.Tick();
+  ASSERT_NE(f.CharacterOf(10), nullptr);
+  const auto handOversTo = [](const std::string& asker) {
+    const std::vector<std::string> lines = GetRecentLogLines();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find("gives the slot of") != std::string::npos && l.ends_with(" to player " + asker + " (1 m)");
+    });
+  };
+  EXPECT_EQ(handOversTo("9"), 1);
+  EXPECT_EQ(handOversTo("10"), 1);
+}
+
 // A model that cannot load and a game without room: each of the two lines once, not one of each per try.
 TEST(RemotePlayers, AFallbackLookThatCannotBeMadeEitherIsLoggedOnce) {
   Fixture f;
