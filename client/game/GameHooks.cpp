@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "client/game/BridgePlaceholders.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/GameBase.h"
 #include "client/game/GameDE.h"
 #include "client/game/GameLua.h"
 #include "client/game/GameOffsets.h"
 #include "client/game/IntroSkip.h"
+#include "client/game/PageLayerInstall.h"
 #include "client/runtime/DirectInputHooks.h"
 #include "client/runtime/DxgiHooks.h"
 #include "platform/hook/HookEngine.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "client/game/BridgeState.h"
+#include "client/game/CarAccess.h"
 #include "client/game/CharacterAccess.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
@@ -255,6 +256,12 @@ void GameDE::PutLocalInVehicle(uint16_t vehicle, int32_t seat, bool animated) {
         return;
       }
       if (car == current) return;
+      // The seat comes from the server; the game is never asked for one the car does not have.
+      const int32_t seats = VehicleSeatCount(car);
+      if (seat < 0 || (seats > 0 && seat >= seats)) {
+        LogFormat("[client] can't get into vehicle {}: it has no seat {}", vehicle, seat);
+        return;
+      }
       LogFormat("[client] the server puts us in vehicle {} (seat {}{})", vehicle, seat, animated ? "" : ", at once");
       GetIntoCar(car, seat, animated);
       return;

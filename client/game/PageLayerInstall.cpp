@@ -5,8 +5,8 @@
 #include <atomic>
 #include <memory>
 
-#include "client/game/BridgePlaceholders.h"
 #include "client/game/GameDE.h"
+#include "client/game/PageLayerInstall.h"
 #include "client/runtime/FrameDriver.h"
 #include "client/runtime/InputCapture.h"
 #include "client/web/CefPageFrames.h"

@@ -340,6 +340,10 @@ TEST_F(LocalPlayerTest, TheServerPutsThePlayerIntoASyncedCarOnce) {
     car = standin->FindCar("qor_vehicle_3");
   }
   ASSERT_NE(car, nullptr);
+  game->PutLocalInVehicle(3, 4, false);
+  Ticks(1);
+  EXPECT_TRUE(Logged("[client] can't get into vehicle 3: it has no seat 4")) << "the car has four seats";
+  EXPECT_FALSE(standin->LogHas("CarCommand in"));
   game->PutLocalInVehicle(3, 0, false);
   Ticks(1);
   EXPECT_TRUE(Logged("[client] the server puts us in vehicle 3 (seat 0, at once)"));

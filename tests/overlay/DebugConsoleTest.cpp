@@ -13,7 +13,7 @@
 #include "client/runtime/Protocol.h"
 #include "client/scripts/ClientScripts.h"
 #include "shared/Log.h"
-#include "tests/overlay/OverlayHarness.h"
+#include "tests/overlay/OverlayFixture.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/peers/game_server/GameServerWire.h"
 
@@ -21,7 +21,6 @@ namespace qor::client {
 namespace {
 
 namespace w = qor::test::wire;
-constexpr int64_t kMs = 1'000'000;
 
 // Knows every line but "/nope" and answers each.
 class ConsoleGame : public test::SceneGame {
@@ -40,47 +39,13 @@ bool LoggedLine(const std::string& text) {
                      [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
-class DebugConsole : public ::testing::Test {
+class DebugConsole : public test::OverlayTest<ConsoleGame> {
  protected:
-  DebugConsole() {
-    OverlayOptions options;
-    options.steadyClock = [this] { return now; };
-    options.platform = std::make_unique<test::HeldKeys>(&keys, &foregroundOurs, &opened);
-    overlay = std::make_unique<Overlay>(std::move(options));
-  }
-  void Frame() {
-    now += 16 * kMs;
-    imgui.Begin(0.016f);
-    frame.game = &game;
-    overlay->Draw(frame);
-    imgui.End();
-  }
-  void Type(const char* text) {
-    for (const char* c = text; *c != 0; ++c) ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(*c));
-    Frame();
-  }
+  // What was typed, then Enter.
   void Enter() {
-    ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, true);
     Frame();
-    ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, false);
-    Frame();
+    Press(ImGuiKey_Enter);
   }
-  void Toggle(int key) {
-    keys.insert(key);
-    Frame();
-    keys.erase(key);
-    Frame();
-    Frame();
-  }
-
-  test::HeadlessImGui imgui;
-  ConsoleGame game;
-  std::set<int> keys;
-  bool foregroundOurs = true;
-  std::vector<std::string> opened;
-  int64_t now = 10'000 * kMs;
-  OverlayFrame frame;
-  std::unique_ptr<Overlay> overlay;
 };
 
 TEST_F(DebugConsole, ALineTypedIntoTheConsoleRunsAndItsAnswerIsLogged) {
@@ -110,27 +75,14 @@ TEST_F(DebugConsole, ChatLinesAndServerLinesNeverReachTheDebugCommands) {
   server.SetAfterWelcome({w::BuildChat("/glua p:SetHealth(0)", 0xFFFFFF), w::BuildResourceCount(0, 0)});
   NetClient net(&game, "Tester");
   net.SetChatSink([this](const std::string& text, uint32_t colour) { overlay->PushChatLine(text, colour); });
-  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
-  frame.net = &net;
-  frame.serverHost = "127.0.0.1";
-  frame.port = server.port();
-  ASSERT_TRUE(server.WaitUntil([&] {
-    net.Service();
-    Frame();
-    return !overlay->chat().history().lines().empty();
-  }));
+  ASSERT_TRUE(Join(server, net, [&] { return !overlay->chat().history().lines().empty(); }));
   EXPECT_EQ(overlay->chat().history().lines().back().text, "/glua p:SetHealth(0)");
 
   Toggle(kKeyT);
   ASSERT_TRUE(overlay->chat().open());
   Type("/gluarun c:/in.lua c:/out.txt");
   Enter();
-  ASSERT_TRUE(server.WaitUntil([&] {
-    net.Service();
-    for (const test::ClientMessage& m : server.Messages())
-      if (m.id() == static_cast<uint8_t>(ClientMsg::Chat)) return true;
-    return false;
-  }));
+  ASSERT_FALSE(test::WaitForChatSent(server, net).empty());
   EXPECT_EQ(game.debugCommandLines, std::vector<std::string>{}) << "the chat's slash line went to the server only";
 }
 
@@ -151,12 +103,7 @@ TEST_F(DebugConsole, AResourcesTextBoxInTheConsolesWindowIsNoRoadToTheCommands) 
   frame.scripts = &scripts;
   Frame();
   // The player clicks into the resource's box, opens the console and enters a line of his own.
-  ImGui::GetIO().AddMousePosEvent(100, 36);
-  Frame();
-  ImGui::GetIO().AddMouseButtonEvent(0, true);
-  Frame();
-  ImGui::GetIO().AddMouseButtonEvent(0, false);
-  Frame();
+  Click(100, 36);
   Toggle(kKeyF11);
   ASSERT_TRUE(overlay->consoleOpen());
   Type("/seat");

@@ -14,7 +14,7 @@
 #include "client/runtime/Protocol.h"
 #include "client/scripts/ClientScripts.h"
 #include "shared/Log.h"
-#include "tests/overlay/OverlayHarness.h"
+#include "tests/overlay/OverlayFixture.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/peers/game_server/GameServerWire.h"
 
@@ -22,55 +22,8 @@ namespace qor::client {
 namespace {
 
 namespace w = qor::test::wire;
-constexpr int64_t kMs = 1'000'000;
 
-class OverlayFrames : public ::testing::Test {
- protected:
-  OverlayFrames() {
-    OverlayOptions options;
-    options.steadyClock = [this] { return now; };
-    options.platform = std::make_unique<test::HeldKeys>(&keys, &foregroundOurs, &opened);
-    overlay = std::make_unique<Overlay>(std::move(options));
-  }
-
-  // One frame of `ms` milliseconds.
-  void Frame(int64_t ms = 16) {
-    now += ms * kMs;
-    imgui.Begin(static_cast<float>(ms) / 1000.0f);
-    frame.game = &game;
-    overlay->Draw(frame);
-    background = ImGui::GetBackgroundDrawList()->VtxBuffer.Size;
-    imgui.End();
-  }
-
-  void Type(const char* text) {
-    for (const char* c = text; *c != 0; ++c) ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(*c));
-  }
-  void Press(ImGuiKey key) {
-    ImGui::GetIO().AddKeyEvent(key, true);
-    Frame();
-    ImGui::GetIO().AddKeyEvent(key, false);
-    Frame();
-  }
-  // T down and up, and the frame in which the input takes the keyboard focus.
-  void OpenChat() {
-    keys.insert(kKeyT);
-    Frame();
-    keys.erase(kKeyT);
-    Frame();
-    Frame();
-  }
-
-  test::HeadlessImGui imgui;
-  test::SceneGame game;
-  std::set<int> keys;
-  bool foregroundOurs = true;
-  std::vector<std::string> opened;
-  int64_t now = 10'000 * kMs;
-  OverlayFrame frame;
-  std::unique_ptr<Overlay> overlay;
-  int background = 0;
-};
+using OverlayFrames = test::OverlayTest<test::SceneGame>;
 
 TEST_F(OverlayFrames, SinglePlayerBannerStaysUntilInWorldForItsHoldThenFades) {
   game.inWorld = false;
@@ -98,18 +51,18 @@ TEST_F(OverlayFrames, F11TogglesTheConsoleOnEachPressOnly) {
 
 TEST_F(OverlayFrames, TOpensTheChatOnlyForOurWindowAndNotOverTheConsole) {
   foregroundOurs = false;
-  OpenChat();
+  Toggle(kKeyT);
   EXPECT_FALSE(overlay->chat().open()) << "another program is in front";
   foregroundOurs = true;
   keys.insert(kKeyF11);
   Frame();
   keys.clear();
-  OpenChat();
+  Toggle(kKeyT);
   EXPECT_FALSE(overlay->chat().open()) << "the console has the input";
   keys.insert(kKeyF11);
   Frame();
   keys.clear();
-  OpenChat();
+  Toggle(kKeyT);
   EXPECT_TRUE(overlay->chat().open());
   ASSERT_FALSE(game.captures.empty());
   EXPECT_TRUE(game.captures.back()) << "the game loses the input while the chat is open";
@@ -208,34 +161,20 @@ TEST_F(OverlayFrames, TheServersChatLineAppearsAndATypedLineReachesTheServer) {
   server.SetAfterWelcome({w::BuildChat("Welcome %n to the server", 0x80FF80), w::BuildResourceCount(0, 0)});
   NetClient net(&game, "Tester");
   net.SetChatSink([this](const std::string& text, uint32_t colour) { overlay->PushChatLine(text, colour); });
-  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
-  frame.net = &net;
-  frame.serverHost = "127.0.0.1";
-  frame.port = server.port();
-  ASSERT_TRUE(server.WaitUntil([&] {
-    net.Service();
-    Frame();
-    return !overlay->chat().history().lines().empty();
-  }));
+  ASSERT_TRUE(Join(server, net, [&] { return !overlay->chat().history().lines().empty(); }));
   EXPECT_EQ(overlay->chat().history().lines().back().text, "Welcome %n to the server");
   EXPECT_EQ(overlay->chat().history().lines().back().colour, 0x80FF80u);
 
-  OpenChat();
+  Toggle(kKeyT);
   ASSERT_TRUE(overlay->chat().open());
   Type("hello server");
   Frame();
   ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, true);
   Frame();
   ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, false);
-  ASSERT_TRUE(server.WaitUntil([&] {
-    net.Service();
-    for (const test::ClientMessage& m : server.Messages()) {
-      if (m.id() == static_cast<uint8_t>(ClientMsg::Chat)) return true;
-    }
-    return false;
-  }));
-  for (const test::ClientMessage& m : server.Messages()) {
-    if (m.id() != static_cast<uint8_t>(ClientMsg::Chat)) continue;
+  const std::vector<test::ClientMessage> chat = test::WaitForChatSent(server, net);
+  ASSERT_FALSE(chat.empty());
+  for (const test::ClientMessage& m : chat) {
     ASSERT_GE(m.bytes.size(), 3u);
     EXPECT_EQ(std::string(m.bytes.begin() + 3, m.bytes.end()), "hello server");
     EXPECT_TRUE(m.reliable);
@@ -250,15 +189,7 @@ TEST_F(OverlayFrames, AResourcesTextBoxNamedLikeTheChatsNeitherSpeaksForThePlaye
   server.AnswerHelloWithWelcome(w::Welcome{});
   server.SetAfterWelcome({w::BuildResourceCount(0, 0)});
   NetClient net(&game, "Tester");
-  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
-  frame.net = &net;
-  frame.serverHost = "127.0.0.1";
-  frame.port = server.port();
-  ASSERT_TRUE(server.WaitUntil([&] {
-    net.Service();
-    Frame();
-    return net.state() == ConnectionState::Joined;
-  }));
+  ASSERT_TRUE(Join(server, net, [&] { return net.state() == ConnectionState::Joined; }));
 
   // The box holds the input only for its first frames, long enough to be clicked; once its text is no longer its
   // own it hides, leaving whatever it shares to the chat.
@@ -281,27 +212,17 @@ TEST_F(OverlayFrames, AResourcesTextBoxNamedLikeTheChatsNeitherSpeaksForThePlaye
                                     true}});
   frame.scripts = &scripts;
   Frame();
-  ImGui::GetIO().AddMousePosEvent(100, 36);
-  Frame();
-  ImGui::GetIO().AddMouseButtonEvent(0, true);
-  Frame();
-  ImGui::GetIO().AddMouseButtonEvent(0, false);
-  Frame();
+  Click(100, 36);
   ASSERT_FALSE(scripts.WantsInput());
-  OpenChat();
+  Toggle(kKeyT);
   ASSERT_TRUE(overlay->chat().open());
   Type("hello");
   Frame();
   Press(ImGuiKey_Enter);
   Frame();
-  ASSERT_TRUE(server.WaitUntil([&] {
-    net.Service();
-    for (const test::ClientMessage& m : server.Messages())
-      if (m.id() == static_cast<uint8_t>(ClientMsg::Chat)) return true;
-    return false;
-  })) << "the chat sent nothing";
-  for (const test::ClientMessage& m : server.Messages()) {
-    if (m.id() != static_cast<uint8_t>(ClientMsg::Chat)) continue;
+  const std::vector<test::ClientMessage> chat = test::WaitForChatSent(server, net);
+  ASSERT_FALSE(chat.empty()) << "the chat sent nothing";
+  for (const test::ClientMessage& m : chat) {
     ASSERT_GE(m.bytes.size(), 3u);
     EXPECT_EQ(std::string(m.bytes.begin() + 3, m.bytes.end()), "hello");
   }

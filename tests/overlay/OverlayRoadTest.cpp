@@ -1,17 +1,20 @@
 // End to end: the launcher starts the stand-in game with the client loaded and a test game server set; keys sent
 // to the game's window from the X display open the chat, type a line and send it, and the server receives it,
-// while the game's DirectInput sees none of the typed keys.
+// while the game's DirectInput sees none of the typed keys; G next to the server's car gets the player in beside
+// the driver's seat.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "launcher/LaunchGame.h"
 #include "shared/Settings.h"
 #include "tests/peers/game_server/GameServerPeer.h"
+#include "tests/peers/game_server/GameServerVehicles.h"
 #include "tests/road/RoadProcess.h"
 #include "tests/support/Desktop.h"
 
@@ -57,6 +60,34 @@ TEST(OverlayRoad, KeysOpenTheChatTypeALineAndTheServerGetsIt) {
   const std::string gameLog = test::ReadWholeFile(f.gameLog);
   EXPECT_EQ(gameLog.find("input: DirectInput key item 0x23 down"), std::string::npos) << gameLog;
   EXPECT_EQ(gameLog.find("input: DirectInput key item 0x13 down"), std::string::npos) << gameLog;
+}
+
+// The free ride puts the player at (-1500, 300, 2); the server's car stands 2 m east of him.
+TEST(OverlayRoad, GNextToTheServersCarGetsThePlayerInAsAPassenger) {
+  test::GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  server.AnswerHelloWithWelcome(w::Welcome{});
+  w::VehicleWireState car;
+  car.position = {-1498, 300, 2};
+  server.SetAfterWelcome({w::BuildResourceCount(0, 0), w::BuildVehicleStreamIn(3, "Shubert_E_Six", car)});
+  SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"40000");
+  test::LauncherFolder f(test::BuiltFile(QOR_CLIENT_DLL));
+  WriteIniString(f.ini.wstring(), "server", "host", "127.0.0.1");
+  WriteIniString(f.ini.wstring(), "server", "port", std::to_string(server.port()));
+  const launcher::LaunchResult r = launcher::LaunchGame(f.gameExe.wstring(), f.client.wstring());
+  test::GameProcess game(r.processId);
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::filesystem::path calls = f.gameExe.parent_path() / "standin_calls.log";
+  ASSERT_TRUE(test::WaitForText(f.clientLog, "[client] vehicle 3 (Shubert_E_Six) is in the world",
+                                std::chrono::milliseconds(20000)))
+      << test::ReadWholeFile(f.clientLog) << test::ReadWholeFile(f.gameLog);
+  ASSERT_TRUE(test::WaitForText(f.gameLog, "input: DirectInput keyboard and mouse ready"))
+      << test::ReadWholeFile(f.gameLog);
+
+  X("windowfocus --sync keydown g sleep 0.3 keyup g");
+  EXPECT_TRUE(test::WaitForText(f.clientLog, "[client] getting in as a passenger (seat 1)"))
+      << test::ReadWholeFile(f.clientLog);
+  EXPECT_TRUE(test::WaitForText(calls, "CarCommand in seat 1")) << test::ReadWholeFile(calls);
 }
 
 }  // namespace

@@ -35,6 +35,15 @@ LauncherFolder::LauncherFolder(const std::filesystem::path& clientLibrary) {
   gameLog = pc / "standin_game.log";
 }
 
+ScreenshotPlan PlanScreenshots(const LauncherFolder& folder, int count, int everyMs) {
+  ScreenshotPlan plan;
+  for (int i = 1; i <= count; ++i) {
+    plan.shots.push_back(folder.gameExe.parent_path() / ("shot" + std::to_string(i) + ".png"));
+    plan.setting += (i > 1 ? L"|" : L"") + std::to_wstring(i * everyMs) + L"=" + plan.shots.back().wstring();
+  }
+  return plan;
+}
+
 GameProcess::GameProcess(DWORD pid) {
   if (pid != 0) handle_ = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
 }

@@ -27,6 +27,14 @@ struct LauncherFolder {
   std::filesystem::path clientLog;
 };
 
+// Frames the stand-in saves while it runs: shot1.png, shot2.png, ... next to the game, one every `everyMs`, and
+// the stand-in's setting (QOR_STANDIN_SCREENSHOTS) that asks for them.
+struct ScreenshotPlan {
+  std::vector<std::filesystem::path> shots;
+  std::wstring setting;
+};
+ScreenshotPlan PlanScreenshots(const LauncherFolder& folder, int count, int everyMs);
+
 // Ends the process it holds when it goes, by handle.
 class GameProcess {
  public:

@@ -92,14 +92,10 @@ TEST(ScriptGameRoad, TheServersScriptCallsTheGameAndTheAnswersComeBack) {
   test::LauncherFolder f(test::BuiltFile(QOR_CLIENT_DLL));
   WriteIniString(f.ini.wstring(), "server", "host", "127.0.0.1");
   WriteIniString(f.ini.wstring(), "server", "port", std::to_string(server.port()));
-  std::vector<std::filesystem::path> shots;
-  std::wstring list;
-  for (int i = 1; i <= kShots; ++i) {
-    shots.push_back(f.gameExe.parent_path() / ("shot" + std::to_string(i) + ".png"));
-    list += (i > 1 ? L"|" : L"") + std::to_wstring(i * kShotEvery) + L"=" + shots.back().wstring();
-  }
+  const test::ScreenshotPlan plan = test::PlanScreenshots(f, kShots, kShotEvery);
+  const std::vector<std::filesystem::path>& shots = plan.shots;
   SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"60000");
-  SetEnvironmentVariableW(L"QOR_STANDIN_SCREENSHOTS", list.c_str());
+  SetEnvironmentVariableW(L"QOR_STANDIN_SCREENSHOTS", plan.setting.c_str());
   const launcher::LaunchResult r = launcher::LaunchGame(f.gameExe.wstring(), f.client.wstring());
   SetEnvironmentVariableW(L"QOR_STANDIN_SCREENSHOTS", nullptr);
   test::GameProcess game(r.processId);

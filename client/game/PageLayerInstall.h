@@ -1,5 +1,5 @@
 #pragma once
-// Steps of hook installation and detour work whose parts come later; see PLACEHOLDERS.md.
+// The page layer: made when the hooks go in, fed the window's keyboard messages.
 
 #include <cstdint>
 
