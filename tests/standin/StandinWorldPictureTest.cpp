@@ -13,6 +13,8 @@
 #include "StandinRender.h"
 #include "StandinWorldDraw.h"
 #include "standin/game/image/StandinGame.h"
+#include "tests/road/RoadProcess.h"
+#include "tests/road/StoredPng.h"
 #include "tests/support/Desktop.h"
 #include "tests/support/OwnProcess.h"
 
@@ -260,6 +262,37 @@ TEST_F(StandinWorldPictureTest, ThingsStandWhereTheClientsProjectionPutsThem) {
   EXPECT_EQ(Classify(nearby), Seen::Ground);
   EXPECT_EQ(Classify(distant), Seen::Ground);
   EXPECT_GT(nearby >> 8 & 0xFF, (distant >> 8 & 0xFF) + 20) << "the near ground is brighter";
+}
+
+// The program finds the world in its library on its own: its frames show the ground below the level camera's
+// horizon only with the setting.
+TEST(StandinWorldProgramTest, TheProgramDrawsItsWorldOnlyWithTheSetting) {
+  for (const bool world : {false, true}) {
+    SCOPED_TRACE(world ? "QOR_STANDIN_WORLD=1" : "no setting");
+    LauncherFolder folder({});
+    const std::filesystem::path shot = folder.gameExe.parent_path() / "frame.png";
+    SetEnvironmentVariableW(L"QOR_STANDIN_WORLD", world ? L"1" : nullptr);
+    std::wstring command =
+        L"\"" + folder.gameExe.wstring() + L"\" --run-ms=2500 --screenshot-frame=20 --screenshot=" + shot.wstring();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(folder.gameExe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               folder.gameExe.parent_path().c_str(), &startup, &process));
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    SetEnvironmentVariableW(L"QOR_STANDIN_WORLD", nullptr);
+
+    const std::string log = ReadWholeFile(folder.gameLog);
+    ASSERT_NE(log.find("screenshot written"), std::string::npos) << log;
+    EXPECT_EQ(log.find("drawing the world") != std::string::npos, world) << log;
+    const Png png = ReadStoredPng(ReadWholeFile(shot));
+    ASSERT_GT(png.width, 300u);
+    ASSERT_GT(png.height, 200u);
+    EXPECT_EQ(png.At(png.width / 2, 4), kSky);
+    EXPECT_EQ(Classify(png.At(png.width / 2, png.height - 4)), world ? Seen::Ground : Seen::Sky);
+  }
 }
 
 }  // namespace
