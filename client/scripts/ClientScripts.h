@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,9 @@ class ClientScripts : public ScriptListener {
     int nextTimerId = 1;
     std::map<int, Handler> nativeCallbacks;
     int nextCallbackId = 1;
-    std::vector<uint16_t> labelIds;
-    std::vector<uint16_t> blipIds;
+    // Sets: a resource may hold thousands and destroy them in any order.
+    std::set<uint16_t> labelIds;
+    std::set<uint16_t> blipIds;
     uint64_t run = 0;
     ClientScripts* host = nullptr;
     // Set before the state closes: finalizers run then, and the script API must do nothing.

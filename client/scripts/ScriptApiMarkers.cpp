@@ -26,6 +26,10 @@ struct Marker {
 uint32_t ParseColor(lua_State* L, int index) {
   switch (lua_type(L, index)) {
     case LUA_TNUMBER:
+      // An integer is whole already, and a double would lose its low bits past 2^53.
+      if (lua_isinteger(L, index)) {
+        return static_cast<uint32_t>(static_cast<uint64_t>(lua_tointeger(L, index)) & 0xFFFFFF);
+      }
       return ColorFromNumber(lua_tonumber(L, index));
     case LUA_TSTRING: {
       size_t size = 0;
@@ -93,14 +97,14 @@ NetClient& Net(lua_State* L, Resource& resource) {
 int AddLabel(lua_State* L, Resource& resource, const LabelData& label) {
   const uint16_t id = Net(L, resource).AddScriptLabel(label);
   if (id == 0) return luaL_error(L, "every label id is in use");
-  resource.labelIds.push_back(id);
+  resource.labelIds.insert(id);
   return PushMarker(L, kLabelType, id);
 }
 
 int AddBlip(lua_State* L, Resource& resource, const BlipData& blip) {
   const uint16_t id = Net(L, resource).AddScriptBlip(blip);
   if (id == 0) return luaL_error(L, "every map icon id is in use");
-  resource.blipIds.push_back(id);
+  resource.blipIds.insert(id);
   return PushMarker(L, kBlipType, id);
 }
 
@@ -192,7 +196,7 @@ int LabelDestroy(lua_State* L, Resource& resource) {
   if (marker.dead) return 0;
   marker.dead = true;
   if (NetClient* net = resource.host->net()) net->EraseScriptLabel(marker.id);
-  std::erase(resource.labelIds, marker.id);
+  resource.labelIds.erase(marker.id);
   return 0;
 }
 
@@ -223,14 +227,16 @@ int BlipDestroy(lua_State* L, Resource& resource) {
   if (marker.dead) return 0;
   marker.dead = true;
   if (NetClient* net = resource.host->net()) net->EraseScriptBlip(marker.id);
-  std::erase(resource.blipIds, marker.id);
+  resource.blipIds.erase(marker.id);
   return 0;
 }
 
 // handle.id reads the id; anything else is a method.
 int IndexMarker(lua_State* L) {
   const auto* marker = static_cast<const Marker*>(lua_touserdata(L, 1));
-  if (lua_type(L, 2) == LUA_TSTRING && std::string_view(lua_tostring(L, 2)) == "id") {
+  size_t size = 0;
+  const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tolstring(L, 2, &size) : nullptr;
+  if (key != nullptr && std::string_view(key, size) == "id") {
     lua_pushinteger(L, marker->id);
     return 1;
   }
@@ -246,6 +252,9 @@ void RegisterMarkerType(Resource& resource, const char* type, std::initializer_l
   luaL_newmetatable(L, type);
   lua_newtable(L);
   for (const ApiEntryPoint& method : methods) SetFunction(L, method.name, method.fn, &resource);
+  // The type's global holds its methods, as Label.setText(handle, text); it makes no handles.
+  lua_pushvalue(L, -1);
+  lua_setglobal(L, type);
   lua_pushcclosure(L, IndexMarker, 1);
   lua_setfield(L, -2, "__index");
   lua_pushcfunction(L, RefuseAssignment);

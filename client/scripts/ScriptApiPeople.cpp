@@ -33,9 +33,11 @@ std::string OwnName(Resource& resource) {
   return net != nullptr ? net->playerName() : std::string();
 }
 
+// Only remote characters have positions here; the own id never does, whatever the game holds under it.
 std::optional<Vec3> CharacterPosition(Resource& resource, uint16_t id) {
   IGame* game = resource.host->game();
-  return game != nullptr ? game->GetRemotePlayerPosition(id) : std::nullopt;
+  if (game == nullptr || OwnId(resource) == id) return std::nullopt;
+  return game->GetRemotePlayerPosition(id);
 }
 
 bool LocalInWorld(Resource& resource) {
@@ -56,6 +58,7 @@ int PushPosition(lua_State* L, const std::optional<Vec3>& position) {
   return 3;
 }
 
+// The first id, then the others without it (a server may list us among the players too).
 int PushIdList(lua_State* L, const std::optional<uint16_t>& first, const std::map<uint16_t, std::string>& others) {
   lua_createtable(L, static_cast<int>(others.size()) + 1, 0);
   lua_Integer n = 0;
@@ -64,10 +67,20 @@ int PushIdList(lua_State* L, const std::optional<uint16_t>& first, const std::ma
     lua_rawseti(L, -2, ++n);
   }
   for (const auto& [id, name] : others) {
+    if (id == first) continue;
     lua_pushinteger(L, id);
     lua_rawseti(L, -2, ++n);
   }
   return 1;
+}
+
+// The id a question names: the nearest integer, and nothing outside 0 to 0xFFFF (NaN and infinities
+// included), since no one has such an id.
+std::optional<uint16_t> AskedId(lua_State* L, int index) {
+  if (lua_isinteger(L, index)) return CheckRoundedId(L, index);
+  const double rounded = std::round(CheckNumber(L, index));
+  if (!(rounded >= 0 && rounded <= 0xFFFF)) return std::nullopt;
+  return static_cast<uint16_t>(rounded);
 }
 
 std::string AsciiLower(std::string_view text) {
@@ -81,7 +94,7 @@ std::string AsciiLower(std::string_view text) {
 int PlayersAll(lua_State* L, Resource& resource) { return PushIdList(L, OwnId(resource), Players(resource)); }
 
 int PlayersGetName(lua_State* L, Resource& resource) {
-  const std::optional<uint16_t> id = CheckRoundedId(L, 1);
+  const std::optional<uint16_t> id = AskedId(L, 1);
   if (!id) return lua_pushnil(L), 1;
   if (OwnId(resource) == id) return PushString(L, OwnName(resource)), 1;
   const auto players = Players(resource);
@@ -108,13 +121,13 @@ int PlayersGetByName(lua_State* L, Resource& resource) {
 }
 
 int PlayersIsStreamed(lua_State* L, Resource& resource) {
-  const uint16_t id = CheckWholeId(L, 1);
-  lua_pushboolean(L, CharacterPosition(resource, id).has_value());
+  const lua_Integer id = CheckWholeNumber(L, 1);
+  lua_pushboolean(L, id >= 0 && id <= 0xFFFF && CharacterPosition(resource, static_cast<uint16_t>(id)).has_value());
   return 1;
 }
 
 int PlayersGetPosition(lua_State* L, Resource& resource) {
-  const std::optional<uint16_t> id = CheckRoundedId(L, 1);
+  const std::optional<uint16_t> id = AskedId(L, 1);
   if (!id) return PushPosition(L, std::nullopt);
   return PushPosition(L, CharacterPosition(resource, *id));
 }
@@ -124,7 +137,7 @@ bool IsScriptNpc(uint16_t id) { return id >= kFirstScriptNpcId && id <= kLastScr
 int NpcsAll(lua_State* L, Resource& resource) { return PushIdList(L, std::nullopt, Npcs(resource)); }
 
 int NpcsGetName(lua_State* L, Resource& resource) {
-  const std::optional<uint16_t> id = CheckRoundedId(L, 1);
+  const std::optional<uint16_t> id = AskedId(L, 1);
   const auto npcs = Npcs(resource);
   const auto found = id ? npcs.find(*id) : npcs.end();
   if (found == npcs.end()) return lua_pushnil(L), 1;
@@ -133,7 +146,7 @@ int NpcsGetName(lua_State* L, Resource& resource) {
 }
 
 int NpcsGetPosition(lua_State* L, Resource& resource) {
-  const std::optional<uint16_t> id = CheckRoundedId(L, 1);
+  const std::optional<uint16_t> id = AskedId(L, 1);
   if (!id || !IsScriptNpc(*id)) return PushPosition(L, std::nullopt);
   return PushPosition(L, CharacterPosition(resource, *id));
 }

@@ -34,6 +34,7 @@ TEST_F(ScriptPeopleTest, PlayersBeforeAndAfterTheWelcome) {
   EXPECT_EQ(Eval("p", "player.id()"), "nil");
   EXPECT_EQ(Eval("p", "player.name()"), "Vito");
 
+  Feed(wire::BuildPlayerJoined(9, "Vito"));  // a server that tells us about ourselves
   Welcome(9);
   game_.characters[7] = {1, 2, 3};
   game_.characters[9] = {5, 5, 5};  // the own id is never a remote character here
@@ -50,9 +51,17 @@ TEST_F(ScriptPeopleTest, PlayersBeforeAndAfterTheWelcome) {
       {"players.isStreamed(7.0)", "true"},  // an id as it comes with an event
       {"players.isStreamed(4)", "false"},
       {"select(2, pcall(players.isStreamed, 7.5)):match('whole number') ~= nil", "true"},
-      {"select(2, pcall(players.isStreamed, 70000)):match('out of range') ~= nil", "true"},
+      {"players.isStreamed(70000)", "false"},  // no such player, and asking is no error
+      {"players.isStreamed(-1)", "false"},
+      {"players.isStreamed(9)", "false"},  // only remote characters count
+      {"players.getPosition(9)", "nil"},
       {"select(3, players.getPosition(6.6))", "3.0"},
       {"players.getPosition(4)", "nil"},
+      {"players.getName(0/0)", "nil"},
+      {"players.getName(math.huge)", "nil"},
+      {"players.getPosition(-1e300)", "nil"},
+      {"npcs.getName(1e19)", "nil"},
+      {"npcs.getPosition(0/0)", "nil"},
   };
   for (const auto& [expression, want] : cases) EXPECT_EQ(Eval("p", expression), want) << expression;
 }
@@ -116,6 +125,21 @@ TEST(LabelColour, NumbersAndTexts) {
   for (const auto& [text, want] : texts) EXPECT_EQ(client::ColorFromText(text), want) << text;
 }
 
+TEST_F(ScriptPeopleTest, ColoursOfLuaIntegersKeepTheirLowBits) {
+  Start("c", "l = labels.create('c', 0, 0, 0)");
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"0x7FFFFFFFFF123456", 0x123456},  // more bits than a double holds
+      {"(1 << 62) | 0xABCDEF", 0xABCDEF},
+      {"math.mininteger + 0x10", 0x10},
+      {"1e300", 0xFFFFFF},
+      {"'#00ff00'", 0x00FF00},
+  };
+  for (const auto& [value, want] : cases) {
+    Eval("c", std::string("(function() l:setColor(") + value + ") return 0 end)()");
+    EXPECT_EQ(net_.scriptLabels().at(1).colour, want) << value;
+  }
+}
+
 TEST_F(ScriptPeopleTest, LabelsAndIconsAsCreated) {
   Start("m", R"(
     plain = labels.create(string.rep("a", 300), 1, 2, 3, {color = "#ff0000", distance = 50, player = 4.0})
@@ -131,6 +155,8 @@ TEST_F(ScriptPeopleTest, LabelsAndIconsAsCreated) {
     badAttach = pcall(labels.attach, 1.5, "x")
     badColour = pcall(plain.setColor, plain, {})
     labels.create(string.rep("a", 255) .. "\u{e9}", 0, 0, 0)
+    Label.setText(low, "through the type")
+    Blip.setIcon(follows, 5)
   )");
   const auto& labels = net_.scriptLabels();
   ASSERT_EQ(labels.size(), 4u);
@@ -144,6 +170,7 @@ TEST_F(ScriptPeopleTest, LabelsAndIconsAsCreated) {
   EXPECT_EQ(labels.at(2).position.z, 3.0f);
   EXPECT_EQ(labels.at(2).colour, 0xFFFFFFu);
   EXPECT_EQ(labels.at(3).position.z, 2.35f);
+  EXPECT_EQ(labels.at(3).text, "through the type");
   const auto& blips = net_.scriptBlips();
   EXPECT_EQ(blips.at(1).icon, 255);
   EXPECT_EQ(blips.at(1).style, 0);
@@ -155,7 +182,9 @@ TEST_F(ScriptPeopleTest, LabelsAndIconsAsCreated) {
   EXPECT_EQ(blips.at(3).style, 3);
   EXPECT_EQ(blips.at(4).kind, 0);  // a fixed icon now
   EXPECT_EQ(blips.at(4).position.y, 8.0f);
+  EXPECT_EQ(blips.at(4).icon, 5);
   EXPECT_EQ(Eval("m", "plain.id"), "1");
+  EXPECT_EQ(Eval("m", "plain['id\\0']"), "nil");
   EXPECT_EQ(Eval("m", "idWrite"), "false");
   EXPECT_EQ(Eval("m", "badAttach"), "false");
   EXPECT_EQ(Eval("m", "badColour"), "false");
@@ -190,9 +219,32 @@ TEST_F(ScriptPeopleTest, DestroyedIdsAreFreeAndStaleHandlesDead) {
   EXPECT_EQ(net_.scriptLabels().at(1).text, "theirs");
   EXPECT_EQ(net_.scriptBlips().size(), 1u);
 
+  Start("b", "again = labels.create('again', 0, 0, 0)");  // a restart drops the old run's first
+  ASSERT_EQ(net_.scriptLabels().size(), 1u);
+  EXPECT_EQ(net_.scriptLabels().begin()->second.text, "again");
+  EXPECT_TRUE(net_.scriptBlips().empty());
+
   // With every id taken, creating raises.
   for (uint32_t i = 0; i < 0xFFFF; ++i) net_.AddScriptLabel({});
   EXPECT_EQ(Eval("b", "select(2, pcall(labels.create, 'x', 0, 0, 0))"), "every label id is in use");
+}
+
+// Destroyed from a coroutine and from a finalizer; made by a finalizer, also while the state closes.
+TEST_F(ScriptPeopleTest, LabelsFromCoroutinesAndFinalizers) {
+  Start("f", R"(
+    local a = labels.create("a", 0, 0, 0)
+    coroutine.wrap(function() a:destroy(); coroutine.yield() end)()
+    local b = labels.create("b", 0, 0, 0)
+    setmetatable({}, {__gc = function() b:destroy(); labels.create("from gc", 0, 0, 0) end})
+    collectgarbage()
+    keep = setmetatable({}, {__gc = function() labels.create("while closing", 0, 0, 0); blips.create(0, 0, 0) end})
+  )");
+  std::vector<std::string> texts;
+  for (const auto& [id, label] : net_.scriptLabels()) texts.push_back(label.text);
+  EXPECT_EQ(texts, std::vector<std::string>{"from gc"});
+  scripts_.OnResourceStop("f");
+  EXPECT_TRUE(net_.scriptLabels().empty());
+  EXPECT_TRUE(net_.scriptBlips().empty());
 }
 
 }  // namespace
