@@ -98,8 +98,8 @@ StandinRenderer* StandinRendererCreate(HWND window, StandinSwapChainWay way, con
 }
 
 void StandinRendererDestroy(StandinRenderer* r) {
-  StandinWorldDrawerDestroy(r->world);
   if (r == NULL) return;
+  StandinWorldDrawerDestroy(r->world);
   if (r->swapChain1 != NULL) IDXGISwapChain1_Release(r->swapChain1);
   if (r->swapChain != NULL) IDXGISwapChain_Release(r->swapChain);
   if (r->context != NULL) ID3D11DeviceContext_Release(r->context);
