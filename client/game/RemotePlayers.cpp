@@ -152,7 +152,7 @@ void RemotePlayers::WakeWaiting(int64_t now) {
   std::vector<std::tuple<int, int64_t, uint16_t>> waiting;
   for (const auto& [id, record] : records_) {
     if (record.character == nullptr && record.createRetryAt > now)
-      waiting.emplace_back(SlotRank(id), record.createRetryAt, id);
+      waiting.emplace_back(SlotRank(id), record.waitingSince, id);
   }
   std::sort(waiting.begin(), waiting.end());
   const size_t woken = std::min(waiting.size(), static_cast<size_t>(placesFreed_));
@@ -175,6 +175,9 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   if (step == LookStep::Keep || step == LookStep::Wait) return;
   // A character the game refused waits its turn; it asks for nothing meanwhile.
   if (now < record.createRetryAt) return;
+  // Once the tick's creations are spent the rest wait for the next tick, asking for no model or slot meanwhile:
+  // a hand-over made now would take another lender's slot at each tick the record waits.
+  if (attempts >= timings_.createsPerTick) return;
   if (step == LookStep::FreshLoad) {
     record.retryArmed = 1;
     models_.Drop(want);
@@ -204,7 +207,6 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
                          id, look == kFallbackOurs ? "a copy of ours" : "the default look"));
   }
   if (model == nullptr) return;
-  record.retryArmed = 0;
 
   PlayerStateData place;
   float m[12];
@@ -219,20 +221,27 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
     return;
   }
 
-  if (attempts >= timings_.createsPerTick) return;
   ++attempts;
   SpawnTrace trace;
   void* character = game_.CreateRemoteHuman(place, model, trace);
   if (character == nullptr) {
     // The game's limits do not change from one tick to the next: the character waits instead of asking again.
-    ++record.createRefusals;
+    if (record.createRefusals++ == 0) record.waitingSince = now;
     record.createRetryAt =
         NextCreateAttempt(record.createRefusals, now, timings_.createRetryFirstNs, timings_.createRetryMostNs);
+    // A failure worth its line is worth the steps that led to it.
+    if (record.lastNote != trace.failure) {
+      for (const std::string& line : trace.lines) Log(line);
+    }
     NoteOnce(record.lastNote, trace.failure);
     return;
   }
   for (const std::string& line : trace.lines) Log(line);
+  // Only now is the fresh load over: a model that came in for a character the game then refused stays, rather
+  // than being asked for afresh (and its slot given up) at each later try.
+  record.retryArmed = 0;
   record.createRefusals = 0;
+  record.waitingSince = 0;
   record.createRetryAt = 0;
   record.lastNote.clear();
   record.lastLookNote.clear();

@@ -112,9 +112,10 @@ struct RemotePlayer {
   uint8_t weaponInHand = 0;
   uint8_t animationLoops = 0;
   GameHandle animationHandle;
-  // A character the game refused waits: refusals in a row, when to try again, and what was last logged for it
-  // about its creation and about its look (a repeating failure is logged once).
+  // A character the game refused waits: refusals in a row, since when and until when, and what was last logged
+  // for it about its creation and about its look (a repeating failure is logged once).
   int32_t createRefusals = 0;
+  int64_t waitingSince = 0;
   int64_t createRetryAt = 0;
   std::string lastNote;
   std::string lastLookNote;

@@ -12,6 +12,7 @@ struct ScreenPoint {
   float distance = 0;  // from the camera
 };
 
+// Both give nothing rather than an answer that is not finite.
 // Nothing for a point behind the camera or nearer than 0.1 m along its view.
 std::optional<ScreenPoint> WorldToScreen(const CameraData& camera, const Vec3& point, float width, float height);
 // The point `distance` metres from the camera through the pixel; nothing without a display.

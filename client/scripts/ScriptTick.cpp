@@ -1,8 +1,10 @@
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "client/game/IGame.h"
 #include "client/scripts/ClientScripts.h"
+#include "client/scripts/NativeAnswer.h"
 #include "client/scripts/ScriptApi.h"
 #include "client/scripts/ScriptValueJson.h"
 #include "client/web/IWebLayer.h"
@@ -49,9 +51,7 @@ void ClientScripts::PumpNativeResults() {
 
     std::vector<ScriptValue> args;
     const auto appendArray = [&](const std::string& text) {
-      const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-      if (!json.is_array()) return;
-      for (const nlohmann::json& element : json) args.push_back(JsonToScriptValue(element));
+      if (auto values = ParseNativeAnswer(text)) std::move(values->begin(), values->end(), std::back_inserter(args));
     };
     if (result.textIsArgs) {
       appendArray(result.text);

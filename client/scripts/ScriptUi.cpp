@@ -32,6 +32,9 @@ std::string DrawLabelAndId(std::string_view label) {
   return "##" + std::string(split == std::string_view::npos ? label : label.substr(split + 2));
 }
 
+// ImGui refuses an empty name or label (an empty id at a window's root); "##" shows the same nothing.
+const char* NonEmpty(const std::string& label) { return label.c_str()[0] == '\0' ? "##" : label.c_str(); }
+
 void PushString(lua_State* L, std::string_view text) { lua_pushlstring(L, text.data(), text.size()); }
 
 int UiOnDraw(lua_State* L, Resource& resource) {
@@ -91,7 +94,7 @@ int UiWindow(lua_State* L, Resource& resource) {
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   }
   if (center || x >= 0) flags |= ImGuiWindowFlags_NoMove;
-  if (ImGui::Begin(title.c_str(), nullptr, flags)) {
+  if (ImGui::Begin(NonEmpty(title), nullptr, flags)) {
     const Handler body = MakeHandler(L, fnIndex);
     resource.host->CallScriptHandler(resource, body, "ui.window");
   }
@@ -135,8 +138,10 @@ int UiSliderInt(lua_State* L, Resource&) {
   const int low = ToInt(CheckNumber(L, 3));
   const int high = ToInt(CheckNumber(L, 4));
   if (InFrame()) {
+    // ImGui's integer slider takes bounds of half the int range only (it subtracts them).
+    constexpr int kMin = std::numeric_limits<int>::min() / 2, kMax = std::numeric_limits<int>::max() / 2;
     const std::string id = DrawLabelAndId(label);
-    ImGui::SliderInt(id.c_str(), &value, low, high, "%d", 0);
+    ImGui::SliderInt(id.c_str(), &value, std::clamp(low, kMin, kMax), std::clamp(high, kMin, kMax), "%d", 0);
   }
   lua_pushinteger(L, value);
   return 1;
@@ -145,7 +150,7 @@ int UiSliderInt(lua_State* L, Resource&) {
 int UiCheckbox(lua_State* L, Resource&) {
   const std::string label(CheckString(L, 1));
   bool value = CheckBoolean(L, 2);
-  if (InFrame()) ImGui::Checkbox(label.c_str(), &value);
+  if (InFrame()) ImGui::Checkbox(NonEmpty(label), &value);
   lua_pushboolean(L, value);
   return 1;
 }
@@ -153,7 +158,7 @@ int UiCheckbox(lua_State* L, Resource&) {
 int UiButton(lua_State* L, Resource&) {
   const std::string label(CheckString(L, 1));
   const float width = lua_isnoneornil(L, 2) ? 0.0f : static_cast<float>(CheckNumber(L, 2));
-  lua_pushboolean(L, InFrame() && ImGui::Button(label.c_str(), ImVec2(width, 0)));
+  lua_pushboolean(L, InFrame() && ImGui::Button(NonEmpty(label), ImVec2(width, 0)));
   return 1;
 }
 

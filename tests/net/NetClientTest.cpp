@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <vector>
@@ -8,8 +9,10 @@
 #include "client/runtime/ConnectPacer.h"
 #include "client/runtime/IdAllocator.h"
 #include "client/runtime/NetClient.h"
+#include "client/runtime/ProtocolRecords.h"
 #include "client/runtime/TickGrid.h"
 #include "tests/net/fakes/RecordingGame.h"
+#include "tests/peers/game_server/GameServerCrowd.h"
 #include "tests/peers/game_server/GameServerWire.h"
 
 namespace qor::client {
@@ -112,6 +115,39 @@ TEST(TickGrid, LateFramesKeepTheGridAndAStallStartsItAgain) {
   for (const Step& s : steps) {
     EXPECT_EQ(grid.Take(s.at), s.tick) << "frame at " << s.at;
     EXPECT_EQ(grid.due(), s.due) << "frame at " << s.at;
+  }
+}
+
+// The crowd's states as the client reads them: a player faces the way it walks, as the client's steering
+// expects of a walking player (it walks towards a point ahead along the heading).
+TEST(Crowd, EachPlayerFacesTheWayItWalks) {
+  test::CrowdOptions options;
+  options.players = 4;
+  options.around[0] = 100;
+  test::Crowd crowd(options);
+  const auto states = [&crowd](double t) {
+    std::vector<PlayerStateData> out;
+    for (const test::Crowd::Message& message : crowd.Step(t)) {
+      ByteReader reader(message.bytes.data(), message.bytes.size());
+      if (reader.ReadU8() != static_cast<uint8_t>(ServerMsg::PlayerStates)) continue;
+      for (uint16_t n = reader.ReadU16(); n > 0 && reader.ok(); --n) {
+        reader.ReadU16();
+        out.push_back(ReadQuantisedPlayerState(reader));
+      }
+    }
+    return out;
+  };
+  const std::vector<PlayerStateData> before = states(10);
+  const std::vector<PlayerStateData> after = states(11);
+  ASSERT_EQ(before.size(), 4u);
+  ASSERT_EQ(after.size(), 4u);
+  for (size_t i = 0; i < before.size(); ++i) {
+    const float dx = after[i].position.x - before[i].position.x;
+    const float dy = after[i].position.y - before[i].position.y;
+    const float length = std::hypot(dx, dy);
+    ASSERT_GT(length, 0.5f) << i;
+    const float h = before[i].heading;
+    EXPECT_GT((-std::sin(h) * dx + std::cos(h) * dy) / length, 0.95f) << "player " << i;
   }
 }
 

@@ -48,6 +48,7 @@ class World : public IRemoteCharacterGame {
   std::list<std::string> wrappers;    // every wrapper handed out; the world owns them
   std::vector<std::string> released;  // paths of the wrappers given back
   long room = 1000;                   // characters the game can hold at once
+  bool noModelObject = false;         // the game makes the entity, then has no model object for it
   int creations = 0;                  // creation attempts
 
   Character* Find(void* p) { return static_cast<Character*>(p); }
@@ -65,6 +66,11 @@ class World : public IRemoteCharacterGame {
     ++creations;
     if (std::count_if(characters.begin(), characters.end(), [](const Character& c) { return c.alive; }) >= room) {
       trace.failure = "[spawn] CreateEntity failed";
+      return nullptr;
+    }
+    if (noModelObject) {
+      trace.lines.push_back("[spawn] created 0x" + std::to_string(creations));
+      trace.failure = "[spawn] AllocateModel failed";
       return nullptr;
     }
     trace.lines.push_back("[spawn] made");
@@ -314,6 +320,73 @@ TEST(RemotePlayers, RefusedCharactersWaitWithABackOffAndComeInWhenAPlaceFrees) {
   EXPECT_EQ(f.world.creations - before, 8);
 }
 
+// A freed place goes to a waiting player before a waiting server character, and among those of one kind to
+// the one that has waited longest, though its doubled back-off puts its own next try furthest away.
+TEST(RemotePlayers, AFreedPlaceGoesToPlayersFirstThenToTheLongestWaiting) {
+  Fixture f;
+  f.world.room = 1;
+  const auto spawn = [&f](uint16_t id) {
+    f.players.OnSpawn(id, "P", "");
+    f.players.PushState(id, f.At(1, 1), f.now);
+  };
+  spawn(1);
+  f.Tick();
+  ASSERT_NE(f.CharacterOf(1), nullptr);
+  spawn(0x8001);  // waits from 0 s, tries again at 1, 3, 7 and 15 s
+  f.Tick();
+  for (int second = 1; second <= 10; ++second) {
+    if (second == 5) spawn(9);   // waits from 5 s, tries again at 6, 8 and 12 s
+    if (second == 10) spawn(3);  // waits from 10 s, tries again at 11 s
+    f.Tick(kS);
+  }
+  const auto leaveAndTick = [&f](uint16_t id) {
+    f.players.Forget(id);
+    f.players.OnRemove(id);
+    f.Tick();
+  };
+  leaveAndTick(1);
+  EXPECT_NE(f.CharacterOf(9), nullptr);
+  EXPECT_EQ(f.CharacterOf(3), nullptr);
+  EXPECT_EQ(f.CharacterOf(0x8001), nullptr);
+  leaveAndTick(9);
+  EXPECT_NE(f.CharacterOf(3), nullptr);
+  EXPECT_EQ(f.CharacterOf(0x8001), nullptr);
+  leaveAndTick(3);
+  EXPECT_NE(f.CharacterOf(0x8001), nullptr);
+}
+
+// A record that the tick's creation budget leaves for the next tick does nothing meanwhile: not even the
+// slot hand-over its unloadable model asks for, or it would take one lender's slot per tick it waits.
+TEST(RemotePlayers, ARecordPastTheTicksCreationBudgetAsksForNoSlot) {
+  Fixture f;
+  for (uint16_t id = 100; id < 112; ++id) {
+    f.players.OnSpawn(id, "L", "L" + std::to_string(id));
+    f.players.PushState(id, f.At(500, 0), f.now);
+  }
+  f.Tick();
+  f.Tick();
+  f.world.refusedPaths = {"/sds/player/ghost.sds"};
+  for (uint16_t id = 1; id <= 10; ++id) {
+    f.players.OnSpawn(id, "A", "GHOST");
+    f.players.PushState(id, f.At(1, 0), f.now);
+  }
+  // Five refusals of the model more than 2 s apart (the fifth made for player 1); from then on it cannot load,
+  // for the nine others at once, of which the budget takes eight.
+  for (int i = 0; i < 5; ++i) f.Tick(2100 * kMs);
+  ASSERT_NE(f.CharacterOf(9), nullptr);
+  ASSERT_EQ(f.CharacterOf(10), nullptr);
+  f.Tick();
+  ASSERT_NE(f.CharacterOf(10), nullptr);
+  const auto handOversTo = [](const std::string& asker) {
+    const std::vector<std::string> lines = GetRecentLogLines();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find("gives the slot of") != std::string::npos && l.ends_with(" to player " + asker + " (1 m)");
+    });
+  };
+  EXPECT_EQ(handOversTo("9"), 1);
+  EXPECT_EQ(handOversTo("10"), 1);
+}
+
 // A model that cannot load and a game without room: each of the two lines once, not one of each per try.
 TEST(RemotePlayers, AFallbackLookThatCannotBeMadeEitherIsLoggedOnce) {
   Fixture f;
@@ -329,6 +402,22 @@ TEST(RemotePlayers, AFallbackLookThatCannotBeMadeEitherIsLoggedOnce) {
   EXPECT_GE(f.world.creations, 4);
   EXPECT_EQ(LinesLogged(look) - lookBefore, 1u);
   EXPECT_EQ(LinesLogged("[spawn] CreateEntity failed") - refusedBefore, 1u);
+}
+
+// The lines of the steps before the failing one say what the game did make; they go with the failure's one line.
+TEST(RemotePlayers, ARepeatingFailureIsLoggedOnceWithTheStepsBeforeIt) {
+  Fixture f;
+  f.world.noModelObject = true;
+  const size_t failedBefore = LinesLogged("[spawn] AllocateModel failed");
+  const size_t firstBefore = LinesLogged("[spawn] created 0x1");
+  const size_t secondBefore = LinesLogged("[spawn] created 0x2");
+  f.players.OnSpawn(5, "Bob", "");
+  f.players.PushState(5, f.At(1, 1), f.now);
+  for (int i = 0; i < 20; ++i) f.Tick(1 * kS);
+  ASSERT_GE(f.world.creations, 4);
+  EXPECT_EQ(LinesLogged("[spawn] AllocateModel failed") - failedBefore, 1u);
+  EXPECT_EQ(LinesLogged("[spawn] created 0x1") - firstBefore, 1u);
+  EXPECT_EQ(LinesLogged("[spawn] created 0x2") - secondBefore, 0u);
 }
 
 TEST(RemotePlayers, CreateBackOffDoublesUpToItsCeiling) {
@@ -385,6 +474,28 @@ TEST(RemotePlayers, FallbackLooksAndTheirRetries) {
   ASSERT_NE(g.CharacterOf(6), nullptr);
   EXPECT_EQ(g.players.records().at(6).wornModel, "#ours");
   EXPECT_EQ(g.CharacterOf(6)->model, &g.world.local);
+}
+
+// A fallback wearer whose model has come in but whose replacement the game has no room for keeps the model
+// while it waits: asking the game for it afresh at every try would give its slot away each time.
+TEST(RemotePlayers, AFallbackWearerWaitingForRoomKeepsItsLoadedModel) {
+  Fixture f;
+  f.world.refusedPaths = {"/sds/player/ghost.sds"};
+  f.players.OnSpawn(5, "Bob", "GHOST");
+  f.players.PushState(5, f.At(1, 1), f.now);
+  for (int i = 0; i < 6 && f.CharacterOf(5) == nullptr; ++i) f.Tick(2100 * kMs);
+  ASSERT_EQ(f.players.records().at(5).wornModel, "#default");
+  f.world.refusedPaths.clear();
+  f.world.room = 1;
+  const int creationsBefore = f.world.creations;
+  for (int i = 0; i < 80; ++i) f.Tick(1 * kS);
+  EXPECT_GE(f.world.creations - creationsBefore, 3);
+  EXPECT_EQ(std::count(f.world.wrappers.begin(), f.world.wrappers.end(), "/sds/player/ghost.sds"), 1);
+  EXPECT_EQ(std::count(f.world.released.begin(), f.world.released.end(), "/sds/player/ghost.sds"), 0);
+
+  f.world.room = 1000;
+  for (int i = 0; i < 31; ++i) f.Tick(1 * kS);
+  EXPECT_EQ(f.players.records().at(5).wornModel, "GHOST");
 }
 
 TEST(RemotePlayers, SteeringPlacesMovesAndKeepsARunningCommand) {

@@ -2,6 +2,7 @@
 // game's answers come from another thread, as the logic thread gives them.
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <thread>
 
@@ -197,6 +198,29 @@ TEST(ScreenProjection, RoundTripsAndLimits) {
     EXPECT_NEAR(back->y, y, 1e-2);
     EXPECT_NEAR(back->distance, distance, 1e-3);
   }
+}
+
+TEST(ScreenProjection, BrokenCamerasAndNumbersGiveNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const CameraData good = TiltedCamera();
+  const Vec3 ahead{good.position.x + 10 * good.forward.x, good.position.y + 10 * good.forward.y, good.position.z};
+  std::vector<CameraData> broken(4, good);
+  broken[0].right.x = nan;
+  broken[1].position.y = nan;
+  broken[2].up.z = inf;
+  broken[3] = CameraData{};
+  for (size_t i = 0; i < broken.size(); ++i) {
+    EXPECT_FALSE(client::WorldToScreen(broken[i], ahead, 1920, 1080)) << i;
+    EXPECT_FALSE(client::ScreenToWorld(broken[i], 100, 700, 10, 1920, 1080)) << i;
+  }
+  CameraData noAngle = good;
+  noAngle.tanHalfFov = 0;
+  EXPECT_FALSE(client::WorldToScreen(noAngle, ahead, 1920, 1080));
+  EXPECT_FALSE(client::WorldToScreen(good, {nan, 0, 0}, 1920, 1080));
+  EXPECT_FALSE(client::WorldToScreen(good, {-3e38f, 3e38f, 0}, 1920, 1080));  // farther than a float holds
+  for (const auto& [x, distance] : {std::pair{nan, 10.0f}, {960.0f, nan}, {960.0f, inf}})
+    EXPECT_FALSE(client::ScreenToWorld(good, x, 540, distance, 1920, 1080)) << x << " " << distance;
 }
 
 TEST_F(ScriptHostTest, CameraQueriesNeedACameraAndADisplay) {

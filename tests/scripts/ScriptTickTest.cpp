@@ -109,6 +109,24 @@ TEST_F(ScriptHostTest, NativeResultsReachOnlyTheirRun) {
   EXPECT_EQ(Eval("n", "log"), "(true,1.0,2.0)(true)(false,no such function)(false)");
 }
 
+TEST_F(ScriptHostTest, GameTextThatIsNotUtf8ArrivesByteForByte) {
+  Start("n", "");
+  auto* resource = scripts_.FindRunning("n");
+  lua_State* L = resource->lua;
+  luaL_dostring(L, "return function(...) got = {...} end");
+  resource->nativeCallbacks[1] = client::MakeHandler(L, -1);
+  lua_settop(L, 0);
+  // Latin-1 text from the game, a lone continuation byte as a key, a cut-off sequence.
+  scripts_.PushNativeResult(
+      {"n", 1, true, "[\"caf\xe9\", {\"\x80\": \"\\u00e9\"}, \"\xe2\x82\", 3]", false, resource->run});
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("n", "#got"), "5");
+  EXPECT_EQ(Eval("n", "got[2] == 'caf\\233'"), "true");
+  EXPECT_EQ(Eval("n", "got[3]['\\128'] == '\\195\\169'"), "true");
+  EXPECT_EQ(Eval("n", "got[4] == '\\226\\130'"), "true");
+  EXPECT_EQ(Eval("n", "got[5]"), "3.0");
+}
+
 TEST(KeyNames, Table) {
   const std::pair<const char*, int> cases[] = {
       {"a", 'A'},    {"Z", 'Z'},  {"7", '7'},          {"f5", 0x74},     {"F05", 0x74}, {"F12", 0x7B},

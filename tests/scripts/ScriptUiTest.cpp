@@ -61,9 +61,18 @@ TEST_F(ScriptUiTest, WindowsArePlacedForA1080LineScreen) {
       width, height = ui.screenSize()
     end)
   )");
+  // A window's function cannot yield: it runs outside the coroutine that drew the window.
+  Start("y", R"(
+    ui.onDraw(coroutine.wrap(function()
+      while true do
+        ui.window("yielding", function() coroutine.yield() end)
+        coroutine.yield()
+      end
+    end))
+  )");
   MarkLog();
   Frame();
-  Frame();  // the error repeats: logged once, and ImGui's window stack stays whole
+  Frame();  // the errors repeat: logged once, and ImGui's window stack stays whole
   ImGuiWindow* sized = Window("sized");
   ASSERT_NE(sized, nullptr);
   EXPECT_EQ(sized->Size.x, 800);
@@ -79,6 +88,7 @@ TEST_F(ScriptUiTest, WindowsArePlacedForA1080LineScreen) {
   EXPECT_FALSE(placed->Flags & ImGuiWindowFlags_NoResize);
   EXPECT_FALSE(Window("free")->Flags & (ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize));
   EXPECT_EQ(Logged("[script:u] error in ui.window: u/main.lua:6: inside"), 1);
+  EXPECT_EQ(Logged("[script:y] error in ui.window: attempt to yield from outside a coroutine"), 1);
   EXPECT_EQ(Eval("u", "combo"), "3");
   EXPECT_EQ(Eval("u", "typed"), "abc");
   EXPECT_EQ(Eval("u", "width .. 'x' .. height"), "3840.0x2160.0");
@@ -132,6 +142,64 @@ TEST_F(ScriptUiTest, TypedTextStopsAtTheClampedMaximumLength) {
     io.AddMouseButtonEvent(0, false);
     Frame();
   }
+}
+
+// Values a script may well pass that Dear ImGui itself refuses.
+TEST_F(ScriptUiTest, ArgumentsImGuiRefusesStillDraw) {
+  Start("o", R"(
+    ui.onDraw(function()
+      wide = ui.sliderInt("s", 5, math.mininteger, math.maxinteger)
+      low = ui.sliderInt("t", -7, -2^40, 0)
+      ui.window("", function()
+        untitled = true
+        pressed = ui.button("")
+        checked = ui.checkbox("\0hidden", true)
+      end)
+      ui.window("\0x", function() end)
+    end)
+  )");
+  Frame();
+  Frame();
+  EXPECT_EQ(Eval("o", "wide"), "5");
+  EXPECT_EQ(Eval("o", "low"), "-7");
+  EXPECT_EQ(Eval("o", "untitled"), "true");
+  EXPECT_EQ(Eval("o", "pressed"), "false");
+  EXPECT_EQ(Eval("o", "checked"), "true");
+}
+
+TEST_F(ScriptUiTest, PercentSignsAreShownNotFormatted) {
+  Start("p", R"(
+    ui.onDraw(function()
+      ui.window("100%s%n", {x = 0, y = 0, width = 900, height = 900}, function()
+        note()  -- from here on every drawn text is kept (until the window ends)
+        ui.text("text %s%n%d")
+        ui.textColored(1, 0, 0, "coloured %n")
+        ui.button("button %n%s")
+        ui.checkbox("checkbox %n", true)
+        ui.combo("combo %n##%s", {"item %n%s"})
+        ui.sliderInt("slider %n", 1, 0, 3)
+        ui.input("input %s##%n", "typed %n")
+        note()
+      end)
+    end)
+  )");
+  static std::string drawn;
+  lua_State* L = scripts_.FindRunning("p")->lua;
+  lua_pushcfunction(L, [](lua_State*) {
+    if (GImGui->LogEnabled) {
+      drawn = GImGui->LogBuffer.c_str();
+    } else {
+      ImGui::LogToBuffer();
+    }
+    return 0;
+  });
+  lua_setglobal(L, "note");
+  Frame();
+  Frame();
+  for (const char* text : {"text %s%n%d", "coloured %n", "button %n%s", "checkbox %n", "combo %n", "item %n%s",
+                           "slider %n", "input %s", "typed %n"})
+    EXPECT_NE(drawn.find(text), std::string::npos) << text << " in " << drawn;
+  EXPECT_NE(Window("100%s%n"), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "lualib.h"
+#include "standin/game/image/StandinWorldView.h"
 
 namespace qor::standin {
 namespace {
@@ -764,3 +765,9 @@ void StandinGame::Log(std::string line) {
 }
 
 }  // namespace qor::standin
+
+// The program's renderer asks for the world each frame; 0 without a game.
+extern "C" __declspec(dllexport) int StandinWorldView(StandinWorldScene* scene) {
+  qor::standin::StandinGame* game = qor::standin::StandinGame::Current();
+  return game != nullptr && scene != nullptr && game->ViewWorld(*scene) ? 1 : 0;
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct lua_State;
+struct StandinWorldScene;
 
 namespace qor::standin {
 
@@ -258,6 +259,8 @@ class StandinGame {
   bool IsRegistrySetup(const void* setup);
   // Map icons the game's navigation holds now, one line each, sorted (StandinMapIcons.cpp).
   std::vector<std::string> MapIcons();
+  // The camera and every active thing, for the program's picture of the world (StandinWorldView.cpp).
+  bool ViewWorld(StandinWorldScene& scene);
 
   // Called by stand-in engine functions.
   void* RequestModelImpl(const char* path, int slotType);

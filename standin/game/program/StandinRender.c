@@ -3,6 +3,8 @@
 #define COBJMACROS
 #include "StandinRender.h"
 
+#include "StandinWorldDraw.h"
+
 #include <d3d11.h>
 #include <dxgi1_3.h>
 #include <shellapi.h>
@@ -14,6 +16,7 @@ struct StandinRenderer {
   ID3D11DeviceContext* context;
   IDXGISwapChain* swapChain;
   IDXGISwapChain1* swapChain1; /* the HWND way only */
+  StandinWorldDrawer* world;   /* null: the frame stays one colour */
 };
 
 static const D3D_FEATURE_LEVEL kLevels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_0};
@@ -96,6 +99,7 @@ StandinRenderer* StandinRendererCreate(HWND window, StandinSwapChainWay way, con
 
 void StandinRendererDestroy(StandinRenderer* r) {
   if (r == NULL) return;
+  StandinWorldDrawerDestroy(r->world);
   if (r->swapChain1 != NULL) IDXGISwapChain1_Release(r->swapChain1);
   if (r->swapChain != NULL) IDXGISwapChain_Release(r->swapChain);
   if (r->context != NULL) ID3D11DeviceContext_Release(r->context);
@@ -107,12 +111,15 @@ HRESULT StandinRendererFrame(StandinRenderer* r) {
   ID3D11Texture2D* back = NULL;
   HRESULT hr = IDXGISwapChain_GetBuffer(r->swapChain, 0, &IID_ID3D11Texture2D, (void**)&back);
   if (FAILED(hr)) return hr;
+  D3D11_TEXTURE2D_DESC size;
+  ID3D11Texture2D_GetDesc(back, &size);
   ID3D11RenderTargetView* view = NULL;
   hr = ID3D11Device_CreateRenderTargetView(r->device, (ID3D11Resource*)back, NULL, &view);
   ID3D11Texture2D_Release(back);
   if (FAILED(hr)) return hr;
   const float colour[4] = {STANDIN_CLEAR_RED / 255.0f, STANDIN_CLEAR_GREEN / 255.0f, STANDIN_CLEAR_BLUE / 255.0f, 1.0f};
   ID3D11DeviceContext_ClearRenderTargetView(r->context, view, colour);
+  if (r->world != NULL) StandinWorldDraw(r->world, r->context, view, size.Width, size.Height);
   ID3D11DeviceContext_OMSetRenderTargets(r->context, 1, &view, NULL);
   ID3D11RenderTargetView_Release(view);
   if (r->way == STANDIN_SWAP_CHAIN_HWND) {
@@ -121,6 +128,22 @@ HRESULT StandinRendererFrame(StandinRenderer* r) {
     return IDXGISwapChain1_Present1(r->swapChain1, 0, 0, &parameters);
   }
   return IDXGISwapChain_Present(r->swapChain, 0, 0);
+}
+
+int StandinRendererShowWorld(StandinRenderer* r, StandinWorldViewFunction view, const char** why) {
+  StandinWorldDrawerDestroy(r->world);
+  r->world = view != NULL ? StandinWorldDrawerCreate(r->device, view, why) : NULL;
+  return r->world != NULL;
+}
+
+StandinWorldViewFunction StandinWorldViewFromSetting(void) {
+  wchar_t value[8];
+  const DWORD n = GetEnvironmentVariableW(L"QOR_STANDIN_WORLD", value, 8);
+  if (n == 0 || n >= 8 || lstrcmpW(value, L"1") != 0) return NULL;
+  /* The program's world lives in its library; a test that links the world in exports it itself. */
+  HMODULE world = GetModuleHandleW(L"standin_world.dll");
+  if (world == NULL) world = GetModuleHandleW(NULL);
+  return (StandinWorldViewFunction)(void*)GetProcAddress(world, STANDIN_WORLD_VIEW_EXPORT);
 }
 
 int StandinRendererReadBack(StandinRenderer* r, unsigned char** pixels, UINT* width, UINT* height) {
@@ -263,6 +286,7 @@ static StandinSwapChainWay g_way;
 static UINT g_shotFrame;
 static wchar_t g_shotPath[MAX_PATH];
 static StandinLogFunction g_log;
+static StandinWorldViewFunction g_worldView;
 
 static void Say(const char* text) {
   if (g_log != NULL) g_log(text);
@@ -278,6 +302,7 @@ static DWORD WINAPI RenderThread(LPVOID unused) {
   }
   Say(g_way == STANDIN_SWAP_CHAIN_HWND ? "swap chain made with CreateSwapChainForHwnd, presenting with Present1"
                                        : "swap chain made with CreateSwapChain, presenting with Present");
+  if (g_worldView != NULL) Say(StandinRendererShowWorld(r, g_worldView, &why) ? "drawing the world" : why);
   UINT frames = 0;
   /* QOR_STANDIN_FRAME_REPORT set: the frames of every 10 s go to the log, for benchmarks. */
   const int report = GetEnvironmentVariableW(L"QOR_STANDIN_FRAME_REPORT", NULL, 0) > 0;
@@ -369,6 +394,7 @@ int StandinRenderStartFromCommandLine(HWND window, StandinLogFunction log) {
   const wchar_t* shotPath = Option(args, count, L"--screenshot=", L"QOR_STANDIN_SCREENSHOT", shot, MAX_PATH);
   const wchar_t* frameText = Option(args, count, L"--screenshot-frame=", L"QOR_STANDIN_SCREENSHOT_FRAME", frame, 16);
   if (args != NULL) LocalFree(args);
+  g_worldView = StandinWorldViewFromSetting();
   UINT shotFrame = 30;
   if (frameText != NULL) {
     shotFrame = 0;

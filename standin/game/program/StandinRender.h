@@ -1,8 +1,11 @@
 /* The stand-in game's rendering: a Direct3D 11 device and a swap chain on the game window, made the way the
-   game may make them, cleared to a known colour and presented every frame. */
+   game may make them, cleared to a known colour and presented every frame; with QOR_STANDIN_WORLD=1 the world is
+   drawn over that colour, which stays as its sky. */
 #pragma once
 
 #include <windows.h>
+
+#include "standin/game/image/StandinWorldView.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -23,8 +26,14 @@ typedef struct StandinRenderer StandinRenderer;
 StandinRenderer* StandinRendererCreate(HWND window, StandinSwapChainWay way, const char** why);
 void StandinRendererDestroy(StandinRenderer* renderer);
 
-/* Clears back buffer 0 and presents it; the result of Present or Present1. */
+/* Clears back buffer 0, draws the world when shown, and presents it; the result of Present or Present1. */
 HRESULT StandinRendererFrame(StandinRenderer* renderer);
+
+/* From the next frame on, draws the world that `view` describes (null: no more); 0 when it cannot, with a short
+   reason in `why` (may be null). */
+int StandinRendererShowWorld(StandinRenderer* renderer, StandinWorldViewFunction view, const char** why);
+/* The world's export when QOR_STANDIN_WORLD is 1, else null. */
+StandinWorldViewFunction StandinWorldViewFromSetting(void);
 
 /* Copies back buffer 0 (its contents stay after a present: the swap effect is sequential) into `pixels`,
    width x height RGBA bytes; returns 0 on failure. The caller frees `*pixels` with HeapFree. */

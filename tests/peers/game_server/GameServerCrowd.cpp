@@ -28,7 +28,8 @@ wire::QuantisedState Crowd::StateOf(int index, double t) const {
   const double angle = place + t * kTurn / 60;
   const double x = options_.around[0] + r * std::cos(angle);
   const double y = options_.around[1] + r * std::sin(angle);
-  const auto heading = static_cast<uint8_t>(std::lround((angle + kTurn / 4) * 256 / kTurn) & 0xFF);
+  // Facing (-sin h, cos h) is the way round the circle the angle grows, so the heading is the angle itself.
+  const auto heading = static_cast<uint8_t>(std::lround(angle * 256 / kTurn) & 0xFF);
   return wire::Quantised(Decimetres(x), Decimetres(y), Decimetres(options_.around[2]), heading, 0);
 }
 
