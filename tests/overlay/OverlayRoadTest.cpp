@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,18 +33,31 @@ std::string ChatOf(const std::vector<test::ClientMessage>& messages) {
   return "";
 }
 
-TEST(OverlayRoad, KeysOpenTheChatTypeALineAndTheServerGetsIt) {
+// The stand-in game started by the launcher with the client, which joins the test server; the server sends
+// `afterWelcome` once it has welcomed the client.
+class OverlayRoad : public ::testing::Test {
+ protected:
+  OverlayRoad() : f(test::BuiltFile(QOR_CLIENT_DLL)) {}
+
+  void Start(std::vector<std::vector<uint8_t>> afterWelcome) {
+    ASSERT_NE(server.port(), 0);
+    server.AnswerHelloWithWelcome(w::Welcome{});
+    server.SetAfterWelcome(std::move(afterWelcome));
+    SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"40000");
+    WriteIniString(f.ini.wstring(), "server", "host", "127.0.0.1");
+    WriteIniString(f.ini.wstring(), "server", "port", std::to_string(server.port()));
+    const launcher::LaunchResult r = launcher::LaunchGame(f.gameExe.wstring(), f.client.wstring());
+    game = std::make_unique<test::GameProcess>(r.processId);
+    ASSERT_TRUE(r.ok) << r.error;
+  }
+
   test::GameServerPeer server;
-  ASSERT_NE(server.port(), 0);
-  server.AnswerHelloWithWelcome(w::Welcome{});
-  server.SetAfterWelcome({w::BuildResourceCount(0, 0), w::BuildChat("Welcome to the road", 0x80FF80)});
-  SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"40000");
-  test::LauncherFolder f(test::BuiltFile(QOR_CLIENT_DLL));
-  WriteIniString(f.ini.wstring(), "server", "host", "127.0.0.1");
-  WriteIniString(f.ini.wstring(), "server", "port", std::to_string(server.port()));
-  const launcher::LaunchResult r = launcher::LaunchGame(f.gameExe.wstring(), f.client.wstring());
-  test::GameProcess game(r.processId);
-  ASSERT_TRUE(r.ok) << r.error;
+  test::LauncherFolder f;
+  std::unique_ptr<test::GameProcess> game;
+};
+
+TEST_F(OverlayRoad, KeysOpenTheChatTypeALineAndTheServerGetsIt) {
+  ASSERT_NO_FATAL_FAILURE(Start({w::BuildResourceCount(0, 0), w::BuildChat("Welcome to the road", 0x80FF80)}));
   ASSERT_TRUE(test::WaitForText(f.clientLog, "[client] joined the server", std::chrono::milliseconds(20000)))
       << test::ReadWholeFile(f.clientLog);
   ASSERT_TRUE(test::WaitForText(f.gameLog, "input: DirectInput keyboard and mouse ready"))
@@ -63,20 +77,10 @@ TEST(OverlayRoad, KeysOpenTheChatTypeALineAndTheServerGetsIt) {
 }
 
 // The free ride puts the player at (-1500, 300, 2); the server's car stands 2 m east of him.
-TEST(OverlayRoad, GNextToTheServersCarGetsThePlayerInAsAPassenger) {
-  test::GameServerPeer server;
-  ASSERT_NE(server.port(), 0);
-  server.AnswerHelloWithWelcome(w::Welcome{});
+TEST_F(OverlayRoad, GNextToTheServersCarGetsThePlayerInAsAPassenger) {
   w::VehicleWireState car;
   car.position = {-1498, 300, 2};
-  server.SetAfterWelcome({w::BuildResourceCount(0, 0), w::BuildVehicleStreamIn(3, "Shubert_E_Six", car)});
-  SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"40000");
-  test::LauncherFolder f(test::BuiltFile(QOR_CLIENT_DLL));
-  WriteIniString(f.ini.wstring(), "server", "host", "127.0.0.1");
-  WriteIniString(f.ini.wstring(), "server", "port", std::to_string(server.port()));
-  const launcher::LaunchResult r = launcher::LaunchGame(f.gameExe.wstring(), f.client.wstring());
-  test::GameProcess game(r.processId);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_NO_FATAL_FAILURE(Start({w::BuildResourceCount(0, 0), w::BuildVehicleStreamIn(3, "Shubert_E_Six", car)}));
   const std::filesystem::path calls = f.gameExe.parent_path() / "standin_calls.log";
   ASSERT_TRUE(test::WaitForText(f.clientLog, "[client] vehicle 3 (Shubert_E_Six) is in the world",
                                 std::chrono::milliseconds(20000)))
