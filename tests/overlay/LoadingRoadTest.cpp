@@ -13,9 +13,9 @@
 
 #include "StandinRender.h"
 #include "launcher/LaunchGame.h"
-#include "shared/Settings.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/road/RoadProcess.h"
+#include "tests/road/ScreenshotLaunch.h"
 #include "tests/road/StoredPng.h"
 
 namespace qor {
@@ -85,14 +85,9 @@ TEST(LoadingRoad, StatusScreenWhileConnectingAndLoadingThenTheBannerFades) {
   server.SetSilent(true);
 
   test::LauncherFolder f(test::BuiltFile(QOR_CLIENT_DLL));
-  WriteIniString(f.ini.wstring(), "server", "host", "127.0.0.1");
-  WriteIniString(f.ini.wstring(), "server", "port", std::to_string(server.port()));
   const test::ScreenshotPlan plan = test::PlanScreenshots(f, kShots, kShotEvery);
   const std::vector<std::filesystem::path>& shots = plan.shots;
-  SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"60000");
-  SetEnvironmentVariableW(L"QOR_STANDIN_SCREENSHOTS", plan.setting.c_str());
-  const launcher::LaunchResult r = launcher::LaunchGame(f.gameExe.wstring(), f.client.wstring());
-  SetEnvironmentVariableW(L"QOR_STANDIN_SCREENSHOTS", nullptr);
+  const launcher::LaunchResult r = test::LaunchForScreenshots(f, server.port(), plan);
   test::GameProcess game(r.processId);
   ASSERT_TRUE(r.ok) << r.error;
   const auto shotsTaken = [&] { return Occurrences(test::ReadWholeFile(f.gameLog), "screenshot written"); };
