@@ -12,6 +12,17 @@ namespace {
 
 ScriptValue Number(double value) { return ScriptValue(value); }
 
+// A message about one player: about us it goes to the local player, about anyone else to that remote player.
+template <class... Params, class... Values>
+void ToLocalOrRemote(IGame& game, bool own, uint16_t player, void (IGame::*local)(Params...),
+                     void (IGame::*remote)(uint16_t, Params...), const Values&... values) {
+  if (own) {
+    (game.*local)(values...);
+  } else {
+    (game.*remote)(player, values...);
+  }
+}
+
 }  // namespace
 
 void NetClient::HandlePacket(const uint8_t* data, size_t length) {
@@ -47,11 +58,7 @@ void NetClient::HandlePacket(const uint8_t* data, size_t length) {
       const uint16_t player = reader.ReadU16();
       const std::string model = reader.ReadString(32);
       if (!reader.ok()) return;
-      if (IsOwnId(player)) {
-        game_->SetLocalSkin(model);
-      } else {
-        game_->SetRemoteSkin(player, model);
-      }
+      ToLocalOrRemote(*game_, IsOwnId(player), player, &IGame::SetLocalSkin, &IGame::SetRemoteSkin, model);
       return;
     }
     case ServerMsg::SetPosition: {
@@ -165,11 +172,8 @@ void NetClient::HandlePacket(const uint8_t* data, size_t length) {
       const std::string animation = reader.ReadString(64);
       const bool flag = reader.ReadU8() != 0;
       if (!reader.ok()) return;
-      if (IsOwnId(player)) {
-        game_->PlayLocalAnimation(animation, flag);
-      } else {
-        game_->PlayRemoteAnimation(player, animation, flag);
-      }
+      ToLocalOrRemote(*game_, IsOwnId(player), player, &IGame::PlayLocalAnimation, &IGame::PlayRemoteAnimation,
+                      animation, flag);
       return;
     }
     case ServerMsg::LabelSet: {
@@ -192,11 +196,7 @@ void NetClient::HandlePacket(const uint8_t* data, size_t length) {
       const uint16_t player = reader.ReadU16();
       const std::string style = reader.ReadString(64);
       if (!reader.ok()) return;
-      if (IsOwnId(player)) {
-        game_->SetLocalWalkStyle(style);
-      } else {
-        game_->SetRemoteWalkStyle(player, style);
-      }
+      ToLocalOrRemote(*game_, IsOwnId(player), player, &IGame::SetLocalWalkStyle, &IGame::SetRemoteWalkStyle, style);
       return;
     }
     case ServerMsg::SetControlStyle: {
