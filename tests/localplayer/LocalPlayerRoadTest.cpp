@@ -6,28 +6,24 @@
 #include <functional>
 #include <thread>
 
-#include "client/game/BridgeState.h"
-#include "client/runtime/NetClient.h"
-#include "tests/bridge/StandinFixture.h"
+#include "tests/bridge/StandinServerFixture.h"
 #include "tests/peers/game_server/GameServerLocalPlayer.h"
-#include "tests/peers/game_server/GameServerPeer.h"
 
 namespace qor::test {
 namespace {
 
 namespace w = wire;
-constexpr int64_t kMs = 1'000'000;
 
-class LocalPlayerRoadTest : public StandinTest {
+class LocalPlayerRoadTest : public StandinServerTest {
  protected:
   // Services the client and ticks the game (50 ms a tick) until the newest state the server got passes.
-  bool StateComes(client::NetClient& net, GameServerPeer& server, const std::function<bool(const w::FullState&)>& ok) {
+  bool StateComes(const std::function<bool(const w::FullState&)>& ok) {
     for (int i = 0; i < 200; ++i) {
-      net.Service();
-      Ticks(1, 50 * kMs);
+      net->Service();
+      Ticks(1, kTick);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       std::optional<w::FullState> newest;
-      for (const ClientMessage& m : server.Messages()) {
+      for (const ClientMessage& m : server->Messages()) {
         if (std::optional<w::FullState> s = w::ParsePlayerState(m.bytes)) newest = s;
       }
       if (newest && ok(*newest)) return true;
@@ -37,42 +33,27 @@ class LocalPlayerRoadTest : public StandinTest {
 };
 
 TEST_F(LocalPlayerRoadTest, TheServerSetsPlaceHealthWeaponAndLookAndKillsAndRespawnsThePlayer) {
-  Start();
-  standin->StartNewGame();
-  ASSERT_TRUE(TickUntilReady());
-  GameServerPeer server;
-  ASSERT_NE(server.port(), 0);
   w::Welcome welcome;
   welcome.id = 4;
-  server.AnswerHelloWithWelcome(welcome);
-  server.SetAfterWelcome({w::BuildResourceCount(0, 0)});
-  client::NetClientOptions options;
-  options.steadyClock = [] { return client::SteadyNow(); };
-  client::NetClient net(game.get(), "me", nullptr, options);
-  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
-  ASSERT_TRUE(server.WaitUntil([&] {
-    net.Service();
-    return net.state() == client::ConnectionState::Joined;
-  }));
-  enet_peer_throttle_configure(net.peer(), 5000, 2, 0);
-  ASSERT_TRUE(StateComes(net, server, [](const w::FullState& s) { return s.x == -1500 && s.health == 100; }));
+  ASSERT_NO_FATAL_FAILURE(Join({}, welcome));
+  KeepEveryState();
+  ASSERT_TRUE(StateComes([](const w::FullState& s) { return s.x == -1500 && s.health == 100; }));
 
-  server.Send(w::BuildSetPosition(-1400.5f, 250.25f, 5, 0));
-  EXPECT_TRUE(StateComes(net, server, [](const w::FullState& s) { return s.x == -1400.5f && s.y == 250.25f; }));
-  server.Send(w::BuildSetHealth(40));
-  EXPECT_TRUE(StateComes(net, server, [](const w::FullState& s) { return std::fabs(s.health - 40) < 0.01f; }));
-  server.Send(w::BuildGiveWeapon(12, 48));
-  server.Send(w::BuildSelectWeapon(12));
-  EXPECT_TRUE(StateComes(net, server, [](const w::FullState& s) { return s.weapon == 12; }));
-  server.Send(w::BuildSetSkin(4, "TOMMY"));
-  EXPECT_TRUE(StateComes(net, server,
-                         [&](const w::FullState&) { return standin->PlayerModelPath() == "/sds/player/TOMMY.sds"; }));
+  server->Send(w::BuildSetPosition(-1400.5f, 250.25f, 5, 0));
+  EXPECT_TRUE(StateComes([](const w::FullState& s) { return s.x == -1400.5f && s.y == 250.25f; }));
+  server->Send(w::BuildSetHealth(40));
+  EXPECT_TRUE(StateComes([](const w::FullState& s) { return std::fabs(s.health - 40) < 0.01f; }));
+  server->Send(w::BuildGiveWeapon(12, 48));
+  server->Send(w::BuildSelectWeapon(12));
+  EXPECT_TRUE(StateComes([](const w::FullState& s) { return s.weapon == 12; }));
+  server->Send(w::BuildSetSkin(4, "TOMMY"));
+  EXPECT_TRUE(StateComes([&](const w::FullState&) { return standin->PlayerModelPath() == "/sds/player/TOMMY.sds"; }));
   EXPECT_TRUE(Logged("[client] skin TOMMY"));
 
-  server.Send(w::BuildKill());
-  EXPECT_TRUE(StateComes(net, server, [](const w::FullState& s) { return s.health == 0; }));
+  server->Send(w::BuildKill());
+  EXPECT_TRUE(StateComes([](const w::FullState& s) { return s.health == 0; }));
   std::optional<w::DamageTaken> death;
-  for (const ClientMessage& m : server.Messages()) {
+  for (const ClientMessage& m : server->Messages()) {
     if (std::optional<w::DamageTaken> d = w::ParseDamageTaken(m.bytes)) death = d;
   }
   ASSERT_TRUE(death.has_value());
@@ -80,12 +61,11 @@ TEST_F(LocalPlayerRoadTest, TheServerSetsPlaceHealthWeaponAndLookAndKillsAndResp
   EXPECT_EQ(death->kind, 21);
   EXPECT_EQ(death->attacker, 0xFFFF);
 
-  server.Send(w::BuildRespawn(-1300, 200, 4, 0, 100));
-  EXPECT_TRUE(
-      StateComes(net, server, [](const w::FullState& s) { return s.health == 100 && s.x == -1300 && s.y == 200; }));
+  server->Send(w::BuildRespawn(-1300, 200, 4, 0, 100));
+  EXPECT_TRUE(StateComes([](const w::FullState& s) { return s.health == 100 && s.x == -1300 && s.y == 200; }));
   EXPECT_TRUE(Logged("[client] respawned"));
   EXPECT_EQ(standin->PlayerModelPath(), "/sds/player/TOMMY.sds") << "revived in the server's skin";
-  EXPECT_TRUE(server.ChannelFaults().empty());
+  EXPECT_TRUE(server->ChannelFaults().empty());
 }
 
 }  // namespace

@@ -8,26 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "client/game/BridgeState.h"
-#include "client/runtime/NetClient.h"
 #include "fmt/format.h"
-#include "tests/bridge/StandinFixture.h"
+#include "tests/bridge/StandinServerFixture.h"
 #include "tests/peers/game_server/GameServerActions.h"
-#include "tests/peers/game_server/GameServerPeer.h"
 
 namespace qor::test {
 namespace {
 
-constexpr int64_t kMs = 1'000'000;
-constexpr int64_t kTick = 50 * kMs;
-
-class RemoteActionsTest : public StandinTest {
+class RemoteActionsTest : public StandinServerTest {
  protected:
-  void Ready(standin::StandinOptions options = {}) {
-    Start(options);
-    standin->StartNewGame();
-    ASSERT_TRUE(TickUntilReady());
-  }
   static PlayerStateData At(float x, float y, uint8_t weapon = 0) {
     PlayerStateData s;
     s.position = {x, y, 2};
@@ -54,16 +43,11 @@ class RemoteActionsTest : public StandinTest {
     for (const std::string& l : standin->CallLog()) n += l.rfind(start, 0) == 0;
     return n;
   }
-  static float Y(uint8_t* entity) {
-    float p[3];
-    standin::StandinGame::Position(entity, p);
-    return p[1];
-  }
   int made = 0;
 };
 
 TEST_F(RemoteActionsTest, AnimationsWaitForASettledCharacterAndHoldItWhileTheyPlay) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   // Sent with the spawn: the second replaces the first while both wait for the new character.
   game->SpawnRemotePlayer(2, "Bob", At(-1495, 300));
   game->PlayRemoteAnimation(2, "wave", false);
@@ -116,7 +100,7 @@ TEST_F(RemoteActionsTest, AnimationsWaitForASettledCharacterAndHoldItWhileTheyPl
 TEST_F(RemoteActionsTest, ALoopFollowsItsPlayerAndOneThatDoesNotPlayIsGivenUp) {
   standin::StandinOptions options;
   options.unloadedAnimations = {"ghostdance"};
-  Ready(options);
+  ASSERT_NO_FATAL_FAILURE(Ready(options));
   uint8_t* bob = Spawn(2, At(-1495, 300));
   ASSERT_NE(bob, nullptr);
   Ticks(22, kTick);
@@ -147,7 +131,7 @@ TEST_F(RemoteActionsTest, ALoopFollowsItsPlayerAndOneThatDoesNotPlayIsGivenUp) {
 }
 
 TEST_F(RemoteActionsTest, TheWeaponFollowsTheStateAndOnlyAHeldOneFires) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   uint8_t* bob = Spawn(2, At(-1495, 300));
   ASSERT_NE(bob, nullptr);
   const Vec3 from{-1495, 300, 3}, to{-1480, 310, 2};
@@ -182,7 +166,7 @@ TEST_F(RemoteActionsTest, TheWeaponFollowsTheStateAndOnlyAHeldOneFires) {
 }
 
 TEST_F(RemoteActionsTest, FightsAndMovesReachTheirTargetsAndPauseTheAttacker) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   uint8_t* bob = Spawn(2, At(-1495, 300));
   uint8_t* cy = Spawn(3, At(-1490, 300));
   ASSERT_NE(bob, nullptr);
@@ -222,7 +206,7 @@ TEST_F(RemoteActionsTest, FightsAndMovesReachTheirTargetsAndPauseTheAttacker) {
 }
 
 TEST_F(RemoteActionsTest, AFightThatWePickPausesTheCharacterInFrontOfUs) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   uint8_t* bob = Spawn(2, At(-1500, 301.5f));
   ASSERT_NE(bob, nullptr);
   Ticks(2, kTick);
@@ -240,7 +224,7 @@ TEST_F(RemoteActionsTest, AFightThatWePickPausesTheCharacterInFrontOfUs) {
 // The pause of a fight we picked belongs to the character we fought: one that the server makes anew for the same
 // player in the same tick walks at once.
 TEST_F(RemoteActionsTest, AFightWePickedDoesNotPauseTheCharacterThatReplacesItsTarget) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   ASSERT_NE(Spawn(2, At(-1500, 301.5f)), nullptr);
   Ticks(2, kTick);
   standin->PlayerPicksFight();
@@ -254,7 +238,7 @@ TEST_F(RemoteActionsTest, AFightWePickedDoesNotPauseTheCharacterThatReplacesItsT
 }
 
 TEST_F(RemoteActionsTest, AShotAtNoPointIsNotFiredAndAMoveOfNoStrengthStrikesWithOne) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   uint8_t* bob = Spawn(2, At(-1495, 300, 2));
   ASSERT_NE(bob, nullptr);
   Ticks(2, kTick);
@@ -275,7 +259,7 @@ TEST_F(RemoteActionsTest, AShotAtNoPointIsNotFiredAndAMoveOfNoStrengthStrikesWit
 }
 
 TEST_F(RemoteActionsTest, AfterAReplayedShotOrMoveFaultedTheDetoursTellOursAgain) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   uint8_t* bob = Spawn(2, At(-1495, 300, 2));
   ASSERT_NE(bob, nullptr);
   Ticks(2, kTick);
@@ -323,28 +307,16 @@ TEST_F(RemoteActionsTest, AfterAReplayedShotOrMoveFaultedTheDetoursTellOursAgain
 
 TEST_F(RemoteActionsTest, TheServersShotAndAnimationPlayOnTheRemoteCharacter) {
   namespace w = wire;
-  Ready();
-  GameServerPeer server;
-  ASSERT_NE(server.port(), 0);
-  server.AnswerHelloWithWelcome({});
-  server.SetAfterWelcome({w::BuildPlayerJoined(2, "Bob"), w::BuildResourceCount(0, 0)});
-  client::NetClientOptions options;
-  options.steadyClock = [] { return client::SteadyNow(); };
-  client::NetClient net(game.get(), "me", nullptr, options);
-  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
-  ASSERT_TRUE(server.WaitUntil([&] {
-    net.Service();
-    return net.state() == client::ConnectionState::Joined;
-  }));
+  ASSERT_NO_FATAL_FAILURE(Join({w::BuildPlayerJoined(2, "Bob")}));
 
   // Bob stands with a pistol (weapon 2) for a while, then shoots and lights a cigarette.
   w::QuantisedState state = w::Quantised(-14950, 3000, 20);
   state.weapon = 2;
   const auto deliver = [&](const std::vector<uint8_t>& message, uint8_t channel, int ticks) {
-    server.Send(message, channel);
+    server->Send(message, channel);
     for (int i = 0; i < ticks; ++i) {
       for (int wait = 0; wait < 20; ++wait) {
-        net.Service();
+        net->Service();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       Ticks(1, kTick);
@@ -362,7 +334,7 @@ TEST_F(RemoteActionsTest, TheServersShotAndAnimationPlayOnTheRemoteCharacter) {
   deliver(w::BuildPlayAnimation(2, "smoke", 1), 0, 3);
   EXPECT_EQ(Calls("PlayAnimation smoke on " + Id(bob) + " looping"), 1u);
   EXPECT_EQ(standin->ActionsOf(bob).animation, "smoke");
-  EXPECT_TRUE(server.ChannelFaults().empty());
+  EXPECT_TRUE(server->ChannelFaults().empty());
 }
 
 }  // namespace

@@ -2,41 +2,27 @@
 // character "qor_ped_{n}" that follows its states, is re-made on a second spawn and goes on despawn.
 
 #include <cmath>
-#include <thread>
 
-#include "client/game/BridgeState.h"
 #include "client/game/EngineAccess.h"
-#include "client/runtime/NetClient.h"
-#include "tests/bridge/StandinFixture.h"
-#include "tests/peers/game_server/GameServerPeer.h"
+#include "tests/bridge/StandinServerFixture.h"
 
 namespace qor::test {
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
 
-class RemoteRoadTest : public StandinTest {
+class RemoteRoadTest : public StandinServerTest {
  protected:
-  void Ready(standin::StandinOptions options = {}) {
-    Start(options);
-    standin->StartNewGame();
-    ASSERT_TRUE(TickUntilReady());
-  }
   static PlayerStateData At(float x, float y, float z, uint8_t moveState = 3) {
     PlayerStateData s;
     s.position = {x, y, z};
     s.moveState = moveState;
     return s;
   }
-  static float Y(uint8_t* entity) {
-    float p[3];
-    standin::StandinGame::Position(entity, p);
-    return p[1];
-  }
 };
 
 TEST_F(RemoteRoadTest, AStreamedPlayerBecomesACharacterThatFollowsItsStates) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   game->SpawnRemotePlayer(2, "Bob", At(-1495, 300, 2));
   Ticks(3, 50 * kMs);
   uint8_t* ped = standin->FindNamed("qor_ped_1");
@@ -121,7 +107,7 @@ TEST_P(RoomTest, PlayersTheGameHasNoRoomForWaitAndComeInWhenOthersLeave) {
   standin::StandinOptions options;
   options.humans = limit.humans;
   options.modelObjects = limit.modelObjects;
-  Ready(options);
+  ASSERT_NO_FATAL_FAILURE(Ready(options));
   for (uint16_t id = 1; id <= 5; ++id) game->SpawnRemotePlayer(id, "P" + std::to_string(id), At(-1495, 300, 2));
   const auto refusals = [&] {
     size_t n = 0;
@@ -159,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, RoomTest,
                          [](const ::testing::TestParamInfo<RoomLimit>& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteRoadTest, LocalStateFromTheStandinPlayer) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   auto* player = static_cast<uint8_t*>(client::LocalPlayerEntity());
   ASSERT_NE(player, nullptr);
   *reinterpret_cast<float*>(player + 0x148) = 360;
@@ -176,21 +162,8 @@ TEST_F(RemoteRoadTest, LocalStateFromTheStandinPlayer) {
 
 TEST_F(RemoteRoadTest, JoinedToTheServerASecondPlayerWalksInTheWorldAndOurStateGoesOut) {
   namespace w = wire;
-  Ready();
-  GameServerPeer server;
-  ASSERT_NE(server.port(), 0);
-  server.AnswerHelloWithWelcome({});
-  server.SetAfterWelcome({w::BuildPlayerJoined(2, "Bob"), w::BuildResourceCount(0, 0)});
-  client::NetClientOptions options;
-  options.steadyClock = [] { return client::SteadyNow(); };
-  client::NetClient net(game.get(), "me", nullptr, options);
-  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
-  ASSERT_TRUE(server.WaitUntil([&] {
-    net.Service();
-    return net.state() == client::ConnectionState::Joined;
-  }));
-  // ENet's throttle may drop unreliable packets on a loaded machine; the count below is of every state.
-  enet_peer_throttle_configure(net.peer(), 5000, 2, 0);
+  ASSERT_NO_FATAL_FAILURE(Join({w::BuildPlayerJoined(2, "Bob")}));
+  KeepEveryState();  // the count below is of every state
 
   // Bob runs north at 4 m/s; the server sends his state every 50 ms, and the game ticks every 50 ms.
   const auto pathY = [](int step) { return 300.0f + 0.2f * static_cast<float>(step); };
@@ -198,17 +171,13 @@ TEST_F(RemoteRoadTest, JoinedToTheServerASecondPlayerWalksInTheWorldAndOurStateG
   for (int step = 0; step < steps; ++step) {
     w::QuantisedState state = w::Quantised(-14950, static_cast<int16_t>(std::lround(pathY(step) * 10)), 20, 0, 1);
     state.health = static_cast<uint8_t>(50 + step % 50);  // marks the state, so the test sees it arrive
-    server.Send(w::BuildPlayerStates({{2, state}}), 1);
-    // The state arrives before the tick, as it would at the server's rate (real time, bounded).
-    for (int wait = 0; wait < 500; ++wait) {
-      net.Service();
-      const auto& players = net.remotePlayers();
-      if (players.count(2) != 0 && players.at(2).health == state.health) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    Ticks(1, 50 * kMs);
+    // The state arrives before the tick, as it would at the server's rate.
+    Step({{w::BuildPlayerStates({{2, state}}), 1}}, [&] {
+      const auto& players = net->remotePlayers();
+      return players.count(2) != 0 && players.at(2).health == state.health;
+    });
   }
-  net.Service();
+  net->Service();
 
   uint8_t* bob = standin->FindNamed("qor_ped_1");
   ASSERT_NE(bob, nullptr);
@@ -218,14 +187,14 @@ TEST_F(RemoteRoadTest, JoinedToTheServerASecondPlayerWalksInTheWorldAndOurStateG
 
   // Ready once, then one state per 50 ms of the clock: 3 s of steps give about 60 (unreliable, so a few may
   // fall to ENet's throttle on a loaded machine).
-  ASSERT_TRUE(server.WaitUntil([&] {
+  ASSERT_TRUE(server->WaitUntil([&] {
     size_t states = 0;
-    for (const ClientMessage& m : server.Messages()) states += m.id() == 2;
+    for (const ClientMessage& m : server->Messages()) states += m.id() == 2;
     return states >= 50;
   }));
   size_t ready = 0, states = 0;
   bool readyFirst = false;
-  for (const ClientMessage& m : server.Messages()) {
+  for (const ClientMessage& m : server->Messages()) {
     if (m.id() == 65 && ready++ == 0) readyFirst = states == 0;
     states += m.id() == 2;
   }
@@ -233,7 +202,7 @@ TEST_F(RemoteRoadTest, JoinedToTheServerASecondPlayerWalksInTheWorldAndOurStateG
   EXPECT_TRUE(readyFirst);
   EXPECT_GE(states, 50u);
   EXPECT_LE(states, 62u);
-  EXPECT_TRUE(server.ChannelFaults().empty());
+  EXPECT_TRUE(server->ChannelFaults().empty());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "client/game/CarAccess.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/GameOffsets.h"
-#include "tests/bridge/StandinFixture.h"
+#include "tests/bridge/StandinServerFixture.h"
 
 namespace qor::test {
 namespace {
@@ -23,13 +23,8 @@ VehicleStateData CarState(float x, float y, float heading = 0) {
   return s;
 }
 
-class SyncedVehiclesTest : public StandinTest {
+class SyncedVehiclesTest : public StandinServerTest {
  protected:
-  void Ready(standin::StandinOptions options = {}) {
-    Start(options);
-    standin->StartNewGame();
-    ASSERT_TRUE(TickUntilReady());
-  }
   // Spawns the vehicle and ticks until its car is in the world.
   uint8_t* SpawnCar(uint16_t id, const VehicleStateData& state, const std::string& model = "Shubert_E_Six") {
     game->SpawnVehicle(id, model, state);
@@ -39,10 +34,24 @@ class SyncedVehiclesTest : public StandinTest {
     }
     return nullptr;
   }
+  // A player at (x, 300) who sits in the vehicle's seat.
+  static PlayerStateData Seated(float x, uint16_t vehicle, uint8_t seat) {
+    PlayerStateData s;
+    s.position = {x, 300, 2};
+    s.vehicle = vehicle;
+    s.seat = seat;
+    return s;
+  }
+  // Spawns Bob as player 2 and ticks until his character has had time to be made: the first one, "qor_ped_1".
+  uint8_t* SpawnBob(const PlayerStateData& bob) {
+    game->SpawnRemotePlayer(2, "Bob", bob);
+    Ticks(3, 50 * kMs);
+    return standin->FindNamed("qor_ped_1");
+  }
 };
 
 TEST_F(SyncedVehiclesTest, AStreamedVehicleIsACarThatFollowsTheServersStates) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   uint8_t* car = SpawnCar(7, CarState(-1490, 300, 1.0f));
   ASSERT_NE(car, nullptr);
   EXPECT_TRUE(standin->LogHas("RequestModelByPath /sds/Cars/shubert_e_six.sds"));
@@ -103,7 +112,7 @@ TEST_F(SyncedVehiclesTest, AStreamedVehicleIsACarThatFollowsTheServersStates) {
 }
 
 TEST_F(SyncedVehiclesTest, ASecondSpawnOfTheIdReplacesTheCar) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   uint8_t* first = SpawnCar(3, CarState(-1490, 300));
   ASSERT_NE(first, nullptr);
   game->SpawnVehicle(3, "smith_v8", CarState(-1480, 300));
@@ -120,7 +129,7 @@ TEST_F(SyncedVehiclesTest, ASecondSpawnOfTheIdReplacesTheCar) {
 
 TEST_F(SyncedVehiclesTest, MissingModelsBadNamesAndRefusedCarsAreSaidOnce) {
   standin::StandinOptions options;
-  Ready(options);
+  ASSERT_NO_FATAL_FAILURE(Ready(options));
   game->SpawnVehicle(8, "no_such_car", CarState(-1490, 300));
   game->SpawnVehicle(9, "../../../Windows/win", CarState(-1490, 300));
   Ticks(20, 50 * kMs);
@@ -142,7 +151,7 @@ TEST_F(SyncedVehiclesTest, MissingModelsBadNamesAndRefusedCarsAreSaidOnce) {
 }
 
 TEST_F(SyncedVehiclesTest, StatesThatAreNoNumberNeverReachTheCar) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   uint8_t* car = SpawnCar(7, CarState(-1490, 300));
   ASSERT_NE(car, nullptr);
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -171,16 +180,11 @@ TEST_F(SyncedVehiclesTest, StatesThatAreNoNumberNeverReachTheCar) {
 }
 
 TEST_F(SyncedVehiclesTest, RemotePlayersGetInAndOutOfSyncedCars) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   uint8_t* car = SpawnCar(7, CarState(-1480, 300));
   ASSERT_NE(car, nullptr);
-  PlayerStateData bob;
-  bob.position = {-1490, 300, 2};
-  bob.vehicle = 7;
-  bob.seat = 1;
-  game->SpawnRemotePlayer(2, "Bob", bob);
-  Ticks(3, 50 * kMs);
-  uint8_t* ped = standin->FindNamed("qor_ped_1");
+  PlayerStateData bob = Seated(-1490, 7, 1);
+  uint8_t* ped = SpawnBob(bob);
   ASSERT_NE(ped, nullptr);
   EXPECT_EQ(standin->Occupant(car, 1), ped);
   EXPECT_TRUE(Logged("[client] Bob gets into vehicle 7 (seat 1) at once")) << "10 m from the car";
@@ -206,18 +210,12 @@ TEST_F(SyncedVehiclesTest, RemotePlayersGetInAndOutOfSyncedCars) {
 }
 
 TEST_F(SyncedVehiclesTest, ASeatTheCarDoesNotHaveOrAVehicleWeDoNotHaveSeatsNobody) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   uint8_t* car = SpawnCar(7, CarState(-1498, 300));
   ASSERT_NE(car, nullptr);
-  PlayerStateData bob;
-  bob.position = {-1500, 300, 2};
-  bob.vehicle = 7;
-  bob.seat = 9;  // the car has 4
+  const PlayerStateData bob = Seated(-1500, 7, 9);  // the car has 4
   game->SpawnRemotePlayer(2, "Bob", bob);
-  PlayerStateData eve = bob;
-  eve.vehicle = 99;
-  eve.seat = 0;
-  game->SpawnRemotePlayer(3, "Eve", eve);
+  game->SpawnRemotePlayer(3, "Eve", Seated(-1500, 99, 0));
   Ticks(3, 50 * kMs);
   EXPECT_TRUE(Logged("[client] Bob gets into vehicle 7 (seat 9): failed"));
   for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(standin->Occupant(car, seat), nullptr) << seat;
@@ -229,18 +227,13 @@ TEST_F(SyncedVehiclesTest, ASeatTheCarDoesNotHaveOrAVehicleWeDoNotHaveSeatsNobod
 // More than 3 s after getting in or out, a character that sits elsewhere than its player is moved at once, and
 // the line says whether the game took the command.
 TEST_F(SyncedVehiclesTest, TheSeatCheckSaysWhetherItsCarCommandWorked) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   uint8_t* car = SpawnCar(7, CarState(-1480, 300));
   uint8_t* other = SpawnCar(8, CarState(-1470, 300));
   ASSERT_NE(car, nullptr);
   ASSERT_NE(other, nullptr);
-  PlayerStateData bob;
-  bob.position = {-1490, 300, 2};
-  bob.vehicle = 7;
-  bob.seat = 1;
-  game->SpawnRemotePlayer(2, "Bob", bob);
-  Ticks(3, 50 * kMs);
-  uint8_t* ped = standin->FindNamed("qor_ped_1");
+  PlayerStateData bob = Seated(-1490, 7, 1);
+  uint8_t* ped = SpawnBob(bob);
   ASSERT_NE(ped, nullptr);
   ASSERT_EQ(standin->Occupant(car, 1), ped);
   const auto keepUp = [&](int ticks) {
@@ -289,7 +282,7 @@ TEST_F(SyncedVehiclesTest, TheSeatCheckSaysWhetherItsCarCommandWorked) {
 }
 
 TEST_F(SyncedVehiclesTest, TheLocalPlayersSyncedCarGoesOutAndIsNotDrivenFromStates) {
-  Ready();
+  ASSERT_NO_FATAL_FAILURE(Ready());
   uint8_t* car = SpawnCar(4, CarState(-1495, 300));
   uint8_t* other = SpawnCar(5, CarState(-1460, 300));
   ASSERT_NE(car, nullptr);

@@ -3,70 +3,30 @@
 // server's states; the local player's own synced car goes out as vehicle states.
 
 #include <cmath>
-#include <thread>
 
-#include "client/game/BridgeState.h"
 #include "client/game/CarAccess.h"
-#include "client/runtime/NetClient.h"
-#include "tests/bridge/StandinFixture.h"
-#include "tests/peers/game_server/GameServerPeer.h"
+#include "tests/bridge/StandinServerFixture.h"
 #include "tests/peers/game_server/GameServerVehicles.h"
 
 namespace qor::test {
 namespace {
 
-constexpr int64_t kMs = 1'000'000;
-
-class VehicleRoadTest : public StandinTest {
+class VehicleRoadTest : public StandinServerTest {
  protected:
-  void Join(std::vector<std::vector<uint8_t>> afterWelcome) {
-    Start();
-    standin->StartNewGame();
-    ASSERT_TRUE(TickUntilReady());
-    server.AnswerHelloWithWelcome({});
-    afterWelcome.push_back(wire::BuildResourceCount(0, 0));
-    server.SetAfterWelcome(std::move(afterWelcome));
-    client::NetClientOptions options;
-    options.steadyClock = [] { return client::SteadyNow(); };
-    net = std::make_unique<client::NetClient>(game.get(), "me", nullptr, options);
-    ASSERT_TRUE(net->Connect("127.0.0.1", server.port()));
-    ASSERT_TRUE(server.WaitUntil([&] {
-      net->Service();
-      return net->state() == client::ConnectionState::Joined;
-    }));
-    enet_peer_throttle_configure(net->peer(), 5000, 2, 0);
-  }
-  // Sends, then services the client until `arrived` holds (real time, bounded), then ticks the game.
-  void Step(const std::vector<std::pair<std::vector<uint8_t>, uint8_t>>& messages,
-            const std::function<bool()>& arrived) {
-    for (const auto& [message, channel] : messages) server.Send(message, channel);
-    for (int wait = 0; wait < 500 && !arrived(); ++wait) {
-      net->Service();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    Ticks(1, 50 * kMs);
-  }
   static wire::VehicleWireState At(float x, float y, float vx = 0) {
     wire::VehicleWireState s;
     s.position = {x, y, 2};
     s.velocity = {vx, 0, 0};
     return s;
   }
-
-  // The network client talks to the game as long as it lives: it goes first.
-  void TearDown() override {
-    net.reset();
-    StandinTest::TearDown();
-  }
-
-  GameServerPeer server;
-  std::unique_ptr<client::NetClient> net;
 };
 
 TEST_F(VehicleRoadTest, TheServersCarCarriesARemotePlayerAndOurCarsStateGoesOut) {
   namespace w = wire;
-  Join({w::BuildVehicleStreamIn(7, "shubert_e_six", At(-1480, 300)), w::BuildPlayerJoined(2, "Bob"),
-        w::BuildVehicleStreamIn(9, "smith_v8", At(-1500, 305))});
+  ASSERT_NO_FATAL_FAILURE(
+      Join({w::BuildVehicleStreamIn(7, "shubert_e_six", At(-1480, 300)), w::BuildPlayerJoined(2, "Bob"),
+            w::BuildVehicleStreamIn(9, "smith_v8", At(-1500, 305))}));
+  KeepEveryState();
 
   // Bob drives car 7 east at 10 m/s; the server sends his state and the car's every 50 ms.
   const auto carX = [](int step) { return -1480.0f + 0.5f * static_cast<float>(step); };
@@ -94,41 +54,36 @@ TEST_F(VehicleRoadTest, TheServersCarCarriesARemotePlayerAndOurCarsStateGoesOut)
   ASSERT_NE(ours, nullptr);
   standin->SeatInCar(static_cast<uint8_t*>(standin->Player()), ours, 0);
   std::optional<w::ClientVehicleState> sent;
-  ASSERT_TRUE(server.WaitUntil([&] {
-    net->Service();
-    Ticks(1, 50 * kMs);
-    for (const ClientMessage& m : server.Messages())
+  ASSERT_TRUE(TickUntil([&] {
+    for (const ClientMessage& m : server->Messages())
       if (m.id() == 66) sent = w::ParseClientVehicleState(m.bytes);
     return sent.has_value();
   }));
   EXPECT_EQ(sent->vehicle, 9);
   EXPECT_FLOAT_EQ(sent->state.position[0], -1500);
   EXPECT_FLOAT_EQ(sent->state.rotation[3], 1);
-  EXPECT_TRUE(server.ChannelFaults().empty());
+  EXPECT_TRUE(server->ChannelFaults().empty());
 
   // Stream-out: the car goes.
-  server.Send(w::BuildVehicleStreamOut(7));
-  ASSERT_TRUE(server.WaitUntil([&] {
-    net->Service();
-    Ticks(1, 50 * kMs);
-    return !standin->IsActive(car);
-  }));
+  server->Send(w::BuildVehicleStreamOut(7));
+  ASSERT_TRUE(TickUntil([&] { return !standin->IsActive(car); }));
 }
 
 TEST_F(VehicleRoadTest, OurTrafficGoesToTheServerUntilTheRoleGoesElsewhere) {
   namespace w = wire;
-  Join({w::BuildTrafficRole(true), w::BuildVehicleStreamIn(7, "smith_v8", At(-1480, 300)),
-        w::BuildPlayerJoined(2, "Bob")});
+  ASSERT_NO_FATAL_FAILURE(Join({w::BuildTrafficRole(true), w::BuildVehicleStreamIn(7, "smith_v8", At(-1480, 300)),
+                                w::BuildPlayerJoined(2, "Bob")}));
+  KeepEveryState();
   uint8_t* car = standin->TrafficCar("Shubert_E_Six", -1490, 310, 2);
   uint8_t* ped = standin->TrafficPed("peds/civ_01", -1495, 305, 2);
   w::QuantisedState bob = w::Quantised(-14950, 2990, 20);
   std::optional<std::vector<w::TrafficCarEntry>> cars;
   std::optional<std::vector<w::TrafficPedEntry>> peds;
-  ASSERT_TRUE(server.WaitUntil([&] {
-    server.Send(w::BuildPlayerStates({{2, bob}}), 1);
+  ASSERT_TRUE(server->WaitUntil([&] {
+    server->Send(w::BuildPlayerStates({{2, bob}}), 1);
     net->Service();
-    Ticks(1, 50 * kMs);
-    for (const ClientMessage& m : server.Messages()) {
+    Ticks(1, kTick);
+    for (const ClientMessage& m : server->Messages()) {
       if (m.id() == 71) cars = w::ParseTrafficCars(m.bytes);
       if (m.id() == 75) peds = w::ParseTrafficPeds(m.bytes);
     }
@@ -143,15 +98,11 @@ TEST_F(VehicleRoadTest, OurTrafficGoesToTheServerUntilTheRoleGoesElsewhere) {
   EXPECT_FLOAT_EQ((*peds)[0].position[1], 305);
 
   // Another client makes the traffic now: ours goes, what the server shows us stays.
-  server.Send(w::BuildTrafficRole(false));
-  ASSERT_TRUE(server.WaitUntil([&] {
-    net->Service();
-    Ticks(1, 50 * kMs);
-    return !standin->IsActive(car) && !standin->IsActive(ped);
-  }));
+  server->Send(w::BuildTrafficRole(false));
+  ASSERT_TRUE(TickUntil([&] { return !standin->IsActive(car) && !standin->IsActive(ped); }));
   EXPECT_TRUE(standin->IsActive(standin->FindCar("qor_vehicle_7")));
   EXPECT_TRUE(standin->IsActive(standin->FindNamed("qor_ped_1")));
-  EXPECT_TRUE(server.ChannelFaults().empty());
+  EXPECT_TRUE(server->ChannelFaults().empty());
 }
 
 }  // namespace
