@@ -198,6 +198,27 @@ struct Fixture {
     s.moveState = moveState;
     return s;
   }
+  // A player streamed in with one state, standing at (x, y).
+  void Spawn(uint16_t id, const std::string& name, const std::string& model, float x, float y) {
+    players.OnSpawn(id, name, model);
+    players.PushState(id, At(x, y), now);
+  }
+  // Bob as player 5 standing at (x, y), and his character once a tick has made it.
+  Character* SpawnBob(float x, float y) {
+    Spawn(5, "Bob", "", x, y);
+    Tick();
+    return CharacterOf(5);
+  }
+  // Bob, settled for 60 ticks, starts the looping animation "dance".
+  void SettledBobDances() {
+    Spawn(5, "Bob", "", 0, 0);
+    for (int i = 0; i < 60; ++i) Tick();
+    players.actions().PlayAnimation(5, "dance", true, now);
+  }
+  // The calls of this kind the game got since the list was last cleared.
+  int Calls(const std::string& call) const {
+    return static_cast<int>(std::count(world.calls.begin(), world.calls.end(), call));
+  }
   Character* CharacterOf(uint16_t id) { return static_cast<Character*>(players.records().at(id).character); }
   void Tick(int64_t step = 20 * kMs) {
     now += step;
@@ -256,8 +277,7 @@ TEST(RemotePlayers, SpawnRespawnSkinChangeAndRemovalNeverLeaveADanglingEntry) {
 
 TEST(RemotePlayers, AModelNobodyWearsAnyMoreIsFreedByThePassMoreThanTenSecondsAfterItWasLastSeen) {
   Fixture f;
-  f.players.OnSpawn(5, "Bob", "TOMMY");
-  f.players.PushState(5, f.At(1, 2), f.now);
+  f.Spawn(5, "Bob", "TOMMY", 1, 2);
   f.Tick();
   ASSERT_EQ(f.players.records().at(5).wornModel, "TOMMY");
   f.Tick(kS);  // a pass sees it worn
@@ -284,8 +304,7 @@ TEST(RemotePlayers, RefusedCharactersWaitWithABackOffAndComeInWhenAPlaceFrees) {
   f.world.room = 2;
   const size_t refusedBefore = LinesLogged("[spawn] CreateEntity failed");
   for (uint16_t id = 1; id <= 4; ++id) {
-    f.players.OnSpawn(id, "P" + std::to_string(id), "");
-    f.players.PushState(id, f.At(id, 0), f.now);
+    f.Spawn(id, "P" + std::to_string(id), "", id, 0);
   }
   f.Tick();
   EXPECT_NE(f.CharacterOf(1), nullptr);
@@ -312,8 +331,7 @@ TEST(RemotePlayers, RefusedCharactersWaitWithABackOffAndComeInWhenAPlaceFrees) {
   // A crowd at once: creation attempts per tick are bounded.
   f.world.room = 1000;
   for (uint16_t id = 10; id < 30; ++id) {
-    f.players.OnSpawn(id, "Q", "");
-    f.players.PushState(id, f.At(id, 0), f.now);
+    f.Spawn(id, "Q", "", id, 0);
   }
   const int before = f.world.creations;
   f.Tick();
@@ -325,10 +343,7 @@ TEST(RemotePlayers, RefusedCharactersWaitWithABackOffAndComeInWhenAPlaceFrees) {
 TEST(RemotePlayers, AFreedPlaceGoesToPlayersFirstThenToTheLongestWaiting) {
   Fixture f;
   f.world.room = 1;
-  const auto spawn = [&f](uint16_t id) {
-    f.players.OnSpawn(id, "P", "");
-    f.players.PushState(id, f.At(1, 1), f.now);
-  };
+  const auto spawn = [&f](uint16_t id) { f.Spawn(id, "P", "", 1, 1); };
   spawn(1);
   f.Tick();
   ASSERT_NE(f.CharacterOf(1), nullptr);
@@ -360,15 +375,13 @@ TEST(RemotePlayers, AFreedPlaceGoesToPlayersFirstThenToTheLongestWaiting) {
 TEST(RemotePlayers, ARecordPastTheTicksCreationBudgetAsksForNoSlot) {
   Fixture f;
   for (uint16_t id = 100; id < 112; ++id) {
-    f.players.OnSpawn(id, "L", "L" + std::to_string(id));
-    f.players.PushState(id, f.At(500, 0), f.now);
+    f.Spawn(id, "L", "L" + std::to_string(id), 500, 0);
   }
   f.Tick();
   f.Tick();
   f.world.refusedPaths = {"/sds/player/ghost.sds"};
   for (uint16_t id = 1; id <= 10; ++id) {
-    f.players.OnSpawn(id, "A", "GHOST");
-    f.players.PushState(id, f.At(1, 0), f.now);
+    f.Spawn(id, "A", "GHOST", 1, 0);
   }
   // Five refusals of the model more than 2 s apart (the fifth made for player 1); from then on it cannot load,
   // for the nine others at once, of which the budget takes eight.
@@ -396,8 +409,7 @@ TEST(RemotePlayers, AFallbackLookThatCannotBeMadeEitherIsLoggedOnce) {
       "[client] model GHOST for player 5 can't load now (no free character slot): the default look for now";
   const size_t lookBefore = LinesLogged(look);
   const size_t refusedBefore = LinesLogged("[spawn] CreateEntity failed");
-  f.players.OnSpawn(5, "Bob", "GHOST");
-  f.players.PushState(5, f.At(1, 1), f.now);
+  f.Spawn(5, "Bob", "GHOST", 1, 1);
   for (int i = 0; i < 60; ++i) f.Tick(1 * kS);
   EXPECT_GE(f.world.creations, 4);
   EXPECT_EQ(LinesLogged(look) - lookBefore, 1u);
@@ -411,8 +423,7 @@ TEST(RemotePlayers, ARepeatingFailureIsLoggedOnceWithTheStepsBeforeIt) {
   const size_t failedBefore = LinesLogged("[spawn] AllocateModel failed");
   const size_t firstBefore = LinesLogged("[spawn] created 0x1");
   const size_t secondBefore = LinesLogged("[spawn] created 0x2");
-  f.players.OnSpawn(5, "Bob", "");
-  f.players.PushState(5, f.At(1, 1), f.now);
+  f.Spawn(5, "Bob", "", 1, 1);
   for (int i = 0; i < 20; ++i) f.Tick(1 * kS);
   ASSERT_GE(f.world.creations, 4);
   EXPECT_EQ(LinesLogged("[spawn] AllocateModel failed") - failedBefore, 1u);
@@ -432,8 +443,7 @@ TEST(RemotePlayers, CreateBackOffDoublesUpToItsCeiling) {
 TEST(RemotePlayers, ARefusedNameLeavesTheEntityNameEmpty) {
   Fixture f;
   f.world.refusedNames = {"qor_ped_1"};
-  f.players.OnSpawn(7, "Ann", "");
-  f.players.PushState(7, f.At(0, 0), f.now);
+  f.Spawn(7, "Ann", "", 0, 0);
   f.Tick();
   ASSERT_NE(f.CharacterOf(7), nullptr);
   EXPECT_EQ(f.players.records().at(7).entityName, "");
@@ -442,8 +452,7 @@ TEST(RemotePlayers, ARefusedNameLeavesTheEntityNameEmpty) {
 TEST(RemotePlayers, FallbackLooksAndTheirRetries) {
   Fixture f;
   f.world.refusedPaths = {"/sds/player/ghost.sds"};
-  f.players.OnSpawn(5, "Bob", "GHOST");
-  f.players.PushState(5, f.At(1, 1), f.now);
+  f.Spawn(5, "Bob", "GHOST", 1, 1);
   // Five refusals more than 2 s apart, then the default look.
   for (int i = 0; i < 6 && f.CharacterOf(5) == nullptr; ++i) f.Tick(2100 * kMs);
   ASSERT_NE(f.CharacterOf(5), nullptr);
@@ -468,8 +477,7 @@ TEST(RemotePlayers, FallbackLooksAndTheirRetries) {
   // Neither the model nor the default look: a copy of the local look.
   Fixture g;
   g.world.refusedPaths = {"/sds/player/ghost.sds", "/sds/player/vitpra.sds"};
-  g.players.OnSpawn(6, "Cy", "GHOST");
-  g.players.PushState(6, g.At(1, 1), g.now);
+  g.Spawn(6, "Cy", "GHOST", 1, 1);
   for (int i = 0; i < 8 && g.CharacterOf(6) == nullptr; ++i) g.Tick(2100 * kMs);
   ASSERT_NE(g.CharacterOf(6), nullptr);
   EXPECT_EQ(g.players.records().at(6).wornModel, "#ours");
@@ -481,8 +489,7 @@ TEST(RemotePlayers, FallbackLooksAndTheirRetries) {
 TEST(RemotePlayers, AFallbackWearerWaitingForRoomKeepsItsLoadedModel) {
   Fixture f;
   f.world.refusedPaths = {"/sds/player/ghost.sds"};
-  f.players.OnSpawn(5, "Bob", "GHOST");
-  f.players.PushState(5, f.At(1, 1), f.now);
+  f.Spawn(5, "Bob", "GHOST", 1, 1);
   for (int i = 0; i < 6 && f.CharacterOf(5) == nullptr; ++i) f.Tick(2100 * kMs);
   ASSERT_EQ(f.players.records().at(5).wornModel, "#default");
   f.world.refusedPaths.clear();
@@ -500,10 +507,7 @@ TEST(RemotePlayers, AFallbackWearerWaitingForRoomKeepsItsLoadedModel) {
 
 TEST(RemotePlayers, SteeringPlacesMovesAndKeepsARunningCommand) {
   Fixture f;
-  f.players.OnSpawn(5, "Bob", "");
-  f.players.PushState(5, f.At(0, 0), f.now);
-  f.Tick();
-  Character* c = f.CharacterOf(5);
+  Character* c = f.SpawnBob(0, 0);
   ASSERT_NE(c, nullptr);
   f.world.calls.clear();
 
@@ -511,11 +515,11 @@ TEST(RemotePlayers, SteeringPlacesMovesAndKeepsARunningCommand) {
   EXPECT_EQ(c->commandKind, 0);
   f.Tick(200 * kMs);
   f.Tick();
-  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "give stand"), 0);
-  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "stand"), 2);
+  EXPECT_EQ(f.Calls("give stand"), 0);
+  EXPECT_EQ(f.Calls("stand"), 2);
   f.world.commandsActive = false;
   f.Tick();
-  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "give stand"), 1);
+  EXPECT_EQ(f.Calls("give stand"), 1);
   f.world.commandsActive = true;
 
   // Running away: a move command; far away: placed at once; 100 ms behind the received states.
@@ -544,10 +548,7 @@ TEST(RemotePlayers, SteeringPlacesMovesAndKeepsARunningCommand) {
 
 TEST(RemotePlayers, AVehicleWithoutACarHidesTheCharacterAndACarGetsACommand) {
   Fixture f;
-  f.players.OnSpawn(5, "Bob", "");
-  f.players.PushState(5, f.At(0, 0), f.now);
-  f.Tick();
-  Character* c = f.CharacterOf(5);
+  Character* c = f.SpawnBob(0, 0);
   ASSERT_NE(c, nullptr);
 
   PlayerStateData inCar = f.At(1, 1);
@@ -585,17 +586,11 @@ TEST(RemotePlayers, AVehicleWithoutACarHidesTheCharacterAndACarGetsACommand) {
 
 TEST(RemotePlayers, ACharacterNotSeatedWhereItsPlayerIsIsPutThereAtOnceAfterAWhile) {
   Fixture f;
-  f.players.OnSpawn(5, "Bob", "");
-  f.players.PushState(5, f.At(0, 0), f.now);
-  f.Tick();
-  Character* c = f.CharacterOf(5);
+  Character* c = f.SpawnBob(0, 0);
   ASSERT_NE(c, nullptr);
   Character car, otherCar;
   car.position = {1, 0, 0};
   f.world.cars[9] = &car;
-  const auto count = [&](const std::string& call) {
-    return std::count(f.world.calls.begin(), f.world.calls.end(), call);
-  };
 
   // Told to walk in; still on foot more than 3 s later: put in at once, and only once.
   PlayerStateData inCar = f.At(1, 0);
@@ -603,36 +598,37 @@ TEST(RemotePlayers, ACharacterNotSeatedWhereItsPlayerIsIsPutThereAtOnceAfterAWhi
   inCar.seat = 1;
   f.players.PushState(5, inCar, f.now);
   f.Tick(200 * kMs);
-  ASSERT_EQ(count("enter seat 1"), 1);
+  ASSERT_EQ(f.Calls("enter seat 1"), 1);
   f.Tick(2900 * kMs);
-  EXPECT_EQ(count("enter seat 1 at once"), 0) << "not yet 3 s";
+  EXPECT_EQ(f.Calls("enter seat 1 at once"), 0) << "not yet 3 s";
   f.Tick(200 * kMs);
-  EXPECT_EQ(count("enter seat 1 at once"), 1);
+  EXPECT_EQ(f.Calls("enter seat 1 at once"), 1);
   f.Tick(4 * kS);
-  EXPECT_EQ(count("enter seat 1 at once"), 1);
+  EXPECT_EQ(f.Calls("enter seat 1 at once"), 1);
 
-  // Sitting in another car counts as not seated; sitting in the right one leaves it be.
-  f.players.PushState(5, f.At(1, 0), f.now);
-  f.Tick(200 * kMs);
-  f.players.PushState(5, inCar, f.now);
-  f.Tick(200 * kMs);
-  f.world.seatedIn[c] = &otherCar;
-  f.Tick(3100 * kMs);
-  EXPECT_EQ(count("enter seat 1 at once"), 2);
-  f.players.PushState(5, f.At(1, 0), f.now);
-  f.Tick(200 * kMs);
-  f.players.PushState(5, inCar, f.now);
-  f.Tick(200 * kMs);
-  f.world.seatedIn[c] = &car;
-  f.Tick(3100 * kMs);
-  EXPECT_EQ(count("enter seat 1 at once"), 2);
+  // Out and in again, then sitting in another car counts as not seated (put in once more); sitting in the right
+  // one leaves it be.
+  const struct {
+    Character* seatedIn;
+    int putInsSoFar;
+  } seatings[] = {{&otherCar, 2}, {&car, 2}};
+  for (const auto& seating : seatings) {
+    f.players.PushState(5, f.At(1, 0), f.now);
+    f.Tick(200 * kMs);
+    f.players.PushState(5, inCar, f.now);
+    f.Tick(200 * kMs);
+    f.world.seatedIn[c] = seating.seatedIn;
+    f.Tick(3100 * kMs);
+    EXPECT_EQ(f.Calls("enter seat 1 at once"), seating.putInsSoFar)
+        << (seating.seatedIn == &car ? "right car" : "other car");
+  }
 
   // On foot again but still sitting in the car after 3 s: taken out at once.
   f.players.PushState(5, f.At(1, 0), f.now);
   f.Tick(200 * kMs);
-  EXPECT_EQ(count("leave seat 0 at once"), 0);
+  EXPECT_EQ(f.Calls("leave seat 0 at once"), 0);
   f.Tick(3100 * kMs);
-  EXPECT_EQ(count("leave seat 0 at once"), 1);
+  EXPECT_EQ(f.Calls("leave seat 0 at once"), 1);
 }
 
 TEST(RemotePlayers, CopiesOfTheLocalLookGoWhenItChangesAndComeBackInTheNewOne) {
@@ -663,18 +659,14 @@ TEST(RemotePlayers, CopiesOfTheLocalLookGoWhenItChangesAndComeBackInTheNewOne) {
 
 TEST(RemotePlayers, WalkStylesGoToTheirCharactersAndStayForAPlayersReturn) {
   Fixture f;
-  f.players.OnSpawn(5, "Bob", "");
-  f.players.PushState(5, f.At(1, 1), f.now);
-  f.Tick();
-  Character* bob = f.CharacterOf(5);
+  Character* bob = f.SpawnBob(1, 1);
   ASSERT_NE(bob, nullptr);
   std::map<uint16_t, WalkStyleState> styles;
   styles[5] = NewWalkStyle("drunk");
   styles[8] = NewWalkStyle("sexy");      // not streamed in: kept
   styles[9] = NewWalkStyle("");          // "default" without a record: dropped
   styles[10] = NewWalkStyle("limping");  // unknown to the game: refused
-  f.players.OnSpawn(10, "Ed", "");
-  f.players.PushState(10, f.At(3, 3), f.now);
+  f.Spawn(10, "Ed", "", 3, 3);
   f.Tick();
   f.world.calls.clear();
   f.players.ApplyWalkStyles(styles);
@@ -688,28 +680,25 @@ TEST(RemotePlayers, WalkStylesGoToTheirCharactersAndStayForAPlayersReturn) {
   // Applied and unchanged: nothing; the game changed Bob's style by itself: set again; a refused one is retried.
   f.world.calls.clear();
   f.players.ApplyWalkStyles(styles);
-  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "walk style drunk"), 0);
-  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "walk style limping"), 1);
+  EXPECT_EQ(f.Calls("walk style drunk"), 0);
+  EXPECT_EQ(f.Calls("walk style limping"), 1);
   f.world.styleIndex[bob] = 3;
   f.players.ApplyWalkStyles(styles);
-  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "walk style drunk"), 1);
+  EXPECT_EQ(f.Calls("walk style drunk"), 1);
 
   // A character without an entry gets "default" once.
   styles.erase(5);
   f.world.calls.clear();
   f.players.ApplyWalkStyles(styles);
   f.players.ApplyWalkStyles(styles);
-  EXPECT_EQ(std::count(f.world.calls.begin(), f.world.calls.end(), "walk style default"), 1);
+  EXPECT_EQ(f.Calls("walk style default"), 1);
   EXPECT_EQ(styles.at(5).style, "default");
 }
 
 // The replacement of a character that played a looping animation plays it again once it has settled.
 TEST(RemotePlayers, ARemadeCharacterTakesUpItsLoopAgain) {
   Fixture f;
-  f.players.OnSpawn(5, "Bob", "");
-  f.players.PushState(5, f.At(0, 0), f.now);
-  for (int i = 0; i < 60; ++i) f.Tick();
-  f.players.actions().PlayAnimation(5, "dance", true, f.now);
+  f.SettledBobDances();
   ASSERT_EQ(f.world.played, std::vector<std::string>{"dance"});
 
   f.players.SetWantedModel(5, "TOMMY");
@@ -726,10 +715,7 @@ TEST(RemotePlayers, ARemadeCharacterTakesUpItsLoopAgain) {
 // The server's stop ends a running animation also while the character is kept from its steering (a fist fight).
 TEST(RemotePlayers, AStopEndsTheRunningAnimationOfAFightingCharacter) {
   Fixture f;
-  f.players.OnSpawn(5, "Bob", "");
-  f.players.PushState(5, f.At(0, 0), f.now);
-  for (int i = 0; i < 60; ++i) f.Tick();
-  f.players.actions().PlayAnimation(5, "dance", true, f.now);
+  f.SettledBobDances();
   ASSERT_EQ(f.players.records().at(5).animationName, "dance");
   f.CharacterOf(5)->busy = true;
   f.Tick();
@@ -748,10 +734,7 @@ TEST(RemotePlayers, AStopEndsTheRunningAnimationOfAFightingCharacter) {
 TEST(RemotePlayers, AnAnimationSentDuringAFightReplacesTheRunningLoopAfterIt) {
   for (const bool remade : {false, true}) {
     Fixture f;
-    f.players.OnSpawn(5, "Bob", "");
-    f.players.PushState(5, f.At(0, 0), f.now);
-    for (int i = 0; i < 60; ++i) f.Tick();
-    f.players.actions().PlayAnimation(5, "dance", true, f.now);
+    f.SettledBobDances();
     f.CharacterOf(5)->busy = true;
     f.Tick();
     f.players.actions().PlayAnimation(5, "smoke", true, f.now);
