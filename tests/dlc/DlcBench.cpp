@@ -222,6 +222,14 @@ std::optional<Sample> RunChild(const std::string& kind, uint16_t port, const fs:
   return sample;
 }
 
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+double Lowest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double Highest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
 struct Figure {
   std::vector<Sample> samples;
   Sample Median() const {
@@ -300,20 +308,28 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
   }
 
   Figure bulk, plain, plainMany, one, many, memory;
+  // Each ratio is taken within a round, between downloads run back to back, and the two of a pair swap
+  // places every round: the machine's load drifts over minutes, which a ratio of medians would take in.
+  std::vector<double> oneRatios, manyRatios, networkRatios;
   for (int round = 0; round < rounds; ++round) {
     std::printf("round %d of %d\n", round + 1, rounds);
     std::fflush(stdout);
+    const bool plainFirst = round % 2 == 0;
     large.SetPushAll(true);
     const auto b = RunChild("bulk", large.port(), root / "unused");
     large.SetPushAll(false);
-    const auto p = RunChild("plain", large.port(), root / "unused");
-    const auto pm = RunChild("plain", small.port(), root / "unused");
-    const auto o = RunChild("sync", large.port(), root / "large");
-    const auto m = RunChild("sync", small.port(), root / "small");
+    std::optional<Sample> p, o, pm, m;
+    if (plainFirst) p = RunChild("plain", large.port(), root / "unused");
+    o = RunChild("sync", large.port(), root / "large");
+    if (!plainFirst) p = RunChild("plain", large.port(), root / "unused");
+    if (!plainFirst) pm = RunChild("plain", small.port(), root / "unused");
+    m = RunChild("sync", small.port(), root / "small");
+    if (plainFirst) pm = RunChild("plain", small.port(), root / "unused");
     const auto t = RunChild("sync", tiny.port(), root / "tiny");
     if (!b || !p || !pm || !o || !m || !t) {
-      std::printf("a download failed (bulk %d, plain %d, plain small files %d, one file %d, small files %d, 1 MiB %d)\n",
-                  !!b, !!p, !!pm, !!o, !!m, !!t);
+      std::printf(
+          "a download failed (bulk %d, plain %d, plain small files %d, one file %d, small files %d, 1 MiB %d)\n", !!b,
+          !!p, !!pm, !!o, !!m, !!t);
       return 1;
     }
     bulk.samples.push_back(*b);
@@ -322,26 +338,30 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
     one.samples.push_back(*o);
     many.samples.push_back(*m);
     memory.samples.push_back(*t);
+    oneRatios.push_back(p->seconds / o->seconds);
+    manyRatios.push_back(m->seconds / o->seconds);
+    networkRatios.push_back(pm->seconds / o->seconds);
   }
 
   std::printf(
       "\nconnection: ENet on 127.0.0.1, MTU 1200, channel 0 reliable, service wait %u ms, one event per "
-      "call\nfigures: median of %d rounds, each download in a process of its own\n\n",
+      "call\nfigures: median of %d rounds, each download in a process of its own; each ratio is the median of "
+      "the rounds' own ratios (a pair runs back to back, in turn first)\n\n",
       kServiceWaitMs, rounds);
   PrintSpeed("bulk stream (ceiling)", bulk, total);
   PrintSpeed("plain receiver, 32 x 64 KiB asked", plain, total);
   PrintSpeed("pack download, one file", one, total);
   PrintSpeed("plain receiver, 10000 small files", plainMany, total);
   PrintSpeed("pack download, 10000 small files", many, total);
-  const double oneRatio = plain.Median().seconds / one.Median().seconds;
-  const double manyRatio = many.Median().seconds / one.Median().seconds;
-  const double networkRatio = plainMany.Median().seconds / one.Median().seconds;
-  std::printf("ratio one file / plain receiver:    %.2f  (target at least 0.90: %s)\n", oneRatio,
-              oneRatio >= 0.9 ? "met" : "missed");
+  const double oneRatio = MedianOf(oneRatios);
+  const double manyRatio = MedianOf(manyRatios);
+  const double networkRatio = MedianOf(networkRatios);
+  std::printf("ratio one file / plain receiver:    %.2f  (rounds %.2f .. %.2f; target at least 0.90: %s)\n", oneRatio,
+              Lowest(oneRatios), Highest(oneRatios), oneRatio >= 0.9 ? "met" : "missed");
   std::printf("ratio plain receiver / bulk stream: %.2f  (what asking costs ENet itself)\n",
               bulk.Median().seconds / plain.Median().seconds);
-  std::printf("time 10000 small files / one file:  %.2f  (target at most 2: %s)\n", manyRatio,
-              manyRatio <= 2 ? "met" : "missed");
+  std::printf("time 10000 small files / one file:  %.2f  (rounds %.2f .. %.2f; target at most 2: %s)\n", manyRatio,
+              Lowest(manyRatios), Highest(manyRatios), manyRatio <= 2 ? "met" : "missed");
   std::printf(
       "  of which the network's: plain receiver on the small files / one file %.2f (above 2 would be the "
       "protocol's limit); the launcher's own: %.2f ms a file more than the plain receiver\n",
@@ -380,7 +400,7 @@ int main(int argc, char** argv) {
   }
   const fs::path root = argc > 1 ? argv[1] : "dlc-bench";
   const size_t mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 80;
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+  const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
   // 10,000 files of 1 to 16 KiB hold between about 10 and 156 MiB.
   if (mib < 10 || mib > 156 || rounds < 1) {
     std::printf("usage: qor_dlc_bench <folder> [MiB, 10 to 156] [rounds]\n");
