@@ -33,6 +33,11 @@ UpdateManifest ParseUpdateManifest(std::string_view text) {
   const nlohmann::json json = nlohmann::json::parse(text);
   UpdateManifest manifest;
   manifest.version = json.at("version").get<std::string>();
+  // The installed version is kept in "VERSION.txt" as one trimmed line; any other version would never read
+  // back as installed, and an empty one would end every later update.
+  if (manifest.version.empty() || FirstLineTrimmed(manifest.version) != manifest.version) {
+    throw std::runtime_error("bad version " + nlohmann::json(manifest.version).dump());
+  }
   manifest.base = json.contains("base") ? json.at("base").get<std::string>() : std::string();
   const nlohmann::json& files = json.at("files");
   if (!files.is_array()) throw std::runtime_error("\"files\" is not an array");

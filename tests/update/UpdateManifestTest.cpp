@@ -28,6 +28,11 @@ TEST(UpdateManifest, BadManifestsThrow) {
       R"({"version": "2", "files": [{"path": "a.dll", "size": 1, "sha256": "x"}, {"path": "A.DLL", "size": 1, "sha256": "x"}]})",
       R"({"version": "2", "files": [{"path": "d/a", "size": 1, "sha256": "x"}, {"path": "d\\a", "size": 1, "sha256": "x"}]})",
       R"({"version": "2", "files": [{"path": "\u00e9t\u00e9.dll", "size": 1, "sha256": "x"}, {"path": "\u00c9T\u00c9.DLL", "size": 1, "sha256": "x"}]})",
+      // A version that "VERSION.txt" would not give back as itself: empty, blank, or with a line end.
+      R"({"version": "", "files": []})",
+      R"({"version": " \t", "files": []})",
+      R"({"version": "2 ", "files": []})",
+      R"({"version": "2\r\n", "files": []})",
   };
   for (const char* text : cases) EXPECT_ANY_THROW(ParseUpdateManifest(text)) << text;
 }
