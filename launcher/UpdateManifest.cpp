@@ -41,7 +41,8 @@ UpdateManifest ParseUpdateManifest(std::string_view text) {
   manifest.base = json.contains("base") ? json.at("base").get<std::string>() : std::string();
   const nlohmann::json& files = json.at("files");
   if (!files.is_array()) throw std::runtime_error("\"files\" is not an array");
-  // Installing one file twice would move the only copy of the original aside and then delete it.
+  // Installing one file twice, or a file and its ".old" name, would move an original aside and then delete
+  // it.
   std::set<std::wstring> seen;
   for (const nlohmann::json& entry : files) {
     ManifestFile file;
@@ -50,9 +51,11 @@ UpdateManifest ParseUpdateManifest(std::string_view text) {
     std::replace(generic.begin(), generic.end(), '\\', '/');
     file.widePath = PathFromUtf8(generic);
     if (!IsSafeRelativePath(WideFromPath(file.widePath))) throw std::runtime_error("bad path " + file.path);
-    if (!seen.insert(PathIdentity(WideFromPath(file.widePath))).second) {
-      throw std::runtime_error("path listed twice " + file.path);
-    }
+    const std::wstring identity = PathIdentity(WideFromPath(file.widePath));
+    if (!seen.insert(identity).second) throw std::runtime_error("path listed twice " + file.path);
+    const bool clashes = seen.count(identity + L".OLD") != 0 ||
+                         (identity.ends_with(L".OLD") && seen.count(identity.substr(0, identity.size() - 4)) != 0);
+    if (clashes) throw std::runtime_error("path listed with its old name " + file.path);
     file.size = ReadSize(entry.at("size"));
     file.sha256 = entry.at("sha256").get<std::string>();
     manifest.files.push_back(std::move(file));

@@ -151,17 +151,36 @@ TEST_F(UpdaterTest, AFailedInstallRestoresEveryReplacedFile) {
   EXPECT_EQ(ReadVersionFile(folder_.path()), "1.0");
 }
 
-TEST_F(UpdaterTest, AManifestNamingOneFileTwiceLeavesTheOriginal) {
-  WriteVersionFile(folder_.path(), "1.0");
-  WriteFile(folder_.path() / "bin" / "a.dll", "original");
-  Manifest("1.1", {Entry("bin/a.dll", "first"), Entry("bin\\\\a.dll", "second")});
-  Serve("bin/a.dll", "first");
-  Serve("bin%5Ca.dll", "second");
-  const UpdaterStatus status = RunUpdate();
-  EXPECT_EQ(status.state, UpdaterState::Failed);
-  EXPECT_EQ(status.errorCode, kBadManifest);
-  EXPECT_EQ(ReadFile(folder_.path() / "bin" / "a.dll"), "original");
-  EXPECT_EQ(service_.asked.size(), 1u);
+// Installing one file twice, or a file and its own ".old" name, would move an original aside and then delete
+// it: such a manifest is refused before anything is fetched.
+TEST_F(UpdaterTest, AManifestWhosePathsClashLeavesTheOriginals) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // manifest path, served URL path
+  } cases[] = {
+      {"twice", {{"bin/a.dll", "bin/a.dll"}, {"bin\\\\a.dll", "bin%5Ca.dll"}}},
+      {"with its old name", {{"bin/a.dll", "bin/a.dll"}, {"bin/A.dll.OLD", "bin/A.dll.OLD"}}},
+      {"old name first", {{"bin/a.dll.old", "bin/a.dll.old"}, {"bin/a.dll", "bin/a.dll"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteVersionFile(folder_.path(), "1.0");
+    WriteFile(folder_.path() / "bin" / "a.dll", "original");
+    WriteFile(folder_.path() / "bin" / "a.dll.old", "original old");
+    std::vector<std::string> entries;
+    for (const auto& [path, url] : c.files) {
+      entries.push_back(Entry(path, "new " + url));
+      Serve(url, "new " + url);
+    }
+    Manifest("1.1", entries);
+    service_.asked.clear();
+    const UpdaterStatus status = RunUpdate();
+    EXPECT_EQ(status.state, UpdaterState::Failed);
+    EXPECT_EQ(status.errorCode, kBadManifest);
+    EXPECT_EQ(ReadFile(folder_.path() / "bin" / "a.dll"), "original");
+    EXPECT_EQ(ReadFile(folder_.path() / "bin" / "a.dll.old"), "original old");
+    EXPECT_EQ(service_.asked.size(), 1u);
+  }
 }
 
 TEST_F(UpdaterTest, AWorkerThatCannotStartLeavesTheUpdaterStartable) {
