@@ -169,7 +169,13 @@ void Updater::Run() {
       Sha256Hasher hasher;
       uint64_t count = 0;
       bool writeFailed = out == nullptr;
+      bool overrun = false;
       lastError = fetch(base + UrlEscape(file->path), [&](const uint8_t* data, size_t size) {
+        // Bytes past the listed size can only fail the check, and a body without end would fill the disk.
+        if (size > file->size - count) {
+          overrun = true;
+          return false;
+        }
         if (out == nullptr || std::fwrite(data, 1, size, out) != size) writeFailed = true;
         hasher.Update(data, size);
         count += size;
@@ -179,7 +185,9 @@ void Updater::Run() {
       });
       if (out != nullptr && std::fclose(out) != 0) writeFailed = true;
       if (stop_) return;
-      if (lastError.empty()) {
+      if (overrun) {
+        lastError = "checksum mismatch";
+      } else if (lastError.empty()) {
         const auto digest = hasher.Finish();
         if (writeFailed || count != file->size || !digest || Sha256Hex(*digest) != file->sha256) {
           lastError = "checksum mismatch";

@@ -8,6 +8,7 @@
 
 #include "launcher/UpdateCleanup.h"
 #include "launcher/Updater.h"
+#include "shared/Log.h"
 #include "shared/Sha256.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
@@ -132,6 +133,16 @@ TEST_F(UpdaterTest, WrongBytesAreTriedThreeTimesThenFailWithThePath) {
   Serve("a.dll", bytes);
   EXPECT_EQ(RunUpdate().errorCode, kFileDownload);
   EXPECT_FALSE(fs::exists(folder_.path() / "a.dll"));
+
+  // A body that runs on past the listed size is cut off there instead of filling the disk.
+  Manifest("1.1", {Entry("a.dll", bytes)});
+  Serve("a.dll", bytes + std::string(1 << 20, 'x'));
+  service_.asked.clear();
+  status = RunUpdate();
+  EXPECT_EQ(status.errorCode, kFileDownload);
+  EXPECT_EQ(service_.asked.size(), 4u);
+  EXPECT_LE(fs::file_size(folder_.path() / "update" / "stage" / "a.dll"), bytes.size());
+  EXPECT_EQ(GetRecentLogLines(1).back().substr(13), "[update] a.dll: checksum mismatch");
 }
 
 TEST_F(UpdaterTest, AFailedInstallRestoresEveryReplacedFile) {
