@@ -127,12 +127,15 @@ void NetClient::OnResourceFile(ByteReader& reader) {
   part += ".part";
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
+  bool written = false;
   {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    written = !out.fail();  // a full disk leaves a short file that must not take the digest's name
   }
-  fs::rename(part, path, ec);  // replaces a damaged copy
-  if (ec) fs::remove(part, ec);
+  if (written) fs::rename(part, path, ec);  // replaces a damaged copy
+  if (!written || ec) fs::remove(part, ec);
 
   pending.files[index].content = std::move(bytes);
   pending.missing.erase(index);

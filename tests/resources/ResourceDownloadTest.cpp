@@ -4,6 +4,13 @@
 #include <fstream>
 #include <thread>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "client/runtime/NetClient.h"
 #include "shared/Log.h"
 #include "tests/peers/game_server/GameServerPeer.h"
@@ -144,6 +151,28 @@ TEST_F(ResourceDownloadTest, LimitsAndEmptyResources) {
   File("ok", 0, "a", std::string(1048577, 'a'));  // over the limit: dropped
   EXPECT_EQ(listener_.started.size(), 2u);
 }
+
+#ifndef _WIN32
+// A disk that takes no more bytes: nothing short gets the cache name, and the resource still starts from memory.
+TEST_F(ResourceDownloadTest, AFileThatCannotBeWrittenLeavesNoCacheEntry) {
+  const std::string content = "return 'kept in memory'";
+  Manifest("r", {{"a.lua", content}});
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_FSIZE, &none);
+    File("r", 0, content, content);
+    _exit(listener_.started.size() == 1 && listener_.started[0].second[0].content == content ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(CachePath(content)));
+  EXPECT_FALSE(fs::exists(CachePath(content).string() + ".part"));
+}
+#endif
 
 // Over loopback: the server checks the request that the manifest brings, written from the wire format.
 TEST_F(ResourceDownloadTest, TheRequestNamesTheMissingFilesInOrderWithTheirDigests) {
