@@ -52,6 +52,8 @@ UpdateManifest ParseUpdateManifest(std::string_view text) {
     file.widePath = PathFromUtf8(generic);
     if (!IsSafeRelativePath(WideFromPath(file.widePath))) throw std::runtime_error("bad path " + file.path);
     const std::wstring identity = PathIdentity(WideFromPath(file.widePath));
+    // The folder "update" holds the updater's own work: the staging folder and the list of files to delete.
+    if (identity == L"UPDATE" || identity.starts_with(L"UPDATE/")) throw std::runtime_error("bad path " + file.path);
     if (!seen.insert(identity).second) throw std::runtime_error("path listed twice " + file.path);
     const bool clashes = seen.count(identity + L".OLD") != 0 ||
                          (identity.ends_with(L".OLD") && seen.count(identity.substr(0, identity.size() - 4)) != 0);

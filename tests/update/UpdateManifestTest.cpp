@@ -28,6 +28,11 @@ TEST(UpdateManifest, BadManifestsThrow) {
       R"({"version": "2", "files": [{"path": "a.dll", "size": 1, "sha256": "x"}, {"path": "A.DLL", "size": 1, "sha256": "x"}]})",
       R"({"version": "2", "files": [{"path": "d/a", "size": 1, "sha256": "x"}, {"path": "d\\a", "size": 1, "sha256": "x"}]})",
       R"({"version": "2", "files": [{"path": "\u00e9t\u00e9.dll", "size": 1, "sha256": "x"}, {"path": "\u00c9T\u00c9.DLL", "size": 1, "sha256": "x"}]})",
+      // The updater's own folder: a file installed below "stage" goes with it, and the pending list says
+      // what the cleanup deletes.
+      R"({"version": "2", "files": [{"path": "update/pending-old.txt", "size": 1, "sha256": "x"}]})",
+      R"({"version": "2", "files": [{"path": "Update\\stage\\a.dll", "size": 1, "sha256": "x"}]})",
+      R"({"version": "2", "files": [{"path": "UPDATE", "size": 1, "sha256": "x"}]})",
       // A version that "VERSION.txt" would not give back as itself: empty, blank, or with a line end.
       R"({"version": "", "files": []})",
       R"({"version": " \t", "files": []})",
@@ -40,12 +45,13 @@ TEST(UpdateManifest, BadManifestsThrow) {
 TEST(UpdateManifest, FieldsSizesAndUrls) {
   const UpdateManifest m = ParseUpdateManifest(
       R"({"version": "1.2", "base": "client/", "files": [{"path": "bin\\a b.dll", "size": 1024.7, "sha256": "ab"},
+          {"path": "updates/x", "size": 1, "sha256": "ef"},
           {"path": "x", "size": 18446744073709551615, "sha256": "cd"}]})");
   EXPECT_EQ(m.version, "1.2");
   EXPECT_EQ(m.base, "client/");
-  ASSERT_EQ(m.files.size(), 2u);
+  ASSERT_EQ(m.files.size(), 3u);
   EXPECT_EQ(m.files[0].size, 1024u);
-  EXPECT_EQ(m.files[1].size, 18446744073709551615u);
+  EXPECT_EQ(m.files[2].size, 18446744073709551615u);
   EXPECT_EQ(UrlEscape(m.files[0].path), "bin%5Ca%20b.dll");
   EXPECT_EQ(UrlEscape("a-b_c.d~e/F9\xC3\xA9"), "a-b_c.d~e/F9%C3%A9");
   EXPECT_EQ(DownloadBase("https://u.example/files/qor-client.json", "client/"), "https://u.example/files/client/");
