@@ -331,6 +331,13 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
       ++inFlight;
     }
 
+    if (inFlight == 0 && cursor == run.files.size() && !writer.Idle()) {
+      // Everything asked for has come and what is left is our own writer's, which a service wait would
+      // notice only when it ends. (With the writer idle, a file still short waits for the server.)
+      writer.WaitIdleFor(std::chrono::milliseconds(options_.serviceWaitMs));
+      lastReceive = options_.now();
+      continue;
+    }
     ENetEvent event;
     const int serviced = enet_host_service(run.host, &event, options_.serviceWaitMs);
     if (serviced > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) {

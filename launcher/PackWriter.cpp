@@ -88,6 +88,11 @@ void PackWriter::WaitIdle() {
   room_.wait(guard, [&] { return error_ || (jobs_.empty() && !busy_); });
 }
 
+void PackWriter::WaitIdleFor(std::chrono::milliseconds limit) {
+  std::unique_lock guard(lock_);
+  room_.wait_for(guard, limit, [&] { return error_ || (jobs_.empty() && !busy_); });
+}
+
 bool PackWriter::Open(PackFile& file) {
   const fs::path part = PartPath(file.localPath);
   if (part.parent_path() != madeFolder_) {

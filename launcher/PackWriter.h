@@ -6,6 +6,7 @@
 
 #include <enet/enet.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -79,6 +80,8 @@ class PackWriter {
   // Nothing waits and nothing runs.
   bool Idle();
   void WaitIdle();
+  // At most `limit`.
+  void WaitIdleFor(std::chrono::milliseconds limit);
   // Lets the file at hand be done, drops what still waits and ends the thread; the files stay as they
   // are, ".part" files open until their owner closes them. Nothing may be given after it.
   void Stop();

@@ -251,6 +251,17 @@ TEST_F(DlcSyncTest, SilenceStopsTheSyncWithAtMost32RequestsInFlight) {
   EXPECT_EQ(server_.ChunkRequests().size(), 32u);
 }
 
+// Every request is answered, but with fewer bytes than the file was listed with: the rest never comes.
+TEST_F(DlcSyncTest, AFileShorterThanListedEndsInSilence) {
+  server_.SetPacks({{"cars", {{"a.bin", kSmall, 100}}}});
+  DlcSyncOptions options = Fast();
+  options.silenceTimeout = 300ms;
+  const DlcStatus status = Sync(options);
+  EXPECT_EQ(status.state, DlcState::Failed);
+  EXPECT_EQ(status.error, "the server stopped sending");
+  EXPECT_EQ(status.bytesDone, kSmall.size());
+}
+
 TEST_F(DlcSyncTest, CancelWhileWaitingForTheListChangesNothing) {
   WriteFile(ServerFolder() / "cars" / "a.bin", "earlier");
   server_.SetAnswerList(false);
