@@ -26,8 +26,6 @@ namespace qor::launcher {
 namespace {
 
 constexpr uint32_t kProtocolVersion = 35;
-constexpr uint64_t kChunkSize = 65536;
-constexpr int kMaxRequestsInFlight = 32;
 constexpr uint8_t kListRequest = 'Q', kList = 'R', kChunkRequest = 'S', kChunk = 'T';
 constexpr size_t kChunkHeader = 17;
 
@@ -191,7 +189,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   address.port = port;
   run.host = enet_host_create(nullptr, 1, 2, 0, 0);
   if (run.host == nullptr) return Fail("network unavailable");
-  run.host->mtu = 1200;
+  run.host->mtu = kDlcMtu;
   run.peer = enet_host_connect(run.host, &address, 2, 0);
   if (run.peer == nullptr) return Fail("can't connect");
 
@@ -278,7 +276,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
 
   // A ".part" file is made with its first chunk and is open only while its chunks are under way.
   // At most the chunks of all requests in flight wait to be written.
-  PackWriter& writer = run.writer.emplace(kMaxRequestsInFlight * kChunkSize);
+  PackWriter& writer = run.writer.emplace(kDlcMaxRequestsInFlight * kDlcChunkSize);
   const auto filesDone = [&](int count) {
     if (count == 0) return;
     std::lock_guard guard(lock_);
@@ -318,7 +316,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     remaining -= static_cast<size_t>(progress.finished);
     if (remaining == 0) break;
 
-    while (inFlight < kMaxRequestsInFlight) {
+    while (inFlight < kDlcMaxRequestsInFlight) {
       while (cursor < run.files.size() && run.files[cursor].nextOffset >= run.files[cursor].size) ++cursor;
       if (cursor == run.files.size()) break;
       PackFile& file = run.files[cursor];
@@ -329,7 +327,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
       chunk.PutU16(file.fileIndex);
       chunk.PutU64(file.nextOffset);
       EnetSend(run.peer, chunk.bytes(), 0);
-      file.nextOffset = file.size - file.nextOffset > kChunkSize ? file.nextOffset + kChunkSize : file.size;
+      file.nextOffset = file.size - file.nextOffset > kDlcChunkSize ? file.nextOffset + kDlcChunkSize : file.size;
       ++inFlight;
     }
 

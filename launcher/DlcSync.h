@@ -13,6 +13,11 @@
 
 namespace qor::launcher {
 
+// How a pack download asks: chunks of 64 KiB, at most 32 asked for at once, over ENet with an MTU of 1200.
+inline constexpr uint64_t kDlcChunkSize = 65536;
+inline constexpr int kDlcMaxRequestsInFlight = 32;
+inline constexpr uint32_t kDlcMtu = 1200;
+
 enum class DlcState : int { Idle = 0, Connecting = 1, Checking = 2, Downloading = 3, Ready = 4, Failed = 5 };
 
 struct DlcStatus {

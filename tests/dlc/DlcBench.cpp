@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -34,9 +35,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSmallFiles = 10000;
 constexpr size_t kSmallMin = 1024, kSmallMax = 16384;
-constexpr size_t kChunk = 65536;
-constexpr int kInFlight = 32;
-constexpr uint32_t kServiceWaitMs = 50;
+// The launcher's own settings, so that the plain receiver asks as it does.
+constexpr uint64_t kChunk = qor::launcher::kDlcChunkSize;
+constexpr int kInFlight = qor::launcher::kDlcMaxRequestsInFlight;
+const uint32_t kServiceWaitMs = qor::launcher::DlcSyncOptions{}.serviceWaitMs;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 double Mib(uint64_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
@@ -94,10 +96,11 @@ std::optional<double> Receive(uint16_t port, bool ask) {
   ENetAddress address{};
   enet_address_set_host_ip(&address, "127.0.0.1");
   address.port = port;
+  // Timed from making the host to destroying it, as the launcher's download is.
+  const auto start = Clock::now();
   ENetHost* host = enet_host_create(nullptr, 1, 2, 0, 0);
   if (host == nullptr) return std::nullopt;
-  host->mtu = 1200;
-  const auto start = Clock::now();
+  host->mtu = qor::launcher::kDlcMtu;
   ENetPeer* peer = enet_host_connect(host, &address, 2, 0);
   auto send = [&](const uint8_t* bytes, size_t size) {
     ENetPacket* packet = enet_packet_create(bytes, size, ENET_PACKET_FLAG_RELIABLE);
@@ -149,12 +152,11 @@ std::optional<double> Receive(uint16_t port, bool ask) {
       failed = true;
     }
   }
-  const double seconds = Seconds(Clock::now() - start);
   enet_peer_disconnect_now(peer, 0);
   enet_host_flush(host);
   enet_host_destroy(host);
   if (failed) return std::nullopt;
-  return seconds;
+  return Seconds(Clock::now() - start);
 }
 
 uint64_t PeakWorkingSet() {
@@ -308,24 +310,31 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
   }
 
   Figure bulk, plain, plainMany, one, many, memory;
-  // Each ratio is taken within a round, between downloads run back to back, and the two of a pair swap
-  // places every round: the machine's load drifts over minutes, which a ratio of medians would take in.
-  std::vector<double> oneRatios, manyRatios, networkRatios;
+  // Each ratio is taken within a round between two downloads run back to back, and a round runs its
+  // downloads in reverse order every other time, so each of a pair goes first as often: the machine's
+  // speed drifts over minutes, which a ratio of medians would take in.
+  std::vector<double> oneRatios, manyRatios, networkRatios, perFile;
   for (int round = 0; round < rounds; ++round) {
     std::printf("round %d of %d\n", round + 1, rounds);
     std::fflush(stdout);
-    const bool plainFirst = round % 2 == 0;
-    large.SetPushAll(true);
-    const auto b = RunChild("bulk", large.port(), root / "unused");
-    large.SetPushAll(false);
-    std::optional<Sample> p, o, pm, m;
-    if (plainFirst) p = RunChild("plain", large.port(), root / "unused");
-    o = RunChild("sync", large.port(), root / "large");
-    if (!plainFirst) p = RunChild("plain", large.port(), root / "unused");
-    if (!plainFirst) pm = RunChild("plain", small.port(), root / "unused");
-    m = RunChild("sync", small.port(), root / "small");
-    if (plainFirst) pm = RunChild("plain", small.port(), root / "unused");
-    const auto t = RunChild("sync", tiny.port(), root / "tiny");
+    std::optional<Sample> b, pm, p, o, m, t;
+    const std::vector<std::function<void()>> runs = {
+        [&] {
+          large.SetPushAll(true);
+          b = RunChild("bulk", large.port(), root / "unused");
+          large.SetPushAll(false);
+        },
+        [&] { pm = RunChild("plain", small.port(), root / "unused"); },
+        [&] { p = RunChild("plain", large.port(), root / "unused"); },
+        [&] { o = RunChild("sync", large.port(), root / "large"); },
+        [&] { m = RunChild("sync", small.port(), root / "small"); },
+        [&] { t = RunChild("sync", tiny.port(), root / "tiny"); },
+    };
+    if (round % 2 == 0) {
+      for (const auto& run : runs) run();
+    } else {
+      for (auto run = runs.rbegin(); run != runs.rend(); ++run) (*run)();
+    }
     if (!b || !p || !pm || !o || !m || !t) {
       std::printf(
           "a download failed (bulk %d, plain %d, plain small files %d, one file %d, small files %d, 1 MiB %d)\n", !!b,
@@ -340,14 +349,16 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
     memory.samples.push_back(*t);
     oneRatios.push_back(p->seconds / o->seconds);
     manyRatios.push_back(m->seconds / o->seconds);
-    networkRatios.push_back(pm->seconds / o->seconds);
+    networkRatios.push_back(pm->seconds / p->seconds);
+    perFile.push_back((m->seconds - pm->seconds) * 1000 / kSmallFiles);
   }
 
   std::printf(
-      "\nconnection: ENet on 127.0.0.1, MTU 1200, channel 0 reliable, service wait %u ms, one event per "
-      "call\nfigures: median of %d rounds, each download in a process of its own; each ratio is the median of "
-      "the rounds' own ratios (a pair runs back to back, in turn first)\n\n",
-      kServiceWaitMs, rounds);
+      "\nconnection: ENet on 127.0.0.1, MTU %u, channel 0 reliable, service wait %u ms, one event per call\n"
+      "figures: median of %d rounds, each download in a process of its own, timed from making its ENet host to "
+      "destroying it; a ratio is the median of the rounds' own ratios of two downloads run back to back (in "
+      "turn first), beside the ratio of the medians\n\n",
+      qor::launcher::kDlcMtu, kServiceWaitMs, rounds);
   PrintSpeed("bulk stream (ceiling)", bulk, total);
   PrintSpeed("plain receiver, 32 x 64 KiB asked", plain, total);
   PrintSpeed("pack download, one file", one, total);
@@ -355,21 +366,31 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
   PrintSpeed("pack download, 10000 small files", many, total);
   const double oneRatio = MedianOf(oneRatios);
   const double manyRatio = MedianOf(manyRatios);
-  const double networkRatio = MedianOf(networkRatios);
-  std::printf("ratio one file / plain receiver:    %.2f  (rounds %.2f .. %.2f; target at least 0.90: %s)\n", oneRatio,
-              Lowest(oneRatios), Highest(oneRatios), oneRatio >= 0.9 ? "met" : "missed");
-  std::printf("ratio plain receiver / bulk stream: %.2f  (what asking costs ENet itself)\n",
-              bulk.Median().seconds / plain.Median().seconds);
-  std::printf("time 10000 small files / one file:  %.2f  (rounds %.2f .. %.2f; target at most 2: %s)\n", manyRatio,
-              Lowest(manyRatios), Highest(manyRatios), manyRatio <= 2 ? "met" : "missed");
   std::printf(
-      "  of which the network's: plain receiver on the small files / one file %.2f (above 2 would be the "
-      "protocol's limit); the launcher's own: %.2f ms a file more than the plain receiver\n",
-      networkRatio, (many.Median().seconds - plainMany.Median().seconds) * 1000 / kSmallFiles);
+      "ratio one file / plain receiver:    %.2f  (rounds %.2f .. %.2f; of the medians %.2f; target at least 0.90: "
+      "%s)\n",
+      oneRatio, Lowest(oneRatios), Highest(oneRatios), plain.Median().seconds / one.Median().seconds,
+      oneRatio >= 0.9 ? "met" : "missed");
+  std::printf("ratio plain receiver / bulk stream: %.2f  (of the medians: what asking costs ENet itself)\n",
+              bulk.Median().seconds / plain.Median().seconds);
+  std::printf(
+      "time 10000 small files / one file:  %.2f  (rounds %.2f .. %.2f; of the medians %.2f; target at most 2: %s)\n",
+      manyRatio, Lowest(manyRatios), Highest(manyRatios), many.Median().seconds / one.Median().seconds,
+      manyRatio <= 2 ? "met" : "missed");
+  std::printf(
+      "  of which the network's: plain receiver, small files / one file %.2f (above 2 would be the protocol's "
+      "limit); the launcher's own: %.2f ms a file more than the plain receiver on the small files\n",
+      MedianOf(networkRatios), MedianOf(perFile));
+  const double sizeGrowth = Mib(one.PeakMax()) - Mib(memory.PeakMax());
+  const double perFileBytes =
+      (static_cast<double>(many.PeakMax()) - static_cast<double>(memory.PeakMax())) / kSmallFiles;
   std::printf(
       "peak memory of the download process: 1 MiB file %.1f MiB, %zu MiB file %.1f MiB, 10000 files %.1f MiB "
-      "(process before the download %.1f MiB; highest of the runs)\n",
-      Mib(memory.PeakMax()), mib, Mib(one.PeakMax()), Mib(many.PeakMax()), Mib(memory.Median().startPeak));
+      "(process before the download %.1f MiB; highest of the runs)\n"
+      "  independent of the size: %+.1f MiB from 1 to %zu MiB (%s: nothing held grows with the bytes); with the "
+      "file count only the list of files grows, %.0f bytes a file (paths, size, digest)\n",
+      Mib(memory.PeakMax()), mib, Mib(one.PeakMax()), Mib(many.PeakMax()), Mib(memory.Median().startPeak), sizeGrowth,
+      mib, sizeGrowth < 1 ? "met" : "missed", perFileBytes);
   std::printf(
       "note: an idle core of a virtual machine is woken through the hypervisor, which adds latency to every "
       "round trip between the two sides; pinning both sides to fixed cores (taskset) steadies the "
@@ -400,7 +421,7 @@ int main(int argc, char** argv) {
   }
   const fs::path root = argc > 1 ? argv[1] : "dlc-bench";
   const size_t mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 80;
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
+  const int rounds = argc > 3 ? std::atoi(argv[3]) : 8;
   // 10,000 files of 1 to 16 KiB hold between about 10 and 156 MiB.
   if (mib < 10 || mib > 156 || rounds < 1) {
     std::printf("usage: qor_dlc_bench <folder> [MiB, 10 to 156] [rounds]\n");
