@@ -129,7 +129,14 @@ void ClientScripts::OnStopAll() {
   }
 }
 
+bool ClientScripts::EventNestingFull() const {
+  if (eventNesting_ >= kMaxEventNesting) return true;
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  return eventNesting_ > 0 && here < eventStackBase_ && eventStackBase_ - here > kMaxEventStackBytes;
+}
+
 void ClientScripts::DeliverEvent(bool server, const std::string& event, const std::vector<ScriptValue>& args) {
+  if (eventNesting_ == 0) eventStackBase_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   ++eventNesting_;
   struct Unnest {
     int& nesting;

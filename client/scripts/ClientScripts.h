@@ -106,10 +106,16 @@ class ClientScripts : public ScriptListener {
   const ScriptEnvironment& environment() const { return environment_; }
   const std::vector<std::unique_ptr<Resource>>& resources() const { return resources_; }
   Resource* FindRunning(const std::string& name);
-  // Lua bounds the recursion of each state, not of a cycle of events through several states; past this
-  // many nested deliveries events.emit raises instead of exhausting the thread's stack.
+  // Lua bounds the recursion of each state, not of a cycle of events through several states, and each
+  // state may recurse deeply on its own before it emits; past this many nested deliveries, or this much
+  // native stack below the outermost one, events.emit raises instead of exhausting the thread's stack.
   static constexpr int kMaxEventNesting = 200;
-  bool EventNestingFull() const { return eventNesting_ >= kMaxEventNesting; }
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr uintptr_t kMaxEventStackBytes = uintptr_t{2} << 20;  // sanitized frames are several times larger
+#else
+  static constexpr uintptr_t kMaxEventStackBytes = uintptr_t{512} << 10;
+#endif
+  bool EventNestingFull() const;
 
  private:
   void DeliverEvent(bool server, const std::string& event, const std::vector<ScriptValue>& args);
@@ -128,6 +134,7 @@ class ClientScripts : public ScriptListener {
   std::vector<NativeResult> results_;
   uint64_t nextRun_ = 1;
   int eventNesting_ = 0;
+  uintptr_t eventStackBase_ = 0;  // the outermost delivery's frame
 };
 
 }  // namespace qor::client

@@ -1,7 +1,7 @@
 #pragma once
 // Our thin layer over the Lua 5.4 C API: strict argument checks, function references that
-// survive copied handler lists, protected calls with a traceback, and no C++ exception escaping
-// into Lua (Lua is compiled as C++, so its errors unwind C++ frames).
+// survive copied handler lists and protected calls with a traceback (Lua is compiled as C++, so
+// its errors unwind C++ frames).
 
 #include <cstdint>
 #include <memory>
@@ -75,19 +75,6 @@ int64_t TruncateClamped(double number, int64_t low, int64_t high);
 lua_Integer CheckRoundedInteger(lua_State* L, int index);
 void CheckFunction(lua_State* L, int index);
 bool CheckBoolean(lua_State* L, int index);
-
-// A C++ function bound as a Lua function; a C++ exception becomes a Lua error with its text.
-using LuaFunction = int (*)(lua_State* L);
-template <LuaFunction F>
-int Guarded(lua_State* L) {
-  std::string error;
-  try {
-    return F(L);
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  return luaL_error(L, "%s", error.c_str());
-}
 
 // Sets t[name] = function with one light-userdata upvalue, for the table on top of the stack.
 void SetFunction(lua_State* L, const char* name, lua_CFunction fn, void* context);

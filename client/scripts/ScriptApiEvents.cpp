@@ -70,12 +70,20 @@ int ChatSend(lua_State* L, Resource& resource) {
   return 0;
 }
 
+// Inside the protected call, since a script may make even the lookup of the global fail.
+int CallGlobalToString(lua_State* L) {
+  lua_getglobal(L, "tostring");
+  lua_insert(L, 1);
+  lua_call(L, 1, 1);
+  return 1;
+}
+
 int Print(lua_State* L, Resource& resource) {
   const int count = lua_gettop(L);
   std::string line;
   for (int i = 1; i <= count; ++i) {
     if (i > 1) line.push_back('\t');
-    lua_getglobal(L, "tostring");
+    lua_pushcfunction(L, CallGlobalToString);
     lua_pushvalue(L, i);
     if (lua_pcall(L, 1, 1, 0) == LUA_OK && lua_type(L, -1) == LUA_TSTRING) {
       size_t size = 0;

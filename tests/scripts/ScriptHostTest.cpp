@@ -74,6 +74,15 @@ TEST_F(ScriptHostTest, StrictArgumentsAndPrint) {
   EXPECT_EQ(Logged("[script:p] 1\tnil\ttrue"), 1);
   EXPECT_EQ(Logged("[script:p] ?\tx"), 1);
   EXPECT_EQ(Eval("p", "ok1") + Eval("p", "ok2") + Eval("p", "ok3") + Eval("p", "ok4"), "falsefalsefalsefalse");
+
+  // Even finding the global tostring may fail.
+  Start("q", R"(
+    tostring = nil
+    setmetatable(_G, {__index = function(_, key) if key == "tostring" then error("no tostring") end end})
+    print(1, "x")
+  )");
+  EXPECT_EQ(Logged("[script:q] ?\t?"), 1);
+  EXPECT_EQ(Logged("error loading"), 0);
 }
 
 TEST_F(ScriptHostTest, EventsReachEveryResourceInStartOrder) {

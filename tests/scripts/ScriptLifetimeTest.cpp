@@ -120,5 +120,29 @@ TEST_F(ScriptHostTest, EventsEmittedInACycleThroughResourcesStopBeforeTheStackDo
   }
 }
 
+// Each state may also nest its own 200 calls through metamethods before it emits, so the count of nested
+// deliveries alone does not bound the native stack: sixty such resources overflowed it.
+TEST_F(ScriptHostTest, EventsEmittedFromDeepInsideEachStateStopBeforeTheStackDoes) {
+  constexpr int kResources = 60;
+  for (int i = 0; i < kResources; ++i) {
+    Start(fmt::format("r{}", i), fmt::format(R"(
+      reached = false
+      local deep = setmetatable({{}}, {{__index = function(t, n)
+        if n > 0 then return t[n - 1] end
+        reached = true
+        events.emit("e{}")
+        return 0
+      end}})
+      events.on("e{}", function() return deep[150] end)
+    )",
+                                             (i + 1) % kResources, i));
+  }
+  MarkLog();
+  scripts_.OnLocalEvent("e0", {});
+  EXPECT_EQ(Eval("r0", "reached"), "true");
+  EXPECT_EQ(Eval(fmt::format("r{}", kResources - 1), "reached"), "false");
+  EXPECT_EQ(Logged("events.emit nested too deeply"), 1);
+}
+
 }  // namespace
 }  // namespace qor::test
