@@ -35,6 +35,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSmallFiles = 10000;
 constexpr size_t kSmallMin = 1024, kSmallMax = 16384;
+constexpr size_t kSmallPack = size_t{4} << 20;  // the one-file pack the memory is compared with
+// What the list of files may take a file at the download's peak: its paths, size and digest, and their
+// lookups; any file's bytes held would pass it.
+constexpr double kListBytesAFile = 2048;
 // The launcher's own settings, so that the plain receiver asks as it does.
 constexpr uint64_t kChunk = qor::launcher::kDlcChunkSize;
 constexpr int kInFlight = qor::launcher::kDlcMaxRequestsInFlight;
@@ -234,10 +238,10 @@ double Highest(const std::vector<double>& values) { return *std::max_element(val
 
 struct Figure {
   std::vector<Sample> samples;
-  Sample Median() const {
-    std::vector<Sample> sorted = samples;
-    std::sort(sorted.begin(), sorted.end(), [](const Sample& a, const Sample& b) { return a.seconds < b.seconds; });
-    return sorted[sorted.size() / 2];
+  double Seconds() const {
+    std::vector<double> seconds;
+    for (const Sample& s : samples) seconds.push_back(s.seconds);
+    return MedianOf(seconds);
   }
   double Min() const {
     double m = samples[0].seconds;
@@ -257,7 +261,7 @@ struct Figure {
 };
 
 void PrintSpeed(const char* label, const Figure& figure, uint64_t bytes) {
-  const double seconds = figure.Median().seconds;
+  const double seconds = figure.Seconds();
   std::printf("%-34s %6.1f MiB in %6.2f s = %6.1f MiB/s  (runs %.2f .. %.2f s)\n", label, Mib(bytes), seconds,
               Mib(bytes) / seconds, figure.Min(), figure.Max());
 }
@@ -298,7 +302,9 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
   qor::EnetGuard enet;
   qor::test::PackServer large, small, tiny;
   large.SetPacks({{"bench", {{"pack.bin", Pattern(total, 0)}}}});
-  tiny.SetPacks({{"bench", {{"pack.bin", Pattern(1 << 20, 1)}}}});
+  // Larger than what a download holds at once (32 chunks asked for, as many waiting to be written), so
+  // that the two sizes differ only in what could grow with the bytes.
+  tiny.SetPacks({{"bench", {{"pack.bin", Pattern(kSmallPack, 1)}}}});
   {
     qor::test::PackServerPack pack{"small", {}};
     const std::vector<size_t> sizes = SmallSizes(total);
@@ -337,7 +343,7 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
     }
     if (!b || !p || !pm || !o || !m || !t) {
       std::printf(
-          "a download failed (bulk %d, plain %d, plain small files %d, one file %d, small files %d, 1 MiB %d)\n", !!b,
+          "a download failed (bulk %d, plain %d, plain small files %d, one file %d, small files %d, 4 MiB %d)\n", !!b,
           !!p, !!pm, !!o, !!m, !!t);
       return 1;
     }
@@ -357,7 +363,8 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
       "\nconnection: ENet on 127.0.0.1, MTU %u, channel 0 reliable, service wait %u ms, one event per call\n"
       "figures: median of %d rounds, each download in a process of its own, timed from making its ENet host to "
       "destroying it; a ratio is the median of the rounds' own ratios of two downloads run back to back (in "
-      "turn first), beside the ratio of the medians\n\n",
+      "turn first), beside the ratio of the medians; the milliseconds a file are the median of the rounds' "
+      "differences\n\n",
       qor::launcher::kDlcMtu, kServiceWaitMs, rounds);
   PrintSpeed("bulk stream (ceiling)", bulk, total);
   PrintSpeed("plain receiver, 32 x 64 KiB asked", plain, total);
@@ -369,28 +376,30 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
   std::printf(
       "ratio one file / plain receiver:    %.2f  (rounds %.2f .. %.2f; of the medians %.2f; target at least 0.90: "
       "%s)\n",
-      oneRatio, Lowest(oneRatios), Highest(oneRatios), plain.Median().seconds / one.Median().seconds,
+      oneRatio, Lowest(oneRatios), Highest(oneRatios), plain.Seconds() / one.Seconds(),
       oneRatio >= 0.9 ? "met" : "missed");
   std::printf("ratio plain receiver / bulk stream: %.2f  (of the medians: what asking costs ENet itself)\n",
-              bulk.Median().seconds / plain.Median().seconds);
+              bulk.Seconds() / plain.Seconds());
   std::printf(
       "time 10000 small files / one file:  %.2f  (rounds %.2f .. %.2f; of the medians %.2f; target at most 2: %s)\n",
-      manyRatio, Lowest(manyRatios), Highest(manyRatios), many.Median().seconds / one.Median().seconds,
+      manyRatio, Lowest(manyRatios), Highest(manyRatios), many.Seconds() / one.Seconds(),
       manyRatio <= 2 ? "met" : "missed");
   std::printf(
       "  of which the network's: plain receiver, small files / one file %.2f (above 2 would be the protocol's "
       "limit); the launcher's own: %.2f ms a file more than the plain receiver on the small files\n",
       MedianOf(networkRatios), MedianOf(perFile));
   const double sizeGrowth = Mib(one.PeakMax()) - Mib(memory.PeakMax());
+  const double sizeShare = sizeGrowth / (Mib(total) - Mib(kSmallPack));  // of the bytes added
   const double perFileBytes =
       (static_cast<double>(many.PeakMax()) - static_cast<double>(memory.PeakMax())) / kSmallFiles;
   std::printf(
-      "peak memory of the download process: 1 MiB file %.1f MiB, %zu MiB file %.1f MiB, 10000 files %.1f MiB "
+      "peak memory of the download process: 4 MiB file %.1f MiB, %zu MiB file %.1f MiB, 10000 files %.1f MiB "
       "(process before the download %.1f MiB; highest of the runs)\n"
-      "  independent of the size: %+.1f MiB from 1 to %zu MiB (%s: nothing held grows with the bytes); with the "
-      "file count only the list of files grows, %.0f bytes a file (paths, size, digest)\n",
-      Mib(memory.PeakMax()), mib, Mib(one.PeakMax()), Mib(many.PeakMax()), Mib(memory.Median().startPeak), sizeGrowth,
-      mib, sizeGrowth < 1 ? "met" : "missed", perFileBytes);
+      "  with the size: %+.1f MiB from 4 to %zu MiB, %.1f %% of the bytes added (target below 1 %%: %s); with the "
+      "file count: %.0f bytes a file, the list of files (target at most %.0f: %s)\n",
+      Mib(memory.PeakMax()), mib, Mib(one.PeakMax()), Mib(many.PeakMax()), Mib(memory.samples[0].startPeak), sizeGrowth,
+      mib, sizeShare * 100, sizeShare < 0.01 ? "met" : "missed", perFileBytes, kListBytesAFile,
+      perFileBytes <= kListBytesAFile ? "met" : "missed");
   std::printf(
       "note: an idle core of a virtual machine is woken through the hypervisor, which adds latency to every "
       "round trip between the two sides; pinning both sides to fixed cores (taskset) steadies the "
