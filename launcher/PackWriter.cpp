@@ -78,19 +78,21 @@ PackWriter::Progress PackWriter::Take() {
   return progress;
 }
 
+bool PackWriter::IdleLocked() const { return error_ || (jobs_.empty() && !busy_); }
+
 bool PackWriter::Idle() {
   std::lock_guard guard(lock_);
-  return error_ || (jobs_.empty() && !busy_);
+  return IdleLocked();
 }
 
 void PackWriter::WaitIdle() {
   std::unique_lock guard(lock_);
-  room_.wait(guard, [&] { return error_ || (jobs_.empty() && !busy_); });
+  room_.wait(guard, [&] { return IdleLocked(); });
 }
 
 void PackWriter::WaitIdleFor(std::chrono::milliseconds limit) {
   std::unique_lock guard(lock_);
-  room_.wait_for(guard, limit, [&] { return error_ || (jobs_.empty() && !busy_); });
+  room_.wait_for(guard, limit, [&] { return IdleLocked(); });
 }
 
 bool PackWriter::Open(PackFile& file) {

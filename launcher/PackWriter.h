@@ -97,6 +97,7 @@ class PackWriter {
     std::string failure;
   };
   void Run();
+  bool IdleLocked() const;  // under the lock
   bool Open(PackFile& file);
   bool Do(Job& job);
 

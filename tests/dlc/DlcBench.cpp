@@ -238,21 +238,12 @@ double Highest(const std::vector<double>& values) { return *std::max_element(val
 
 struct Figure {
   std::vector<Sample> samples;
-  double Seconds() const {
+  std::vector<double> AllSeconds() const {
     std::vector<double> seconds;
     for (const Sample& s : samples) seconds.push_back(s.seconds);
-    return MedianOf(seconds);
+    return seconds;
   }
-  double Min() const {
-    double m = samples[0].seconds;
-    for (const Sample& s : samples) m = std::min(m, s.seconds);
-    return m;
-  }
-  double Max() const {
-    double m = samples[0].seconds;
-    for (const Sample& s : samples) m = std::max(m, s.seconds);
-    return m;
-  }
+  double Seconds() const { return MedianOf(AllSeconds()); }
   uint64_t PeakMax() const {
     uint64_t m = 0;
     for (const Sample& s : samples) m = std::max(m, s.peak);
@@ -263,7 +254,7 @@ struct Figure {
 void PrintSpeed(const char* label, const Figure& figure, uint64_t bytes) {
   const double seconds = figure.Seconds();
   std::printf("%-34s %6.1f MiB in %6.2f s = %6.1f MiB/s  (runs %.2f .. %.2f s)\n", label, Mib(bytes), seconds,
-              Mib(bytes) / seconds, figure.Min(), figure.Max());
+              Mib(bytes) / seconds, Lowest(figure.AllSeconds()), Highest(figure.AllSeconds()));
 }
 
 std::string Pattern(size_t size, uint32_t seed) {
