@@ -64,10 +64,9 @@ bool GiveCharacterCommand(void* character, int kind, void* command) {
 }
 
 void* AllocGameObject(size_t size, uintptr_t firstWordOffset) {
-  void* object = nullptr;
+  void* object = GameAllocate(size);
+  if (object == nullptr) return nullptr;
   const bool ok = Guarded([&] {
-    object = CallGame<void*>(offsets::kGameAllocate, size);
-    if (object == nullptr) return;
     std::memset(object, 0, size);
     FieldAt<uintptr_t>(object, 0) = GameBase() + firstWordOffset;
     FieldAt<int32_t>(object, 8) = 1;
@@ -123,12 +122,10 @@ bool SelectWeaponInHand(void* character, int32_t weapon) {
 }
 
 bool StartFistFight(void* character, uint32_t targetGameId) {
-  bool started = false;
-  const bool ok = Guarded([&] {
-    started = CallGame<bool>(offsets::kStartFistFight, reinterpret_cast<uintptr_t>(Controller(character)) + 0x70,
-                             targetGameId, 1);
+  return Guarded([&] {
+    CallGame<uintptr_t>(offsets::kStartFistFight, reinterpret_cast<uintptr_t>(Controller(character)) + 0x70,
+                        targetGameId, 1);
   });
-  return ok && started;
 }
 
 bool PlayFistFightMove(void* character, int move, float value) {
@@ -139,20 +136,21 @@ bool PlayFistFightMove(void* character, int move, float value) {
   });
 }
 
-bool PlayAnimationEx(void* character, const char* name, bool loop, uintptr_t a, uintptr_t b, uintptr_t c, float blendIn,
-                     float blendOut, GameHandle& handle) {
+bool PlayAnimationEx(void* character, const char* name, bool loop, uintptr_t flag, uintptr_t number, float value,
+                     float blendIn, float blendOut, GameHandle& handle) {
   ReleaseHandle(handle);
   GameHandle made;
   const bool ok = Guarded([&] {
     void* behaviour = FieldAt<void*>(character, 0xF0);
-    CallGame<uintptr_t>(offsets::kPlayAnimation, behaviour, &made, name, loop ? 1u : 0u, a, b, c, blendIn, blendOut);
+    CallGame<uintptr_t>(offsets::kPlayAnimation, behaviour, &made, name, loop ? 1u : 0u, flag, number, value, blendIn,
+                        blendOut);
   });
   if (ok) handle = made;
   return ok;
 }
 
 bool PlayAnimation(void* character, const char* name, bool loop, GameHandle& handle) {
-  return PlayAnimationEx(character, name, loop, 0, 0, 0, 0.3f, 0.3f, handle);
+  return PlayAnimationEx(character, name, loop, 0, 0, 0.0f, 0.3f, 0.3f, handle);
 }
 
 bool StopAnimation(void* character) {
@@ -202,8 +200,8 @@ void ReleaseGameObject(void* object) {
 }
 
 bool ReviveCharacter(void* character, float rawHealth) {
-  return Guarded([&] {
-    CallGame<uintptr_t>(offsets::kClearCharacterActions, character, 1, 1);
+  if (!ClearCharacterActions(character)) return false;
+  const bool cleared = Guarded([&] {
     FieldAt<float>(character, 0x148) = rawHealth;
     FieldAt<uint8_t>(character, 0x161) = 0;
     FieldAt<uint64_t>(character, 0x338) = 0;
@@ -212,9 +210,11 @@ bool ReviveCharacter(void* character, float rawHealth) {
     FieldAt<uint64_t>(character, 0x420) = 0;
     CallGame<uintptr_t>(offsets::kReviveBegin, character);
     FieldAt<uint32_t>(character, 0x430) = 0;
-    CallGame<uintptr_t>(offsets::kSetCharacterState, character, 1);
-    if (void* state = CallGame<void*>(offsets::kGameStateGetter)) CallGame<uintptr_t>(offsets::kGameStateSet, state, 1);
   });
+  if (!cleared || !SetCharacterState(character, 1)) return false;
+  // Without a game state object there is nothing to set; a fault in it reads the same.
+  GetGameStateObject();
+  return true;
 }
 
 bool FireWeapon(void* character, const Vec3& from, const Vec3& to, float& old) {
@@ -247,10 +247,9 @@ uintptr_t InventoryAction(int kind, void* controller, void* inventory, int item)
 }
 
 void* AttachBehaviour(void* character, int kind) {
-  void* object = nullptr;
+  void* object = GameAllocate(240);
+  if (object == nullptr) return nullptr;
   const bool ok = Guarded([&] {
-    object = CallGame<void*>(offsets::kGameAllocate, size_t{240});
-    if (object == nullptr) return;
     uint8_t* flag = &FieldAt<uint8_t>(character, 0xF18);
     *flag = 1;
     CallGame<uintptr_t>(offsets::kBehaviourMake, object, character, kind, flag);

@@ -26,8 +26,8 @@ bool CarCommand(void* character, void* car, int seat, bool enter, bool atOnce);
 bool SelectWeaponInHand(void* character, int32_t weapon);
 bool StartFistFight(void* character, uint32_t targetGameId);
 bool PlayFistFightMove(void* character, int move, float value);
-bool PlayAnimationEx(void* character, const char* name, bool loop, uintptr_t a, uintptr_t b, uintptr_t c, float blendIn,
-                     float blendOut, GameHandle& handle);
+bool PlayAnimationEx(void* character, const char* name, bool loop, uintptr_t flag, uintptr_t number, float value,
+                     float blendIn, float blendOut, GameHandle& handle);
 bool PlayAnimation(void* character, const char* name, bool loop, GameHandle& handle);
 bool StopAnimation(void* character);
 bool IsAnimationDone(void* character);                     // true also without a behaviour object and on a fault

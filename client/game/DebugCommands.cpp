@@ -417,11 +417,11 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
         const bool loop = DebugFlag(line.Word(2));
         const bool flag = DebugFlag(line.Word(3));
         const int number = line.Int(4);
-        const uint64_t value = std::strtoull(line.Word(5).c_str(), nullptr, 0);
+        const float value = static_cast<float>(line.Number(5));
         const float blendIn = static_cast<float>(line.Number(6, 0.3));
         const float blendOut = static_cast<float>(line.Number(7, 0.3));
         const bool called = PlayAnimationEx(character, name.c_str(), loop, flag ? 1 : 0, static_cast<uintptr_t>(number),
-                                            static_cast<uintptr_t>(value), blendIn, blendOut, debugAnimationHandle);
+                                            value, blendIn, blendOut, debugAnimationHandle);
         reply(fmt::format("anim {} loop={} flag={} number={} value={} blend={}/{}: {}{}", name, loop, flag, number,
                           value, blendIn, blendOut, called ? "called" : "crashed",
                           debugAnimationHandle.IsSet() ? "" : " (no sync object: refused?)"));

@@ -8,6 +8,7 @@
 #include "client/game/GameBase.h"
 #include "client/game/GameCall.h"
 #include "client/game/GameOffsets.h"
+#include "client/game/ModelAccess.h"
 
 namespace qor::client {
 namespace {
@@ -311,33 +312,35 @@ bool InitFromRegistry(void* entity, int type, const char* name) {
   return ok && accepted;
 }
 
+void* DiscardEntity(void* entity) {
+  DestroyEntity(entity);
+  return nullptr;
+}
+
 void* SpawnGameCar(void* modelObject, void* model, const std::string& name, const Vec3& position, const Vec3& direction,
                    int& step) {
   step = 0;
   void* car = CreateEntityOfType(18);
   if (car == nullptr) return nullptr;
-  step = 1;
-  if (!Guarded([&] { FieldAt<uint32_t>(car, 0x28) |= 0x200; })) return nullptr;
-  step = 2;
-  if (!Guarded([&] { CallSlot<uintptr_t>(car, 44, modelObject); })) return nullptr;
-  step = 3;
-  if (!InitFromRegistry(car, 18, name.c_str())) {
-    DestroyEntity(car);
-    return nullptr;
-  }
-  step = 4;
-  int32_t id = -1;
-  Guarded([&] { id = FieldAt<int32_t>(FieldAt<void*>(FieldAt<void*>(model, 0x20), 8), 0x218); });
-  if (!Guarded([&] { FieldAt<int32_t>(car, 0xA0) = id; })) return nullptr;
-  step = 5;
-  if (!Guarded([&] { CallSlot<uintptr_t>(car, 4); })) return nullptr;
-  step = 6;
-  if (!SetEntityName(car, name) || !SetPosition(car, position) || !SetDirection(car, direction)) return nullptr;
-  step = 7;
-  if (!Guarded([&] { CallGame<uintptr_t>(offsets::kCarPhysicsReset, FieldAt<void*>(car, 0xE0), -1); }) ||
-      !ActivateEntity(car))
-    return nullptr;
-  return car;
+  const bool made = [&] {
+    step = 1;
+    if (!Guarded([&] { FieldAt<uint32_t>(car, 0x28) |= 0x200; })) return false;
+    step = 2;
+    if (!Guarded([&] { CallSlot<uintptr_t>(car, 44, modelObject); })) return false;
+    step = 3;
+    if (!InitFromRegistry(car, 18, name.c_str())) return false;
+    step = 4;
+    const int32_t id = ModelId(model);
+    if (!Guarded([&] { FieldAt<int32_t>(car, 0xA0) = id; })) return false;
+    step = 5;
+    if (!Guarded([&] { CallSlot<uintptr_t>(car, 4); })) return false;
+    step = 6;
+    if (!SetEntityName(car, name) || !SetPosition(car, position) || !SetDirection(car, direction)) return false;
+    step = 7;
+    return Guarded([&] { CallGame<uintptr_t>(offsets::kCarPhysicsReset, FieldAt<void*>(car, 0xE0), -1); }) &&
+           ActivateEntity(car);
+  }();
+  return made ? car : DiscardEntity(car);
 }
 
 bool ClearCharacterActions(void* character) {
@@ -401,14 +404,23 @@ bool SetDatastoreNumber(const char* name, float value) {
   return ok && done;
 }
 
+void* GameAllocate(size_t size) {
+  void* memory = nullptr;
+  return Guarded([&] { memory = CallGame<void*>(offsets::kGameAllocate, size); }) ? memory : nullptr;
+}
+
 bool PostNewGameEvent(int a, int b) {
-  return Guarded([&] {
-    const uintptr_t events = CallGame<uintptr_t>(offsets::kGameEventsGetter);
-    void* record = *reinterpret_cast<void**>(events + 0x130);
-    void* event = CallGame<void*>(offsets::kGameAllocate, size_t{40});
-    CallGame<void>(offsets::kNewGameEventBuild, event, a, b);
-    CallSlot<void>(record, 41, event);
-  });
+  void* record = nullptr;
+  if (!Guarded([&] {
+        const uintptr_t events = CallGame<uintptr_t>(offsets::kGameEventsGetter);
+        record = *reinterpret_cast<void**>(events + 0x130);
+      }))
+    return false;
+  void* event = GameAllocate(40);
+  return event != nullptr && Guarded([&] {
+           CallGame<void>(offsets::kNewGameEventBuild, event, a, b);
+           CallSlot<void>(record, 41, event);
+         });
 }
 
 bool RegisterModuleTick(int moduleId, int kind, void* moduleObject, void (*callback)()) {

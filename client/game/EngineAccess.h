@@ -63,6 +63,8 @@ bool SetEntityName(void* entity, const std::string& name);
 bool GetEntityAndWrapperById(uint32_t id, void*& entity, void*& wrapper);
 // The registry's set-up record for the type and name, then the entity's slot 3 with it; false on a fault.
 bool InitFromRegistry(void* entity, int type, const char* name);
+// Destroys an entity that failed a step of its making, so none is left half made in the world; always null.
+void* DiscardEntity(void* entity);
 // A car of the model: null when it could not be made; step tells how far it got (0 to 7).
 void* SpawnGameCar(void* modelObject, void* model, const std::string& name, const Vec3& position, const Vec3& direction,
                    int& step);
@@ -78,6 +80,8 @@ bool ReadDamageMessage(void* message, int32_t& type, uint32_t& attacker);
 uint8_t DamageKindOf(int32_t type);  // 4, 12 and 21 stay, all else is 0
 
 // World and game
+// The game's allocator; null when it gives nothing or faults.
+void* GameAllocate(size_t size);
 bool FadeScreen(float seconds, bool flag);
 bool SetDatastoreNumber(const char* name, float value);
 bool PostNewGameEvent(int a, int b);

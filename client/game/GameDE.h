@@ -14,8 +14,8 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/IGame.h"
 #include "client/game/LocalEvents.h"
-#include "client/game/MapIconRules.h"
 #include "client/game/LocalPlayerRules.h"
+#include "client/game/MapIconRules.h"
 #include "client/game/SyncedVehicles.h"
 #include "client/scripts/ScriptValue.h"
 
@@ -104,6 +104,8 @@ class GameDE : public IGame {
 
   // Hands a job to the logic thread; it runs in the first tick once the world is ready. Any thread.
   void Post(std::function<void()>&& job);
+  // Jobs posted and not yet taken by a drain (main lock): what a drain may run together.
+  size_t QueuedJobs();
   // The logic thread's tick, run by the player-update detour after the game's own update.
   void Tick();
   // Whether the character is one of the remote players' characters (main lock).

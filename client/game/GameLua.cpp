@@ -1,5 +1,7 @@
 #include "client/game/GameLua.h"
 
+#include <cstring>
+
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
 #include "client/game/GameBase.h"
@@ -12,9 +14,6 @@ namespace {
 
 using LuaNewState = void* (*)(void*, void*, void*, void*);
 LuaNewState g_luaNewState = nullptr;
-
-// Game strings are read whole only up to this length.
-constexpr size_t kMaxLuaText = 64 * 1024;
 
 __attribute__((noinline)) void* DetourLuaNewState(void* a, void* b, void* c, void* d) {
   void* state = g_luaNewState(a, b, c, d);
@@ -91,10 +90,34 @@ void GameLuaSetTop(GameLuaState state, int top) {
   Guarded([&] { CallLua<void>(offsets::kLuaSetTop, state, top); });
 }
 
-const char* GameLuaToString(GameLuaState state, int index) {
+const char* GameLuaToString(GameLuaState state, int index, size_t* length) {
   const char* text = nullptr;
-  return Guarded([&] { text = CallLua<const char*>(offsets::kLuaToLString, state, index, nullptr); }) ? text : nullptr;
+  size_t size = 0;
+  if (!Guarded([&] { text = CallLua<const char*>(offsets::kLuaToLString, state, index, &size); })) return nullptr;
+  if (length != nullptr) *length = text != nullptr ? size : 0;
+  return text;
 }
+
+namespace {
+
+// A result longer than this is refused rather than copied; the game's state may be hurt if it says more.
+constexpr size_t kMaxLuaText = 16 * 1024 * 1024;
+
+enum class TopText { Text, None, TooLong, Faulted };
+
+// The text on top of the stack, whole: its length comes from Lua, not from a terminator.
+TopText ReadTopText(GameLuaState state, std::string& out, size_t& length) {
+  length = 0;
+  const char* text = GameLuaToString(state, -1, &length);
+  if (text == nullptr) return TopText::None;
+  if (length > kMaxLuaText) return TopText::TooLong;
+  std::string copy(length, '\0');
+  if (!Guarded([&] { std::memcpy(copy.data(), text, length); })) return TopText::Faulted;
+  out = std::move(copy);
+  return TopText::Text;
+}
+
+}  // namespace
 
 bool RunGameLua(std::string_view chunk, std::string& error, std::string* result) {
   GameLuaState state = CurrentGameLuaState();
@@ -109,16 +132,19 @@ bool RunGameLua(std::string_view chunk, std::string& error, std::string* result)
   }
   const int status = LoadAndCallChunk(state, chunk, result != nullptr ? 1 : 0);
   if (status == 0) {
-    if (result != nullptr) {
-      result->clear();
-      if (GameLuaGetTop(state) > top) SafeReadCString(GameLuaToString(state, -1), kMaxLuaText, *result);
-      GameLuaSetTop(state, top);
-    }
-    return true;
+    if (result == nullptr) return true;
+    result->clear();
+    size_t length = 0;
+    const TopText read = GameLuaGetTop(state) > top ? ReadTopText(state, *result, length) : TopText::None;
+    GameLuaSetTop(state, top);
+    if (read == TopText::TooLong) error = fmt::format("the result is too long ({} bytes)", length);
+    if (read == TopText::Faulted) error = "the game crashed handing over the result";
+    return read == TopText::Text || read == TopText::None;
   }
+  size_t length = 0;
   if (status < 0) {
     error = "the game crashed running the chunk";
-  } else if (!SafeReadCString(GameLuaToString(state, -1), kMaxLuaText, error)) {
+  } else if (ReadTopText(state, error, length) != TopText::Text) {
     error = "unknown Lua error";
   }
   GameLuaSetTop(state, top);

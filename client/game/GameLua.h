@@ -38,6 +38,7 @@ bool RunGameLua(std::string_view chunk, std::string& error, std::string* result 
 int LoadAndCallChunk(GameLuaState state, std::string_view chunk, int resultCount);
 int GameLuaGetTop(GameLuaState state);
 void GameLuaSetTop(GameLuaState state, int top);
-const char* GameLuaToString(GameLuaState state, int index);
+// The text at index, null when it is no string or number or the call faulted; length (optional) gets its size.
+const char* GameLuaToString(GameLuaState state, int index, size_t* length = nullptr);
 
 }  // namespace qor::client

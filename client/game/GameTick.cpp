@@ -35,6 +35,11 @@ void GameDE::Post(std::function<void()>&& job) {
   jobs.push_back(std::move(job));
 }
 
+size_t GameDE::QueuedJobs() {
+  std::lock_guard lock(mainLock);
+  return jobs.size();
+}
+
 void GameDE::RunJobs() {
   std::vector<std::function<void()>> batch;
   {

@@ -156,22 +156,24 @@ void GameDE::KillLocalPlayer() {
 }
 
 void GameDE::RespawnLocalPlayer(const Vec3& position, float heading, float health) {
-  if (RefuseNonFinite(IsFinite(position) && std::isfinite(heading), "position") ||
-      RefuseNonFinite(std::isfinite(health), "health"))
-    return;
-  Post([this, health] {
+  // A place that is no number costs only the move: the player still comes back to life.
+  const bool moves = !RefuseNonFinite(IsFinite(position) && std::isfinite(heading), "position");
+  if (RefuseNonFinite(std::isfinite(health), "health")) return;
+  // One job, so that no drain sees him revived where he died.
+  Post([this, position, heading, health, moves] {
     void* character = LocalCharacter();
     bool dead = false;
-    if (character == nullptr || !ReadDeadFlag(character, dead)) return;
-    const float raw = PercentToRaw(health);
-    if (dead) {
-      ReviveLocalPlayer(raw);
-      Log("[client] respawned");
-    } else {
-      WriteRawHealth(character, std::max(1.0f, raw));
+    if (character != nullptr && ReadDeadFlag(character, dead)) {
+      const float raw = PercentToRaw(health);
+      if (dead) {
+        ReviveLocalPlayer(raw);
+        Log("[client] respawned");
+      } else {
+        WriteRawHealth(character, std::max(1.0f, raw));
+      }
     }
+    if (moves) MoveLocalCharacter(position, heading);
   });
-  Post([position, heading] { MoveLocalCharacter(position, heading); });
 }
 
 void GameDE::ReviveLocalPlayer(float raw) {

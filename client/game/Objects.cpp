@@ -22,12 +22,6 @@ std::atomic<int32_t> g_propCount{0};
 
 uintptr_t Field(void* entity, uintptr_t offset) { return reinterpret_cast<uintptr_t>(entity) + offset; }
 
-// A prop that failed a step once it existed is not left half made in the world.
-void* Discard(void* prop) {
-  DestroyEntity(prop);
-  return nullptr;
-}
-
 }  // namespace
 
 void* CreateProp(void* templ, const Vec3& position, const Quat& rotation) {
@@ -41,12 +35,12 @@ void* CreateProp(void* templ, const Vec3& position, const Quat& rotation) {
   if (prop == nullptr) return nullptr;
   uint32_t modelId = 0;
   if (!SafeRead32(Field(templ, kPropModelIdField), &modelId) || !SafeWrite32(Field(prop, kPropModelIdField), modelId))
-    return Discard(prop);
+    return DiscardEntity(prop);
   void* worn = nullptr;
   if (!SetModel(prop, model, worn) || !InitFromRegistry(prop, kPropType, name.c_str()) || !SetupEntity(prop) ||
       (GetEntityFlags(prop) & 0x20) == 0)
-    return Discard(prop);
-  if (!SetPosition(prop, position) || !SetRotation(prop, rotation) || !ActivateEntity(prop)) return Discard(prop);
+    return DiscardEntity(prop);
+  if (!SetPosition(prop, position) || !SetRotation(prop, rotation) || !ActivateEntity(prop)) return DiscardEntity(prop);
   return prop;
 }
 

@@ -32,8 +32,7 @@ void RemoteCharacterEngine::ReleaseGameObject(void* object) { qor::client::Relea
 void* RemoteCharacterEngine::CreateRemoteHuman(const PlayerStateData& at, void* model, SpawnTrace& trace) {
   const auto fail = [&trace](void* entity, const char* line) -> void* {
     trace.failure = line;
-    if (entity != nullptr) DestroyEntity(entity);
-    return nullptr;
+    return entity != nullptr ? DiscardEntity(entity) : nullptr;
   };
   const auto note = [&trace](std::string line) { trace.lines.push_back(std::move(line)); };
   if (model == nullptr) return fail(nullptr, "[spawn] no model");

@@ -58,19 +58,54 @@ TEST_F(CarModelAccessTest, ModelRequestStates) {
   EXPECT_EQ(client::ModelOfWrapper(reinterpret_cast<void*>(0x10)), nullptr);
 }
 
-TEST_F(CarModelAccessTest, ACarTheRegistryRefusesIsDestroyedAndTheStepSaysWhere) {
-  standin::StandinOptions options;
-  options.refuseCarSetup = true;
-  MakeGame(options);
-  void* modelObject = client::AllocateModel();
-  ASSERT_NE(modelObject, nullptr);
+struct FailedCarCase {
+  const char* faultingCall;  // empty: the registry refuses the set-up
+  int step;
+};
+
+TEST_F(CarModelAccessTest, ACarThatFailsAStepIsDestroyedAndTheStepSaysWhere) {
+  MakeGame();
+  void* request = client::RequestModelByPath("/sds/Cars/smith_v8.sds");
+  standin->LogicTick();
+  bool failed = false;
+  void* model = client::ModelRequestState(request, failed);
+  ASSERT_NE(model, nullptr);
   int step = -1;
-  EXPECT_EQ(client::SpawnGameCar(modelObject, nullptr, "qor_vehicle_1", Vec3{}, Vec3{0, 1, 0}, step), nullptr);
-  EXPECT_EQ(step, 3);
-  EXPECT_TRUE(standin->LogHas("DestroyEntity ")) << "the half-made car goes";
+  uint8_t* whole = static_cast<uint8_t*>(
+      client::SpawnGameCar(client::AllocateModel(), model, "qor_vehicle_1", Vec3{1, 2, 3}, Vec3{0, 1, 0}, step));
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(step, 7);
+  EXPECT_TRUE(standin->ViewCar(whole).active);
+  EXPECT_FALSE(standin->ViewCar(whole).destroyed);
+
+  const FailedCarCase cases[] = {
+      {"SetModel", 2}, {"", 3}, {"Setup", 5}, {"SetPosition", 6}, {"SetDirection", 6}, {"PhysicsReset", 7},
+  };
+  int made = 1;
+  for (const FailedCarCase& c : cases) {
+    const std::string label = *c.faultingCall != 0 ? c.faultingCall : "refused set-up";
+    standin->options.faultingCarCall = c.faultingCall;
+    standin->options.refuseCarSetup = *c.faultingCall == 0;
+    expectedFaults += *c.faultingCall != 0;
+    const std::string name = "qor_vehicle_" + std::to_string(++made);
+    step = -1;
+    EXPECT_EQ(client::SpawnGameCar(client::AllocateModel(), model, name, Vec3{1, 2, 3}, Vec3{0, 1, 0}, step), nullptr)
+        << label;
+    EXPECT_EQ(step, c.step) << label;
+    uint8_t* car = standin->Cars().back();
+    ASSERT_NE(car, whole) << label;
+    EXPECT_TRUE(standin->ViewCar(car).destroyed) << label << ": no half-made car is left in the world";
+    if (c.step >= 6) EXPECT_EQ(standin->FindCar(name), car) << label << ": it had its name";
+  }
+
+  standin->options.faultingCarCall.clear();
+  standin->options.refuseCarSetup = false;
   standin->PutFaultAt(0x3A4DE0);
-  EXPECT_EQ(client::SpawnGameCar(modelObject, nullptr, "qor_vehicle_2", Vec3{}, Vec3{0, 1, 0}, step), nullptr);
+  const size_t cars = standin->Cars().size();
+  EXPECT_EQ(client::SpawnGameCar(client::AllocateModel(), model, "qor_vehicle_9", Vec3{}, Vec3{0, 1, 0}, step),
+            nullptr);
   EXPECT_EQ(step, 0);
+  EXPECT_EQ(standin->Cars().size(), cars) << "no car was made";
 }
 
 }  // namespace

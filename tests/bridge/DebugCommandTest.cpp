@@ -133,6 +133,26 @@ TEST_F(DebugCommandTest, LocalCharacterOnFootAndNobodyToSteer) {
   EXPECT_EQ(replies, (Replies{"player 4 move 0x10", "ok"}));
 }
 
+TEST_F(DebugCommandTest, TheLocalAnimationTakesItsValueAsANumber) {
+  Ready();
+  EXPECT_EQ(Answer("/animx wave loop 0 2 1.5"),
+            Replies{"anim wave loop=true flag=false number=2 value=1.5 blend=0.3/0.3: called"});
+  const standin::StandinGame::CharacterActions played = standin->ActionsOf(static_cast<uint8_t*>(standin->Player()));
+  EXPECT_EQ(played.animation, "wave");
+  EXPECT_EQ(played.value, 1.5f);
+  EXPECT_EQ(Answer("/animx"), Replies{"stopped"});
+}
+
+TEST_F(DebugCommandTest, AFightCallThatRanIsCalledWhateverTheGameAnswered) {
+  Ready();
+  // The player against himself: the game's call runs through and answers no.
+  const auto player = reinterpret_cast<uintptr_t>(standin->Player());
+  const Replies melee = Answer(fmt::format("/melee {:#x} {:#x}", player, player));
+  ASSERT_EQ(melee.size(), 1u);
+  EXPECT_TRUE(standin->LogHas("StartFistFight 0x1b59 against nobody (0x1b59)"));
+  EXPECT_EQ(melee[0], fmt::format("melee {0:#x} -> id 7001 ({0:#x}), flag 1: called", player));
+}
+
 TEST_F(DebugCommandTest, ARemotePlayersCharacterIsReportedNamedFrozenAndSteeredAgain) {
   Ready();
   game->SpawnRemotePlayer(2, "Bob", At(-1495, 300, 2));

@@ -55,6 +55,26 @@ TEST_F(GameLuaTest, ResultsErrorsAndTheStackHeight) {
   EXPECT_EQ(error, "unknown Lua error");
 }
 
+TEST_F(GameLuaTest, LongResultsAndErrorsComeWholeOrFailAsSuch) {
+  Start();
+  lua_State* L = standin->ScriptState();
+  const int top = lua_gettop(L);
+  std::string error, result;
+  ASSERT_TRUE(RunGameLua("return string.rep('ab', 40000) .. '\\0end'", error, &result)) << error;
+  std::string expected;
+  for (int i = 0; i < 40000; ++i) expected += "ab";
+  EXPECT_EQ(result, expected + std::string("\0end", 4)) << "the whole text, a zero byte included";
+
+  EXPECT_FALSE(RunGameLua("error(string.rep('e', 70000), 0)", error));
+  EXPECT_EQ(error, std::string(70000, 'e'));
+
+  // More than the bridge takes over: a failure, never an empty success.
+  result = "stale";
+  EXPECT_FALSE(RunGameLua("return string.rep('x', 16 * 1024 * 1024 + 1)", error, &result));
+  EXPECT_EQ(error, "the result is too long (16777217 bytes)");
+  EXPECT_EQ(lua_gettop(L), top);
+}
+
 int Writer(lua_State*, const void* p, size_t size, void* out) {
   static_cast<std::string*>(out)->append(static_cast<const char*>(p), size);
   return 0;

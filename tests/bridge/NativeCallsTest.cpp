@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/game/BridgeState.h"
+#include "lauxlib.h"
 #include "lua.h"
 #include "tests/bridge/StandinFixture.h"
 
@@ -99,6 +100,15 @@ TEST_F(NativeCallsTest, CallsRunInTheGamesLuaAndAnswerAsJson) {
     EXPECT_FALSE(r.ok) << f.target;
     EXPECT_NE(r.text.find(f.text), std::string::npos) << r.text;
   }
+}
+
+TEST_F(NativeCallsTest, ALongAnswerComesWhole) {
+  Ready();
+  lua_State* L = standin->ScriptState();
+  ASSERT_EQ(luaL_dostring(L, "game.text = {Long = function(self, n) return string.rep('x', n) end}"), 0);
+  const Reply r = Call("game.text", "Long", {ScriptValue(70000.0)});
+  EXPECT_TRUE(r.ok) << r.text.substr(0, 200);
+  EXPECT_EQ(r.text, "[\"" + std::string(70000, 'x') + "\"]");
 }
 
 TEST_F(NativeCallsTest, BadNamesAndArgumentsAreRefusedAtOnce) {

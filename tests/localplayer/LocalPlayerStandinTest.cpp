@@ -202,6 +202,32 @@ TEST_F(LocalPlayerTest, HealthKillAndRespawn) {
   EXPECT_EQ(game->GetLocalPlayerState().position.x, 5.0f);
 }
 
+TEST_F(LocalPlayerTest, ARespawnIsOneJobAndAPlaceThatIsNoNumberCostsOnlyTheMove) {
+  Ready();
+  game->KillLocalPlayer();
+  Ticks(1);
+  ASSERT_EQ(Byte(0x161), 1);
+  ASSERT_EQ(game->QueuedJobs(), 0u);
+  game->RespawnLocalPlayer(Vec3{-100, 20, 3}, 0, 80);
+  EXPECT_EQ(game->QueuedJobs(), 1u) << "no drain can take the revive without the move";
+  Ticks(1);
+  EXPECT_EQ(Byte(0x161), 0);
+  EXPECT_EQ(game->GetLocalPlayerState().position.x, -100.0f);
+
+  game->KillLocalPlayer();
+  Ticks(1);
+  ASSERT_EQ(Byte(0x161), 1);
+  const Vec3 died = game->GetLocalPlayerState().position;
+  game->RespawnLocalPlayer(Vec3{std::numeric_limits<float>::quiet_NaN(), 0, 0}, 0, 50);
+  EXPECT_TRUE(Logged("[client] position: not a finite number, ignored"));
+  Ticks(1);
+  EXPECT_EQ(Byte(0x161), 0) << "revived all the same";
+  EXPECT_EQ(Health(), 360.0f);
+  const Vec3 now = game->GetLocalPlayerState().position;
+  EXPECT_EQ(now.x, died.x);
+  EXPECT_EQ(now.y, died.y);
+}
+
 TEST_F(LocalPlayerTest, WeaponsAreGivenHeldAndRemoved) {
   Ready();
   game->GiveLocalWeapon(12, 48);

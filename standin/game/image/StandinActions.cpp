@@ -136,14 +136,16 @@ uint8_t* ActorOf(void* behaviour, const char* what) {
 }
 
 uintptr_t SPlayAnimation(void* behaviour, void* handle, const char* name, uint32_t loop, uintptr_t, uintptr_t,
-                         uintptr_t, float blendIn, float blendOut) {
+                         float value, float blendIn, float blendOut) {
   uint8_t* character = ActorOf(behaviour, "animation off a behaviour object");
   Game().Expect(handle != nullptr && name != nullptr, "animation arguments");
+  Game().Expect(std::isfinite(value), "animation value");
   Game().Expect(std::isfinite(blendIn) && blendIn >= 0 && std::isfinite(blendOut) && blendOut >= 0,
                 "animation blend times");
   StandinGame::CharacterActions& a = Game().ActionsFor(character);
   a.animation = name;
   a.loops = loop != 0;
+  a.value = value;
   a.ticksLeft = Game().options.animationTicks;
   for (const std::string& missing : Game().options.unloadedAnimations) {
     if (missing == a.animation) a.ticksLeft = 0;

@@ -51,7 +51,8 @@ struct CarRequest {
 };
 
 struct CarWorld {
-  std::vector<uint8_t*> cars;                       // creation order
+  std::vector<uint8_t*> cars;  // creation order
+  std::set<uint8_t*> destroyed;
   std::map<uint8_t*, uint8_t*> physics;             // physics record -> car
   std::map<uint8_t*, std::vector<uint8_t*>> seats;  // car -> its seat objects
   std::vector<CarRequest> requests;
@@ -85,6 +86,10 @@ uint8_t* CarOfPhysics(const void* record) {
   return found != g_world.physics.end() ? found->second : nullptr;
 }
 
+void FaultIfChosen(const char* call, const char* what) {
+  if (Game().options.faultingCarCall == call) Game().Fault(what);
+}
+
 float* MatrixOf(uint8_t* car) { return reinterpret_cast<float*>(At<uint8_t*>(car, 0x78) + 0x40); }
 
 // The matrix of a rotation in the game's own form (x, y and z negated against the bridge's).
@@ -102,6 +107,7 @@ void PutRotation(uint8_t* car, const float* game) {
 void SCarSetPosition(uint8_t* car, const float* v) {
   Game().Expect(IsCar(car) && v != nullptr && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]),
                 "car SetPosition arguments");
+  FaultIfChosen("SetPosition", "car SetPosition (chosen to fault)");
   float* m = MatrixOf(car);
   m[3] = v[0];
   m[7] = v[1];
@@ -109,6 +115,7 @@ void SCarSetPosition(uint8_t* car, const float* v) {
 }
 void SCarSetDirection(uint8_t* car, const float* d) {
   Game().Expect(IsCar(car) && d != nullptr, "car SetDirection arguments");
+  FaultIfChosen("SetDirection", "car SetDirection (chosen to fault)");
   const float h = std::atan2(-d[0], d[1]);
   const float game[4] = {0, 0, -std::sin(h / 2), std::cos(h / 2)};
   PutRotation(car, game);
@@ -126,6 +133,7 @@ uintptr_t SCarReadRotation(uint8_t* car, float* q) {
 }
 void* SCarSetModel(uint8_t* car, void* modelObject) {
   Game().Expect(IsCar(car) && Game().IsModelObject(modelObject), "car SetModel arguments");
+  FaultIfChosen("SetModel", "car SetModel (chosen to fault)");
   At<void*>(car, 0x98) = modelObject;
   return modelObject;
 }
@@ -135,6 +143,7 @@ bool SCarRegistrySetup(uint8_t* car, uint8_t* setup) {
 }
 void SCarSetup(uint8_t* car) {
   Game().Expect(IsCar(car) && At<int32_t>(car, 0xA0) >= 0, "car Setup without a model id");
+  FaultIfChosen("Setup", "car Setup (chosen to fault)");
   At<uint32_t>(car, 0x28) |= 0x20;
 }
 int32_t SCarSeatCount(uint8_t* car) {
@@ -163,6 +172,7 @@ void* SRegistrySetup(uint8_t* record, int type, const char* name) {
 
 void SPhysicsReset(uint8_t* record, int a) {
   Game().Expect(CarOfPhysics(record) != nullptr && a == -1, "car physics reset arguments");
+  FaultIfChosen("PhysicsReset", "car physics reset (chosen to fault)");
 }
 void SSetEngine2(uint8_t* record, float value) {
   uint8_t* car = CarOfPhysics(record);
@@ -389,6 +399,10 @@ void StandinGame::AdvanceCars() {
 
 bool StandinGame::IsCarModel(const void* model) { return g_world.carModels.count(model) != 0; }
 
+void StandinGame::CarDestroyed(uint8_t* entity) {
+  if (IsCar(entity)) g_world.destroyed.insert(entity);
+}
+
 bool StandinGame::IsRegistrySetup(const void* setup) { return setup != nullptr && setup == g_world.setup; }
 
 uint8_t* StandinGame::Occupant(uint8_t* car, int seat) {
@@ -434,6 +448,7 @@ StandinCarView StandinGame::ViewCar(uint8_t* car) {
   view.engine[3] = At<float>(car, 0x5CC);
   view.flags = static_cast<uint8_t>((At<uint8_t>(car, 0xB7C) & 3) | ((At<uint32_t>(car, 0xA00) & 0x40) ? 4 : 0));
   view.active = IsActive(car);
+  view.destroyed = g_world.destroyed.count(car) != 0;
   return view;
 }
 
@@ -501,8 +516,8 @@ uint8_t* StandinGame::TrafficPed(const std::string& modelName, float x, float y,
 
 void StandinGame::PlayAnimationOf(uint8_t* character, const char* name) {
   uintptr_t handle[2] = {0, 0};
-  reinterpret_cast<uintptr_t (*)(void*, void*, const char*, uint32_t, uintptr_t, uintptr_t, uintptr_t, float, float)>(
-      image + kPlayAnimation)(At<void*>(character, 0xF0), handle, name, 1, 0, 0, 0, 0.3f, 0.3f);
+  reinterpret_cast<uintptr_t (*)(void*, void*, const char*, uint32_t, uintptr_t, uintptr_t, float, float, float)>(
+      image + kPlayAnimation)(At<void*>(character, 0xF0), handle, name, 1, 0, 0, 0.0f, 0.3f, 0.3f);
 }
 
 }  // namespace qor::standin

@@ -572,6 +572,7 @@ int StandinGame::Humans() {
 // Only characters go back: their place, their model object and, a while later, their memory.
 void StandinGame::DestroyEntityImpl(uint8_t* entity) {
   if (DestroyPropImpl(entity)) return;
+  CarDestroyed(entity);
   At<uint32_t>(entity, 0x28) = 0;
   EntityParts parts;
   {

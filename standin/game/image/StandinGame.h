@@ -112,6 +112,9 @@ struct StandinOptions {
   std::vector<std::string> carModels = {"shubert_e_six", "smith_v8"};
   int carModelLoadTicks = 1;
   bool refuseCarSetup = false;
+  // The car call of this name faults, for fault tests: "SetModel", "Setup", "SetPosition", "SetDirection" or
+  // "PhysicsReset".
+  std::string faultingCarCall;
   // Props (StandinProps.cpp): the world's props, and the props whose registry set-up fails, by name.
   std::vector<StandinProp> props;
   std::vector<std::string> propSetupRefuses;
@@ -125,6 +128,7 @@ struct StandinCarView {
   float engine[4] = {};
   uint8_t flags = 0;
   bool active = false;
+  bool destroyed = false;  // through the game's DestroyEntity
 };
 
 class StandinGame {
@@ -180,6 +184,7 @@ class StandinGame {
   StandinCarView ViewCar(uint8_t* car);
   uint8_t* Occupant(uint8_t* car, int seat);
   bool IsCarModel(const void* model);
+  void CarDestroyed(uint8_t* entity);  // called by DestroyEntity for any entity
   // What a character's animation component plays, through the game's (hooked) animation function.
   void PlayAnimationOf(uint8_t* character, const char* name);
 
@@ -213,6 +218,7 @@ class StandinGame {
   struct CharacterActions {
     std::string animation;  // empty when none plays
     bool loops = false;
+    float value = 0;  // the animation call's value argument
     int ticksLeft = 0;
     std::set<int> weapons;  // carried, besides empty hands (1)
     bool unlimitedAmmo = false;
