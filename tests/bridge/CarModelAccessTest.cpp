@@ -95,7 +95,9 @@ TEST_F(CarModelAccessTest, ACarThatFailsAStepIsDestroyedAndTheStepSaysWhere) {
     uint8_t* car = standin->Cars().back();
     ASSERT_NE(car, whole) << label;
     EXPECT_TRUE(standin->ViewCar(car).destroyed) << label << ": no half-made car is left in the world";
-    if (c.step >= 6) EXPECT_EQ(standin->FindCar(name), car) << label << ": it had its name";
+    if (c.step >= 6) {
+      EXPECT_EQ(standin->FindCar(name), car) << label << ": it had its name";
+    }
   }
 
   standin->options.faultingCarCall.clear();

@@ -147,10 +147,11 @@ TEST_F(DebugCommandTest, AFightCallThatRanIsCalledWhateverTheGameAnswered) {
   Ready();
   // The player against himself: the game's call runs through and answers no.
   const auto player = reinterpret_cast<uintptr_t>(standin->Player());
+  const uint32_t id = *reinterpret_cast<const uint32_t*>(player + 0x24);
   const Replies melee = Answer(fmt::format("/melee {:#x} {:#x}", player, player));
   ASSERT_EQ(melee.size(), 1u);
-  EXPECT_TRUE(standin->LogHas("StartFistFight 0x1b59 against nobody (0x1b59)"));
-  EXPECT_EQ(melee[0], fmt::format("melee {0:#x} -> id 7001 ({0:#x}), flag 1: called", player));
+  EXPECT_TRUE(standin->LogHas(fmt::format("StartFistFight {0:#x} against nobody ({0:#x})", id)));
+  EXPECT_EQ(melee[0], fmt::format("melee {0:#x} -> id {1} ({0:#x}), flag 1: called", player, id));
 }
 
 TEST_F(DebugCommandTest, ARemotePlayersCharacterIsReportedNamedFrozenAndSteeredAgain) {
