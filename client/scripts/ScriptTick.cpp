@@ -124,6 +124,7 @@ void ClientScripts::TickPageMessages() {
 // A resource started again under the same name is a new run with a new page: what the closed page sent is not
 // its business.
 void ClientScripts::DropPageMessagesOf(IWebLayer& web, const std::string& page) {
+  std::erase_if(pageMessages_, [&](const WebMessage& message) { return message.page == page; });
   for (WebMessage& message : web.TakeMessages()) {
     if (message.page != page) pageMessages_.push_back(std::move(message));
   }

@@ -79,23 +79,31 @@ TEST_F(PageRoad, EventsOfAClosedPageDoNotReachTheResourceStartedAgain) {
       )",
                                      true},
                                     {"index.html", "<p>page</p>", false}});
+    Idle();
   };
-  start("hud");
-  start("other");
-  Idle();
-  ASSERT_TRUE(cef_runtime::CallPageFunction(1, "", "__qorSend", {"clicked", "\"a\""}).called);
-  ASSERT_TRUE(cef_runtime::CallPageFunction(2, "", "__qorSend", {"clicked", "\"b\""}).called);
-  Idle();
-  start("hud");
-  Idle();
-  ASSERT_TRUE(cef_runtime::CallPageFunction(2, "", "__qorSend", {"clicked", "\"c\""}).called);
-  Idle();
+  const auto click = [](int browser, const char* json) {
+    ASSERT_TRUE(cef_runtime::CallPageFunction(browser, "", "__qorSend", {"clicked", json}).called) << browser;
+    Idle();
+  };
+  start("hud");    // browser 1
+  start("other");  // browser 2
+  click(1, "\"a\"");
+  click(2, "\"b\"");
+  start("hud");  // browser 3
+  click(2, "\"c\"");
   scripts_.TickScripts(false);
   EXPECT_EQ(Eval("got"), "") << "the new run of hud";
   EXPECT_EQ(Eval("got", "other"), "bc");
 
-  ASSERT_TRUE(cef_runtime::CallPageFunction(2, "", "__qorSend", {"clicked", "\"d\""}).called);
-  Idle();
+  click(3, "\"d\"");
+  click(2, "\"e\"");
+  start("hud");    // browser 4; other's event waits for the tick
+  start("other");  // browser 5, and that event goes too
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("got"), "");
+  EXPECT_EQ(Eval("got", "other"), "");
+
+  click(5, "\"f\"");
   scripts_.OnStopAll();
   start("other");
   scripts_.TickScripts(false);
