@@ -210,12 +210,12 @@ TEST_F(ScriptUiTest, WindowsNestedThroughCoroutinesStopBeforeTheStackDoes) {
     depth = 0
     local function hop(n)
       depth = math.max(depth, n)
-      local deep = setmetatable({}, {__index = function(t, k)
-        if k > 0 then return t[k - 1] end
+      local function deep(k)
+        if k > 0 then return (string.gsub("x", "x", function() return deep(k - 1) end)) end
         ui.window("w" .. n, function() hop(n + 1) end)
-        return 0
-      end})
-      coroutine.wrap(function() return deep[150] end)()
+        return ""
+      end
+      coroutine.wrap(deep)(100)
     end
     ui.onDraw(function() hop(1) end)
   )");
