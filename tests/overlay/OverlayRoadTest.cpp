@@ -101,8 +101,9 @@ TEST_F(OverlayRoad, KeysLetGoWhileTheChatIsOpenAreLetGoForTheGame) {
     "1 keydown b sleep 0.2 keyup b");
   ASSERT_TRUE(test::WaitForText(f.gameLog, "input: DirectInput key item 0x30 down")) << test::ReadWholeFile(f.gameLog);
   const std::string gameLog = test::ReadWholeFile(f.gameLog);
-  ASSERT_NE(gameLog.find("input: window keys held: 0x54 0x57"), std::string::npos) << "W and T went down for the game\n"
-                                                                                   << gameLog;
+  ASSERT_NE(gameLog.find("input: window keys held: 0x57"), std::string::npos) << "W went down for the game\n"
+                                                                              << gameLog;
+  ASSERT_NE(gameLog.find("input: DirectInput key items held: 0x11"), std::string::npos) << gameLog;
   ASSERT_NE(gameLog.find("input: window key 0x42 down"), std::string::npos) << gameLog;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while ((LastHeld(f.gameLog, "window keys") != "none" || LastHeld(f.gameLog, "DirectInput key items") != "none") &&
