@@ -5,24 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "client/game/IGame.h"
 #include "client/runtime/ChatHistory.h"
 #include "client/runtime/ClientTexts.h"
 #include "shared/Log.h"
 
 namespace qor::client {
 
-void ConsoleWindow::RunCommand(IGame* game) {
-  const std::string line(command_.data());
-  command_.fill(0);
-  if (line.empty()) return;
-  LogFormat("[debug] > {}", line);
-  const bool known =
-      game != nullptr && game->DebugCommand(line, [](std::string reply) { LogFormat("[debug] {}", reply); });
-  if (!known) LogFormat("[debug] unknown command: {}", line);
-}
-
-void ConsoleWindow::Draw(IGame* game) {
+void ConsoleWindow::Draw() {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos(ImVec2(display.x * 0.02f, display.y * 0.03f), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(display.x * 0.55f, display.y * 0.45f), ImGuiCond_FirstUseEver);
@@ -35,9 +24,7 @@ void ConsoleWindow::Draw(IGame* game) {
   }
   ImGui::SetNextItemWidth(-1);
   ImGui::InputTextWithHint("##filter", Tr(ClientText::kConsoleFilterHint), filter_.data(), filter_.size());
-  // The command line keeps the bottom row.
-  const ImVec2 linesSize(0, -ImGui::GetFrameHeightWithSpacing());
-  if (ImGui::BeginChild("##lines", linesSize, ImGuiChildFlags_None, ImGuiWindowFlags_HorizontalScrollbar)) {
+  if (ImGui::BeginChild("##lines", ImVec2(0, 0), ImGuiChildFlags_None, ImGuiWindowFlags_HorizontalScrollbar)) {
     const bool atBottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 5.0f;
     const std::string_view filter(filter_.data());
     const std::vector<std::string> lines = GetRecentLogLines(1000);
@@ -61,16 +48,6 @@ void ConsoleWindow::Draw(IGame* game) {
     if (atBottom) ImGui::SetScrollHereY(1.0f);
   }
   ImGui::EndChild();
-  // A resource's window can take the console's name and its boxes any label; seeded with this object's address,
-  // the command line's id is one no resource can give its own box, so their edit state is never shared.
-  ImGui::PushID(this);
-  ImGui::SetNextItemWidth(-1);
-  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-  if (ImGui::InputText("##command", command_.data(), command_.size(), ImGuiInputTextFlags_EnterReturnsTrue)) {
-    RunCommand(game);
-    ImGui::SetKeyboardFocusHere(-1);
-  }
-  ImGui::PopID();
   ImGui::End();
 }
 

@@ -28,6 +28,9 @@ std::atomic<bool> g_deviceMethodsHooked{false};
 constexpr GUID kSysMouse = {0x6F1D2B60, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 constexpr GUID kSysMouseEm = {0x6F1D2B80, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 constexpr GUID kSysMouseEm2 = {0x6F1D2B81, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr GUID kSysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr GUID kSysKeyboardEm = {0x6F1D2B82, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr GUID kSysKeyboardEm2 = {0x6F1D2B83, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 constexpr size_t kCreateDeviceSlot = 3;
 constexpr size_t kGetDeviceStateSlot = 9;
@@ -53,9 +56,8 @@ HRESULT WINAPI GetDeviceStateDetour(void* device, DWORD size, void* data) {
 
 HRESULT WINAPI GetDeviceDataDetour(void* device, DWORD itemSize, void* items, DWORD* count, DWORD flags) {
   const HRESULT result = g_getDeviceData(device, itemSize, items, count, flags);
-  if (IsInputCaptured() && SUCCEEDED(result) && count != nullptr) {
-    *count = CaptureDeviceData(device, itemSize, items, *count, flags);
-  }
+  if (SUCCEEDED(result) && count != nullptr)
+    *count = PassDeviceData(device, itemSize, items, *count, flags, IsInputCaptured());
   return result;
 }
 
@@ -64,6 +66,9 @@ HRESULT WINAPI CreateDeviceDetour(void* self, REFGUID guid, void** device, void*
   if (FAILED(result) || device == nullptr || *device == nullptr) return result;
   if (IsEqualGUID(guid, kSysMouse) || IsEqualGUID(guid, kSysMouseEm) || IsEqualGUID(guid, kSysMouseEm2)) {
     RecordHookedMouse(*device);
+  } else if (IsEqualGUID(guid, kSysKeyboard) || IsEqualGUID(guid, kSysKeyboardEm) ||
+             IsEqualGUID(guid, kSysKeyboardEm2)) {
+    RecordHookedKeyboard(*device);
   }
   if (!g_deviceMethodsHooked.exchange(true)) {
     const bool state = HookMethod(*device, kGetDeviceStateSlot, &GetDeviceStateDetour, g_getDeviceState);

@@ -158,19 +158,23 @@ std::optional<int32_t> ImGuiKeyOfVirtualKey(uintptr_t virtualKey) {
   }
 }
 
-WindowMessageOutcome DecideWindowMessage(bool captured, uint32_t message, uintptr_t wParam) {
+WindowMessageOutcome DecideWindowMessage(bool captured, uint32_t message, uintptr_t wParam, GameHeldKeys& held) {
   WindowMessageOutcome outcome;
-  if (!captured) return outcome;
+  const bool keyDown = message == kKeyDown || message == kSysKeyDown;
+  const bool keyUp = message == kKeyUp || message == kSysKeyUp;
+  if (!captured) {
+    if (keyDown || keyUp) held.Set(wParam, keyDown);
+    return outcome;
+  }
   switch (message) {
     case kKeyDown:
     case kKeyUp:
     case kSysKeyDown:
     case kSysKeyUp:
       outcome.forwardKey = true;
-      outcome.passToGame = false;
-      if (const std::optional<int32_t> key = ImGuiKeyOfVirtualKey(wParam)) {
-        outcome.key = UiKeyEvent{*key, message == kKeyDown || message == kSysKeyDown};
-      }
+      outcome.passToGame = keyUp && held.Holds(wParam);
+      if (outcome.passToGame) held.Set(wParam, false);
+      if (const std::optional<int32_t> key = ImGuiKeyOfVirtualKey(wParam)) outcome.key = UiKeyEvent{*key, keyDown};
       return outcome;
     case kChar:
       outcome.forwardKey = true;

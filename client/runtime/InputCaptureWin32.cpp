@@ -12,9 +12,10 @@ namespace {
 
 std::atomic<WNDPROC> g_previous{nullptr};
 std::atomic<bool> g_attached{false};
+GameHeldKeys g_gameHeldKeys;  // window thread only
 
 LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const WindowMessageOutcome outcome = DecideWindowMessage(IsInputCaptured(), message, wParam);
+  const WindowMessageOutcome outcome = DecideWindowMessage(IsInputCaptured(), message, wParam, g_gameHeldKeys);
   if (outcome.forwardKey) {
     if (const KeyForwarder forward = CurrentKeyForwarder()) forward(message, wParam, lParam);
   }

@@ -80,7 +80,7 @@ void Overlay::Draw(const OverlayFrame& frame) {
   const bool f11 = platform.KeyDown(kKeyF11);
   if (f11 && !f11Down_ && platform.ForegroundVisible()) console_.Toggle();
   f11Down_ = f11;
-  if (console_.open()) console_.Draw(frame.game);
+  if (console_.open()) console_.Draw();
 
   if (frame.scripts != nullptr) frame.scripts->TickScripts(console_.open() || chat_.open());
   const bool scriptsWantInput = frame.scripts != nullptr && frame.scripts->WantsInput();

@@ -108,7 +108,10 @@ void ClientScripts::StopResource(const std::string& name) {
     for (uint16_t id : (*found)->blipIds) net_->EraseScriptBlip(id);
   }
   if (game_ != nullptr) {
-    if (IWebLayer* web = game_->GetWebLayer()) web->Close(name);
+    if (IWebLayer* web = game_->GetWebLayer()) {
+      web->Close(name);
+      DropPageMessagesOf(*web, name);
+    }
   }
   std::unique_ptr<Resource> stopped = std::move(*found);
   resources_.erase(found);
@@ -119,8 +122,12 @@ void ClientScripts::OnResourceStop(const std::string& resource) { StopResource(r
 
 void ClientScripts::OnStopAll() {
   if (game_ != nullptr) {
-    if (IWebLayer* web = game_->GetWebLayer()) web->CloseAll();
+    if (IWebLayer* web = game_->GetWebLayer()) {
+      web->CloseAll();
+      web->TakeMessages();
+    }
   }
+  pageMessages_.clear();
   if (!resources_.empty()) LogFormat("[scripts] stopping {} client resource(s)", resources_.size());
   DestroyAll();
   if (scriptHiddenHud != 0) {
@@ -129,19 +136,19 @@ void ClientScripts::OnStopAll() {
   }
 }
 
-bool ClientScripts::EventNestingFull() const {
-  if (eventNesting_ >= kMaxEventNesting) return true;
+bool ClientScripts::NestingFull() const {
+  if (nesting_ >= kMaxNesting) return true;
   const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  return eventNesting_ > 0 && here < eventStackBase_ && eventStackBase_ - here > kMaxEventStackBytes;
+  return nesting_ > 0 && here < nestingStackBase_ && nestingStackBase_ - here > kMaxNestingStackBytes;
+}
+
+ClientScripts::Nesting::Nesting(ClientScripts& host) : host_(host) {
+  if (host_.nesting_ == 0) host_.nestingStackBase_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  ++host_.nesting_;
 }
 
 void ClientScripts::DeliverEvent(bool server, const std::string& event, const std::vector<ScriptValue>& args) {
-  if (eventNesting_ == 0) eventStackBase_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  ++eventNesting_;
-  struct Unnest {
-    int& nesting;
-    ~Unnest() { --nesting; }
-  } unnest{eventNesting_};
+  const Nesting nested(*this);
   // Handlers cannot start or stop resources, so the list stays as it is during delivery.
   for (size_t i = 0; i < resources_.size(); ++i) {
     Resource& resource = *resources_[i];

@@ -16,6 +16,7 @@
 #include "client/scripts/LuaBinding.h"
 #include "client/scripts/ScriptEnvironment.h"
 #include "client/scripts/ScriptListener.h"
+#include "client/web/IWebLayer.h"
 
 namespace qor::client {
 
@@ -106,16 +107,29 @@ class ClientScripts : public ScriptListener {
   const ScriptEnvironment& environment() const { return environment_; }
   const std::vector<std::unique_ptr<Resource>>& resources() const { return resources_; }
   Resource* FindRunning(const std::string& name);
-  // Lua bounds the recursion of each state, not of a cycle of events through several states, and each
-  // state may recurse deeply on its own before it emits; past this many nested deliveries, or this much
-  // native stack below the outermost one, events.emit raises instead of exhausting the thread's stack.
-  static constexpr int kMaxEventNesting = 200;
+  // Script code run again from inside script code: the events that events.emit delivers, the body of ui.window.
+  // Lua bounds the recursion of each state, not of a cycle of events through several states, nor of coroutines
+  // that each reach back to the main thread through ui.window (every hop starts Lua's count of C calls again),
+  // and each may recurse deeply on its own before it comes back; past this many nested runs, or this much native
+  // stack below the outermost one, the API call raises instead of exhausting the thread's stack.
+  static constexpr int kMaxNesting = 200;
 #if defined(__SANITIZE_ADDRESS__)
-  static constexpr uintptr_t kMaxEventStackBytes = uintptr_t{2} << 20;  // sanitized frames are several times larger
+  static constexpr uintptr_t kMaxNestingStackBytes = uintptr_t{2} << 20;  // sanitized frames are several times larger
 #else
-  static constexpr uintptr_t kMaxEventStackBytes = uintptr_t{512} << 10;
+  static constexpr uintptr_t kMaxNestingStackBytes = uintptr_t{512} << 10;
 #endif
-  bool EventNestingFull() const;
+  bool NestingFull() const;
+  // Held while nested script code runs.
+  class Nesting {
+   public:
+    explicit Nesting(ClientScripts& host);
+    ~Nesting() { --host_.nesting_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    ClientScripts& host_;
+  };
 
  private:
   void DeliverEvent(bool server, const std::string& event, const std::vector<ScriptValue>& args);
@@ -123,6 +137,7 @@ class ClientScripts : public ScriptListener {
   void PumpNativeResults();
   void TickKeys();
   void TickPageMessages();
+  void DropPageMessagesOf(IWebLayer& web, const std::string& page);
   void TickTimersAndDrawing();
 
   IGame* game_;
@@ -132,9 +147,11 @@ class ClientScripts : public ScriptListener {
   std::map<int, bool> keyStates_;
   std::mutex resultsMutex_;
   std::vector<NativeResult> results_;
+  // Taken from the inbox when a page closed, without that page's own; the next tick delivers them first.
+  std::vector<WebMessage> pageMessages_;
   uint64_t nextRun_ = 1;
-  int eventNesting_ = 0;
-  uintptr_t eventStackBase_ = 0;  // the outermost delivery's frame
+  int nesting_ = 0;
+  uintptr_t nestingStackBase_ = 0;  // the outermost nested run's frame
 };
 
 }  // namespace qor::client

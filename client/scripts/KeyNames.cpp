@@ -1,6 +1,5 @@
 #include "client/scripts/KeyNames.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -8,8 +7,11 @@
 namespace qor::client {
 
 int KeyNameToVirtualKey(const std::string& name) {
+  // ASCII only: the C library's toupper follows the locale, and a Turkish one makes "right" no key name.
   std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
   if (upper.size() == 1 && ((upper[0] >= 'A' && upper[0] <= 'Z') || (upper[0] >= '0' && upper[0] <= '9'))) {
     return upper[0];
   }

@@ -36,7 +36,7 @@ int EventsEmitServer(lua_State* L, Resource& resource) {
 
 int EventsEmit(lua_State* L, Resource& resource) {
   const std::string name(CheckString(L, 1));
-  if (resource.host->EventNestingFull()) return luaL_error(L, "events.emit nested too deeply");
+  if (resource.host->NestingFull()) return luaL_error(L, "events.emit nested too deeply");
   const ScriptValues values = LuaArgsToScriptValues(L, 1);
   resource.host->OnLocalEvent(name, values);
   return 0;

@@ -2,6 +2,7 @@
 // client's maps and erased again when their resource stops.
 
 #include <algorithm>
+#include <optional>
 
 #include "client/runtime/NetClient.h"
 #include "client/scripts/ScriptApi.h"
@@ -65,10 +66,12 @@ void ReadLabelOptions(lua_State* L, int options, LabelData& label) {
   lua_pop(L, 1);
 }
 
-// An option or argument that is an integer value (2.0 is not), clamped to 0..255.
+// An option or argument given as a whole number, clamped to 0..255. A whole float counts: every number a server
+// event brings is one.
 bool ReadByte(lua_State* L, int index, uint8_t& out) {
-  if (!lua_isinteger(L, index)) return false;
-  out = static_cast<uint8_t>(std::clamp<lua_Integer>(lua_tointeger(L, index), 0, 255));
+  const std::optional<lua_Integer> value = ToWholeNumber(L, index);
+  if (!value) return false;
+  out = static_cast<uint8_t>(std::clamp<lua_Integer>(*value, 0, 255));
   return true;
 }
 

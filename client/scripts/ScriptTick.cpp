@@ -1,6 +1,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "client/game/IGame.h"
 #include "client/scripts/ClientScripts.h"
@@ -99,7 +100,9 @@ void ClientScripts::TickKeys() {
 void ClientScripts::TickPageMessages() {
   IWebLayer* web = game_ != nullptr ? game_->GetWebLayer() : nullptr;
   if (web == nullptr) return;
-  for (const WebMessage& message : web->TakeMessages()) {
+  std::vector<WebMessage> messages = std::exchange(pageMessages_, {});
+  for (WebMessage& message : web->TakeMessages()) messages.push_back(std::move(message));
+  for (const WebMessage& message : messages) {
     Resource* resource = FindRunning(message.page);
     if (resource == nullptr) continue;
     const auto found = resource->webHandlers.find(message.event);
@@ -115,6 +118,15 @@ void ClientScripts::TickPageMessages() {
     if (!values) continue;
     for (const Handler& handler : handlers)
       CallScriptHandlerWithValue(*resource, handler, message.event.c_str(), values->front());
+  }
+}
+
+// A resource started again under the same name is a new run with a new page: what the closed page sent is not
+// its business.
+void ClientScripts::DropPageMessagesOf(IWebLayer& web, const std::string& page) {
+  std::erase_if(pageMessages_, [&](const WebMessage& message) { return message.page == page; });
+  for (WebMessage& message : web.TakeMessages()) {
+    if (message.page != page) pageMessages_.push_back(std::move(message));
   }
 }
 

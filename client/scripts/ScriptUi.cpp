@@ -78,6 +78,7 @@ int UiWindow(lua_State* L, Resource& resource) {
     lua_pop(L, 1);
   }
   if (!InFrame()) return 0;
+  if (resource.host->NestingFull()) return luaL_error(L, "ui.window nested too deeply");
 
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float scale = display.y / 1080.0f;
@@ -96,6 +97,7 @@ int UiWindow(lua_State* L, Resource& resource) {
   if (center || x >= 0) flags |= ImGuiWindowFlags_NoMove;
   if (ImGui::Begin(NonEmpty(title), nullptr, flags)) {
     const Handler body = MakeHandler(L, fnIndex);
+    const ClientScripts::Nesting nested(*resource.host);
     resource.host->CallScriptHandler(resource, body, "ui.window");
   }
   ImGui::End();  // always, so that an error inside leaves ImGui's window stack whole

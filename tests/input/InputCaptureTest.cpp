@@ -37,44 +37,60 @@ TEST(InputCaptureKeys, EveryMappedVirtualKeyHasItsImGuiKey) {
 struct MessageCase {
   const char* name;
   bool captured;
+  bool gameHeld;  // the game was given the key going down and not yet up
   uint32_t message;
   uintptr_t wParam;
   bool passToGame;
   bool forwardKey;
   std::optional<UiKeyEvent> key;
   std::optional<char16_t> character;
+  bool gameHeldAfter;
 };
 
 void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowMessages : public ::testing::TestWithParam<MessageCase> {};
 
-TEST_P(WindowMessages, DecidedAsTheOverlayNeedsThem) {
+TEST_P(WindowMessages, DecidedAsTheOverlayAndTheGameNeedThem) {
   const MessageCase& c = GetParam();
-  const WindowMessageOutcome o = DecideWindowMessage(c.captured, c.message, c.wParam);
+  GameHeldKeys held;
+  held.Set(c.wParam, c.gameHeld);
+  const WindowMessageOutcome o = DecideWindowMessage(c.captured, c.message, c.wParam, held);
   EXPECT_EQ(o.passToGame, c.passToGame);
   EXPECT_EQ(o.forwardKey, c.forwardKey);
   EXPECT_EQ(o.key, c.key);
   EXPECT_EQ(o.character, c.character);
+  EXPECT_EQ(held.Holds(c.wParam), c.gameHeldAfter);
 }
+
+constexpr uintptr_t kW = 'W', kAlt = 18;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowMessages,
-    ::testing::Values(MessageCase{"FreeKeyGoesToTheGame", false, kKeyDown, 'A', true, false, {}, {}},
-                      MessageCase{"FreeCharacterGoesToTheGame", false, kChar, 'a', true, false, {}, {}},
-                      MessageCase{"KeyDown", true, kKeyDown, 'A', false, true, UiKeyEvent{546, true}, {}},
-                      MessageCase{"KeyUp", true, kKeyUp, 13, false, true, UiKeyEvent{525, false}, {}},
-                      MessageCase{
-                          "SystemKeyDownIsADown", true, kSysKeyDown, 160, false, true, UiKeyEvent{8192, true}, {}},
-                      MessageCase{"SystemKeyUp", true, kSysKeyUp, 163, false, true, UiKeyEvent{4096, false}, {}},
-                      MessageCase{"FunctionKeyReachesNeither", true, kKeyDown, 0x74, false, true, {}, {}},
-                      MessageCase{"DigitReachesNeither", true, kKeyUp, '1', false, true, {}, {}},
-                      MessageCase{"Character", true, kChar, u'\u00e9', false, true, {}, u'\u00e9'},
-                      MessageCase{"NulCharacterSwallowed", true, kChar, 0, false, true, {}, {}},
-                      MessageCase{"CharacterBeyondOneUnitSwallowed", true, kChar, 0x10000, false, true, {}, {}},
-                      MessageCase{"SystemCharacterForwardedAndPassedOn", true, kSysChar, 'f', true, true, {}, {}},
-                      MessageCase{"DeadCharacterPassedOn", true, kDeadChar, '^', true, false, {}, {}},
-                      MessageCase{"MouseMessagesPassedOn", true, kMouseMove, 0, true, false, {}, {}}),
+    ::testing::Values(
+        MessageCase{"FreeKeyGoesToTheGame", false, false, kKeyDown, 'A', true, false, {}, {}, true},
+        MessageCase{"FreeSystemKeyGoesToTheGame", false, false, kSysKeyDown, kAlt, true, false, {}, {}, true},
+        MessageCase{"FreeKeyUpLetsGo", false, true, kKeyUp, kW, true, false, {}, {}, false},
+        MessageCase{"FreeKeyUpOfAKeyPressedWhileCaptured", false, false, kKeyUp, kW, true, false, {}, {}, false},
+        MessageCase{"FreeCharacterGoesToTheGame", false, false, kChar, 'a', true, false, {}, {}, false},
+        MessageCase{"KeyDown", true, false, kKeyDown, 'A', false, true, UiKeyEvent{546, true}, {}, false},
+        MessageCase{"KeyUp", true, false, kKeyUp, 13, false, true, UiKeyEvent{525, false}, {}, false},
+        MessageCase{
+            "SystemKeyDownIsADown", true, false, kSysKeyDown, 160, false, true, UiKeyEvent{8192, true}, {}, false},
+        MessageCase{"SystemKeyUp", true, false, kSysKeyUp, 163, false, true, UiKeyEvent{4096, false}, {}, false},
+        MessageCase{"HeldKeysUpStillReachesTheGame", true, true, kKeyUp, kW, true, true, {}, {}, false},
+        MessageCase{
+            "HeldMappedKeysUpReachesBoth", true, true, kKeyUp, 13, true, true, UiKeyEvent{525, false}, {}, false},
+        MessageCase{"HeldSystemKeysUpStillReachesTheGame", true, true, kSysKeyUp, kAlt, true, true, {}, {}, false},
+        MessageCase{"HeldKeysRepeatIsSwallowed", true, true, kKeyDown, kW, false, true, {}, {}, true},
+        MessageCase{"FunctionKeyReachesNeither", true, false, kKeyDown, 0x74, false, true, {}, {}, false},
+        MessageCase{"DigitReachesNeither", true, false, kKeyUp, '1', false, true, {}, {}, false},
+        MessageCase{"Character", true, false, kChar, u'\u00e9', false, true, {}, u'\u00e9', false},
+        MessageCase{"NulCharacterSwallowed", true, false, kChar, 0, false, true, {}, {}, false},
+        MessageCase{"CharacterBeyondOneUnitSwallowed", true, false, kChar, 0x10000, false, true, {}, {}, false},
+        MessageCase{"SystemCharacterForwardedAndPassedOn", true, false, kSysChar, 'f', true, true, {}, {}, false},
+        MessageCase{"DeadCharacterPassedOn", true, false, kDeadChar, '^', true, false, {}, {}, false},
+        MessageCase{"MouseMessagesPassedOn", true, false, kMouseMove, 0, true, false, {}, {}, false}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 // The window thread, the game's DirectInput threads and the render thread meet in the queue: nothing is lost

@@ -199,6 +199,43 @@ TEST_F(InputCaptureX, WhileCapturedTheOverlayGetsTheInputAndTheGameNone) {
   }
 }
 
+StandinInputHeld HeldNow() {
+  StandinInputHeld held;
+  StandinInputHeldNow(&held);
+  return held;
+}
+
+// Keys held down for the game when the overlay takes the input, and let go while it has it, are let go for the game
+// too: by its window's messages and by its buffered keyboard; its immediate state reads them up all along.
+TEST_F(InputCaptureX, KeysHeldWhenTheCaptureBeginsAreLetGoForTheGame) {
+  constexpr int kDikW = 0x11, kDikF11 = 0x57;
+  Begin(false);
+  X("keydown w keydown F11");
+  ASSERT_TRUE(FramesUntil([] {
+    const StandinInputHeld held = HeldNow();
+    return held.windowKeys['W'] && held.windowKeys[VK_F11] && held.keyboardItems[kDikW] && held.keyboardItems[kDikF11];
+  }));
+  g_wantCapture = true;
+  Frames(5);
+  ASSERT_TRUE(IsInputCaptured());
+  EXPECT_FALSE(HeldNow().keyboardKeys[kDikW]) << "the immediate state reads zeros while captured";
+
+  X("keyup w keyup F11");
+  EXPECT_TRUE(FramesUntil(
+      [] { return (GetAsyncKeyState('W') & 0x8000) == 0 && (GetAsyncKeyState(VK_F11) & 0x8000) == 0; }, 10));
+  const StandinInputHeld held = HeldNow();
+  EXPECT_FALSE(held.windowKeys['W']);
+  EXPECT_FALSE(held.windowKeys[VK_F11]);
+  EXPECT_FALSE(held.keyboardItems[kDikW]);
+  EXPECT_FALSE(held.keyboardItems[kDikF11]);
+
+  g_wantCapture = false;
+  Frames(5);
+  const StandinInputHeld after = HeldNow();
+  EXPECT_FALSE(after.keyboardKeys[kDikW]);
+  EXPECT_FALSE(after.windowKeys['W']);
+}
+
 TEST_F(InputCaptureX, WhileFreeTheGameGetsEverythingAndTheOverlayNothing) {
   Begin(true);
   X("mousedown 1");

@@ -1,6 +1,7 @@
 // End to end: the launcher starts the stand-in game with the client loaded and a test game server set; keys sent
 // to the game's window from the X display open the chat, type a line and send it, and the server receives it,
-// while the game's DirectInput sees none of the typed keys; G next to the server's car gets the player in beside
+// while the game's DirectInput sees none of the typed keys, and the keys held when it opened are let go for the game;
+// G next to the server's car gets the player in beside
 // the driver's seat.
 
 #include <windows.h>
@@ -74,6 +75,43 @@ TEST_F(OverlayRoad, KeysOpenTheChatTypeALineAndTheServerGetsIt) {
   const std::string gameLog = test::ReadWholeFile(f.gameLog);
   EXPECT_EQ(gameLog.find("input: DirectInput key item 0x23 down"), std::string::npos) << gameLog;
   EXPECT_EQ(gameLog.find("input: DirectInput key item 0x13 down"), std::string::npos) << gameLog;
+}
+
+// What the stand-in game holds last in one of its views, as it logged it ("none", or the keys).
+std::string LastHeld(const std::filesystem::path& log, const std::string& view) {
+  const std::string text = test::ReadWholeFile(log);
+  const std::string marker = "input: " + view + " held: ";
+  const size_t at = text.rfind(marker);
+  if (at == std::string::npos) return "";
+  const size_t from = at + marker.size();
+  return text.substr(from, text.find(" (qpc", from) - from);
+}
+
+// A player walking with W held opens the chat with T and lets go of both while typing: once the chat is closed the
+// game holds neither, in its window's keys or its buffered DirectInput keys; B pressed afterwards is the last
+// change both see.
+TEST_F(OverlayRoad, KeysLetGoWhileTheChatIsOpenAreLetGoForTheGame) {
+  ASSERT_NO_FATAL_FAILURE(Start({w::BuildResourceCount(0, 0)}));
+  ASSERT_TRUE(test::WaitForText(f.clientLog, "[client] joined the server", std::chrono::milliseconds(20000)))
+      << test::ReadWholeFile(f.clientLog);
+  ASSERT_TRUE(test::WaitForText(f.gameLog, "input: DirectInput keyboard and mouse ready"))
+      << test::ReadWholeFile(f.gameLog);
+
+  X("windowfocus --sync keydown w sleep 0.5 keydown t sleep 0.2 keyup t sleep 1 keyup w sleep 0.5 key Escape sleep "
+    "1 keydown b sleep 0.2 keyup b");
+  ASSERT_TRUE(test::WaitForText(f.gameLog, "input: DirectInput key item 0x30 down")) << test::ReadWholeFile(f.gameLog);
+  const std::string gameLog = test::ReadWholeFile(f.gameLog);
+  ASSERT_NE(gameLog.find("input: window keys held: 0x57"), std::string::npos) << "W went down for the game\n"
+                                                                              << gameLog;
+  ASSERT_NE(gameLog.find("input: DirectInput key items held: 0x11"), std::string::npos) << gameLog;
+  ASSERT_NE(gameLog.find("input: window key 0x42 down"), std::string::npos) << gameLog;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((LastHeld(f.gameLog, "window keys") != "none" || LastHeld(f.gameLog, "DirectInput key items") != "none") &&
+         std::chrono::steady_clock::now() < until) {
+    Sleep(50);
+  }
+  EXPECT_EQ(LastHeld(f.gameLog, "window keys"), "none") << test::ReadWholeFile(f.gameLog);
+  EXPECT_EQ(LastHeld(f.gameLog, "DirectInput key items"), "none") << test::ReadWholeFile(f.gameLog);
 }
 
 // The free ride puts the player at (-1500, 300, 2); the server's car stands 2 m east of him.

@@ -116,7 +116,7 @@ TEST_F(ScriptHostTest, EventsEmittedInACycleThroughResourcesStopBeforeTheStackDo
     int deepest = 0;
     for (int i = 0; i < kResources; ++i)
       deepest = std::max(deepest, std::stoi(Eval(fmt::format("r{}", i), "math.tointeger(deepest)")));
-    EXPECT_EQ(deepest, client::ClientScripts::kMaxEventNesting);
+    EXPECT_EQ(deepest, client::ClientScripts::kMaxNesting);
   }
 }
 

@@ -174,7 +174,7 @@ TEST_F(ScriptPeopleTest, LabelsAndIconsAsCreated) {
   const auto& blips = net_.scriptBlips();
   EXPECT_EQ(blips.at(1).icon, 255);
   EXPECT_EQ(blips.at(1).style, 0);
-  EXPECT_EQ(blips.at(2).icon, 0);  // icon options take integer values only
+  EXPECT_EQ(blips.at(2).icon, 2);  // a whole float is a whole number
   EXPECT_EQ(blips.at(2).style, 1);
   EXPECT_EQ(blips.at(3).kind, 2);
   EXPECT_EQ(blips.at(3).target, 12);
@@ -188,6 +188,45 @@ TEST_F(ScriptPeopleTest, LabelsAndIconsAsCreated) {
   EXPECT_EQ(Eval("m", "idWrite"), "false");
   EXPECT_EQ(Eval("m", "badAttach"), "false");
   EXPECT_EQ(Eval("m", "badColour"), "false");
+}
+
+// Icons and styles take whole numbers of either kind, as every id of the API does: a server event brings each
+// number as a float. Other values leave the defaults (icon 0, style 1).
+TEST_F(ScriptPeopleTest, IconsAndStylesTakeWholeNumbersOfEitherKind) {
+  Start("m", R"(
+    function make(v)
+      local made = blips.create(0, 0, 0, {icon = v, style = v})
+      local set = blips.create(0, 0, 0)
+      set:setIcon(4, v)
+    end
+    events.onServer("icon", make)
+  )");
+  struct Case {
+    const char* value;
+    int icon, style;  // of the icon made with the options; the other gets icon 4 and this style
+  };
+  const Case cases[] = {
+      {"7", 7, 7},   {"7.0", 7, 7}, {"300.0", 255, 255}, {"-4.0", 0, 0},  {"2^53", 255, 255},
+      {"7.5", 0, 1}, {"'7'", 0, 1}, {"0/0", 0, 1},       {"1e300", 0, 1}, {"nil", 0, 1},
+  };
+  const auto lastTwo = [this] {
+    auto it = net_.scriptBlips().rbegin();
+    const BlipData& set = (it++)->second;
+    return std::pair{it->second, set};
+  };
+  for (const Case& c : cases) {
+    Eval("m", std::string("(function() make(") + c.value + ") return 0 end)()");
+    const auto [made, set] = lastTwo();
+    EXPECT_EQ(made.icon, c.icon) << c.value;
+    EXPECT_EQ(made.style, c.style) << c.value;
+    EXPECT_EQ(set.icon, 4) << c.value;
+    EXPECT_EQ(set.style, c.style) << c.value;
+  }
+  scripts_.OnServerEvent("any", "icon", {ScriptValue(9.0)});
+  const auto [made, set] = lastTwo();
+  EXPECT_EQ(made.icon, 9) << "from the server";
+  EXPECT_EQ(made.style, 9);
+  EXPECT_EQ(set.style, 9);
 }
 
 TEST_F(ScriptPeopleTest, DestroyedIdsAreFreeAndStaleHandlesDead) {

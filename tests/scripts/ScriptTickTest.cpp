@@ -1,5 +1,12 @@
 #include "client/scripts/KeyNames.h"
 #include "tests/scripts/ScriptHostFixture.h"
+#include "tests/support/TempFolder.h"
+
+#ifndef _WIN32
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#endif
 
 namespace qor::test {
 namespace {
@@ -135,6 +142,31 @@ TEST(KeyNames, Table) {
   };
   for (const auto& [name, code] : cases) EXPECT_EQ(client::KeyNameToVirtualKey(name), code) << name;
 }
+
+#ifndef _WIN32
+// Under a single-byte Turkish locale the C library upper-cases i to a letter outside ASCII and the dotless i to I;
+// key names are ASCII and stay what they are.
+TEST(KeyNames, TheLocaleChangesNoName) {
+  TempFolder folder;
+  const std::string made = (folder.path() / "tr_TR.ISO-8859-9").string();
+  const std::string command = "localedef -c -i tr_TR -f ISO-8859-9 '" + made + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef could not make a Turkish locale here";
+  setenv("LOCPATH", folder.path().c_str(), 1);
+  struct Restore {
+    ~Restore() {
+      setlocale(LC_CTYPE, "C");
+      unsetenv("LOCPATH");
+    }
+  } restore;
+  if (setlocale(LC_CTYPE, "tr_TR.ISO-8859-9") == nullptr || std::toupper('i') == 'I') {
+    GTEST_SKIP() << "the Turkish locale made here upper-cases i as ASCII does";
+  }
+  const std::pair<const char*, int> cases[] = {
+      {"i", 'I'}, {"right", 39}, {"insert", 45}, {"Tab", 9}, {"\xFDnsert", 0}, {"\xFD", 0}, {"\xE7", 0},
+  };
+  for (const auto& [name, code] : cases) EXPECT_EQ(client::KeyNameToVirtualKey(name), code) << name;
+}
+#endif
 
 }  // namespace
 }  // namespace qor::test

@@ -202,5 +202,32 @@ TEST_F(ScriptUiTest, PercentSignsAreShownNotFormatted) {
   EXPECT_NE(Window("100%s%n"), nullptr);
 }
 
+// Every coroutine that draws a window hands its function to the main thread, where Lua counts C calls from where
+// the main thread stood; so each hop may nest its own deep calls again, and the native stack ran out with no
+// error. The nesting stops with one, drawn windows and ImGui's window stack whole, frame after frame.
+TEST_F(ScriptUiTest, WindowsNestedThroughCoroutinesStopBeforeTheStackDoes) {
+  Start("c", R"(
+    depth = 0
+    local function hop(n)
+      depth = math.max(depth, n)
+      local function deep(k)
+        if k > 0 then return (string.gsub("x", "x", function() return deep(k - 1) end)) end
+        ui.window("w" .. n, function() hop(n + 1) end)
+        return ""
+      end
+      coroutine.wrap(deep)(100)
+    end
+    ui.onDraw(function() hop(1) end)
+  )");
+  MarkLog();
+  Frame();
+  const int reached = std::stoi(Eval("c", "depth"));
+  EXPECT_GT(reached, 1);
+  EXPECT_NE(Window(fmt::format("w{}", reached - 1).c_str()), nullptr);
+  EXPECT_EQ(Logged("ui.window nested too deeply"), 1);
+  Frame();
+  EXPECT_EQ(Eval("c", "depth"), std::to_string(reached)) << "the same depth again";
+}
+
 }  // namespace
 }  // namespace qor::test

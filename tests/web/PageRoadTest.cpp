@@ -25,8 +25,8 @@ class PageRoad : public WebLayerFixture {
     game_.web = nullptr;
     WebLayerFixture::TearDown();
   }
-  std::string Eval(const std::string& expression) {
-    ClientScripts::Resource* resource = scripts_.FindRunning("hud");
+  std::string Eval(const std::string& expression, const std::string& name = "hud") {
+    ClientScripts::Resource* resource = scripts_.FindRunning(name);
     if (!resource) return "<no resource>";
     if (luaL_dostring(resource->lua, ("return tostring(" + expression + ")").c_str()) != LUA_OK) return "<error>";
     std::string value = lua_tostring(resource->lua, -1);
@@ -66,6 +66,48 @@ TEST_F(PageRoad, ScriptAndPageTalkBothWays) {
   scripts_.OnResourceStop("hud");
   Idle();
   EXPECT_TRUE(Browser(1).closed);
+}
+
+// What a page sent goes with it when its resource stops: the resource started again under that name does not get
+// it, while another resource's page events still arrive, in their order.
+TEST_F(PageRoad, EventsOfAClosedPageDoNotReachTheResourceStartedAgain) {
+  const auto start = [this](const std::string& name) {
+    scripts_.OnResourceStart(name, {{"main.lua", R"(
+        got = ""
+        web.on("clicked", function(v) got = got .. v end)
+        web.open("index.html")
+      )",
+                                     true},
+                                    {"index.html", "<p>page</p>", false}});
+    Idle();
+  };
+  const auto click = [](int browser, const char* json) {
+    ASSERT_TRUE(cef_runtime::CallPageFunction(browser, "", "__qorSend", {"clicked", json}).called) << browser;
+    Idle();
+  };
+  start("hud");    // browser 1
+  start("other");  // browser 2
+  click(1, "\"a\"");
+  click(2, "\"b\"");
+  start("hud");  // browser 3
+  click(2, "\"c\"");
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("got"), "") << "the new run of hud";
+  EXPECT_EQ(Eval("got", "other"), "bc");
+
+  click(3, "\"d\"");
+  click(2, "\"e\"");
+  start("hud");    // browser 4; other's event waits for the tick
+  start("other");  // browser 5, and that event goes too
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("got"), "");
+  EXPECT_EQ(Eval("got", "other"), "");
+
+  click(5, "\"f\"");
+  scripts_.OnStopAll();
+  start("other");
+  scripts_.TickScripts(false);
+  EXPECT_EQ(Eval("got", "other"), "") << "stopping all closes every page and drops what they sent";
 }
 
 }  // namespace

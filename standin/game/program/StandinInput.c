@@ -20,6 +20,39 @@ static void Say(const char* text) {
 
 static void Count(LONG* counter, LONG amount) { InterlockedExchangeAdd(counter, amount); }
 
+static CRITICAL_SECTION g_heldLock;
+static StandinInputHeld g_held;
+
+static BOOL CALLBACK InitHeldLock(PINIT_ONCE once, PVOID parameter, PVOID* context) {
+  (void)once;
+  (void)parameter;
+  (void)context;
+  InitializeCriticalSection(&g_heldLock);
+  return TRUE;
+}
+
+static void LockHeld(void) {
+  static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
+  InitOnceExecuteOnce(&once, InitHeldLock, NULL, NULL);
+  EnterCriticalSection(&g_heldLock);
+}
+
+/* Sets one key of a view; a change is logged with the whole view. Window thread or input thread. */
+static void Hold(BYTE* view, const char* name, unsigned code, int down) {
+  char text[400]; /* within what the log line takes */
+  LockHeld();
+  const int changed = (view[code] != 0) != (down != 0);
+  view[code] = down ? 1 : 0;
+  int n = wsprintfA(text, "input: %s held:", name);
+  const int start = n;
+  for (int i = 0; i < 256 && n < (int)sizeof text - 8; ++i) {
+    if (view[i]) n += wsprintfA(text + n, " 0x%02X", i);
+  }
+  if (n == start) lstrcpyA(text + n, " none");
+  LeaveCriticalSection(&g_heldLock);
+  if (changed) Say(text);
+}
+
 static IDirectInputDevice8W* MakeDevice(REFGUID guid, LPCDIDATAFORMAT format, HWND window, int buffered) {
   IDirectInputDevice8W* device = NULL;
   if (FAILED(IDirectInput8_CreateDevice(g_input, guid, &device, NULL))) return NULL;
@@ -75,11 +108,16 @@ static void ReadKeyboard(void) {
       }
     }
     CopyMemory(g_keys, keys, sizeof keys);
+    LockHeld();
+    for (int i = 0; i < 256; ++i) g_held.keyboardKeys[i] = (keys[i] & 0x80) != 0;
+    LeaveCriticalSection(&g_heldLock);
   }
   DIDEVICEOBJECTDATA items[64];
   DWORD count = 64;
   if (SUCCEEDED(IDirectInputDevice8_GetDeviceData(g_keyboard, sizeof items[0], items, &count, 0))) {
     for (DWORD i = 0; i < count && i < 64; ++i) {
+      if (items[i].dwOfs < 256)
+        Hold(g_held.keyboardItems, "DirectInput key items", items[i].dwOfs, items[i].dwData & 0x80);
       if (!(items[i].dwData & 0x80)) continue;
       Count(&g_seen.keyboardItems, 1);
       wsprintfA(text, "input: DirectInput key item 0x%02lX down", items[i].dwOfs);
@@ -108,6 +146,9 @@ static void ReadMouse(void) {
     }
     g_buttons[i] = state.rgbButtons[i];
   }
+  LockHeld();
+  for (int i = 0; i < 4; ++i) g_held.mouseButtons[i] = (state.rgbButtons[i] & 0x80) != 0;
+  LeaveCriticalSection(&g_heldLock);
 }
 
 void StandinInputFrame(void) {
@@ -118,6 +159,10 @@ void StandinInputFrame(void) {
 void StandinInputWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   (void)lparam;
   char text[64];
+  if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_KEYUP || message == WM_SYSKEYUP) &&
+      wparam < 256) {
+    Hold(g_held.windowKeys, "window keys", (unsigned)wparam, message == WM_KEYDOWN || message == WM_SYSKEYDOWN);
+  }
   if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
     Count(&g_seen.windowKeys, 1);
     wsprintfA(text, "input: window key 0x%02X down", (unsigned)wparam);
@@ -133,6 +178,12 @@ void StandinInputTake(StandinInputSeen* seen) {
   LONG* from = &g_seen.windowKeys;
   LONG* to = &seen->windowKeys;
   for (size_t i = 0; i < sizeof g_seen / sizeof(LONG); ++i) to[i] = InterlockedExchange(&from[i], 0);
+}
+
+void StandinInputHeldNow(StandinInputHeld* held) {
+  LockHeld();
+  *held = g_held;
+  LeaveCriticalSection(&g_heldLock);
 }
 
 static HWND g_window;

@@ -17,6 +17,14 @@ typedef struct StandinInputSeen {
   LONG mouseButtons;               /* DirectInput mouse button presses */
 } StandinInputSeen;
 
+/* The keys and buttons the game holds down as it sees them, nonzero for down; each view follows its own input. */
+typedef struct StandinInputHeld {
+  BYTE windowKeys[256];    /* virtual keys: down and up messages of the window */
+  BYTE keyboardItems[256]; /* DirectInput key codes: the buffered reads' down and up items */
+  BYTE keyboardKeys[256];  /* DirectInput key codes: the last immediate state */
+  BYTE mouseButtons[4];    /* the last DirectInput mouse state */
+} StandinInputHeld;
+
 typedef void (*StandinInputLog)(const char* text);
 
 /* Makes the DirectInput keyboard and mouse on `window`; 0 when DirectInput or a device cannot be made. */
@@ -27,6 +35,9 @@ void StandinInputFrame(void);
 void StandinInputWindowMessage(UINT message, WPARAM wparam, LPARAM lparam);
 /* What was seen since the last call; the counts start again from 0. */
 void StandinInputTake(StandinInputSeen* seen);
+/* What is held now. Every change of the held window keys or buffered keys is also logged, as
+   "input: window keys held: 0x41 0x57" or "input: DirectInput key items held: none". */
+void StandinInputHeldNow(StandinInputHeld* held);
 /* The program's input thread: opens the devices and reads them every 16 ms for the life of the process. */
 int StandinInputStart(HWND window, StandinInputLog log);
 
