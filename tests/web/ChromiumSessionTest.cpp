@@ -240,8 +240,8 @@ class ChromiumRuntimeSession : public ::testing::Test {
     return std::count(methods.begin(), methods.end(), method);
   }
   // True once more than `before` commands of that method were sent.
-  bool WaitForCommand(const std::string& method, long before) {
-    return Eventually([&] { return Sent(method) > before; });
+  bool WaitForCommand(const std::string& method, long before, std::chrono::milliseconds timeout = 10s) {
+    return Eventually([&] { return Sent(method) > before; }, timeout);
   }
   // The command of that method is left unanswered.
   static void Silence(const std::string& method) {
@@ -426,6 +426,10 @@ TEST_F(ChromiumRuntimeSession, LostChromiumIsLoggedOnceAndTheNextLoadConnectsAga
   int n = Open(client, "https://example.invalid/lost");
   ASSERT_NE(n, 0);
   CefRefPtr<CefBrowser> browser = client->Browser();
+  // Its first load went out on the connection that is lost.
+  ASSERT_TRUE(Eventually([&] {
+    return fake_->LastParams("Page.navigate") == Json{{"url", "https://example.invalid/lost"}};
+  }));
   int connections = fake_->Connections();
   fake_->Drop();
   ASSERT_TRUE(client->WaitFor("paint 40x30 clear"));
@@ -535,7 +539,8 @@ TEST_F(ChromiumRuntimeSession, ALargeBodyGoesInlineOrFailsWhenPagesMayNotReachTh
     long answers = Sent(c.answer);
     fake_->PushEvent("S" + std::to_string(n), "Fetch.requestPaused",
                      {{"requestId", url}, {"request", {{"url", url}}}, {"resourceType", "Image"}});
-    ASSERT_TRUE(WaitForCommand(c.answer, answers));
+    // Some 50 MiB read through the client's handler take a while under the sanitizers.
+    ASSERT_TRUE(WaitForCommand(c.answer, answers, 60s));
     Json params = *fake_->LastParams(c.answer);
     EXPECT_EQ(params.value("requestId", ""), url);
     if (c.answer == std::string("Fetch.fulfillRequest")) {
