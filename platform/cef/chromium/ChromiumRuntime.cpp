@@ -303,12 +303,12 @@ class Browser : public CefBrowser, public CefBrowserHost {
     std::lock_guard lock(mutex_);
     return closed_;
   }
-  // Its session went with its connection, or it has none yet after that.
+  // Its session went with its connection, or a new one is not ready yet.
   bool Lost() {
     int generation;
     {
       std::lock_guard lock(mutex_);
-      if (lost_ || session_.empty()) return true;
+      if (lost_ || reviving_ || session_.empty()) return true;
       generation = generation_;
     }
     Link link = CurrentLink();
@@ -362,7 +362,8 @@ class Browser : public CefBrowser, public CefBrowserHost {
   std::string MakeSession(const Link& link, std::string& target, std::string& session);
   void FailOnSetup(bool first, const Link& link, const std::string& target, const std::string& url,
                    const std::string& failure);
-  void StartOnUi(bool first, const std::string& url);
+  void StartOnUi(bool first);
+  void ForgetTarget(const Link& link, const std::string& target, const std::string& session);
   void GoOnUi(CefRefPtr<Frame> frame, const std::string& url);
   void ReviveOnUi(const std::string& url);
   bool AllowedOnUi(CefRefPtr<Frame> frame, const std::string& url, bool userGesture);
@@ -424,6 +425,7 @@ CefRefPtr<CefBrowser> Frame::GetBrowser() { return browser_; }
 
 void Browser::AttachOnSetup(bool first) {
   std::string failure, target, session, url;
+  // For the log line only: a later load may change what a revived browser loads.
   {
     std::lock_guard lock(mutex_);
     url = first ? initialUrl_ : reviveUrl_;
@@ -436,11 +438,10 @@ void Browser::AttachOnSetup(bool first) {
   }
   {
     std::lock_guard lock(mutex_);
-    url = first ? initialUrl_ : reviveUrl_;
-    lost_ = reviving_ = false;
+    lost_ = false;
   }
   CefRefPtr<Browser> self(this);
-  PostUi([self, first, url] { self->StartOnUi(first, url); });
+  PostUi([self, first] { self->StartOnUi(first); });
 }
 
 // A target with a session on the connection, set up for the client; the step that failed, or empty.
@@ -506,20 +507,37 @@ void Browser::FailOnSetup(bool first, const Link& link, const std::string& targe
     }
   }
   if (!closed) RuntimeLog(LogLevel::Error, (first ? "could not open " : "could not reopen ") + url + ": " + failure);
-  if (link && !target.empty()) link.devtools->Send("Target.closeTarget", {{"targetId", target}});
-  {
-    std::lock_guard lock(R().mutex);
-    auto bySession = R().bySession.find(session);
-    if (bySession != R().bySession.end() && bySession->second.get() == this) R().bySession.erase(bySession);
-    auto byTarget = R().byTarget.find(target);
-    if (byTarget != R().byTarget.end() && byTarget->second.get() == this) R().byTarget.erase(byTarget);
-  }
+  ForgetTarget(link, target, session);
   // The framework lets go of its clients on its UI thread.
   if (client) PostUi([client] {});
 }
 
-void Browser::StartOnUi(bool first, const std::string& url) {
-  if (Closed()) return;
+void Browser::ForgetTarget(const Link& link, const std::string& target, const std::string& session) {
+  if (link && !target.empty()) link.devtools->Send("Target.closeTarget", {{"targetId", target}});
+  std::lock_guard lock(R().mutex);
+  auto bySession = R().bySession.find(session);
+  if (bySession != R().bySession.end() && bySession->second.get() == this) R().bySession.erase(bySession);
+  auto byTarget = R().byTarget.find(target);
+  if (byTarget != R().byTarget.end() && byTarget->second.get() == this) R().byTarget.erase(byTarget);
+}
+
+// Loads given while the session was being made wait for it; the latest one is loaded.
+void Browser::StartOnUi(bool first) {
+  std::string url, target, session;
+  bool closed;
+  {
+    std::lock_guard lock(mutex_);
+    url = first ? initialUrl_ : reviveUrl_;
+    reviving_ = false;
+    closed = closed_;
+    target = targetId_;
+    session = session_;
+  }
+  // Closed while its target was being made, which the close did not know of then.
+  if (closed) {
+    ForgetTarget(CurrentLink(), target, session);
+    return;
+  }
   inputDropped_ = scriptDropped_ = false;
   ApplySizeOnUi();
   CefRefPtr<Browser> self(this);
@@ -679,17 +697,9 @@ void Browser::CloseOnUi() {
     target = targetId_;
     client = client_;
   }
-  if (!target.empty()) {
-    Link link = CurrentLink();
-    if (link && link.generation == Generation()) link.devtools->Send("Target.closeTarget", {{"targetId", target}});
-  }
+  ForgetTarget(CurrentLink(), target, session);
   if (client) {
     if (auto handler = client->GetLifeSpanHandler()) handler->OnBeforeClose(this);
-  }
-  {
-    std::lock_guard lock(R().mutex);
-    R().bySession.erase(session);
-    R().byTarget.erase(target);
   }
   // The framework lets go of its client once the browser has closed.
   std::lock_guard lock(mutex_);
