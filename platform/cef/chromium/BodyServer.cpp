@@ -1,6 +1,7 @@
 #include "platform/cef/chromium/BodyServer.h"
 
 #include <cctype>
+#include <memory>
 #include <random>
 
 namespace cef_chromium {
@@ -53,16 +54,10 @@ BodyServer::BodyServer(Options options) : options_(std::move(options)) {}
 BodyServer::~BodyServer() {
   listener_.Shutdown();
   if (acceptor_.joinable()) acceptor_.join();
-  // Joined outside the lock, which their last step takes; a list keeps each element where it is.
-  std::list<Connection> connections;
-  {
-    std::lock_guard lock(lock_);
-    connections.splice(connections.end(), connections_);
-  }
-  for (auto& connection : connections) {
-    connection.socket.Shutdown();
-    if (connection.thread.joinable()) connection.thread.join();
-  }
+  std::unique_lock lock(lock_);
+  stopping_ = true;
+  for (LoopbackSocket* socket : connections_) socket->Shutdown();
+  served_.wait(lock, [this] { return connections_.empty(); });
 }
 
 bool BodyServer::Start() {
@@ -113,32 +108,22 @@ void BodyServer::IdleLocked(bool hadOffers) {
 
 void BodyServer::AcceptLoop() {
   for (;;) {
-    Connection* connection;
-    {
-      std::lock_guard lock(lock_);
-      // Connections that ended are let go here, so that their list stays short.
-      for (auto it = connections_.begin(); it != connections_.end();) {
-        if (!it->done) {
-          ++it;
-          continue;
-        }
-        if (it->thread.joinable()) it->thread.join();
-        it = connections_.erase(it);
-      }
-      connection = &connections_.emplace_back();
-    }
-    bool accepted = listener_.Accept(connection->socket);
+    auto socket = std::make_unique<LoopbackSocket>();
+    if (!listener_.Accept(*socket)) return;
     std::lock_guard lock(lock_);
-    if (!accepted) {
-      connection->done = true;
-      return;
-    }
-    connection->thread = std::thread([this, connection] { Serve(*connection); });
+    if (stopping_) return;
+    connections_.insert(socket.get());
+    std::thread([this, socket = socket.release()] {
+      Serve(*socket);
+      std::lock_guard lock(lock_);
+      connections_.erase(socket);
+      delete socket;
+      served_.notify_all();
+    }).detach();
   }
 }
 
-void BodyServer::Serve(Connection& connection) {
-  LoopbackSocket& socket = connection.socket;
+void BodyServer::Serve(LoopbackSocket& socket) {
   socket.SetReceiveTimeout(static_cast<long>(options_.readTimeout.count()));
   std::string head;
   char buffer[4096];
@@ -157,8 +142,6 @@ void BodyServer::Serve(Connection& connection) {
   if (!body) body = HttpBody{404, "Not Found", {{"Content-Type", "text/plain"}}, "Not found"};
   if (socket.SendAll(ResponseHead(*body))) socket.SendAll(body->body);
   socket.Shutdown();
-  std::lock_guard lock(lock_);
-  connection.done = true;
 }
 
 }  // namespace cef_chromium

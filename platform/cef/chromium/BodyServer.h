@@ -4,11 +4,12 @@
 // when nobody came for it in time.
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
-#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -48,13 +49,8 @@ class BodyServer {
   void OnIdle(std::function<void()> idle);
 
  private:
-  struct Connection {
-    LoopbackSocket socket;
-    std::thread thread;
-    bool done = false;
-  };
   void AcceptLoop();
-  void Serve(Connection& connection);
+  void Serve(LoopbackSocket& socket);
   // The caller holds lock_.
   std::optional<HttpBody> TakeLocked(const std::string& token);
   void DropExpiredLocked();
@@ -66,7 +62,10 @@ class BodyServer {
   std::mutex lock_;
   std::function<void()> idle_;
   std::map<std::string, std::pair<std::chrono::steady_clock::time_point, HttpBody>> offers_;
-  std::list<Connection> connections_;
+  // Each connection is served on a thread of its own, which ends it; the destructor waits for them.
+  std::set<LoopbackSocket*> connections_;
+  std::condition_variable served_;
+  bool stopping_ = false;
 };
 
 }  // namespace cef_chromium
