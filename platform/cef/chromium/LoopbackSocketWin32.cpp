@@ -6,16 +6,23 @@
 #include "platform/cef/chromium/LoopbackSocket.h"
 
 namespace cef_chromium {
+namespace {
 
-LoopbackSocket::~LoopbackSocket() { Close(); }
-
-bool LoopbackSocket::Connect(int port) {
+SOCKET TcpSocket() {
   static std::once_flag started;
   std::call_once(started, [] {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
   });
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  return socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+}
+
+}  // namespace
+
+LoopbackSocket::~LoopbackSocket() { Close(); }
+
+bool LoopbackSocket::Connect(int port) {
+  SOCKET s = TcpSocket();
   if (s == INVALID_SOCKET) return false;
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -62,12 +69,7 @@ void LoopbackSocket::Close() {
 LoopbackListener::~LoopbackListener() { Shutdown(); }
 
 bool LoopbackListener::Listen() {
-  static std::once_flag started;
-  std::call_once(started, [] {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-  });
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  SOCKET s = TcpSocket();
   if (s == INVALID_SOCKET) return false;
   sockaddr_in address{};
   address.sin_family = AF_INET;
