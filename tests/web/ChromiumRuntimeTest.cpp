@@ -226,7 +226,7 @@ TEST_F(ChromiumPages, EveryMainFrameNavigationIsAsked) {
   struct Case {
     const char* load;    // given to the frame's LoadURL
     const char* script;  // or run by the page
-    const char* asked;   // the start of the URL asked about
+    const char* asked;   // the start of the URL asked about, if any
   };
   const Case cases[] = {
       {"data:text/html,<p>data</p>", nullptr, "data:text/html"},
@@ -236,15 +236,19 @@ TEST_F(ChromiumPages, EveryMainFrameNavigationIsAsked) {
       {nullptr, "location.href = 'about:blank#page'", "about:blank#page"},
       {nullptr, "location.href = URL.createObjectURL(new Blob(['<p>blob</p>'], {type: 'text/html'}))",
        "blob:https://pages.qor.invalid/"},
+      // Back to where the browser was before its first load: nowhere.
+      {nullptr, "history.back()", nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.asked);
+    SCOPED_TRACE(c.load ? c.load : c.script);
     if (c.load) {
       view->LoadViewUrl(c.load);
     } else {
       view->ExecuteOrQueueScript(c.script);
     }
-    EXPECT_TRUE(Until([&] { return view->Asked(c.asked); }));
+    if (c.asked) {
+      EXPECT_TRUE(Until([&] { return view->Asked(c.asked); }));
+    }
     view->ExecuteOrQueueScript("qor.emit('here', window.marker)");
     EXPECT_EQ(WaitFor("hud", "here"), marker);
   }

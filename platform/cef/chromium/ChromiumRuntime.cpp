@@ -395,6 +395,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   bool lost_ = false;                                  // that connection went, or making a new session failed
   bool reviving_ = false;                              // a new session is being made
   std::string reviveUrl_;                              // what it loads once it has one
+  bool historyFresh_ = false;                          // its target has committed no document of the client's yet
   bool inputDropped_ = false, scriptDropped_ = false;  // UI thread
 
   IMPLEMENT_REFCOUNTING(Browser);
@@ -460,6 +461,7 @@ std::string Browser::MakeSession(const Link& link, std::string& target, std::str
     targetId_ = target;
     session_ = session;
     generation_ = link.generation;
+    historyFresh_ = true;
     contexts_.clear();
     frames_.clear();
   }
@@ -714,6 +716,14 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     const Json& f = Field(params, "frame");
     std::string url = Text(f, "url") + Text(f, "urlFragment");
     CefRefPtr<Frame> frame = FrameOf(Text(f, "id"));
+    bool first;
+    {
+      std::lock_guard lock(mutex_);
+      first = frame->main_ && std::exchange(historyFresh_, false);
+    }
+    // The target's own about:blank stays behind in its history, where going back would take the page without
+    // a navigation anybody is asked about.
+    if (first) Command("Page.resetNavigationHistory", Json::object());
     PostUi([self, frame, url] {
       CefRefPtr<CefClient> client = self->GetClient();
       if (!client) return;
