@@ -29,14 +29,14 @@ std::string RequestedToken(const std::string& head) {
   return head.substr(prefix.size(), end - prefix.size());
 }
 
-bool Printable(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+bool OneLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
 
 std::string ResponseHead(const HttpBody& body) {
-  std::string head = "HTTP/1.1 " + std::to_string(body.status) + " " + (Printable(body.phrase) ? body.phrase : "") +
+  std::string head = "HTTP/1.1 " + std::to_string(body.status) + " " + (OneLine(body.phrase) ? body.phrase : "") +
                      "\r\nContent-Length: " + std::to_string(body.body.size()) + "\r\nConnection: close\r\n";
   for (auto& [name, value] : body.headers) {
     // The framing is ours: a header that would break it, or would restate it, is left out.
-    if (!Printable(name) || !Printable(value) || name.empty() || name.find(':') != std::string::npos) continue;
+    if (!OneLine(name) || !OneLine(value) || name.empty() || name.find(':') != std::string::npos) continue;
     std::string lower;
     for (char c : name) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     if (lower == "content-length" || lower == "connection" || lower == "transfer-encoding") continue;

@@ -511,7 +511,7 @@ void Browser::FailOnSetup(bool first, const Link& link, const std::string& targe
   if (!closed) RuntimeLog(LogLevel::Error, (first ? "could not open " : "could not reopen ") + url + ": " + failure);
   ForgetTarget(link, target, session);
   // The framework lets go of its clients on its UI thread.
-  if (client) PostUi([client] {});
+  if (client) PostUi([client = std::move(client)] {});
 }
 
 void Browser::ForgetTarget(const Link& link, const std::string& target, const std::string& session) {
@@ -877,9 +877,7 @@ void Browser::ServeOnIo(const std::string& requestId, const std::string& url, Ht
       if (!body) return;
       static std::once_flag told;
       std::call_once(told, [] {
-        RuntimeLog(LogLevel::Error,
-                   "Chromium does not let pages reach the loopback server; large files are not "
-                   "streamed");
+        RuntimeLog(LogLevel::Error, "Chromium does not let pages reach the loopback server: no file is streamed");
       });
       self->AnswerInlineOnIo(requestId, url, *body);
     });
