@@ -15,6 +15,7 @@
 #include "include/cef_stream.h"
 #include "include/wrapper/cef_stream_resource_handler.h"
 #include "platform/cef/chromium/BodyServer.h"
+#include "platform/cef/chromium/ChromiumRules.h"
 #include "platform/cef/chromium/ChromiumRuntime.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
 #include "tests/support/TempFolder.h"
@@ -576,6 +577,21 @@ TEST(BodyServer, AnOfferNobodyFetchedIsDroppedAfterItsLifetime) {
   EXPECT_EQ(Get(old).status, 404);
   EXPECT_EQ(Get(fresh).body, "fresh");
   EXPECT_EQ(idle, 2);
+}
+
+// A grant without an origin would let every origin reach loopback, so URLs without one give none.
+TEST(BodyServer, OnlyAUrlWithAnAuthorityHasAnOrigin) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://pages.qor.invalid/hud/big.bin?x=1#top", "https://pages.qor.invalid"},
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+      {"https://host:8443?q", "https://host:8443"},
+      {"file:///etc/hostname", ""},
+      {"data:text/html,<p>x</p>", ""},
+      {"about:blank", ""},
+      {"://nohost/", ""},
+      {"", ""},
+  };
+  for (auto& [url, origin] : cases) EXPECT_EQ(OriginOf(url), origin) << url;
 }
 
 }  // namespace
