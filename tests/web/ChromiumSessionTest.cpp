@@ -227,11 +227,13 @@ class ChromiumRuntimeSession : public ::testing::Test {
     setenv(kEndpointVariable, fake_->Url().c_str(), 1);
   }
 
-  // A browser for the URL once the client has it, with its target number.
+  // A browser for the URL once the client has it and its first load went out, with its target number.
   int Open(CefRefPtr<Client> client, const std::string& url) {
     opened_.push_back(client);
     if (!started_ || !CreateBrowser(CefWindowInfo(), client, url, CefBrowserSettings()) ||
-        !client->WaitFor("created")) {
+        !client->WaitFor("created") || !Eventually([&] {
+          return fake_->LastParams("Page.navigate") == Json{{"url", url}};
+        })) {
       return 0;
     }
     return made;
@@ -427,10 +429,6 @@ TEST_F(ChromiumRuntimeSession, LostChromiumIsLoggedOnceAndTheNextLoadConnectsAga
   int n = Open(client, "https://example.invalid/lost");
   ASSERT_NE(n, 0);
   CefRefPtr<CefBrowser> browser = client->Browser();
-  // Its first load went out on the connection that is lost.
-  ASSERT_TRUE(Eventually([&] {
-    return fake_->LastParams("Page.navigate") == Json{{"url", "https://example.invalid/lost"}};
-  }));
   int connections = fake_->Connections();
   fake_->Drop();
   ASSERT_TRUE(client->WaitFor("paint 40x30 clear"));
