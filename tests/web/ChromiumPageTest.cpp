@@ -1,7 +1,8 @@
 // Pages in a real headless Chromium through the Chromium-backed framework library: the resource's HTML is
 // drawn with its transparency, a click on its button reaches the resource's Lua handler through qor.emit, the
-// handler's web.emit changes what the page draws, the game window's keys reach the page, and another resource's
-// prefix is answered with 404. The Chromium is the one that tools/with-chromium started for this program.
+// handler's web.emit changes what the page draws, the game window's keys reach the page, another resource's
+// prefix is answered with 404, and a file too large for one DevTools message arrives whole. The Chromium is the
+// one that tools/with-chromium started for this program.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -21,6 +22,19 @@ namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(20);
 
+// 90 MiB: Chromium drops the connection on a DevTools message over 100 MiB, which this would be in base64.
+std::string BigFile() {
+  std::string big(90u << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + (i >> 16));
+  return big;
+}
+
+std::string BigFileDigest(const std::string& big) {
+  uint64_t sum = 0;
+  for (size_t i = 0; i < big.size(); i += 4093) sum = (sum + static_cast<uint8_t>(big[i]) * (i % 251 + 1)) % 1000003;
+  return std::to_string(big.size()) + ":" + std::to_string(sum);
+}
+
 const char* kPage = R"(<!doctype html><html><head><style>
   html, body { margin: 0; background: transparent; }
   div, button { position: absolute; border: 0; margin: 0; padding: 0; }
@@ -37,6 +51,11 @@ const char* kPage = R"(<!doctype html><html><head><style>
     qor.emit('drawn', v.colour);
   });
   fetch('/other/index.html').then(function (r) { qor.emit('other', r.status); });
+  fetch('big.bin').then(function (r) { return r.arrayBuffer(); }).then(function (b) {
+    var a = new Uint8Array(b), sum = 0;
+    for (var i = 0; i < a.length; i += 4093) sum = (sum + a[i] * (i % 251 + 1)) % 1000003;
+    qor.emit('big', a.length + ':' + sum);
+  });
   window.addEventListener('keydown', function (e) { qor.emit('key', 'down:' + e.keyCode + ':' + e.shiftKey); });
   window.addEventListener('keypress', function (e) { qor.emit('key', 'press:' + e.key); });
 </script></body></html>)";
@@ -50,6 +69,7 @@ const char* kScript = R"(
   web.on("drawn", function(v) got[#got + 1] = "drawn:" .. v end)
   web.on("other", function(v) got[#got + 1] = string.format("other:%d", v) end)
   web.on("key", function(v) got[#got + 1] = "key:" .. v end)
+  web.on("big", function(v) got[#got + 1] = "big:" .. v end)
   web.open("index.html")
   web.show(true)
   web.focus(true)
@@ -68,7 +88,8 @@ class ChromiumPage : public ::testing::Test {
     game_->web = layer_;
     scripts_ = new ClientScripts(game_, nullptr);
     scripts_->OnResourceStart("other", {{"main.lua", "", true}, {"index.html", "<p>other</p>", false}});
-    scripts_->OnResourceStart("hud", {{"main.lua", kScript, true}, {"index.html", kPage, false}});
+    scripts_->OnResourceStart(
+        "hud", {{"main.lua", kScript, true}, {"index.html", kPage, false}, {"big.bin", BigFile(), false}});
   }
 
   // The render thread's part: script ticks until the condition holds.
@@ -144,6 +165,11 @@ TEST_F(ChromiumPage, KeysOfTheGameWindowReachThePage) {
   layer_->ForwardKeyMessage(WM_KEYUP, 'K', 0xC0250001);
   EXPECT_TRUE(TickUntil([] { return GotAny("key:down:75:false"); })) << Got(3) << " " << Got(4) << " " << Got(5);
   EXPECT_TRUE(TickUntil([] { return GotAny("key:press:k"); })) << Got(3) << " " << Got(4) << " " << Got(5);
+}
+
+TEST_F(ChromiumPage, AFileOverTheMessageLimitArrivesWhole) {
+  const std::string expected = "big:" + BigFileDigest(BigFile());
+  EXPECT_TRUE(TickUntil([&] { return GotAny(expected); })) << Got(1) << " " << Got(2) << " " << Got(3);
 }
 
 TEST_F(ChromiumPage, AnotherResourcesPrefixIsNotFound) {

@@ -8,10 +8,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 
+#include "include/cef_stream.h"
+#include "include/wrapper/cef_stream_resource_handler.h"
+#include "platform/cef/chromium/BodyServer.h"
+#include "platform/cef/chromium/ChromiumRules.h"
 #include "platform/cef/chromium/ChromiumRuntime.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
+#include "tests/support/TempFolder.h"
 #include "tests/web/FakeDevTools.h"
 
 namespace cef_chromium {
@@ -77,16 +84,69 @@ TEST(ChromiumSession, PingsFragmentsAndADroppedConnection) {
   EXPECT_FALSE(connection.Connected());
 }
 
-class Client : public CefClient, public CefLifeSpanHandler {
+// A framework client as the runtime sees one: what reaches it is noted in arrival order.
+class Client : public CefClient,
+               public CefLifeSpanHandler,
+               public CefRenderHandler,
+               public CefRequestHandler,
+               public CefResourceRequestHandler {
  public:
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
-  void OnAfterCreated(CefRefPtr<CefBrowser>) override { Note("created"); }
+  CefRefPtr<CefRenderHandler> GetRenderHandler() override { return this; }
+  CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override {
+    {
+      std::lock_guard guard(lock_);
+      browser_ = browser;
+    }
+    Note("created");
+  }
+  void OnBeforeClose(CefRefPtr<CefBrowser>) override {
+    {
+      std::lock_guard guard(lock_);
+      browser_ = nullptr;
+    }
+    Note("closed");
+  }
+  void GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) override { rect.Set(0, 0, 40, 30); }
+  void OnPaint(CefRefPtr<CefBrowser>, PaintElementType, const RectList&, const void* buffer, int width,
+               int height) override {
+    auto bytes = static_cast<const uint8_t*>(buffer);
+    bool clear = std::all_of(bytes, bytes + static_cast<size_t>(width) * height * 4, [](uint8_t b) { return b == 0; });
+    Note("paint " + std::to_string(width) + "x" + std::to_string(height) + (clear ? " clear" : ""));
+  }
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> request, bool, bool) override {
+    Note("browse " + request->GetURL().ToString());
+    return false;
+  }
+  CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                                                 CefRefPtr<CefRequest>, bool, bool, const CefString&,
+                                                                 bool&) override {
+    return this;
+  }
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                                   CefRefPtr<CefRequest> request) override {
+    std::lock_guard guard(lock_);
+    auto it = bodies_.find(request->GetURL().ToString());
+    if (it == bodies_.end()) return nullptr;
+    auto stream = CefStreamReader::CreateForData(it->second.data(), it->second.size());
+    return new CefStreamResourceHandler(200, "OK", "application/x-test", {{"X-Test", "yes"}}, stream);
+  }
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefProcessId,
                                 CefRefPtr<CefProcessMessage> message) override {
     auto arguments = message->GetArgumentList();
     Note(message->GetName().ToString() + "(" + arguments->GetString(0).ToString() + "," +
          arguments->GetString(1).ToString() + ")" + (frame && frame->IsMain() ? " main" : " sub"));
     return true;
+  }
+
+  void Serve(const std::string& url, std::string body) {
+    std::lock_guard guard(lock_);
+    bodies_[url] = std::move(body);
+  }
+  CefRefPtr<CefBrowser> Browser() {
+    std::lock_guard guard(lock_);
+    return browser_;
   }
   bool WaitFor(const std::string& note) {
     std::unique_lock guard(lock_);
@@ -95,6 +155,16 @@ class Client : public CefClient, public CefLifeSpanHandler {
   std::vector<std::string> Notes() {
     std::lock_guard guard(lock_);
     return notes_;
+  }
+  long Count(const std::string& note) {
+    std::lock_guard guard(lock_);
+    return std::count(notes_.begin(), notes_.end(), note);
+  }
+  // The runtime keeps no reference once it has let go of the client.
+  bool LetGo() {
+    std::lock_guard guard(lock_);
+    browser_ = nullptr;
+    return HasOneRef();
   }
 
  private:
@@ -106,27 +176,64 @@ class Client : public CefClient, public CefLifeSpanHandler {
   std::mutex lock_;
   std::condition_variable changed_;
   std::vector<std::string> notes_;
+  std::map<std::string, std::string> bodies_;
+  CefRefPtr<CefBrowser> browser_;
   IMPLEMENT_REFCOUNTING(Client);
 };
 
-// One runtime per process, as in the product; each browser gets the next target and session.
+bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+  for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
+    if (done()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return done();
+}
+
+// One runtime per process, as in the product; each browser gets the next target and session. The endpoint
+// takes a new connection after a dropped one, as a Chromium started again would.
 class ChromiumRuntimeSession : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static auto* fake = new FakeDevTools([](const std::string& method, const Json&, const std::string&) {
+      if (Silenced(method)) return std::optional<Json>();
       Json result = Json::object();
       if (method == "Target.createTarget") result["targetId"] = "T" + std::to_string(++made);
       if (method == "Target.attachToTarget") result["sessionId"] = "S" + std::to_string(made);
       return std::optional<Json>(result);
     });
     fake_ = fake;
+    static qor::test::TempFolder temp;
+    log_ = temp.path() / "qor_cef.log";
+    CefSettings settings;
+    CefString(&settings.log_file) = log_.string();
+    settings.log_severity = LOGSEVERITY_WARNING;
     setenv(kEndpointVariable, fake->Url().c_str(), 1);
-    started_ = Initialize(CefSettings(), nullptr);
+    started_ = Initialize(settings, nullptr);
   }
-  // A browser for the URL once the client has it, with its target number.
+  void SetUp() override {
+    ASSERT_TRUE(started_);
+    logStart_ = Log().size();
+  }
+  // The browsers of the test are closed, as the layer closes its pages; a client keeps its browser till then.
+  void TearDown() override {
+    for (auto& client : opened_) {
+      if (CefRefPtr<CefBrowser> browser = client->Browser()) {
+        browser->GetHost()->CloseBrowser(true);
+        EXPECT_TRUE(client->WaitFor("closed"));
+      }
+    }
+    SetTimeouts(Timeouts());
+    Silence("");
+    setenv(kEndpointVariable, fake_->Url().c_str(), 1);
+  }
+
+  // A browser for the URL once the client has it and its first load went out, with its target number.
   int Open(CefRefPtr<Client> client, const std::string& url) {
+    opened_.push_back(client);
     if (!started_ || !CreateBrowser(CefWindowInfo(), client, url, CefBrowserSettings()) ||
-        !client->WaitFor("created")) {
+        !client->WaitFor("created") || !Eventually([&] {
+          return fake_->LastParams("Page.navigate") == Json{{"url", url}};
+        })) {
       return 0;
     }
     return made;
@@ -136,16 +243,42 @@ class ChromiumRuntimeSession : public ::testing::Test {
     return std::count(methods.begin(), methods.end(), method);
   }
   // True once more than `before` commands of that method were sent.
-  bool WaitForCommand(const std::string& method, long before) {
-    for (int i = 0; i < 1000; ++i) {
-      if (Sent(method) > before) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
+  bool WaitForCommand(const std::string& method, long before, std::chrono::milliseconds timeout = 10s) {
+    return Eventually([&] { return Sent(method) > before; }, timeout);
   }
+  // The command of that method is left unanswered.
+  static void Silence(const std::string& method) {
+    std::lock_guard guard(silentLock_);
+    silent_ = method;
+  }
+  static bool Silenced(const std::string& method) {
+    std::lock_guard guard(silentLock_);
+    return method == silent_;
+  }
+  // The runtime's log since the test began.
+  std::string Log() const {
+    std::ifstream file(log_, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return text.size() >= logStart_ ? text.substr(logStart_) : text;
+  }
+  long LogCount(const std::string& part) const {
+    std::string log = Log();
+    long n = 0;
+    for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
+    return n;
+  }
+  bool WaitForLog(const std::string& part, std::chrono::milliseconds timeout = 10s) const {
+    return Eventually([&] { return LogCount(part) > 0; }, timeout);
+  }
+
   static inline std::atomic<int> made{0};
   static inline FakeDevTools* fake_ = nullptr;
   static inline bool started_ = false;
+  static inline std::filesystem::path log_;
+  static inline std::mutex silentLock_;
+  static inline std::string silent_;
+  size_t logStart_ = 0;
+  std::vector<CefRefPtr<Client>> opened_;
 };
 
 TEST_F(ChromiumRuntimeSession, MessagesOfUnexpectedShapeAreIgnored) {
@@ -210,6 +343,253 @@ TEST_F(ChromiumRuntimeSession, PageDialogsAreAnsweredAtOnce) {
   long before = Sent("Page.handleJavaScriptDialog");
   fake_->PushEvent("S" + std::to_string(n), "Page.javascriptDialogOpening", {{"type", "alert"}, {"message", "hi"}});
   EXPECT_TRUE(WaitForCommand("Page.handleJavaScriptDialog", before));
+}
+
+// The main frame of page n has a context, so that its qor.emit reaches the client.
+void MainContext(FakeDevTools& fake, int n, int context) {
+  fake.PushEvent(
+      "S" + std::to_string(n), "Runtime.executionContextCreated",
+      {{"context", {{"id", context}, {"auxData", {{"isDefault", true}, {"frameId", "T" + std::to_string(n)}}}}}});
+}
+void Emit(FakeDevTools& fake, int n, int context, const std::string& name, const std::string& data) {
+  fake.PushEvent(
+      "S" + std::to_string(n), "Runtime.bindingCalled",
+      {{"name", "__qorBinding"}, {"executionContextId", context}, {"payload", Json::array({name, data}).dump()}});
+}
+
+// Connecting and making a page's target wait on Chromium away from the caller and from the other pages'
+// callbacks. A step that fails is logged, the target it made is closed and the client let go of: the page
+// stays without a browser, as when the framework refuses one.
+TEST_F(ChromiumRuntimeSession, AFailedCreationStepIsLoggedAndLetGoWhileOtherPagesGoOn) {
+  CefRefPtr<Client> page = new Client();
+  int n = Open(page, "https://example.invalid/busy");
+  ASSERT_NE(n, 0);
+  MainContext(*fake_, n, 5);
+  SetTimeouts({10s, 3s});
+  struct Step {
+    const char* method;
+    bool madeTarget;
+  };
+  const Step steps[] = {{"Target.createTarget", false},
+                        {"Target.attachToTarget", true},
+                        {"Page.enable", true},
+                        {"Emulation.setFocusEmulationEnabled", true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.method);
+    const std::string url = std::string("https://example.invalid/") + step.method;
+    Silence(step.method);
+    long tries = Sent(step.method), closes = Sent("Target.closeTarget");
+    CefRefPtr<Client> failing = new Client();
+    auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(CreateBrowser(CefWindowInfo(), failing, url, CefBrowserSettings()));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+    ASSERT_TRUE(WaitForCommand(step.method, tries));
+    Emit(*fake_, n, 5, "step", step.method);
+    ASSERT_TRUE(page->WaitFor(std::string("qor.emit(step,") + step.method + ") main"));
+    EXPECT_EQ(LogCount("could not open " + url), 0) << "the other page's emit waited for the creation";
+    ASSERT_TRUE(WaitForLog("could not open " + url + ": " + step.method + " failed"));
+    if (step.madeTarget) {
+      ASSERT_TRUE(WaitForCommand("Target.closeTarget", closes));
+      EXPECT_EQ(fake_->LastParams("Target.closeTarget"), (Json{{"targetId", "T" + std::to_string(made)}}));
+    } else {
+      EXPECT_EQ(Sent("Target.closeTarget"), closes);
+    }
+    EXPECT_TRUE(Eventually([&] { return failing->LetGo(); }));
+    EXPECT_EQ(failing->Notes(), std::vector<std::string>{});
+    Silence("");
+  }
+}
+
+// With the connection gone, a new page connects again; where nobody answers, its creation fails later.
+TEST_F(ChromiumRuntimeSession, ANewPageConnectsAgainAndFailsLaterWhereNobodyAnswers) {
+  FakeDevTools silent([](auto&&...) { return std::optional<Json>(); }, false);
+  SetTimeouts({1s, 10s});
+  CefRefPtr<Client> before = new Client();
+  ASSERT_NE(Open(before, "https://example.invalid/before"), 0);
+  fake_->Drop();
+  ASSERT_TRUE(WaitForLog("lost the DevTools connection to Chromium"));
+  setenv(kEndpointVariable, silent.Url().c_str(), 1);
+  CefRefPtr<Client> failing = new Client();
+  auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(CreateBrowser(CefWindowInfo(), failing, "https://example.invalid/nobody", CefBrowserSettings()));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms);
+  ASSERT_TRUE(WaitForLog("could not open https://example.invalid/nobody: no DevTools connection to " + silent.Url()));
+  EXPECT_TRUE(Eventually([&] { return failing->LetGo(); }));
+  EXPECT_EQ(failing->Notes(), std::vector<std::string>{});
+
+  setenv(kEndpointVariable, fake_->Url().c_str(), 1);
+  CefRefPtr<Client> client = new Client();
+  EXPECT_NE(Open(client, "https://example.invalid/answered"), 0);
+}
+
+// Chromium going away is logged once; the page is cleared instead of keeping its last frame, what it cannot
+// take is logged once, and its next load makes it a target on a new connection without a second creation.
+TEST_F(ChromiumRuntimeSession, LostChromiumIsLoggedOnceAndTheNextLoadConnectsAgain) {
+  CefRefPtr<Client> client = new Client();
+  int n = Open(client, "https://example.invalid/lost");
+  ASSERT_NE(n, 0);
+  CefRefPtr<CefBrowser> browser = client->Browser();
+  int connections = fake_->Connections();
+  fake_->Drop();
+  ASSERT_TRUE(client->WaitFor("paint 40x30 clear"));
+  CefKeyEvent key;
+  for (int i = 0; i < 3; ++i) {
+    browser->GetHost()->SendKeyEvent(key);
+    browser->GetMainFrame()->ExecuteJavaScript("1", "", 0);
+  }
+  ASSERT_TRUE(WaitForLog("input for https://example.invalid/lost dropped"));
+  long navigates = Sent("Page.navigate");
+  int targets = made;
+  browser->GetMainFrame()->LoadURL("https://example.invalid/again");
+  ASSERT_TRUE(WaitForCommand("Page.navigate", navigates));
+  EXPECT_EQ(fake_->LastParams("Page.navigate"), (Json{{"url", "https://example.invalid/again"}}));
+  EXPECT_EQ(fake_->Connections(), connections + 1);
+  EXPECT_EQ(made, targets + 1);
+  EXPECT_EQ(LogCount("lost the DevTools connection to Chromium"), 1);
+  EXPECT_EQ(LogCount("input for https://example.invalid/lost dropped"), 1);
+  EXPECT_EQ(LogCount("a script for https://example.invalid/lost dropped"), 1);
+  EXPECT_EQ(client->Count("created"), 1);
+  EXPECT_EQ(client->Count("closed"), 0);
+}
+
+struct HttpAnswer {
+  int status = 0;
+  std::string head, body;
+};
+
+// A plain GET of an http://127.0.0.1 URL, read to the end, as Chromium would make it.
+HttpAnswer Get(const std::string& url) {
+  HttpAnswer answer;
+  const std::string prefix = "http://127.0.0.1:";
+  if (url.rfind(prefix, 0) != 0) return answer;
+  size_t slash = url.find('/', prefix.size());
+  int port = std::stoi(url.substr(prefix.size(), slash - prefix.size()));
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(s);
+    return answer;
+  }
+  std::string request = "GET " + url.substr(slash) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  send(s, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string all;
+  char buffer[65536];
+  for (ssize_t got; (got = recv(s, buffer, sizeof buffer, 0)) > 0;) all.append(buffer, static_cast<size_t>(got));
+  close(s);
+  size_t end = all.find("\r\n\r\n");
+  if (end == std::string::npos || all.size() < 12) return answer;
+  answer.status = std::stoi(all.substr(9, 3));
+  answer.head = all.substr(0, end);
+  answer.body = all.substr(end + 4);
+  return answer;
+}
+
+// A body too large for one message reaches Chromium through a rewritten request instead: from the loopback
+// server, once, with its headers; pages may reach loopback only while such a body waits.
+TEST_F(ChromiumRuntimeSession, ALargeBodyIsFetchedOnceFromTheLoopbackServer) {
+  CefRefPtr<Client> client = new Client();
+  std::string body(3u << 20, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 4093);
+  client->Serve("https://example.invalid/big.bin", body);
+  int n = Open(client, "https://example.invalid/page");
+  ASSERT_NE(n, 0);
+  long continues = Sent("Fetch.continueRequest"), resets = Sent("Browser.resetPermissions");
+  fake_->PushEvent("S" + std::to_string(n), "Fetch.requestPaused",
+                   {{"requestId", "big"},
+                    {"request", {{"url", "https://example.invalid/big.bin"}}},
+                    {"resourceType", "XHR"},
+                    {"frameId", "T" + std::to_string(n)}});
+  ASSERT_TRUE(WaitForCommand("Fetch.continueRequest", continues));
+  EXPECT_EQ(fake_->LastParams("Browser.grantPermissions"),
+            (Json{{"origin", "https://example.invalid"}, {"permissions", {"loopbackNetwork"}}}));
+  Json resumed = *fake_->LastParams("Fetch.continueRequest");
+  EXPECT_EQ(resumed.value("requestId", ""), "big");
+  const std::string url = resumed.value("url", "");
+  EXPECT_EQ(Sent("Browser.resetPermissions"), resets);
+
+  HttpAnswer first = Get(url);
+  EXPECT_EQ(first.status, 200) << url;
+  EXPECT_TRUE(first.body == body) << first.body.size();
+  EXPECT_NE(first.head.find("\r\nContent-Type: application/x-test"), std::string::npos) << first.head;
+  EXPECT_NE(first.head.find("\r\nX-Test: yes"), std::string::npos) << first.head;
+  EXPECT_TRUE(WaitForCommand("Browser.resetPermissions", resets));
+  EXPECT_EQ(Get(url).status, 404);
+}
+
+// Where Chromium will not let pages reach loopback, a large body still goes inside one message when it fits,
+// and otherwise its request fails with a log line while the page goes on.
+TEST_F(ChromiumRuntimeSession, ALargeBodyGoesInlineOrFailsWhenPagesMayNotReachTheLoopback) {
+  fake_->Refuse("Browser.grantPermissions");
+  CefRefPtr<Client> client = new Client();
+  int n = Open(client, "https://example.invalid/page");
+  ASSERT_NE(n, 0);
+  struct Case {
+    size_t bytes;
+    const char* answer;
+  };
+  const Case cases[] = {{2u << 20, "Fetch.fulfillRequest"}, {49u << 20, "Fetch.failRequest"}};
+  for (const Case& c : cases) {
+    const std::string url = "https://example.invalid/" + std::to_string(c.bytes) + ".bin";
+    SCOPED_TRACE(url);
+    client->Serve(url, std::string(c.bytes, 'q'));
+    long answers = Sent(c.answer);
+    fake_->PushEvent("S" + std::to_string(n), "Fetch.requestPaused",
+                     {{"requestId", url}, {"request", {{"url", url}}}, {"resourceType", "Image"}});
+    // Some 50 MiB read through the client's handler take a while under the sanitizers.
+    ASSERT_TRUE(WaitForCommand(c.answer, answers, 60s));
+    Json params = *fake_->LastParams(c.answer);
+    EXPECT_EQ(params.value("requestId", ""), url);
+    if (c.answer == std::string("Fetch.fulfillRequest")) {
+      EXPECT_EQ(params.value("body", "").size(), (c.bytes + 2) / 3 * 4);
+    } else {
+      EXPECT_TRUE(WaitForLog(url + " (" + std::to_string(c.bytes) + " bytes) is too large"));
+    }
+  }
+  fake_->Refuse("Browser.grantPermissions", false);
+  MainContext(*fake_, n, 5);
+  Emit(*fake_, n, 5, "still", "here");
+  EXPECT_TRUE(client->WaitFor("qor.emit(still,here) main"));
+}
+
+// An offer nobody came for is dropped after its lifetime, so that its body does not stay for ever.
+TEST(BodyServer, AnOfferNobodyFetchedIsDroppedAfterItsLifetime) {
+  std::atomic<int64_t> now{0};
+  BodyServer::Options options;
+  options.lifetime = 60s;
+  options.clock = [&] { return std::chrono::steady_clock::time_point(std::chrono::seconds(now.load())); };
+  BodyServer server(options);
+  std::atomic<int> idle{0};
+  server.OnIdle([&] { ++idle; });
+  ASSERT_TRUE(server.Start());
+  const std::string kept = server.Offer({200, "OK", {}, "kept"});
+  const std::string old = server.Offer({200, "OK", {}, "old"});
+  EXPECT_EQ(Get(kept).body, "kept");
+  now = 59;
+  EXPECT_EQ(idle, 0);
+  now = 60;
+  const std::string fresh = server.Offer({200, "OK", {}, "fresh"});
+  EXPECT_EQ(idle, 1);
+  EXPECT_EQ(Get(old).status, 404);
+  EXPECT_EQ(Get(fresh).body, "fresh");
+  EXPECT_EQ(idle, 2);
+}
+
+// A grant without an origin would let every origin reach loopback, so URLs without one give none.
+TEST(BodyServer, OnlyAUrlWithAnAuthorityHasAnOrigin) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://pages.qor.invalid/hud/big.bin?x=1#top", "https://pages.qor.invalid"},
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+      {"https://host:8443?q", "https://host:8443"},
+      {"file:///etc/hostname", ""},
+      {"data:text/html,<p>x</p>", ""},
+      {"about:blank", ""},
+      {"://nohost/", ""},
+      {"", ""},
+  };
+  for (auto& [url, origin] : cases) EXPECT_EQ(OriginOf(url), origin) << url;
 }
 
 }  // namespace

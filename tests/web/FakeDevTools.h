@@ -1,6 +1,7 @@
 #pragma once
 // A DevTools endpoint on loopback that plays Chromium's side of the WebSocket, written from RFC 6455 and the
 // DevTools protocol: it answers commands through a function of the test and sends whatever text the test gives.
+// After a dropped connection it takes the next one, as a Chromium started again on the same port would.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,12 +38,13 @@ class FakeDevTools {
     socklen_t size = sizeof address;
     getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
     port_ = ntohs(address.sin_port);
-    listen(listener_, 1);
+    listen(listener_, 4);
     thread_ = std::thread([this] { Run(); });
   }
   ~FakeDevTools() {
-    Drop();
+    stopping_ = true;
     shutdown(listener_, SHUT_RDWR);
+    Drop();
     thread_.join();
     if (peer_ >= 0) close(peer_);
     close(listener_);
@@ -77,6 +81,28 @@ class FakeDevTools {
     std::lock_guard lock(seenLock_);
     return pongs_;
   }
+  // The parameters of the last command of that method.
+  std::optional<Json> LastParams(const std::string& method) {
+    std::lock_guard lock(seenLock_);
+    for (size_t i = methods_.size(); i-- > 0;) {
+      if (methods_[i] == method) return params_[i];
+    }
+    return std::nullopt;
+  }
+  // The command gets an error reply from now on, or again its answer.
+  void Refuse(const std::string& method, bool refused = true) {
+    std::lock_guard lock(seenLock_);
+    if (refused) {
+      refused_.insert(method);
+    } else {
+      refused_.erase(method);
+    }
+  }
+  // Connections taken so far.
+  int Connections() {
+    std::lock_guard lock(seenLock_);
+    return connections_;
+  }
 
  private:
   void SendFrame(uint8_t head, const std::string& payload) {
@@ -103,12 +129,23 @@ class FakeDevTools {
     return true;
   }
   void Run() {
-    int peer = accept(listener_, nullptr, nullptr);
-    if (peer < 0) return;
-    {
-      std::lock_guard lock(sendLock_);
-      peer_ = peer;
+    while (!stopping_) {
+      int peer = accept(listener_, nullptr, nullptr);
+      if (peer < 0) return;
+      {
+        std::lock_guard lock(sendLock_);
+        if (peer_ >= 0) close(peer_);
+        peer_ = peer;
+        in_.clear();
+      }
+      {
+        std::lock_guard lock(seenLock_);
+        ++connections_;
+      }
+      Serve(peer);
     }
+  }
+  void Serve(int peer) {
     if (!handshake_) {
       char byte;
       while (recv(peer, &byte, 1, 0) > 0) {
@@ -144,9 +181,16 @@ class FakeDevTools {
       Json command = Json::parse(payload, nullptr, false);
       if (!command.is_object()) continue;
       std::string method = command.value("method", ""), session = command.value("sessionId", "");
+      bool refused;
       {
         std::lock_guard lock(seenLock_);
         methods_.push_back(method);
+        params_.push_back(command.value("params", Json::object()));
+        refused = refused_.count(method) > 0;
+      }
+      if (refused) {
+        Push(Json{{"id", command["id"]}, {"error", {{"code", -32000}, {"message", "refused"}}}}.dump());
+        continue;
       }
       auto result = answer_(method, command.value("params", Json::object()), session);
       if (result) Push(Json{{"id", command["id"]}, {"result", *result}}.dump());
@@ -158,9 +202,13 @@ class FakeDevTools {
   int listener_ = -1;
   int peer_ = -1;
   int port_ = 0;
+  std::atomic<bool> stopping_{false};
   std::string in_;
   std::mutex sendLock_, seenLock_;
   std::vector<std::string> methods_, pongs_;
+  std::vector<Json> params_;
+  std::set<std::string> refused_;
+  int connections_ = 0;
   std::thread thread_;
 };
 

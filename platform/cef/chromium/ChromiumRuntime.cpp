@@ -1,6 +1,9 @@
 // Browsers and frames over DevTools: each browser is a page target with a session of its own on one
 // connection. Callbacks keep the in-process runtime's threads: the client's handlers on the UI thread, its
 // resource handlers on the IO thread, each delivered later and never from inside the call that caused it.
+// Connecting and making a page's target wait on Chromium on a set-up thread of their own, so that neither the
+// caller nor the pages' callbacks wait behind them. A browser outlives its connection: once Chromium went away
+// it draws nothing, and its next load makes it a target on a new connection.
 
 #include "platform/cef/chromium/ChromiumRuntime.h"
 
@@ -10,14 +13,19 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "include/cef_request.h"
 #include "include/cef_resource_handler.h"
 #include "include/cef_response.h"
+#include "platform/cef/chromium/BodyServer.h"
+#include "platform/cef/chromium/ChromiumRules.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
 #include "platform/cef/chromium/DevToolsInput.h"
 #include "platform/cef/chromium/JsonFields.h"
 #include "platform/cef/chromium/PngImage.h"
+#include "platform/cef/chromium/RuntimeLog.h"
 #include "platform/cef/runtime/NoCallback.h"
 #include "platform/cef/runtime/TaskThread.h"
 
@@ -30,24 +38,34 @@ using Json = nlohmann::json;
 using cef_runtime::NoCallback;
 using cef_runtime::TaskThread;
 
-constexpr auto kCallTimeout = std::chrono::seconds(10);
-constexpr auto kConnectTimeout = std::chrono::seconds(10);
 constexpr char kBinding[] = "__qorBinding";
+constexpr char kNavigationBinding[] = "__qorNavigate";
 
 // What the page bridge program does in a render process, here run by Chromium itself in every document: the
 // main frame gets the native send function (a binding to this runtime) and then the bootstrap; other frames
-// lose the binding too.
+// lose the bindings too. Chromium's request interception sees only navigations that fetch a document, so the
+// main frame's others (about:, blob:) are held here and asked about through the second binding.
 std::string PageScript() {
   std::string script = R"((function () {
-  var binding = window.__qorBinding;
+  var binding = window.__qorBinding, navigate = window.__qorNavigate, stringify = JSON.stringify;
   delete window.__qorBinding;
+  delete window.__qorNavigate;
   if (window !== window.top || typeof binding !== 'function') return;
   window.__qorSend = function (name, data) {
     if (arguments.length !== 2 || typeof name !== 'string' || typeof data !== 'string') {
       throw new Error('qor.emit(name, data)');
     }
-    binding(JSON.stringify([name, data]));
+    binding(stringify([name, data]));
   };
+  if (typeof navigate !== 'function' || !window.navigation) return;
+  window.navigation.addEventListener('navigate', function (e) {
+    var url = e.destination.url;
+    if (!e.cancelable || e.destination.sameDocument || e.downloadRequest !== null || /^(https?|file):/i.test(url)) {
+      return;
+    }
+    e.preventDefault();
+    navigate(stringify([url, e.userInitiated]));
+  });
 })();
 if (window === window.top) {)";
   script += ChromiumPageBootstrap();
@@ -57,16 +75,29 @@ if (window === window.top) {)";
 
 class Browser;
 
+// A connection with its number: a session belongs to the connection it was made on.
+struct Link {
+  std::shared_ptr<DevToolsConnection> devtools;
+  int generation = 0;
+  explicit operator bool() const { return devtools != nullptr; }
+};
+
 struct Runtime {
   std::mutex mutex;
   bool running = false;
   int exitCode = 0;
   int nextId = 1;
+  Timeouts timeouts;
   std::string pageScript;
-  std::unique_ptr<DevToolsConnection> devtools;
-  std::unique_ptr<TaskThread> ui, io;
+  // Replaced only once lost, on the set-up thread. No code on a connection's reader thread keeps a copy beyond
+  // its read loop, so the last copy never goes on that thread (the connection's destructor joins it).
+  std::shared_ptr<DevToolsConnection> devtools;
+  int generation = 0;
+  std::unique_ptr<TaskThread> ui, io, setup;
   std::map<std::string, CefRefPtr<Browser>> bySession;
   std::map<std::string, CefRefPtr<Browser>> byTarget;
+  std::once_flag bodiesStarted;
+  std::unique_ptr<BodyServer> bodies;  // set once, by the first large body
 };
 
 // Never destroyed: the framework is never shut down, and its threads outlive main.
@@ -77,7 +108,76 @@ Runtime& R() {
 
 void PostUi(std::function<void()> task) { R().ui->Post(std::move(task)); }
 void PostIo(std::function<void()> task) { R().io->Post(std::move(task)); }
-DevToolsConnection& Devtools() { return *R().devtools; }
+void PostSetup(std::function<void()> task) { R().setup->Post(std::move(task)); }
+
+Timeouts CurrentTimeouts() {
+  std::lock_guard lock(R().mutex);
+  return R().timeouts;
+}
+
+// The connection in use; empty while there is none or it was lost.
+Link CurrentLink() {
+  std::lock_guard lock(R().mutex);
+  if (!R().devtools || !R().devtools->Connected()) return {};
+  return {R().devtools, R().generation};
+}
+
+void OnEvent(int generation, const std::string& session, const std::string& method, const nlohmann::json& params);
+void OnLost(int generation);
+
+// The connection in use, made first when there is none; on the set-up thread only, which alone makes them.
+Link EnsureLink(std::string& failure) {
+  if (Link link = CurrentLink()) return link;
+  const char* variable = std::getenv(kEndpointVariable);
+  const std::string url = variable ? variable : "";
+  auto endpoint = ParseDevToolsUrl(url);
+  if (!endpoint) {
+    failure = std::string(kEndpointVariable) + " names no DevTools endpoint on loopback";
+    return {};
+  }
+  Timeouts timeouts = CurrentTimeouts();
+  int generation;
+  {
+    std::lock_guard lock(R().mutex);
+    generation = R().generation + 1;
+  }
+  auto devtools = std::make_shared<DevToolsConnection>();
+  auto sink = [generation](const std::string& session, const std::string& method, const Json& params) {
+    OnEvent(generation, session, method, params);
+  };
+  if (!devtools->Open(*endpoint, sink, timeouts.connect, [generation] { OnLost(generation); })) {
+    failure = "no DevTools connection to " + url;
+    return {};
+  }
+  if (!devtools->Call("Target.setDiscoverTargets", {{"discover", true}}, "", timeouts.call)) {
+    failure = "Target.setDiscoverTargets failed";
+    return {};
+  }
+  std::shared_ptr<DevToolsConnection> lost;
+  {
+    std::lock_guard lock(R().mutex);
+    lost = std::exchange(R().devtools, devtools);
+    R().generation = generation;
+  }
+  return {devtools, generation};
+}
+
+// The loopback server for large bodies, started by the first one; null when it cannot listen.
+BodyServer* Bodies() {
+  std::call_once(R().bodiesStarted, [] {
+    auto server = std::make_unique<BodyServer>();
+    if (!server->Start()) {
+      RuntimeLog(LogLevel::Error, "the loopback server for large files could not start");
+      return;
+    }
+    // Pages keep no access to loopback beyond the bodies being fetched.
+    server->OnIdle([] {
+      if (Link link = CurrentLink()) link.devtools->Send("Browser.resetPermissions", Json::object());
+    });
+    R().bodies = std::move(server);
+  });
+  return R().bodies.get();
+}
 
 class Frame : public CefFrame {
  public:
@@ -188,27 +288,65 @@ class Browser : public CefBrowser, public CefBrowserHost {
   int GetWindowlessFrameRate() override { return frameRate_; }
 
   // Runtime side.
-  void CreateOnUi();
+  void AttachOnSetup(bool first);
+  void LostOnUi(int generation);
   void OnEvent(const std::string& method, const Json& params);
   void NavigateOnUi(CefRefPtr<Frame> frame, const std::string& url);
   void EvaluateOnUi(CefRefPtr<Frame> frame, const std::string& code);
+  int Generation() {
+    std::lock_guard lock(mutex_);
+    return generation_;
+  }
 
  private:
   bool Closed() {
     std::lock_guard lock(mutex_);
     return closed_;
   }
-  std::string Session() {
-    std::lock_guard lock(mutex_);
-    return session_;
+  // Its session went with its connection, or a new one is not ready yet.
+  bool Lost() {
+    int generation;
+    {
+      std::lock_guard lock(mutex_);
+      if (lost_ || reviving_ || session_.empty()) return true;
+      generation = generation_;
+    }
+    Link link = CurrentLink();
+    return !link || link.generation != generation;
   }
-  void Command(const std::string& method, Json params, DevToolsConnection::Reply reply = {}) {
-    std::string session = Session();
-    if (!session.empty()) Devtools().Send(method, std::move(params), session, std::move(reply));
+  // False when it could not be sent: no session, or its connection is gone. A reply then gets null at once.
+  bool Command(const std::string& method, Json params, DevToolsConnection::Reply reply = {}) {
+    std::string session;
+    int generation;
+    {
+      std::lock_guard lock(mutex_);
+      session = session_;
+      generation = generation_;
+    }
+    Link link = CurrentLink();
+    if (session.empty() || !link || link.generation != generation) {
+      if (reply) reply(Json());
+      return false;
+    }
+    link.devtools->Send(method, std::move(params), session, std::move(reply));
+    return true;
   }
   void Input(const char* method, Json params) {
     CefRefPtr<Browser> self(this);
-    PostUi([self, method, params = std::move(params)]() mutable { self->Command(method, std::move(params)); });
+    PostUi([self, method, params = std::move(params)]() mutable {
+      if (!self->Command(method, std::move(params)) && !self->Closed()) self->NoteDropped(self->inputDropped_, "input");
+    });
+  }
+  // Once per loss of Chromium, for each kind of call the page cannot take.
+  void NoteDropped(bool& noted, const char* what) {
+    if (noted) return;
+    noted = true;
+    RuntimeLog(LogLevel::Warning, std::string(what) + " for " + PageUrl() +
+                                      " dropped: no connection to Chromium until the page is loaded again");
+  }
+  std::string PageUrl() {
+    std::string url = main_->GetURL().ToString();
+    return url.empty() ? initialUrl_ : url;
   }
   // The frame of that id, made on first sight; the caller holds mutex_.
   CefRefPtr<Frame> FrameLocked(const std::string& id) {
@@ -221,6 +359,15 @@ class Browser : public CefBrowser, public CefBrowserHost {
     std::lock_guard lock(mutex_);
     return FrameLocked(id);
   }
+  std::string MakeSession(const Link& link, std::string& target, std::string& session);
+  void FailOnSetup(bool first, const Link& link, const std::string& target, const std::string& url,
+                   const std::string& failure);
+  void StartOnUi(bool first);
+  void ForgetTarget(const Link& link, const std::string& target, const std::string& session);
+  void GoOnUi(CefRefPtr<Frame> frame, const std::string& url);
+  void ReviveOnUi(const std::string& url);
+  bool AllowedOnUi(CefRefPtr<Frame> frame, const std::string& url, bool userGesture);
+  void PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payload);
   void ApplySizeOnUi();
   void CaptureOnUi();
   void PaintOnUi(const std::string& base64, const Json& ackSession);
@@ -228,6 +375,9 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void RequestOnUi(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document);
   void RequestOnIo(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document);
   void BindingOnUi(CefRefPtr<Frame> frame, const std::string& payload);
+  void ServeOnIo(const std::string& requestId, const std::string& url, HttpBody answer);
+  void AnswerInlineOnIo(const std::string& requestId, const std::string& url, const HttpBody& answer);
+  void FulfillOnIo(const std::string& requestId, const HttpBody& answer);
 
   std::mutex mutex_;
   const int id_;
@@ -241,6 +391,12 @@ class Browser : public CefBrowser, public CefBrowserHost {
   std::map<int, std::string> contexts_;             // default script context of each frame, by context id
   bool closed_ = false;
   bool hidden_ = false;
+  int generation_ = 0;                                 // of the connection its session is on
+  bool lost_ = false;                                  // that connection went, or making a new session failed
+  bool reviving_ = false;                              // a new session is being made
+  std::string reviveUrl_;                              // what it loads once it has one
+  bool historyFresh_ = false;                          // its target has committed no document of the client's yet
+  bool inputDropped_ = false, scriptDropped_ = false;  // UI thread
 
   IMPLEMENT_REFCOUNTING(Browser);
 };
@@ -268,43 +424,182 @@ CefString Frame::GetURL() {
 
 CefRefPtr<CefBrowser> Frame::GetBrowser() { return browser_; }
 
-void Browser::CreateOnUi() {
-  DevToolsConnection& devtools = Devtools();
-  auto target = devtools.Call("Target.createTarget", {{"url", "about:blank"}}, "", kCallTimeout);
-  std::string targetId = target ? Text(*target, "targetId") : "";
-  if (targetId.empty()) return;
-  auto attached = devtools.Call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}}, "", kCallTimeout);
-  std::string session = attached ? Text(*attached, "sessionId") : "";
-  if (session.empty()) return;
+void Browser::AttachOnSetup(bool first) {
+  std::string failure, target, session, url;
+  // For the log line only: a later load may change what a revived browser loads.
   {
     std::lock_guard lock(mutex_);
-    targetId_ = targetId;
+    url = first ? initialUrl_ : reviveUrl_;
+  }
+  Link link = EnsureLink(failure);
+  if (link) failure = MakeSession(link, target, session);
+  if (!failure.empty()) {
+    FailOnSetup(first, link, target, url, failure);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    lost_ = false;
+  }
+  CefRefPtr<Browser> self(this);
+  PostUi([self, first] { self->StartOnUi(first); });
+}
+
+// A target with a session on the connection, set up for the client; the step that failed, or empty.
+std::string Browser::MakeSession(const Link& link, std::string& target, std::string& session) {
+  DevToolsConnection& devtools = *link.devtools;
+  const auto timeout = CurrentTimeouts().call;
+  auto created = devtools.Call("Target.createTarget", {{"url", "about:blank"}}, "", timeout);
+  target = created ? Text(*created, "targetId") : "";
+  if (target.empty()) return "Target.createTarget failed";
+  auto attached = devtools.Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "", timeout);
+  session = attached ? Text(*attached, "sessionId") : "";
+  if (session.empty()) return "Target.attachToTarget failed";
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return "closed";
+    targetId_ = target;
     session_ = session;
+    generation_ = link.generation;
+    historyFresh_ = true;
+    contexts_.clear();
+    frames_.clear();
   }
   {
     std::lock_guard lock(R().mutex);
+    // A connection lost by now has taken its browsers along already; this one would be left behind.
+    if (R().generation != link.generation || !devtools.Connected()) return "the DevTools connection was lost";
     R().bySession[session] = this;
-    R().byTarget[targetId] = this;
+    R().byTarget[target] = this;
   }
   const Json transparent = {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}};
   const std::pair<const char*, Json> setup[] = {
       {"Page.enable", Json::object()},
       {"Runtime.enable", Json::object()},
       {"Runtime.addBinding", {{"name", kBinding}}},
+      {"Runtime.addBinding", {{"name", kNavigationBinding}}},
       {"Page.addScriptToEvaluateOnNewDocument", {{"source", R().pageScript}}},
       {"Fetch.enable", {{"patterns", Json::array({{{"urlPattern", "*"}}})}}},
       {"Emulation.setDefaultBackgroundColorOverride", {{"color", transparent}}},
       {"Emulation.setFocusEmulationEnabled", {{"enabled", true}}},
   };
   for (auto& [method, params] : setup) {
-    if (!devtools.Call(method, params, session, kCallTimeout)) return;
+    if (!devtools.Call(method, params, session, timeout)) return std::string(method) + " failed";
   }
+  return {};
+}
+
+// Nothing reaches the client: a first creation leaves it as a refused one would, without a browser; a browser
+// that was being revived stays lost, and its next load tries again.
+void Browser::FailOnSetup(bool first, const Link& link, const std::string& target, const std::string& url,
+                          const std::string& failure) {
+  bool closed;
+  std::string session;
+  CefRefPtr<CefClient> client;
+  {
+    std::lock_guard lock(mutex_);
+    closed = closed_;
+    session = std::exchange(session_, {});
+    targetId_.clear();
+    lost_ = true;
+    reviving_ = false;
+    if (first) {
+      closed_ = true;
+      client = std::move(client_);
+    }
+  }
+  if (!closed) RuntimeLog(LogLevel::Error, (first ? "could not open " : "could not reopen ") + url + ": " + failure);
+  ForgetTarget(link, target, session);
+  // The framework lets go of its clients on its UI thread.
+  if (client) PostUi([client = std::move(client)] {});
+}
+
+void Browser::ForgetTarget(const Link& link, const std::string& target, const std::string& session) {
+  if (link && !target.empty()) link.devtools->Send("Target.closeTarget", {{"targetId", target}});
+  std::lock_guard lock(R().mutex);
+  auto bySession = R().bySession.find(session);
+  if (bySession != R().bySession.end() && bySession->second.get() == this) R().bySession.erase(bySession);
+  auto byTarget = R().byTarget.find(target);
+  if (byTarget != R().byTarget.end() && byTarget->second.get() == this) R().byTarget.erase(byTarget);
+}
+
+// Loads given while the session was being made wait for it; the latest one is loaded.
+void Browser::StartOnUi(bool first) {
+  std::string url, target, session;
+  bool closed;
+  {
+    std::lock_guard lock(mutex_);
+    url = first ? initialUrl_ : reviveUrl_;
+    reviving_ = false;
+    closed = closed_;
+    target = targetId_;
+    session = session_;
+  }
+  // Closed while its target was being made, which the close did not know of then.
+  if (closed) {
+    ForgetTarget(CurrentLink(), target, session);
+    return;
+  }
+  inputDropped_ = scriptDropped_ = false;
   ApplySizeOnUi();
-  if (!devtools.Call("Page.startScreencast", {{"format", "png"}, {"everyNthFrame", 1}}, session, kCallTimeout)) return;
+  CefRefPtr<Browser> self(this);
+  Command("Page.startScreencast", {{"format", "png"}, {"everyNthFrame", 1}}, [self](const Json& reply) {
+    if (Field(reply, "error").is_object()) {
+      RuntimeLog(LogLevel::Error, "Page.startScreencast failed: " + self->PageUrl() + " is not drawn");
+    }
+  });
+  if (!first) {
+    GoOnUi(main_, url);
+    return;
+  }
   CefRefPtr<CefClient> client = GetClient();
   if (!client) return;
   if (auto handler = client->GetLifeSpanHandler()) handler->OnAfterCreated(this);
-  NavigateOnUi(main_, initialUrl_);
+  NavigateOnUi(main_, url);
+}
+
+// What Chromium drew last would stay over the game; the page is cleared instead.
+void Browser::LostOnUi(int generation) {
+  CefRefPtr<CefClient> client;
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_ || generation_ != generation || lost_) return;
+    lost_ = true;
+    session_.clear();
+    targetId_.clear();
+    contexts_.clear();
+    frames_.clear();
+    client = client_;
+  }
+  inputDropped_ = scriptDropped_ = false;
+  auto handler = client ? client->GetRenderHandler() : nullptr;
+  if (!handler) return;
+  CefRect rect;
+  handler->GetViewRect(this, rect);
+  if (rect.width <= 0 || rect.height <= 0) return;
+  std::vector<uint8_t> clear(static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * 4, 0);
+  handler->OnPaint(this, PET_VIEW, {CefRect(0, 0, rect.width, rect.height)}, clear.data(), rect.width, rect.height);
+}
+
+void Browser::ReviveOnUi(const std::string& url) {
+  {
+    std::lock_guard lock(mutex_);
+    reviveUrl_ = url;
+    if (reviving_) return;
+    reviving_ = true;
+  }
+  CefRefPtr<Browser> self(this);
+  PostSetup([self] { self->AttachOnSetup(false); });
+}
+
+bool Browser::AllowedOnUi(CefRefPtr<Frame> frame, const std::string& url, bool userGesture) {
+  CefRefPtr<CefClient> client = GetClient();
+  if (!client) return false;
+  auto handler = client->GetRequestHandler();
+  if (!handler) return true;
+  CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->SetURL(url);
+  return !handler->OnBeforeBrowse(this, frame.get(), request, userGesture, false);
 }
 
 void Browser::ApplySizeOnUi() {
@@ -320,9 +615,32 @@ void Browser::ApplySizeOnUi() {
 
 void Browser::NavigateOnUi(CefRefPtr<Frame> frame, const std::string& url) {
   if (Closed()) return;
+  // Those whose document request is paused are asked about then.
+  if (!InterceptedNavigation(url) && !AllowedOnUi(frame, url, false)) return;
+  GoOnUi(frame, url);
+}
+
+void Browser::GoOnUi(CefRefPtr<Frame> frame, const std::string& url) {
+  if (Lost()) {
+    // Sub-frames went with the session; the main frame's load makes a new one.
+    if (frame->main_) ReviveOnUi(url);
+    return;
+  }
   Json params = {{"url", url}};
   if (!frame->main_) params["frameId"] = frame->id_;
   Command("Page.navigate", std::move(params));
+}
+
+void Browser::PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payload) {
+  Json request = Json::parse(payload, nullptr, false);
+  if (!frame->main_ || !request.is_array() || request.size() != 2 || !request[0].is_string() ||
+      !request[1].is_boolean()) {
+    return;
+  }
+  const std::string url = request[0].get<std::string>();
+  // One that the interception sees would be asked about twice.
+  if (InterceptedNavigation(url) || !AllowedOnUi(frame, url, request[1].get<bool>())) return;
+  Command("Page.navigate", {{"url", url}});
 }
 
 void Browser::EvaluateOnUi(CefRefPtr<Frame> frame, const std::string& code) {
@@ -334,7 +652,7 @@ void Browser::EvaluateOnUi(CefRefPtr<Frame> frame, const std::string& code) {
     if (it == contexts_.end()) return;
     params["contextId"] = it->first;
   }
-  Command("Runtime.evaluate", std::move(params));
+  if (!Command("Runtime.evaluate", std::move(params)) && Lost()) NoteDropped(scriptDropped_, "a script");
 }
 
 void Browser::CaptureOnUi() {
@@ -381,14 +699,9 @@ void Browser::CloseOnUi() {
     target = targetId_;
     client = client_;
   }
-  if (!target.empty()) Devtools().Send("Target.closeTarget", {{"targetId", target}});
+  ForgetTarget(CurrentLink(), target, session);
   if (client) {
     if (auto handler = client->GetLifeSpanHandler()) handler->OnBeforeClose(this);
-  }
-  {
-    std::lock_guard lock(R().mutex);
-    R().bySession.erase(session);
-    R().byTarget.erase(target);
   }
   // The framework lets go of its client once the browser has closed.
   std::lock_guard lock(mutex_);
@@ -403,6 +716,14 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     const Json& f = Field(params, "frame");
     std::string url = Text(f, "url") + Text(f, "urlFragment");
     CefRefPtr<Frame> frame = FrameOf(Text(f, "id"));
+    bool first;
+    {
+      std::lock_guard lock(mutex_);
+      first = frame->main_ && std::exchange(historyFresh_, false);
+    }
+    // The target's own about:blank stays behind in its history, where going back would take the page without
+    // a navigation anybody is asked about.
+    if (first) Command("Page.resetNavigationHistory", Json::object());
     PostUi([self, frame, url] {
       CefRefPtr<CefClient> client = self->GetClient();
       if (!client) return;
@@ -440,7 +761,8 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     std::lock_guard lock(mutex_);
     contexts_.clear();
   } else if (method == "Runtime.bindingCalled") {
-    if (Text(params, "name") != kBinding) return;
+    const std::string name = Text(params, "name");
+    if (name != kBinding && name != kNavigationBinding) return;
     CefRefPtr<Frame> frame;
     {
       std::lock_guard lock(mutex_);
@@ -449,7 +771,11 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
       frame = FrameLocked(it->second);
     }
     std::string payload = Text(params, "payload");
-    PostUi([self, frame, payload] { self->BindingOnUi(frame, payload); });
+    if (name == kNavigationBinding) {
+      PostUi([self, frame, payload] { self->PageNavigationOnUi(frame, payload); });
+    } else {
+      PostUi([self, frame, payload] { self->BindingOnUi(frame, payload); });
+    }
   } else if (method == "Fetch.requestPaused") {
     std::string requestId = Text(params, "requestId");
     std::string url = Text(Field(params, "request"), "url") + Text(Field(params, "request"), "urlFragment");
@@ -464,21 +790,18 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     // The framework's windowless browsers have no dialogs: alert, confirm and prompt return at once as
     // dismissed, and leaving a page is not held up. Unanswered, Chromium would hold the page for ever.
     Command("Page.handleJavaScriptDialog", {{"accept", Text(params, "type") == "beforeunload"}});
-  } else if (method == "Inspector.detached" || method == "Inspector.targetCrashed") {
+  } else if (method == "Inspector.targetCrashed") {
+    // As the framework does, the browser stays: its next load starts a new renderer and draws again.
+    RuntimeLog(LogLevel::Error, "the renderer of " + PageUrl() + " crashed");
+  } else if (method == "Inspector.detached") {
     PostUi([self] { self->CloseOnUi(); });
   }
 }
 
 void Browser::RequestOnUi(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document) {
-  CefRefPtr<CefClient> client = GetClient();
-  if (!client) return;
-  if (auto handler = client->GetRequestHandler()) {
-    CefRefPtr<CefRequest> request = CefRequest::Create();
-    request->SetURL(url);
-    if (handler->OnBeforeBrowse(this, frame.get(), request, false, false)) {
-      Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
-      return;
-    }
+  if (!AllowedOnUi(frame, url, false)) {
+    Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
+    return;
   }
   CefRefPtr<Browser> self(this);
   PostIo([self, frame, requestId, url, document] { self->RequestOnIo(frame, requestId, url, document); });
@@ -513,22 +836,72 @@ void Browser::RequestOnIo(CefRefPtr<Frame> frame, std::string requestId, std::st
   CefString redirect;
   resource->GetResponseHeaders(response, length, redirect);
   if (document) frame->status_ = response->GetStatus();
-  std::string body;
-  char buffer[16384];
-  int read = 0;
-  while (resource->Read(buffer, sizeof buffer, read, callback.get()) && read > 0) body.append(buffer, read);
-  Json headers = Json::array();
-  if (!response->GetMimeType().empty()) {
-    headers.push_back({{"name", "Content-Type"}, {"value", response->GetMimeType().ToString()}});
-  }
+  HttpBody answer;
+  answer.status = response->GetStatus();
+  answer.phrase = response->GetStatusText().ToString();
+  if (!response->GetMimeType().empty()) answer.headers.emplace_back("Content-Type", response->GetMimeType().ToString());
   CefResponse::HeaderMap map;
   response->GetHeaderMap(map);
-  for (auto& [name, value] : map) headers.push_back({{"name", name.ToString()}, {"value", value.ToString()}});
+  for (auto& [name, value] : map) answer.headers.emplace_back(name.ToString(), value.ToString());
+  char buffer[16384];
+  int read = 0;
+  while (resource->Read(buffer, sizeof buffer, read, callback.get()) && read > 0) answer.body.append(buffer, read);
+  ServeOnIo(requestId, url, std::move(answer));
+}
+
+// A body too large for one message is fetched by Chromium from the loopback server instead, the request's
+// URL rewritten so that the page does not see it. Chromium asks before a page reaches loopback, so the page's
+// own origin is allowed to while its body waits.
+void Browser::ServeOnIo(const std::string& requestId, const std::string& url, HttpBody answer) {
+  const std::string origin = OriginOf(url);
+  BodyServer* server = RouteBody(answer.body.size(), !origin.empty()) == BodyRoute::Stream ? Bodies() : nullptr;
+  if (!server) {
+    AnswerInlineOnIo(requestId, url, answer);
+    return;
+  }
+  const std::string bodyUrl = server->Offer(std::move(answer));
+  Link link = CurrentLink();
+  if (!link) {
+    server->Withdraw(bodyUrl);
+    return;
+  }
+  CefRefPtr<Browser> self(this);
+  Json grant = {{"origin", origin}, {"permissions", Json::array({"loopbackNetwork"})}};
+  link.devtools->Send("Browser.grantPermissions", std::move(grant), "", [self, requestId, url, bodyUrl](const Json& r) {
+    if (Field(r, "result").is_object()) {
+      self->Command("Fetch.continueRequest", {{"requestId", requestId}, {"url", bodyUrl}});
+      return;
+    }
+    PostIo([self, requestId, url, bodyUrl] {
+      std::optional<HttpBody> body = Bodies()->Withdraw(bodyUrl);
+      if (!body) return;
+      static std::once_flag told;
+      std::call_once(told, [] {
+        RuntimeLog(LogLevel::Error, "Chromium does not let pages reach the loopback server: no file is streamed");
+      });
+      self->AnswerInlineOnIo(requestId, url, *body);
+    });
+  });
+}
+
+void Browser::AnswerInlineOnIo(const std::string& requestId, const std::string& url, const HttpBody& answer) {
+  if (RouteBody(answer.body.size(), false) == BodyRoute::Inline) {
+    FulfillOnIo(requestId, answer);
+    return;
+  }
+  RuntimeLog(LogLevel::Error, url + " (" + std::to_string(answer.body.size()) +
+                                  " bytes) is too large for one DevTools message and cannot be streamed; it fails");
+  Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Failed"}});
+}
+
+void Browser::FulfillOnIo(const std::string& requestId, const HttpBody& answer) {
+  Json headers = Json::array();
+  for (auto& [name, value] : answer.headers) headers.push_back({{"name", name}, {"value", value}});
   Json params = {{"requestId", requestId},
-                 {"responseCode", response->GetStatus()},
-                 {"responseHeaders", headers},
-                 {"body", EncodeBase64(body)}};
-  if (!response->GetStatusText().empty()) params["responsePhrase"] = response->GetStatusText().ToString();
+                 {"responseCode", answer.status},
+                 {"responseHeaders", std::move(headers)},
+                 {"body", EncodeBase64(answer.body)}};
+  if (!answer.phrase.empty()) params["responsePhrase"] = answer.phrase;
   Command("Fetch.fulfillRequest", std::move(params));
 }
 
@@ -543,7 +916,7 @@ void Browser::BindingOnUi(CefRefPtr<Frame> frame, const std::string& payload) {
   client->OnProcessMessageReceived(this, frame.get(), PID_RENDERER, message);
 }
 
-void OnEvent(const std::string& session, const std::string& method, const Json& params) {
+void OnEvent(int generation, const std::string& session, const std::string& method, const Json& params) {
   if (method == "Target.targetCreated") {
     // A window.open of a page: the page's client decides, and a pop-up it refuses is closed again.
     const Json& info = Field(params, "targetInfo");
@@ -555,7 +928,7 @@ void OnEvent(const std::string& session, const std::string& method, const Json& 
       opener = it->second;
     }
     std::string target = Text(info, "targetId"), url = Text(info, "url");
-    PostUi([opener, target, url] {
+    PostUi([opener, target, url, generation] {
       CefRefPtr<CefClient> client = opener->GetClient();
       auto handler = client ? client->GetLifeSpanHandler() : nullptr;
       CefPopupFeatures features;
@@ -569,7 +942,8 @@ void OnEvent(const std::string& session, const std::string& method, const Json& 
         handler->OnBeforePopup(opener.get(), opener->GetMainFrame(), 1, url, "", CEF_WOD_NEW_FOREGROUND_TAB, true,
                                features, window, popupClient, settings, extra, &noJavascriptAccess);
       }
-      Devtools().Send("Target.closeTarget", {{"targetId", target}});
+      Link link = CurrentLink();
+      if (link && link.generation == generation) link.devtools->Send("Target.closeTarget", {{"targetId", target}});
     });
     return;
   }
@@ -584,32 +958,51 @@ void OnEvent(const std::string& session, const std::string& method, const Json& 
   browser->OnEvent(method, params);
 }
 
-}  // namespace
-
-bool Initialize(const CefSettings&, CefRefPtr<CefApp>) {
+// Chromium went away: logged once, and its pages stop drawing until their next load.
+void OnLost(int generation) {
+  std::vector<CefRefPtr<Browser>> lost;
   {
     std::lock_guard lock(R().mutex);
-    if (R().running) return false;
+    // A connection that was never put in use (its set-up failed) had no pages.
+    if (generation > R().generation) return;
+    for (auto it = R().bySession.begin(); it != R().bySession.end();) {
+      if (it->second->Generation() != generation) {
+        ++it;
+        continue;
+      }
+      lost.push_back(it->second);
+      it = R().bySession.erase(it);
+    }
+    for (auto it = R().byTarget.begin(); it != R().byTarget.end();) {
+      it = it->second->Generation() == generation ? R().byTarget.erase(it) : std::next(it);
+    }
   }
+  RuntimeLog(LogLevel::Error, "lost the DevTools connection to Chromium; " + std::to_string(lost.size()) +
+                                  " page(s) stop drawing until they are loaded again");
+  for (auto& browser : lost) PostUi([browser, generation] { browser->LostOnUi(generation); });
+}
+
+}  // namespace
+
+void SetTimeouts(const Timeouts& timeouts) {
+  std::lock_guard lock(R().mutex);
+  R().timeouts = timeouts;
+}
+
+bool Initialize(const CefSettings& settings, CefRefPtr<CefApp>) {
+  std::lock_guard lock(R().mutex);
+  if (R().running) return false;
+  OpenRuntimeLog(CefString(&settings.log_file), settings.log_severity);
   const char* url = std::getenv(kEndpointVariable);
-  auto endpoint = url ? ParseDevToolsUrl(url) : std::nullopt;
-  if (!endpoint) {
-    std::lock_guard lock(R().mutex);
+  if (!url || !ParseDevToolsUrl(url)) {
+    RuntimeLog(LogLevel::Error, std::string(kEndpointVariable) + " names no DevTools endpoint on loopback");
     R().exitCode = 1;
     return false;
   }
-  // The threads exist before the connection delivers its first event.
   R().pageScript = PageScript();
   R().ui = std::make_unique<TaskThread>();
   R().io = std::make_unique<TaskThread>();
-  R().devtools = std::make_unique<DevToolsConnection>();
-  if (!R().devtools->Open(*endpoint, OnEvent, kConnectTimeout) ||
-      !R().devtools->Call("Target.setDiscoverTargets", {{"discover", true}}, "", kCallTimeout)) {
-    std::lock_guard lock(R().mutex);
-    R().exitCode = 2;
-    return false;
-  }
-  std::lock_guard lock(R().mutex);
+  R().setup = std::make_unique<TaskThread>();
   R().exitCode = 0;
   R().running = true;
   return true;
@@ -625,10 +1018,10 @@ bool CreateBrowser(const CefWindowInfo&, CefRefPtr<CefClient> client, const CefS
   CefRefPtr<Browser> browser;
   {
     std::lock_guard lock(R().mutex);
-    if (!R().running || !client || !R().devtools->Connected()) return false;
+    if (!R().running || !client) return false;
     browser = new Browser(R().nextId++, client, url.ToString(), settings.windowless_frame_rate);
   }
-  PostUi([browser] { browser->CreateOnUi(); });
+  PostSetup([browser] { browser->AttachOnSetup(true); });
   return true;
 }
 

@@ -15,8 +15,10 @@ DevToolsConnection::~DevToolsConnection() {
   if (reader_.joinable()) reader_.join();
 }
 
-bool DevToolsConnection::Open(const Endpoint& endpoint, EventSink sink, std::chrono::milliseconds timeout) {
+bool DevToolsConnection::Open(const Endpoint& endpoint, EventSink sink, std::chrono::milliseconds timeout,
+                              std::function<void()> closed) {
   sink_ = std::move(sink);
+  closed_ = std::move(closed);
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!socket_.Connect(endpoint.port)) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -108,6 +110,7 @@ void DevToolsConnection::ReadLoop() {
   }
   connected_ = false;
   FailPending();
+  if (closed_) closed_();
 }
 
 void DevToolsConnection::Deliver(const std::string& text) {

@@ -25,7 +25,9 @@ class DevToolsConnection {
   using EventSink = std::function<void(const std::string& session, const std::string& method, const Json& params)>;
 
   ~DevToolsConnection();
-  bool Open(const Endpoint& endpoint, EventSink sink, std::chrono::milliseconds timeout);
+  // `closed` runs once on the reader thread when an opened connection ends, after the pending replies.
+  bool Open(const Endpoint& endpoint, EventSink sink, std::chrono::milliseconds timeout,
+            std::function<void()> closed = {});
   void Send(const std::string& method, Json params, const std::string& session = {}, Reply reply = {});
   // Waits for the result; nullopt on an error reply, a closed connection or the timeout. Never call it on the
   // reader thread (from a reply or an event).
@@ -40,6 +42,7 @@ class DevToolsConnection {
 
   LoopbackSocket socket_;
   EventSink sink_;
+  std::function<void()> closed_;
   std::mutex sendLock_;
   std::mutex pendingLock_;
   std::map<int64_t, Reply> pending_;

@@ -53,4 +53,44 @@ void LoopbackSocket::Close() {
   handle_ = -1;
 }
 
+LoopbackListener::~LoopbackListener() {
+  Shutdown();
+  intptr_t handle = handle_.exchange(-1);
+  if (handle != -1) close(static_cast<int>(handle));
+}
+
+bool LoopbackListener::Listen() {
+  int s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 16) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    close(s);
+    return false;
+  }
+  port_ = ntohs(address.sin_port);
+  handle_ = s;
+  return true;
+}
+
+bool LoopbackListener::Accept(LoopbackSocket& connection) {
+  intptr_t handle = handle_;
+  if (handle == -1) return false;
+  int s = accept(static_cast<int>(handle), nullptr, nullptr);
+  if (s < 0) return false;
+  int noDelay = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+  connection.Close();
+  connection.handle_ = s;
+  return true;
+}
+
+void LoopbackListener::Shutdown() {
+  intptr_t handle = handle_;
+  if (handle != -1) shutdown(static_cast<int>(handle), SHUT_RDWR);
+}
+
 }  // namespace cef_chromium

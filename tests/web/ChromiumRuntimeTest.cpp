@@ -1,0 +1,259 @@
+// The Chromium-backed runtime with the client's real pages against a real headless Chromium, natively: a file
+// over the DevTools message limit, Chromium killed by its process id, a renderer crash and navigations of
+// every scheme. tools/with-chromium starts the Chromium (and, with --spare, a second one for after the kill).
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "client/web/PageOrigin.h"
+#include "client/web/View.h"
+#include "platform/cef/chromium/ChromiumRuntime.h"
+#include "platform/cef/chromium/DevToolsConnection.h"
+#include "platform/cef/chromium/JsonFields.h"
+#include "tests/support/TempFolder.h"
+
+namespace cef_chromium {
+namespace {
+
+using namespace std::chrono_literals;
+using qor::client::PageUrl;
+using qor::client::View;
+using qor::client::WebFileMap;
+using qor::client::WebLayerShared;
+using qor::client::WebMessage;
+
+constexpr uint32_t kRed = 0xFFC02020, kGreen = 0xFF20A040;  // B, G, R, A of a pixel as one word
+
+std::string Page(const char* colour, const std::string& script = "") {
+  return std::string("<!doctype html><html><head><style>html, body { margin: 0; height: 100%; background: ") + colour +
+         "; }</style></head><body><script>window.marker = String(Math.random());" +
+         "qor.emit('ready', window.marker);" + script + "</script></body></html>";
+}
+
+// A page as the client has it, which also notes the navigations it was asked about.
+class RecordingView : public View {
+ public:
+  using View::View;
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
+                      bool userGesture, bool redirect) override {
+    {
+      std::lock_guard lock(lock_);
+      asked_.push_back(request->GetURL().ToString());
+    }
+    return View::OnBeforeBrowse(browser, frame, request, userGesture, redirect);
+  }
+  bool Asked(const std::string& prefix) {
+    std::lock_guard lock(lock_);
+    for (auto& url : asked_) {
+      if (url.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> asked_;
+};
+
+bool Until(const std::function<bool()>& done, std::chrono::seconds timeout = 30s) {
+  for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
+    if (done()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return done();
+}
+
+// One runtime per process, as in the product.
+class ChromiumPages : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static qor::test::TempFolder temp;
+    log_ = temp.path() / "qor_cef.log";
+    CefSettings settings;
+    CefString(&settings.log_file) = log_.string();
+    settings.log_severity = LOGSEVERITY_WARNING;
+    started_ = Initialize(settings, nullptr);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(started_);
+    shared_->width = 400;
+    shared_->height = 300;
+  }
+  void TearDown() override {
+    for (auto& view : views_) view->CloseViewBrowser();
+  }
+
+  CefRefPtr<RecordingView> Open(const std::string& name, WebFileMap files, const std::string& path = "index.html") {
+    CefRefPtr<RecordingView> view = new RecordingView(shared_, name, std::make_shared<const WebFileMap>(files));
+    views_.push_back(view);
+    CefWindowInfo window;
+    CefBrowserSettings settings;
+    settings.windowless_frame_rate = 60;
+    EXPECT_TRUE(CreateBrowser(window, view, PageUrl(name, path), settings));
+    return view;
+  }
+  static uint32_t Pixel(CefRefPtr<RecordingView> view, int x = 200, int y = 150) {
+    uint32_t pixel = 1;  // none yet
+    view->UseFrame([&](int width, int height, const uint8_t* bgra, uint64_t) {
+      if (x >= width || y >= height) return;
+      const uint8_t* p = bgra + (static_cast<size_t>(y) * width + x) * 4;
+      pixel = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    });
+    return pixel;
+  }
+  // The data of the page's first message of that event since the last look, taken from the inbox.
+  std::optional<std::string> Got(const std::string& page, const std::string& event) {
+    for (auto& message : shared_->Take()) got_.push_back(message);
+    for (auto it = got_.begin(); it != got_.end(); ++it) {
+      if (it->page != page || it->event != event) continue;
+      std::string json = it->json;
+      got_.erase(it);
+      return json;
+    }
+    return std::nullopt;
+  }
+  std::optional<std::string> WaitFor(const std::string& page, const std::string& event) {
+    std::optional<std::string> json;
+    Until([&] { return (json = Got(page, event)).has_value(); });
+    return json;
+  }
+  static long LogCount(const std::string& part) {
+    std::ifstream file(log_, std::ios::binary);
+    std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    long n = 0;
+    for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
+    return n;
+  }
+
+  static inline bool started_ = false;
+  static inline std::filesystem::path log_;
+  std::shared_ptr<WebLayerShared> shared_ = std::make_shared<WebLayerShared>();
+  std::vector<CefRefPtr<RecordingView>> views_;
+  std::vector<WebMessage> got_;
+};
+
+// Chromium drops its connection on a message over 100 MiB; the page still gets every byte, and goes on.
+TEST_F(ChromiumPages, AFileOverTheMessageLimitIsServed) {
+  std::string big(90u << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + (i >> 16));
+  uint64_t sum = 0;
+  for (size_t i = 0; i < big.size(); i += 4093) sum = (sum + static_cast<uint8_t>(big[i]) * (i % 251 + 1)) % 1000003;
+  const std::string fetch = R"(
+    fetch('big.bin').then(function (r) { return r.arrayBuffer(); }).then(function (b) {
+      var a = new Uint8Array(b), sum = 0;
+      for (var i = 0; i < a.length; i += 4093) sum = (sum + a[i] * (i % 251 + 1)) % 1000003;
+      qor.emit('big', [a.length, sum]);
+    });)";
+  auto view = Open("hud", {{"index.html", Page("#c02020", fetch)}, {"big.bin", big}});
+  auto answer = WaitFor("hud", "big");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(*answer, "[" + std::to_string(big.size()) + "," + std::to_string(sum) + "]");
+  view->ExecuteOrQueueScript("qor.emit('after', 1)");
+  EXPECT_TRUE(WaitFor("hud", "after"));
+  EXPECT_EQ(LogCount("lost the DevTools connection"), 0);
+}
+
+// Killed, Chromium is logged once; the page is cleared instead of keeping its last frame, what it cannot take
+// is logged once, and a later load and a later page connect to the Chromium that is there then.
+TEST_F(ChromiumPages, AKilledChromiumIsLoggedOnceAndALaterOpenConnectsAgain) {
+  const char* pid = std::getenv("QOR_CHROMIUM_PID");
+  const char* spare = std::getenv("QOR_SPARE_DEVTOOLS_URL");
+  ASSERT_TRUE(pid && spare) << "run by tools/with-chromium --spare";
+  auto view = Open("hud", {{"index.html", Page("#c02020")}, {"green.html", Page("#20a040")}});
+  ASSERT_TRUE(Until([&] { return Pixel(view) == kRed; })) << std::hex << Pixel(view);
+
+  ASSERT_EQ(kill(std::atoi(pid), SIGKILL), 0);
+  ASSERT_TRUE(Until([&] { return LogCount("lost the DevTools connection to Chromium") == 1; }));
+  EXPECT_TRUE(Until([&] { return Pixel(view) == 0; })) << std::hex << Pixel(view);
+  CefRefPtr<CefBrowserHost> host = view->GetViewHost();
+  ASSERT_TRUE(host);
+  for (int i = 0; i < 2; ++i) {
+    host->SendKeyEvent(CefKeyEvent());
+    view->ExecuteOrQueueScript("qor.emit('lost', 1)");
+  }
+  EXPECT_TRUE(Until([&] { return LogCount("input for ") == 1 && LogCount("a script for ") == 1; }));
+
+  setenv(kEndpointVariable, spare, 1);
+  view->LoadViewUrl(PageUrl("hud", "green.html"));
+  EXPECT_TRUE(Until([&] { return Pixel(view) == kGreen; })) << std::hex << Pixel(view);
+  auto later = Open("later", {{"index.html", Page("#c02020")}});
+  EXPECT_TRUE(Until([&] { return Pixel(later) == kRed; })) << std::hex << Pixel(later);
+  EXPECT_EQ(LogCount("lost the DevTools connection to Chromium"), 1);
+  EXPECT_EQ(LogCount("input for "), 1);
+  EXPECT_EQ(LogCount("a script for "), 1);
+}
+
+// As with the framework, the browser outlives its renderer: the next load starts a new one and draws.
+TEST_F(ChromiumPages, ARendererCrashKeepsTheBrowser) {
+  auto view = Open("hud", {{"index.html", Page("#c02020")}, {"green.html", Page("#20a040")}});
+  ASSERT_TRUE(Until([&] { return Pixel(view) == kRed; })) << std::hex << Pixel(view);
+
+  // A DevTools client of its own crashes the page's renderer.
+  DevToolsConnection crasher;
+  ASSERT_TRUE(crasher.Open(
+      *ParseDevToolsUrl(std::getenv(kEndpointVariable)), [](auto&&...) {}, 10s));
+  auto targets = crasher.Call("Target.getTargets", nlohmann::json::object(), "", 10s);
+  ASSERT_TRUE(targets);
+  std::string target;
+  for (auto& info : Field(*targets, "targetInfos")) {
+    if (Text(info, "url") == PageUrl("hud", "index.html")) target = Text(info, "targetId");
+  }
+  ASSERT_FALSE(target.empty());
+  auto attached = crasher.Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "", 10s);
+  ASSERT_TRUE(attached);
+  crasher.Send("Page.crash", nlohmann::json::object(), Text(*attached, "sessionId"));
+  ASSERT_TRUE(Until([&] { return LogCount("the renderer of " + PageUrl("hud", "index.html") + " crashed") == 1; }));
+
+  view->LoadViewUrl(PageUrl("hud", "green.html"));
+  EXPECT_TRUE(Until([&] { return Pixel(view) == kGreen; })) << std::hex << Pixel(view);
+  EXPECT_TRUE(view->GetViewHost());
+}
+
+// Navigations whose document Chromium fetches nowhere reach the client's OnBeforeBrowse all the same, loads and
+// the page's own alike; the page refuses them and stays the document it was.
+TEST_F(ChromiumPages, EveryMainFrameNavigationIsAsked) {
+  auto view = Open("hud", {{"index.html", Page("#c02020")}});
+  auto marker = WaitFor("hud", "ready");
+  ASSERT_TRUE(marker);
+  struct Case {
+    const char* load;    // given to the frame's LoadURL
+    const char* script;  // or run by the page
+    const char* asked;   // the start of the URL asked about, if any
+  };
+  const Case cases[] = {
+      {"data:text/html,<p>data</p>", nullptr, "data:text/html"},
+      {"about:blank", nullptr, "about:blank"},
+      {"chrome://version", nullptr, "chrome://version"},
+      {"javascript:qor.emit('ran', 1)", nullptr, "javascript:qor.emit"},
+      {nullptr, "location.href = 'about:blank#page'", "about:blank#page"},
+      {nullptr, "location.href = URL.createObjectURL(new Blob(['<p>blob</p>'], {type: 'text/html'}))",
+       "blob:https://pages.qor.invalid/"},
+      // Back to where the browser was before its first load: nowhere.
+      {nullptr, "history.back()", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.load ? c.load : c.script);
+    if (c.load) {
+      view->LoadViewUrl(c.load);
+    } else {
+      view->ExecuteOrQueueScript(c.script);
+    }
+    if (c.asked) {
+      EXPECT_TRUE(Until([&] { return view->Asked(c.asked); }));
+    }
+    view->ExecuteOrQueueScript("qor.emit('here', window.marker)");
+    EXPECT_EQ(WaitFor("hud", "here"), marker);
+  }
+  EXPECT_FALSE(Got("hud", "ran"));
+}
+
+}  // namespace
+}  // namespace cef_chromium
