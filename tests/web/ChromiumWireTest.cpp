@@ -1,10 +1,11 @@
 // What the Chromium-backed runtime reads and writes on its DevTools connection: the zlib and PNG decoding of
-// paint frames, base64, WebSocket frames, the endpoint URL and the input events' parameters. The compressed
-// fixtures were made with Python's zlib, a reference encoder.
+// paint frames, base64, WebSocket frames and messages, the endpoint URL and the input events' parameters.
+// The compressed fixtures were made with Python's zlib, a reference encoder.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/cef/chromium/DevToolsInput.h"
 #include "platform/cef/chromium/PngImage.h"
@@ -135,7 +136,43 @@ TEST(ChromiumWire, ClientFramesAreMaskedAndServerFramesTakenWhole) {
                   "abcdx"s,
               big = "\x82\x7e\x04\x00"s;
   EXPECT_EQ(TakeServerFrame(masked, frame, 1000), FrameRead::Bad);
-  EXPECT_EQ(TakeServerFrame(big, frame, 1000), FrameRead::Bad);
+  EXPECT_EQ(TakeServerFrame(big, frame, 1000), FrameRead::TooLarge);
+}
+
+TEST(ChromiumWire, FragmentsJoinIntoMessagesWithinTheLimit) {
+  using R = MessageJoiner::Result;
+  struct Step {
+    Opcode opcode;
+    bool fin;
+    std::string payload;
+    R result;
+    std::string message = {};  // after Whole
+  };
+  const std::vector<std::vector<Step>> cases = {
+      {{kText, true, "whole", R::Whole, "whole"}},
+      {{kText, false, "ab", R::Pending},
+       {kContinuation, false, "cd", R::Pending},
+       {kContinuation, true, "ef", R::Whole, "abcdef"}},
+      {{kText, false, "01234", R::Pending}, {kContinuation, true, "56789", R::Whole, "0123456789"}},  // at the limit
+      {{kText, false, "01234", R::Pending},
+       {kContinuation, false, "56789", R::Pending},
+       {kContinuation, true, "x", R::TooLarge}},
+      {{kText, true, "0123456789x", R::TooLarge}},
+      {{kContinuation, true, "x", R::Bad}},
+      {{kText, false, "a", R::Pending}, {kText, true, "b", R::Bad}},
+      {{kText, true, "a", R::Whole, "a"}, {kBinary, true, "b", R::Whole, "b"}},
+  };
+  for (auto& steps : cases) {
+    MessageJoiner joiner(10);
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Step& step = steps[i];
+      SCOPED_TRACE(steps[0].payload + " step " + std::to_string(i));
+      ASSERT_EQ(joiner.Add({step.opcode, step.fin, step.payload}), step.result);
+      if (step.result != R::Whole) continue;
+      EXPECT_EQ(joiner.Message(), step.message);
+      EXPECT_EQ(joiner.MessageOpcode(), step.opcode == kContinuation ? kText : step.opcode);
+    }
+  }
 }
 
 TEST(ChromiumWire, InputEventsInDevToolsTerms) {

@@ -16,6 +16,7 @@
 #include "include/cef_response.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
 #include "platform/cef/chromium/DevToolsInput.h"
+#include "platform/cef/chromium/FrameworkLog.h"
 #include "platform/cef/chromium/JsonFields.h"
 #include "platform/cef/chromium/PngImage.h"
 #include "platform/cef/runtime/NoCallback.h"
@@ -586,7 +587,7 @@ void OnEvent(const std::string& session, const std::string& method, const Json& 
 
 }  // namespace
 
-bool Initialize(const CefSettings&, CefRefPtr<CefApp>) {
+bool Initialize(const CefSettings& settings, CefRefPtr<CefApp>) {
   {
     std::lock_guard lock(R().mutex);
     if (R().running) return false;
@@ -602,7 +603,10 @@ bool Initialize(const CefSettings&, CefRefPtr<CefApp>) {
   R().pageScript = PageScript();
   R().ui = std::make_unique<TaskThread>();
   R().io = std::make_unique<TaskThread>();
-  R().devtools = std::make_unique<DevToolsConnection>();
+  if (settings.log_severity != LOGSEVERITY_DISABLE) {
+    SetFrameworkLog(std::filesystem::path(CefString(&settings.log_file).ToString16()));
+  }
+  R().devtools = std::make_unique<DevToolsConnection>(FrameworkLog);
   if (!R().devtools->Open(*endpoint, OnEvent, kConnectTimeout) ||
       !R().devtools->Call("Target.setDiscoverTargets", {{"discover", true}}, "", kCallTimeout)) {
     std::lock_guard lock(R().mutex);
