@@ -176,7 +176,14 @@ class Browser : public CefBrowser, public CefBrowserHost {
     CefRefPtr<Browser> self(this);
     PostUi([self] { self->CaptureOnUi(); });
   }
-  void SendKeyEvent(const CefKeyEvent& event) override { Input("Input.dispatchKeyEvent", KeyParams(event)); }
+  void SendKeyEvent(const CefKeyEvent& event) override {
+    std::optional<Json> params;
+    {
+      std::lock_guard lock(mutex_);
+      params = keys_.Params(event);
+    }
+    if (params) Input("Input.dispatchKeyEvent", std::move(*params));
+  }
   void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouseUp, int clickCount) override {
     Input("Input.dispatchMouseEvent", MouseClickParams(event, type, mouseUp, clickCount));
   }
@@ -242,6 +249,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   std::map<int, std::string> contexts_;             // default script context of each frame, by context id
   bool closed_ = false;
   bool hidden_ = false;
+  KeyInput keys_;
 
   IMPLEMENT_REFCOUNTING(Browser);
 };
