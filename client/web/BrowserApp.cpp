@@ -1,14 +1,26 @@
 #include "client/web/BrowserApp.h"
 
+#include <string_view>
+
+// BrowserSwitches.txt, embedded at build time.
+std::string_view BrowserSwitches();
+
 namespace qor::client {
 
 void BrowserApp::OnBeforeCommandLineProcessing(const CefString&, CefRefPtr<CefCommandLine> command_line) {
-  command_line->AppendSwitchWithValue("disable-features", "CalculateNativeWinOcclusion");
-  command_line->AppendSwitch("disable-backgrounding-occluded-windows");
-  command_line->AppendSwitch("disable-background-timer-throttling");
-  command_line->AppendSwitch("disable-renderer-backgrounding");
-  command_line->AppendSwitch("disable-gpu");
-  command_line->AppendSwitch("disable-gpu-compositing");
+  std::string_view list = BrowserSwitches();
+  while (!list.empty()) {
+    size_t end = list.find('\n');
+    std::string_view line = list.substr(0, end);
+    list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+    if (line.empty() || line[0] == '#') continue;
+    size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      command_line->AppendSwitch(std::string(line));
+    } else {
+      command_line->AppendSwitchWithValue(std::string(line.substr(0, equals)), std::string(line.substr(equals + 1)));
+    }
+  }
 }
 
 }  // namespace qor::client

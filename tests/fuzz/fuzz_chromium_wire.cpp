@@ -14,11 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string buffer(input);
   ServerFrame frame;
+  MessageJoiner joiner(1000);
+  bool joining = true;
   for (;;) {
     size_t before = buffer.size();
     FrameRead read = TakeServerFrame(buffer, frame, 1000);
     if (read != FrameRead::Frame) break;
     if (frame.payload.size() > 1000 || buffer.size() + frame.payload.size() + 2 > before) std::abort();
+    if (!joining || frame.opcode >= kClose) continue;
+    MessageJoiner::Result joined = joiner.Add(frame);
+    if (joined == MessageJoiner::Result::Whole && joiner.Message().size() > 1000) std::abort();
+    joining = joined == MessageJoiner::Result::Pending || joined == MessageJoiner::Result::Whole;
   }
 
   if (auto bytes = DecodeBase64(input)) {

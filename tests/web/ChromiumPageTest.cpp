@@ -1,16 +1,19 @@
 // Pages in a real headless Chromium through the Chromium-backed framework library: the resource's HTML is
 // drawn with its transparency, a click on its button reaches the resource's Lua handler through qor.emit, the
-// handler's web.emit changes what the page draws, the game window's keys reach the page, another resource's
-// prefix is answered with 404, and a file too large for one DevTools message arrives whole. The Chromium is the
-// one that tools/with-chromium started for this program.
+// handler's web.emit changes what the page draws, the game window's keys reach the page with their DOM key and
+// code, a character outside the BMP reaches its input field whole, another resource's prefix is answered with
+// 404, and a file too large for one DevTools message arrives whole. The Chromium is the one that
+// tools/with-chromium started for this program.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "client/scripts/ClientScripts.h"
 #include "client/web/CefWebLayer.h"
@@ -41,8 +44,9 @@ const char* kPage = R"(<!doctype html><html><head><style>
   #panel { left: 100px; top: 100px; width: 300px; height: 200px; background: #2080c0; }
   #answer { left: 100px; top: 320px; width: 300px; height: 60px; background: #c02020; }
   #press { left: 450px; top: 100px; width: 160px; height: 80px; background: #20a040; }
+  #field { position: absolute; left: 450px; top: 200px; width: 160px; height: 30px; }
 </style></head><body>
-<div id="panel"></div><div id="answer"></div><button id="press">Press</button>
+<div id="panel"></div><div id="answer"></div><button id="press">Press</button><input id="field">
 <script>
   alert('a page dialog does not hold the page');
   document.getElementById('press').addEventListener('click', function () { qor.emit('pressed', {n: 1}); });
@@ -56,8 +60,15 @@ const char* kPage = R"(<!doctype html><html><head><style>
     for (var i = 0; i < a.length; i += 4093) sum = (sum + a[i] * (i % 251 + 1)) % 1000003;
     qor.emit('big', a.length + ':' + sum);
   });
-  window.addEventListener('keydown', function (e) { qor.emit('key', 'down:' + e.keyCode + ':' + e.shiftKey); });
+  window.addEventListener('keydown', function (e) {
+    qor.emit('key', 'down:' + e.keyCode + ':' + e.shiftKey + ':' + e.key + ':' + e.code);
+  });
   window.addEventListener('keypress', function (e) { qor.emit('key', 'press:' + e.key); });
+  var field = document.getElementById('field');
+  field.addEventListener('input', function () {
+    var last = Array.from(field.value).pop() || '';
+    qor.emit('typed', last.length + ':' + (last.codePointAt(0) || 0).toString(16));
+  });
 </script></body></html>)";
 
 const char* kScript = R"(
@@ -70,6 +81,7 @@ const char* kScript = R"(
   web.on("other", function(v) got[#got + 1] = string.format("other:%d", v) end)
   web.on("key", function(v) got[#got + 1] = "key:" .. v end)
   web.on("big", function(v) got[#got + 1] = "big:" .. v end)
+  web.on("typed", function(v) got[#got + 1] = "typed:" .. v end)
   web.open("index.html")
   web.show(true)
   web.focus(true)
@@ -124,11 +136,23 @@ class ChromiumPage : public ::testing::Test {
     lua_pop(resource->lua, 1);
     return value;
   }
-  static bool GotAny(const std::string& entry) {
-    for (int i = 1; i <= 16; ++i) {
-      if (Got(i) == entry) return true;
+  // What the handlers noted so far, in order.
+  static std::vector<std::string> Noted() {
+    std::vector<std::string> noted;
+    for (std::string entry; noted.size() < 1000 && (entry = Got(static_cast<int>(noted.size()) + 1)) != "nil";) {
+      noted.push_back(entry);
+      if (entry[0] == '<') break;
     }
-    return false;
+    return noted;
+  }
+  static bool GotAny(const std::string& entry) {
+    auto noted = Noted();
+    return std::find(noted.begin(), noted.end(), entry) != noted.end();
+  }
+  static std::string GotAll() {
+    std::string all;
+    for (auto& entry : Noted()) all += entry + " ";
+    return all;
   }
 
   static inline CefWebLayer* layer_ = nullptr;
@@ -163,17 +187,38 @@ TEST_F(ChromiumPage, KeysOfTheGameWindowReachThePage) {
   layer_->ForwardKeyMessage(WM_KEYDOWN, 'K', 0x00250001);
   layer_->ForwardKeyMessage(WM_CHAR, 'k', 0x00250001);
   layer_->ForwardKeyMessage(WM_KEYUP, 'K', 0xC0250001);
-  EXPECT_TRUE(TickUntil([] { return GotAny("key:down:75:false"); })) << Got(3) << " " << Got(4) << " " << Got(5);
-  EXPECT_TRUE(TickUntil([] { return GotAny("key:press:k"); })) << Got(3) << " " << Got(4) << " " << Got(5);
+  EXPECT_TRUE(TickUntil([] { return GotAny("key:down:75:false:k:KeyK"); })) << GotAll();
+  EXPECT_TRUE(TickUntil([] { return GotAny("key:press:k"); })) << GotAll();
+
+  layer_->ForwardKeyMessage(WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  layer_->ForwardKeyMessage(WM_CHAR, '\r', 0x001C0001);
+  layer_->ForwardKeyMessage(WM_KEYUP, VK_RETURN, 0xC01C0001);
+  EXPECT_TRUE(TickUntil([] { return GotAny("key:down:13:false:Enter:Enter"); })) << GotAll();
+  EXPECT_TRUE(TickUntil([] { return GotAny("key:press:Enter"); })) << GotAll();
+}
+
+// A character outside the BMP, typed through the input method: two character messages, one per surrogate half.
+TEST_F(ChromiumPage, ACharacterOutsideTheBmpArrivesWhole) {
+  ASSERT_TRUE(TickUntil([] { return Pixel(250, 200) == Opaque(0x2080c0); }));
+  layer_->ForwardMouse(530, 215, false, false, false, 0);  // into the field
+  layer_->ForwardMouse(530, 215, true, false, false, 0);
+  layer_->ForwardMouse(530, 215, false, false, false, 0);
+  const std::u16string grin = u"\U0001F600";
+  for (char16_t half : grin) {
+    layer_->ForwardKeyMessage(WM_KEYDOWN, VK_PACKET, 1);
+    layer_->ForwardKeyMessage(WM_CHAR, half, 1);
+    layer_->ForwardKeyMessage(WM_KEYUP, VK_PACKET, 0xC0000001);
+  }
+  EXPECT_TRUE(TickUntil([] { return GotAny("typed:2:1f600"); })) << GotAll();
 }
 
 TEST_F(ChromiumPage, AFileOverTheMessageLimitArrivesWhole) {
   const std::string expected = "big:" + BigFileDigest(BigFile());
-  EXPECT_TRUE(TickUntil([&] { return GotAny(expected); })) << Got(1) << " " << Got(2) << " " << Got(3);
+  EXPECT_TRUE(TickUntil([&] { return GotAny(expected); })) << GotAll();
 }
 
 TEST_F(ChromiumPage, AnotherResourcesPrefixIsNotFound) {
-  EXPECT_TRUE(TickUntil([] { return GotAny("other:404"); })) << Got(1) << " " << Got(2);
+  EXPECT_TRUE(TickUntil([] { return GotAny("other:404"); })) << GotAll();
 }
 
 }  // namespace

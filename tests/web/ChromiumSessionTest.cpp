@@ -84,6 +84,55 @@ TEST(ChromiumSession, PingsFragmentsAndADroppedConnection) {
   EXPECT_FALSE(connection.Connected());
 }
 
+// A message over the limit is not read on: the connection ends as if Chromium had gone, whether the message came
+// in one frame or in fragments that are each within the limit; one at the limit still arrives.
+TEST(ChromiumSession, AMessageOverTheLimitEndsTheConnection) {
+  constexpr size_t kLimit = 1000;
+  const struct {
+    size_t size;
+    size_t pieces;
+    bool delivered;
+  } cases[] = {{3000, 6, false}, {1500, 1, false}, {1001, 2, false}, {kLimit, 4, true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes in " + std::to_string(c.pieces));
+    FakeDevTools fake(AnswerAll);
+    std::mutex lock;
+    std::vector<std::string> logged;
+    std::atomic<int> events{0};
+    DevToolsConnection connection(
+        [&](const std::string& line) {
+          std::lock_guard guard(lock);
+          logged.push_back(line);
+        },
+        kLimit);
+    ASSERT_TRUE(connection.Open(
+        *ParseDevToolsUrl(fake.Url()), [&](auto&&...) { ++events; }, 2s));
+    auto pending = std::async(std::launch::async, [&] { return connection.Call("Slow", Json::object(), "", 10s); });
+    while (fake.Methods().empty()) std::this_thread::sleep_for(5ms);
+
+    Json event = {{"method", "Page.loadEventFired"}, {"params", {{"pad", ""}}}};
+    size_t shell = event.dump().size();
+    event["params"]["pad"] = std::string(c.size - shell, 'x');
+    fake.Push(event.dump(), c.pieces);
+    fake.PushEvent("", "Page.frameStoppedLoading", Json::object());
+
+    if (c.delivered) {
+      for (int i = 0; i < 500 && events < 2; ++i) std::this_thread::sleep_for(10ms);
+      EXPECT_EQ(events, 2);
+      EXPECT_TRUE(connection.Connected());
+      fake.Drop();
+      pending.wait();
+      continue;
+    }
+    ASSERT_EQ(pending.wait_for(5s), std::future_status::ready) << "the call waits on a wedged connection";
+    EXPECT_FALSE(pending.get());
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(events, 0);
+    std::lock_guard guard(lock);
+    EXPECT_EQ(logged, std::vector<std::string>{"a DevTools message over 1000 bytes; connection closed"});
+  }
+}
+
 // A framework client as the runtime sees one: what reaches it is noted in arrival order.
 class Client : public CefClient,
                public CefLifeSpanHandler,

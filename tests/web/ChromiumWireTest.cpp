@@ -1,10 +1,11 @@
 // What the Chromium-backed runtime reads and writes on its DevTools connection: the zlib and PNG decoding of
-// paint frames, base64, WebSocket frames, the endpoint URL and the input events' parameters. The compressed
-// fixtures were made with Python's zlib, a reference encoder.
+// paint frames, base64, WebSocket frames and messages, the endpoint URL and the input events' parameters.
+// The compressed fixtures were made with Python's zlib, a reference encoder.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/cef/chromium/DevToolsInput.h"
 #include "platform/cef/chromium/PngImage.h"
@@ -135,10 +136,46 @@ TEST(ChromiumWire, ClientFramesAreMaskedAndServerFramesTakenWhole) {
                   "abcdx"s,
               big = "\x82\x7e\x04\x00"s;
   EXPECT_EQ(TakeServerFrame(masked, frame, 1000), FrameRead::Bad);
-  EXPECT_EQ(TakeServerFrame(big, frame, 1000), FrameRead::Bad);
+  EXPECT_EQ(TakeServerFrame(big, frame, 1000), FrameRead::TooLarge);
 }
 
-TEST(ChromiumWire, InputEventsInDevToolsTerms) {
+TEST(ChromiumWire, FragmentsJoinIntoMessagesWithinTheLimit) {
+  using R = MessageJoiner::Result;
+  struct Step {
+    Opcode opcode;
+    bool fin;
+    std::string payload;
+    R result;
+    std::string message = {};  // after Whole
+  };
+  const std::vector<std::vector<Step>> cases = {
+      {{kText, true, "whole", R::Whole, "whole"}},
+      {{kText, false, "ab", R::Pending},
+       {kContinuation, false, "cd", R::Pending},
+       {kContinuation, true, "ef", R::Whole, "abcdef"}},
+      {{kText, false, "01234", R::Pending}, {kContinuation, true, "56789", R::Whole, "0123456789"}},  // at the limit
+      {{kText, false, "01234", R::Pending},
+       {kContinuation, false, "56789", R::Pending},
+       {kContinuation, true, "x", R::TooLarge}},
+      {{kText, true, "0123456789x", R::TooLarge}},
+      {{kContinuation, true, "x", R::Bad}},
+      {{kText, false, "a", R::Pending}, {kText, true, "b", R::Bad}},
+      {{kText, true, "a", R::Whole, "a"}, {kBinary, true, "b", R::Whole, "b"}},
+  };
+  for (auto& steps : cases) {
+    MessageJoiner joiner(10);
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Step& step = steps[i];
+      SCOPED_TRACE(steps[0].payload + " step " + std::to_string(i));
+      ASSERT_EQ(joiner.Add({step.opcode, step.fin, step.payload}), step.result);
+      if (step.result != R::Whole) continue;
+      EXPECT_EQ(joiner.Message(), step.message);
+      EXPECT_EQ(joiner.MessageOpcode(), step.opcode == kContinuation ? kText : step.opcode);
+    }
+  }
+}
+
+TEST(ChromiumWire, MouseEventsInDevToolsTerms) {
   CefMouseEvent mouse;
   mouse.x = 30;
   mouse.y = 40;
@@ -158,22 +195,120 @@ TEST(ChromiumWire, InputEventsInDevToolsTerms) {
   EXPECT_EQ(MouseMoveParams(mouse)["button"], "right");
   auto wheel = MouseWheelParams(mouse, 0, 120);
   EXPECT_EQ(wheel["deltaY"], -120);  // up in the framework is up on the page
+}
 
-  CefKeyEvent key;
-  key.type = KEYEVENT_CHAR;
-  key.windows_key_code = 0xE9;
-  key.character = key.unmodified_character = u'\u00e9';
-  key.is_system_key = 1;
-  auto typed = KeyParams(key);
-  EXPECT_EQ(typed["type"], "char");
-  EXPECT_EQ(typed["text"], "\xc3\xa9");
-  EXPECT_EQ(typed["key"], "\xc3\xa9");
-  EXPECT_EQ(typed["isSystemKey"], true);
-  key.type = KEYEVENT_RAWKEYDOWN;
-  auto down = KeyParams(key);
-  EXPECT_EQ(down["type"], "rawKeyDown");
-  EXPECT_EQ(down["windowsVirtualKeyCode"], 0xE9);
-  EXPECT_FALSE(down.contains("text"));
+CefKeyEvent Key(cef_key_event_type_t type, int windowsKeyCode, int nativeKeyCode, uint32_t modifiers = 0) {
+  CefKeyEvent event;
+  event.type = type;
+  event.windows_key_code = windowsKeyCode;
+  event.native_key_code = nativeKeyCode;
+  event.modifiers = modifiers;
+  if (type == KEYEVENT_CHAR) event.character = event.unmodified_character = static_cast<char16_t>(windowsKeyCode);
+  return event;
+}
+
+// Virtual key and the lParam of its key message, as the window gives them; the printable ones in a US layout.
+TEST(ChromiumWire, KeysCarryTheirDomKeyAndCode) {
+  constexpr uint32_t kShift = EVENTFLAG_SHIFT_DOWN, kCtrl = EVENTFLAG_CONTROL_DOWN, kAlt = EVENTFLAG_ALT_DOWN;
+  const struct {
+    int virtualKey;
+    int lParam;
+    uint32_t modifiers;
+    const char* key;
+    const char* code;
+    int location;  // 1 left, 2 right, 3 the number pad
+  } cases[] = {
+      {0x0D, 0x001C0001, 0, "Enter", "Enter", 0},
+      {0x0D, 0x011C0001, 0, "Enter", "NumpadEnter", 3},
+      {'K', 0x00250001, 0, "k", "KeyK", 0},
+      {'K', 0x00250001, kShift, "K", "KeyK", 0},
+      {'K', 0x00250001, kCtrl, "k", "KeyK", 0},
+      {'K', 0x00250001, EVENTFLAG_CAPS_LOCK_ON, "K", "KeyK", 0},
+      {'1', 0x00020001, kShift, "!", "Digit1", 0},
+      {0xBA, 0x00270001, 0, ";", "Semicolon", 0},
+      {0x20, 0x00390001, 0, " ", "Space", 0},
+      {0x10, 0x002A0001, kShift, "Shift", "ShiftLeft", 1},
+      {0x10, 0x00360001, kShift, "Shift", "ShiftRight", 2},
+      {0x11, 0x011D0001, kCtrl, "Control", "ControlRight", 2},
+      {0x12, 0x20380001, kAlt, "Alt", "AltLeft", 1},
+      {0x25, 0x014B0001, 0, "ArrowLeft", "ArrowLeft", 0},
+      {0x25, 0x004B0001, 0, "ArrowLeft", "Numpad4", 3},  // the number pad without Num Lock
+      {0x64, 0x004B0001, 0, "4", "Numpad4", 3},
+      {0x6E, 0x00530001, 0, ".", "NumpadDecimal", 3},
+      {0x2E, 0x01530001, 0, "Delete", "Delete", 0},
+      {0x1B, 0x00010001, 0, "Escape", "Escape", 0},
+      {0x08, 0x000E0001, 0, "Backspace", "Backspace", 0},
+      {0x09, 0x000F0001, kShift, "Tab", "Tab", 0},
+      {0xDB, 0x001A0001, 0, "[", "BracketLeft", 0},
+      {0xDD, 0x001B0001, 0, "]", "BracketRight", 0},
+      {0x70, 0x003B0001, 0, "F1", "F1", 0},
+      {0x7B, 0x00580001, 0, "F12", "F12", 0},
+      {0x87, 0x00760001, 0, "F24", "F24", 0},
+      {0x13, 0x00450001, 0, "Pause", "Pause", 0},
+      {0x90, 0x01450001, 0, "NumLock", "NumLock", 0},
+      {0x5B, 0x015B0001, 0, "Meta", "MetaLeft", 1},
+      {0x5D, 0x015D0001, 0, "ContextMenu", "ContextMenu", 0},
+      {0xE7, 0, 0, "Unidentified", "", 0},  // a character that no key made
+      {0xFF, 0x00FF0001, 0, "Unidentified", "", 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.key);
+    KeyInput keys;
+    for (auto type : {KEYEVENT_RAWKEYDOWN, KEYEVENT_KEYUP}) {
+      auto params = keys.Params(Key(type, c.virtualKey, c.lParam, c.modifiers));
+      ASSERT_TRUE(params);
+      EXPECT_EQ((*params)["type"], type == KEYEVENT_RAWKEYDOWN ? "rawKeyDown" : "keyUp");
+      EXPECT_EQ((*params)["key"], c.key);
+      EXPECT_EQ((*params)["code"], c.code);
+      EXPECT_EQ(params->value("location", 0), c.location == 3 ? 0 : c.location);
+      EXPECT_EQ(params->value("isKeypad", false), c.location == 3);
+      EXPECT_EQ((*params)["windowsVirtualKeyCode"], c.virtualKey);
+      EXPECT_FALSE(params->contains("text"));
+    }
+  }
+  KeyInput keys;
+  EXPECT_EQ((*keys.Params(Key(KEYEVENT_RAWKEYDOWN, 'K', 0x00250001)))["autoRepeat"], false);
+  EXPECT_EQ((*keys.Params(Key(KEYEVENT_RAWKEYDOWN, 'K', 0x40250001)))["autoRepeat"], true);
+  EXPECT_EQ((*keys.Params(Key(KEYEVENT_KEYDOWN, 'K', 0x00250001)))["type"], "keyDown");
+}
+
+// Character events, each sequence to a fresh browser: what each event sent, as its key and text.
+TEST(ChromiumWire, CharactersArriveWholeWithTheirKey) {
+  const std::u16string kGrin = u"\U0001F600";
+  const struct {
+    std::vector<CefKeyEvent> events;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {{Key(KEYEVENT_CHAR, 0xE9, 0x00270001)}, {"\xc3\xa9 \xc3\xa9"}},
+      // Two halves, with the key messages of a character typed through the input method between them.
+      {{Key(KEYEVENT_RAWKEYDOWN, 0xE7, 0), Key(KEYEVENT_CHAR, kGrin[0], 0), Key(KEYEVENT_KEYUP, 0xE7, 0),
+        Key(KEYEVENT_RAWKEYDOWN, 0xE7, 0), Key(KEYEVENT_CHAR, kGrin[1], 0), Key(KEYEVENT_KEYUP, 0xE7, 0)},
+       {"Unidentified -", "Unidentified -", "Unidentified -", "\xf0\x9f\x98\x80 \xf0\x9f\x98\x80", "Unidentified -"}},
+      {{Key(KEYEVENT_CHAR, kGrin[0], 0), Key(KEYEVENT_CHAR, 'a', 0x001E0001)}, {"a a"}},  // a first half alone
+      {{Key(KEYEVENT_CHAR, kGrin[1], 0), Key(KEYEVENT_CHAR, 'b', 0x00300001)}, {"b b"}},  // a second half alone
+      {{Key(KEYEVENT_CHAR, '\r', 0x001C0001)}, {"Enter \r"}},
+      {{Key(KEYEVENT_CHAR, 0x1B, 0x00010001)}, {"Escape \x1b"}},
+      {{Key(KEYEVENT_CHAR, 0x01, 0x001E0001, EVENTFLAG_CONTROL_DOWN)}, {"a \x01"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.sent.back());
+    KeyInput keys;
+    std::vector<std::string> sent;
+    for (auto& event : c.events) {
+      auto params = keys.Params(event);
+      if (!params) continue;
+      std::string text = params->value("text", "-");
+      sent.push_back(params->value("key", "?") + " " + text);
+      if (event.type == KEYEVENT_CHAR) {
+        EXPECT_EQ((*params)["type"], "char");
+        EXPECT_EQ((*params)["unmodifiedText"], text);
+      }
+    }
+    EXPECT_EQ(sent, c.sent);
+  }
+  CefKeyEvent system = Key(KEYEVENT_CHAR, 'x', 0x202D0001);
+  system.is_system_key = 1;
+  EXPECT_EQ((*KeyInput().Params(system))["isSystemKey"], true);
 }
 
 }  // namespace

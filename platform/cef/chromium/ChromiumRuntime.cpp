@@ -141,7 +141,8 @@ Link EnsureLink(std::string& failure) {
     std::lock_guard lock(R().mutex);
     generation = R().generation + 1;
   }
-  auto devtools = std::make_shared<DevToolsConnection>();
+  auto devtools =
+      std::make_shared<DevToolsConnection>([](const std::string& why) { RuntimeLog(LogLevel::Error, why); });
   auto sink = [generation](const std::string& session, const std::string& method, const Json& params) {
     OnEvent(generation, session, method, params);
   };
@@ -275,7 +276,14 @@ class Browser : public CefBrowser, public CefBrowserHost {
     CefRefPtr<Browser> self(this);
     PostUi([self] { self->CaptureOnUi(); });
   }
-  void SendKeyEvent(const CefKeyEvent& event) override { Input("Input.dispatchKeyEvent", KeyParams(event)); }
+  void SendKeyEvent(const CefKeyEvent& event) override {
+    std::optional<Json> params;
+    {
+      std::lock_guard lock(mutex_);
+      params = keys_.Params(event);
+    }
+    if (params) Input("Input.dispatchKeyEvent", std::move(*params));
+  }
   void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouseUp, int clickCount) override {
     Input("Input.dispatchMouseEvent", MouseClickParams(event, type, mouseUp, clickCount));
   }
@@ -397,6 +405,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   std::string reviveUrl_;                              // what it loads once it has one
   bool historyFresh_ = false;                          // its target has committed no document of the client's yet
   bool inputDropped_ = false, scriptDropped_ = false;  // UI thread
+  KeyInput keys_;
 
   IMPLEMENT_REFCOUNTING(Browser);
 };

@@ -5,10 +5,6 @@
 #include "platform/cef/chromium/JsonFields.h"
 
 namespace cef_chromium {
-namespace {
-// The largest message Chromium sends here is a full-screen PNG frame in base64.
-constexpr size_t kMessageLimit = 256u << 20;
-}  // namespace
 
 DevToolsConnection::~DevToolsConnection() {
   socket_.Shutdown();
@@ -82,35 +78,61 @@ std::optional<DevToolsConnection::Json> DevToolsConnection::Call(const std::stri
 
 void DevToolsConnection::ReadLoop() {
   char buffer[65536];
-  std::string message;
-  for (;;) {
-    ServerFrame frame;
-    FrameRead read;
-    while ((read = TakeServerFrame(received_, frame, kMessageLimit)) == FrameRead::Frame) {
-      if (frame.opcode == kPing) {
-        std::lock_guard send(sendLock_);
-        socket_.SendAll(ClientFrame(kPong, frame.payload, nextMask_ = nextMask_ * 1664525u + 1013904223u));
-        continue;
-      }
-      if (frame.opcode == kClose) read = FrameRead::Bad;
-      if (read == FrameRead::Bad) break;
-      if (frame.opcode == kText || frame.opcode == kContinuation) {
-        message += frame.payload;
-        if (message.size() > kMessageLimit) break;
-        if (frame.fin) {
-          Deliver(message);
-          message.clear();
-        }
-      }
-    }
-    if (read == FrameRead::Bad) break;
+  MessageJoiner joiner(messageLimit_);
+  std::string fault;
+  while (TakeFrames(joiner, fault)) {
     long n = socket_.Receive(buffer, sizeof buffer);
     if (n <= 0) break;
     received_.append(buffer, static_cast<size_t>(n));
   }
+  // Ours to end: what follows a message that was not read whole cannot be read either.
+  if (!fault.empty()) {
+    socket_.Shutdown();
+    if (log_) log_(fault);
+  }
   connected_ = false;
   FailPending();
   if (closed_) closed_();
+}
+
+bool DevToolsConnection::TakeFrames(MessageJoiner& joiner, std::string& fault) {
+  const std::string tooLarge =
+      "a DevTools message over " + std::to_string(messageLimit_) + " bytes; connection closed";
+  ServerFrame frame;
+  for (;;) {
+    switch (TakeServerFrame(received_, frame, messageLimit_)) {
+      case FrameRead::Incomplete:
+        return true;
+      case FrameRead::TooLarge:
+        fault = tooLarge;
+        return false;
+      case FrameRead::Bad:
+        fault = "a DevTools frame that is not WebSocket; connection closed";
+        return false;
+      case FrameRead::Frame:
+        break;
+    }
+    if (frame.opcode == kPing) {
+      std::lock_guard send(sendLock_);
+      socket_.SendAll(ClientFrame(kPong, frame.payload, nextMask_ = nextMask_ * 1664525u + 1013904223u));
+      continue;
+    }
+    if (frame.opcode == kPong) continue;
+    if (frame.opcode == kClose) return false;
+    switch (joiner.Add(frame)) {
+      case MessageJoiner::Result::Pending:
+        break;
+      case MessageJoiner::Result::Whole:
+        if (joiner.MessageOpcode() == kText) Deliver(joiner.Message());
+        break;
+      case MessageJoiner::Result::TooLarge:
+        fault = tooLarge;
+        return false;
+      case MessageJoiner::Result::Bad:
+        fault = "a DevTools message fragment out of order; connection closed";
+        return false;
+    }
+  }
 }
 
 void DevToolsConnection::Deliver(const std::string& text) {

@@ -23,7 +23,13 @@ class DevToolsConnection {
   // The whole reply message: "result", or "error" when the command failed; a closed connection gives null.
   using Reply = std::function<void(const Json& reply)>;
   using EventSink = std::function<void(const std::string& session, const std::string& method, const Json& params)>;
+  using Log = std::function<void(const std::string& line)>;
+  // The largest message Chromium sends here is a full-screen PNG frame in base64.
+  static constexpr size_t kMessageLimit = 256u << 20;
 
+  // `log` hears why the connection closed itself.
+  explicit DevToolsConnection(Log log = {}, size_t messageLimit = kMessageLimit)
+      : log_(std::move(log)), messageLimit_(messageLimit) {}
   ~DevToolsConnection();
   // `closed` runs once on the reader thread when an opened connection ends, after the pending replies.
   bool Open(const Endpoint& endpoint, EventSink sink, std::chrono::milliseconds timeout,
@@ -37,9 +43,14 @@ class DevToolsConnection {
 
  private:
   void ReadLoop();
+  // Handles the whole frames received so far; false once the connection is to end, with `fault` saying why when
+  // the end is ours.
+  bool TakeFrames(MessageJoiner& joiner, std::string& fault);
   void Deliver(const std::string& text);
   void FailPending();
 
+  const Log log_;
+  const size_t messageLimit_;
   LoopbackSocket socket_;
   EventSink sink_;
   std::function<void()> closed_;

@@ -74,13 +74,27 @@ FrameRead TakeServerFrame(std::string& buffer, ServerFrame& frame, size_t limit)
     for (size_t i = 0; i < bytes; ++i) length = (length << 8) | static_cast<uint8_t>(buffer[2 + i]);
     head += bytes;
   }
-  if (length > limit) return FrameRead::Bad;
+  if (length > limit) return FrameRead::TooLarge;
   if (buffer.size() - head < length) return FrameRead::Incomplete;
   frame.opcode = static_cast<Opcode>(b0 & 0x0F);
   frame.fin = (b0 & 0x80) != 0;
   frame.payload.assign(buffer, head, static_cast<size_t>(length));
   buffer.erase(0, head + static_cast<size_t>(length));
   return FrameRead::Frame;
+}
+
+MessageJoiner::Result MessageJoiner::Add(const ServerFrame& frame) {
+  if (whole_) {
+    message_.clear();
+    whole_ = false;
+  }
+  if ((frame.opcode == kContinuation) != open_) return Result::Bad;  // a fragment of no message, or one cut short
+  if (!open_) opcode_ = frame.opcode;
+  if (frame.payload.size() > limit_ - message_.size()) return Result::TooLarge;
+  message_ += frame.payload;
+  open_ = !frame.fin;
+  whole_ = frame.fin;
+  return whole_ ? Result::Whole : Result::Pending;
 }
 
 }  // namespace cef_chromium

@@ -32,8 +32,27 @@ struct ServerFrame {
   bool fin = true;
   std::string payload;
 };
-enum class FrameRead { Frame, Incomplete, Bad };
-// Takes one whole frame off the front of `buffer`. Frames larger than `limit` bytes are Bad.
+enum class FrameRead { Frame, Incomplete, TooLarge, Bad };
+// Takes one whole frame off the front of `buffer`. Frames larger than `limit` bytes are TooLarge.
 FrameRead TakeServerFrame(std::string& buffer, ServerFrame& frame, size_t limit);
+
+// A message out of its data frames; control frames may come between the fragments.
+class MessageJoiner {
+ public:
+  enum class Result { Pending, Whole, TooLarge, Bad };
+  explicit MessageJoiner(size_t limit) : limit_(limit) {}
+  // A text, binary or continuation frame. After Whole, the message is in MessageOpcode() and Message() until the next
+  // Add; after TooLarge or Bad the stream cannot be read on.
+  Result Add(const ServerFrame& frame);
+  Opcode MessageOpcode() const { return opcode_; }
+  const std::string& Message() const { return message_; }
+
+ private:
+  const size_t limit_;
+  bool open_ = false;
+  bool whole_ = false;
+  Opcode opcode_ = kText;
+  std::string message_;
+};
 
 }  // namespace cef_chromium
