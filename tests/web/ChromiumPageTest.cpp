@@ -1,9 +1,9 @@
 // Pages in a real headless Chromium through the Chromium-backed framework library: the resource's HTML is
 // drawn with its transparency, a click on its button reaches the resource's Lua handler through qor.emit, the
 // handler's web.emit changes what the page draws, the game window's keys reach the page with their DOM key and
-// code, a character outside the BMP reaches its input field whole, another resource's prefix is answered with
-// 404, and a file too large for one DevTools message arrives whole. The Chromium is the one that
-// tools/with-chromium started for this program.
+// code, a character outside the BMP and one typed with AltGr reach its input field whole, another resource's
+// prefix is answered with 404, and a file too large for one DevTools message arrives whole. The Chromium is
+// the one that tools/with-chromium started for this program.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -215,6 +215,23 @@ TEST_F(ChromiumPage, ACharacterOutsideTheBmpArrivesWhole) {
 TEST_F(ChromiumPage, AFileOverTheMessageLimitArrivesWhole) {
   const std::string expected = "big:" + BigFileDigest(BigFile());
   EXPECT_TRUE(TickUntil([&] { return GotAny(expected); })) << GotAll();
+}
+
+// AltGr holds Control and Alt, as the layer reads them from the thread's key state.
+TEST_F(ChromiumPage, ACharacterTypedWithAltGrReachesTheField) {
+  ASSERT_TRUE(TickUntil([] { return Pixel(250, 200) == Opaque(0x2080c0); }));
+  layer_->ForwardMouse(530, 215, false, false, false, 0);
+  layer_->ForwardMouse(530, 215, true, false, false, 0);
+  layer_->ForwardMouse(530, 215, false, false, false, 0);
+  BYTE state[256] = {};
+  state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_MENU] = state[VK_RMENU] = 0x80;
+  ASSERT_TRUE(SetKeyboardState(state));
+  layer_->ForwardKeyMessage(WM_KEYDOWN, 'Q', 0x00100001);
+  layer_->ForwardKeyMessage(WM_CHAR, '@', 0x00100001);
+  layer_->ForwardKeyMessage(WM_KEYUP, 'Q', 0xC0100001);
+  BYTE released[256] = {};
+  SetKeyboardState(released);
+  EXPECT_TRUE(TickUntil([] { return GotAny("typed:1:40"); })) << GotAll();
 }
 
 TEST_F(ChromiumPage, AnotherResourcesPrefixIsNotFound) {

@@ -311,5 +311,31 @@ TEST(ChromiumWire, CharactersArriveWholeWithTheirKey) {
   EXPECT_EQ((*KeyInput().Params(system))["isSystemKey"], true);
 }
 
+// Windows types AltGr characters with Control and Alt held; Chromium on Linux inserts no text that comes with
+// Control, so such a character must leave without them to reach a text field, as it does on Windows.
+TEST(ChromiumWire, CharactersTypedWithAltGrLeaveWithoutControl) {
+  constexpr uint32_t kShift = EVENTFLAG_SHIFT_DOWN, kCtrl = EVENTFLAG_CONTROL_DOWN, kAlt = EVENTFLAG_ALT_DOWN;
+  const struct {
+    char16_t character;
+    uint32_t modifiers;
+    int sent;  // DevTools' bits: Alt 1, Ctrl 2, Shift 8
+  } cases[] = {
+      {u'@', kCtrl | kAlt, 0},                // AltGr+Q in a German layout
+      {u'\u0105', kCtrl | kAlt | kShift, 8},  // AltGr+Shift+A in a Polish one
+      {u'@', kAlt, 1},
+      {u'x', kShift, 8},
+      {0x01, kCtrl, 2},  // Ctrl+A: a control character, no text
+      {0x1B, kCtrl | kAlt, 3},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.character));
+    auto params = KeyInput().Params(Key(KEYEVENT_CHAR, c.character, 0x00100001, c.modifiers));
+    ASSERT_TRUE(params);
+    EXPECT_EQ((*params)["modifiers"], c.sent);
+  }
+  // The key going down keeps what is held.
+  EXPECT_EQ((*KeyInput().Params(Key(KEYEVENT_RAWKEYDOWN, 'Q', 0x00100001, kCtrl | kAlt)))["modifiers"], 3);
+}
+
 }  // namespace
 }  // namespace cef_chromium

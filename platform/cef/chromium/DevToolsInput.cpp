@@ -241,6 +241,11 @@ std::optional<nlohmann::json> KeyInput::Params(const CefKeyEvent& event) {
     params["unmodifiedText"] = unmodified;
   }
   params["key"] = CharacterKey(text, unit, event.modifiers);
+  // Windows types AltGr characters with Control and Alt held, and inserts them; Chromium on Linux inserts no
+  // text that came with Control.
+  if (character >= 0x20 && character != 0x7F && (event.modifiers & EVENTFLAG_CONTROL_DOWN)) {
+    params["modifiers"] = Modifiers(event.modifiers & ~(EVENTFLAG_CONTROL_DOWN | EVENTFLAG_ALT_DOWN));
+  }
   return params;
 }
 
