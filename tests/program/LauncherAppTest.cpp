@@ -170,8 +170,9 @@ ProcessHandle EndedProcess() {
 // live process. Neither Play, nor the update check, nor the presence may take that process for the game.
 TEST_F(LauncherAppTest, AGamesIdTakenByAnotherProcessAfterItEndedIsNoRunningGame) {
   InstallGame();
+  WriteVersionFile(folder_.path(), "1.0");
   const std::string prefix = R"(\\.\pipe\qor-app-test-reused-)" + std::to_string(GetCurrentProcessId()) + "-ipc-";
-  test::FakeDiscord discord(prefix, 0);
+  qor::test::FakeDiscord discord(prefix, 0);
   std::atomic<int> sessions{0};
   UpdaterOptions updater;
   updater.openSession = [&sessions] {
