@@ -58,6 +58,15 @@ class LauncherAppTest : public testing::Test {
     if (adjust) adjust(options);
     return std::make_unique<LauncherApp>(folder_.path().wstring(), LauncherFonts{}, false, std::move(updater), options);
   }
+  // An update service that never answers, counting the sessions opened to it.
+  static UpdaterOptions UnansweredUpdates(std::atomic<int>& sessions) {
+    UpdaterOptions updater;
+    updater.openSession = [&sessions] {
+      ++sessions;
+      return HttpFetch([](const std::string&, const BodySink&) { return std::string("no answer (12029)"); });
+    };
+    return updater;
+  }
   fs::path InstallGame() {
     const fs::path game = folder_.path() / "game" / "Mafia II Definitive Edition.exe";
     fs::create_directories(game.parent_path());
@@ -174,11 +183,7 @@ TEST_F(LauncherAppTest, AGamesIdTakenByAnotherProcessAfterItEndedIsNoRunningGame
   const std::string prefix = R"(\\.\pipe\qor-app-test-reused-)" + std::to_string(GetCurrentProcessId()) + "-ipc-";
   qor::test::FakeDiscord discord(prefix, 0);
   std::atomic<int> sessions{0};
-  UpdaterOptions updater;
-  updater.openSession = [&sessions] {
-    ++sessions;
-    return HttpFetch([](const std::string&, const BodySink&) { return std::string("no answer (12029)"); });
-  };
+  UpdaterOptions updater = UnansweredUpdates(sessions);
   double now = 0;
   int launches = 0;
   auto app = Open(
@@ -257,11 +262,7 @@ TEST_F(LauncherAppTest, APackDownloadThreadThatCannotStartEndsInTheStatusBar) {
 TEST_F(LauncherAppTest, TheUpdaterRunsAgainAfterItsIntervalAndACheckFailureStaysQuiet) {
   WriteVersionFile(folder_.path(), "1.0");
   std::atomic<int> sessions{0};
-  UpdaterOptions updater;
-  updater.openSession = [&sessions] {
-    ++sessions;
-    return HttpFetch([](const std::string&, const BodySink&) { return std::string("no answer (12029)"); });
-  };
+  UpdaterOptions updater = UnansweredUpdates(sessions);
   double now = 0;
   auto app = Open(updater, [&now] { return now; });
   const auto settled = [&] {
@@ -286,11 +287,7 @@ TEST_F(LauncherAppTest, AnUpdaterThreadThatCannotStartIsSkippedAndTriedAtTheNext
   WriteVersionFile(folder_.path(), "1.0");
   std::atomic<int> sessions{0};
   int starts = 0;
-  UpdaterOptions updater;
-  updater.openSession = [&sessions] {
-    ++sessions;
-    return HttpFetch([](const std::string&, const BodySink&) { return std::string("no answer (12029)"); });
-  };
+  UpdaterOptions updater = UnansweredUpdates(sessions);
   updater.startThread = [&starts](std::function<void()> body) {
     if (++starts == 2) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     return std::thread(std::move(body));
