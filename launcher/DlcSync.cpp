@@ -151,7 +151,8 @@ void DlcSync::Reset() {
 void DlcSync::Start(const std::string& host, uint16_t port) {
   Cancel();
   Reset();
-  worker_ = std::thread([this, host, port] { SyncPacks(host, port); });
+  std::function<void()> body = [this, host, port] { SyncPacks(host, port); };
+  worker_ = options_.startThread ? options_.startThread(std::move(body)) : std::thread(std::move(body));
 }
 
 DlcStatus DlcSync::RunNow(const std::string& host, uint16_t port) {

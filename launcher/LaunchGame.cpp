@@ -188,10 +188,24 @@ LaunchResult LaunchGame(const std::wstring& gamePath, const std::wstring& client
   ResumeThread(game.hThread);
   LogFormat("[launcher] game started (pid {})", game.dwProcessId);
   CloseHandle(game.hThread);
-  CloseHandle(game.hProcess);
   result.ok = true;
   result.processId = game.dwProcessId;
+  result.process = ProcessHandle(game.hProcess);
   return result;
 }
+
+ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != nullptr) CloseHandle(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+ProcessHandle::~ProcessHandle() {
+  if (handle_ != nullptr) CloseHandle(handle_);
+}
+
+bool ProcessHandle::Running() const { return handle_ != nullptr && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT; }
 
 }  // namespace qor::launcher

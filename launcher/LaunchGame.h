@@ -6,13 +6,30 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace qor::launcher {
+
+// A process handle of its owner's, closed with it. While it is open, the process's id names no other process.
+class ProcessHandle {
+ public:
+  ProcessHandle() = default;
+  explicit ProcessHandle(HANDLE handle) : handle_(handle) {}
+  ProcessHandle(ProcessHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  ProcessHandle& operator=(ProcessHandle&& other) noexcept;
+  ~ProcessHandle();
+  // A process is held and has not ended: a zero-time wait on it times out.
+  bool Running() const;
+
+ private:
+  HANDLE handle_ = nullptr;
+};
 
 struct LaunchResult {
   bool ok = false;
   std::string error;  // English, empty when ok
   uint32_t processId = 0;
+  ProcessHandle process;  // the game's, when ok
 };
 
 inline constexpr std::chrono::milliseconds kReadyWait{10000};

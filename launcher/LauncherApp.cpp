@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "launcher/LaunchGame.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/LauncherStyle.h"
 #include "launcher/LauncherTexts.h"
@@ -77,14 +76,7 @@ void LauncherApp::SetStatus(std::string text, bool error) {
   statusIsError_ = error;
 }
 
-bool LauncherApp::IsGameRunning() const {
-  if (gameProcessId_ == 0) return false;
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, gameProcessId_);
-  if (process == nullptr) return false;
-  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  CloseHandle(process);
-  return running;
-}
+bool LauncherApp::IsGameRunning() const { return gameProcess_.Running(); }
 
 void LauncherApp::Play(const std::string& host, uint16_t port) {
   switch (CheckPlay(IsGameRunning(), settings_.nick, settings_.edition, NamesSomething(settings_.dePath))) {
@@ -105,8 +97,14 @@ void LauncherApp::Play(const std::string& host, uint16_t port) {
   if (!host.empty()) {
     pendingHost_ = host;
     pendingPort_ = port;
+    // Without a thread there is no download to show; the launcher itself must not go down with it.
+    try {
+      packSync_.Start(host, port);
+    } catch (const std::exception& e) {
+      LogFormat("[launcher] could not start the pack download: {}", e.what());
+      return SetStatus(TrFormat(LauncherText::kPackFailed, e.what()), true);
+    }
     serverFilesShown_ = true;
-    packSync_.Start(host, port);
     return;
   }
   WriteIniString(settingsPath_, "dlc", "dir", "");
@@ -116,9 +114,10 @@ void LauncherApp::Play(const std::string& host, uint16_t port) {
 void LauncherApp::Launch(const std::string& host, uint16_t port) {
   const std::wstring gamePath = Utf8ToPath(EditionPath());
   SaveServerTarget(settingsPath_, host, port);
-  const LaunchResult result = LaunchGame(gamePath, folder_ + L"\\qor_client_de.dll", options_.readyWait);
+  LaunchResult result = options_.launchGame(gamePath, folder_ + L"\\qor_client_de.dll", options_.readyWait);
   if (!result.ok) return SetStatus(TrFormat(LauncherText::kStartFailed, result.error), true);
   gameProcessId_ = result.processId;
+  gameProcess_ = std::move(result.process);
   SetStatus(host.empty() ? std::string(Tr(LauncherText::kSinglePlayerStarted))
                          : TrFormat(LauncherText::kConnectingTo, host, port),
             false);

@@ -11,6 +11,7 @@
 #include "launcher/DlcSync.h"
 #include "launcher/Fonts.h"
 #include "launcher/GameDetection.h"
+#include "launcher/LaunchGame.h"
 #include "launcher/LauncherPresence.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/LauncherWindow.h"
@@ -38,6 +39,12 @@ struct LauncherAppOptions {
   MasterListOptions masterList;
   DlcSyncOptions packSync;
   std::chrono::milliseconds readyWait{10000};
+  // Starts the game with the client library; LaunchGame unless a test hands in processes of its own.
+  std::function<LaunchResult(const std::wstring& gamePath, const std::wstring& clientPath,
+                             std::chrono::milliseconds readyWait)>
+      launchGame = [](const std::wstring& gamePath, const std::wstring& clientPath, std::chrono::milliseconds wait) {
+        return LaunchGame(gamePath, clientPath, wait);
+      };
 };
 
 class LauncherApp : public LoopClient {
@@ -63,6 +70,7 @@ class LauncherApp : public LoopClient {
   void SetStatus(std::string text, bool error);
 
   // What the screens act on, also for tests.
+  void ShowScreen(int screen) { screen_ = screen; }
   void ShowTab(int tab);
   void AddFavorite(const std::string& address);
   void RemoveFavorite(size_t index);
@@ -121,6 +129,8 @@ class LauncherApp : public LoopClient {
   std::string status_;
   bool statusIsError_ = false;
   uint32_t gameProcessId_ = 0;
+  // Held, not looked up by its id: Windows gives the id of an ended game to the next process it starts.
+  ProcessHandle gameProcess_;
 };
 
 }  // namespace qor::launcher

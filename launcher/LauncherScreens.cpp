@@ -165,8 +165,8 @@ void LauncherApp::DrawSidebar() {
   Text(colour::kMuted, "Tarvex Multiplayer");
 
   ImGui::SetCursorPos(ImVec2(0, 132));
-  if (SidebarItem(Tr(LauncherText::kServers), screen_ == kScreenServers)) screen_ = kScreenServers;
-  if (SidebarItem(Tr(LauncherText::kSettings), screen_ == kScreenSettings)) screen_ = kScreenSettings;
+  if (SidebarItem(Tr(LauncherText::kServers), screen_ == kScreenServers)) ShowScreen(kScreenServers);
+  if (SidebarItem(Tr(LauncherText::kSettings), screen_ == kScreenSettings)) ShowScreen(kScreenSettings);
 
   ImGui::SetCursorPos(ImVec2(28, height - 196));
   Text(colour::kMuted, Upper(LauncherText::kYouPlayAs));

@@ -1,28 +1,13 @@
 #include "launcher/PackPaths.h"
 
-#include <algorithm>
-#include <array>
 #include <cctype>
+
+#include "shared/PathText.h"
 
 namespace qor::launcher {
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
-
-wchar_t Upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
-
-// Windows opens these devices whatever extension follows and whatever blanks precede it ("nul.txt", "COM1 .log").
-bool IsDeviceName(std::wstring_view element) {
-  std::wstring stem;
-  for (wchar_t c : element.substr(0, element.find(L'.'))) stem.push_back(Upper(c));
-  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
-  static constexpr std::array<std::wstring_view, 6> kDevices = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-  if (std::find(kDevices.begin(), kDevices.end(), stem) != kDevices.end()) return true;
-  // The superscripts one to three count as digits there too.
-  const bool digit = (stem.size() == 4) && ((stem[3] >= L'0' && stem[3] <= L'9') || stem[3] == L'\u00B9' ||
-                                            stem[3] == L'\u00B2' || stem[3] == L'\u00B3');
-  return digit && (stem.starts_with(L"COM") || stem.starts_with(L"LPT"));
-}
 
 }  // namespace
 
@@ -41,7 +26,11 @@ std::string ServerFolderName(std::string_view host, uint16_t port) {
     const bool kept = (byte < 0x80 && std::isalnum(byte)) || c == '-' || c == '.';
     name.push_back(kept ? c : '_');
   }
-  return name + "_" + std::to_string(port);
+  name += "_" + std::to_string(port);
+  // "con.example.com" would name the device CON. No host of only kept bytes gives a folder beginning with '_',
+  // so the folders of ordinary hosts keep their names and none of them is this one.
+  if (IsDeviceName(name)) name.insert(0, "_");
+  return name;
 }
 
 bool IsSafeRelativePath(std::wstring_view path) {

@@ -8,12 +8,12 @@
 
 namespace qor::launcher {
 
-// Host bytes other than ASCII letters, digits, '-' and '.' become '_'; then '_' and the port.
+// Host bytes other than ASCII letters, digits, '-' and '.' become '_'; then '_' and the port. A name that
+// Windows would open as a device (IsDeviceName) gets a '_' in front.
 std::string ServerFolderName(std::string_view host, uint16_t port);
 
 // One element of a path from a server or a manifest: not "." or "..", no trailing dot or blank, and no
-// device name (CON, PRN, AUX, NUL, COM and LPT with a digit or a superscript 1-3, CONIN$, CONOUT$) with or
-// without an extension.
+// device name (IsDeviceName).
 bool IsSafePathElement(std::wstring_view element);
 
 // Not empty, no drive or device prefix, no leading separator, no ':' (which would name a drive or a

@@ -1,5 +1,8 @@
 #include "shared/PathText.h"
 
+#include <algorithm>
+#include <array>
+
 namespace qor {
 namespace {
 
@@ -20,6 +23,8 @@ size_t RootLength(std::wstring_view path) {
   return 0;
 }
 
+wchar_t UpperAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
 }  // namespace
 
 std::wstring ParentFolder(std::wstring_view path) {
@@ -28,6 +33,25 @@ std::wstring ParentFolder(std::wstring_view path) {
   while (end > root && !IsSeparator(path[end - 1])) --end;  // drop the last element
   while (end > root && IsSeparator(path[end - 1])) --end;   // and the separators before it
   return std::wstring(path.substr(0, end));
+}
+
+bool IsDeviceName(std::wstring_view element) {
+  std::wstring stem;
+  for (wchar_t c : element.substr(0, element.find(L'.'))) stem.push_back(UpperAscii(c));
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  static constexpr std::array<std::wstring_view, 6> kDevices = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+  if (std::find(kDevices.begin(), kDevices.end(), stem) != kDevices.end()) return true;
+  // The superscripts one to three count as digits there too.
+  const bool digit = (stem.size() == 4) && ((stem[3] >= L'0' && stem[3] <= L'9') || stem[3] == L'\u00B9' ||
+                                            stem[3] == L'\u00B2' || stem[3] == L'\u00B3');
+  return digit && (stem.starts_with(L"COM") || stem.starts_with(L"LPT"));
+}
+
+bool IsDeviceName(std::string_view element) {
+  std::wstring wide;
+  wide.reserve(element.size());
+  for (char c : element) wide.push_back(static_cast<unsigned char>(c));
+  return IsDeviceName(std::wstring_view(wide));
 }
 
 }  // namespace qor

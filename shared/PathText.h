@@ -10,4 +10,11 @@ namespace qor {
 // Both '\' and '/' separate.
 std::wstring ParentFolder(std::wstring_view path);
 
+// Whether Windows opens a file or folder of this name as a device, whatever extension follows and whatever
+// blanks end the stem ("nul.txt", "COM1 .log", "con.example.com_1"), in any case: CON, PRN, AUX, NUL,
+// CONIN$, CONOUT$, and COM and LPT with a digit or a superscript 1-3.
+bool IsDeviceName(std::wstring_view element);
+// The same for narrow text, each byte taken as the character of that number (ASCII and Latin-1 alike).
+bool IsDeviceName(std::string_view element);
+
 }  // namespace qor

@@ -5,7 +5,8 @@
 
 namespace qor::client {
 
-// 1 to 64 bytes of A-Z, a-z, 0-9, '_' and '/', no '/' first, last or twice in a row (so no '.' and no "..").
+// 1 to 64 bytes of A-Z, a-z, 0-9, '_' and '/', no '/' first, last or twice in a row (so no '.' and no ".."),
+// and no element between the slashes that is a device name (con, NUL, Com1...).
 bool IsModelName(std::string_view name);
 
 }  // namespace qor::client

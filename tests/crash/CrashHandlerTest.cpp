@@ -15,6 +15,7 @@
 #include "client/runtime/CrashHandler.h"
 #include "client/runtime/CrashRules.h"
 #include "shared/Log.h"
+#include "tests/support/DataBreakpoints.h"
 #include "tests/support/GameFrame.h"
 #include "tests/support/TempFolder.h"
 
@@ -186,7 +187,7 @@ TEST(CrashHandler, StackTraceStartsAtItsCaller) {
   EXPECT_LE(Matching(run.lines, "[stack]   #").size(), 20u);
 }
 
-// ---- the probe and the watch, with real debug registers ----
+// ---- the probe and the watch, with real debug registers, where the machine's fire ----
 
 void InstallOnce() {
   static const bool installed = (InstallCrashHandler(), true);
@@ -249,6 +250,7 @@ bool ClearedEverywhere(const IdleThread& other, uintptr_t address) {
 }
 
 TEST(CrashHandlerProbe, LogsEachHitWithTheCallsRegistersThenDisarmsEveryThread) {
+  QOR_SKIP_WITHOUT_DATA_BREAKPOINTS();
   InstallOnce();
   IdleThread other;
   const LogFromHere log;
@@ -270,6 +272,7 @@ TEST(CrashHandlerProbe, LogsEachHitWithTheCallsRegistersThenDisarmsEveryThread) 
 }
 
 TEST(CrashHandlerProbe, OnlyCallsThatPassTheFiltersCount) {
+  QOR_SKIP_WITHOUT_DATA_BREAKPOINTS();
   InstallOnce();
   IdleThread other;
   const float fields[8] = {1.5f, 2.0f, 0, 0, 0, 0, 0, -3.25f};
@@ -304,6 +307,7 @@ TEST(CrashHandlerProbe, OnlyCallsThatPassTheFiltersCount) {
 }
 
 TEST(CrashHandlerProbe, ANewProbeRightAfterTheLastHitOfTheOldOneIsNotCutOff) {
+  QOR_SKIP_WITHOUT_DATA_BREAKPOINTS();
   // The old probe's clearing thread is still on its way while the new one arms.
   InstallOnce();
   const LogFromHere log;
@@ -320,6 +324,7 @@ volatile float g_watchedFloat = 2.0f;
 volatile uint32_t g_watchedBits = 5;
 
 TEST(CrashHandlerWatch, AFloatIsReportedOnlyWhenItDropsAndBitsOnAnyChange) {
+  QOR_SKIP_WITHOUT_DATA_BREAKPOINTS();
   InstallOnce();
   IdleThread other;
   const auto floatAddress = reinterpret_cast<uintptr_t>(&g_watchedFloat);
@@ -356,6 +361,7 @@ TEST(CrashHandlerWatch, AFloatIsReportedOnlyWhenItDropsAndBitsOnAnyChange) {
 }
 
 TEST(CrashHandlerProbe, ASingleStepThatIsNotOursGoesToTheGamesHandler) {
+  QOR_SKIP_WITHOUT_DATA_BREAKPOINTS();
   InstallOnce();
   EXPECT_FALSE(test::RunInGameFrame(&qor_test_TrapFlagStep, nullptr, EXCEPTION_SINGLE_STEP)) << "no probe set";
   IdleThread other;

@@ -305,5 +305,19 @@ TEST_F(DlcSyncTest, UnansweredConnectAndUnresolvableHost) {
   EXPECT_EQ(sync.RunNow("no such host.invalid", 1).error, "can't resolve no such host.invalid");
 }
 
+// Whatever the server is called, its folder holds its packs on Windows: taken as it stands, the folder of
+// con.example.com would be the device CON, and every pack of that server would fail to download.
+TEST(DlcFolders, TheFolderOfEveryServerHoldsFiles) {
+  test::TempFolder root;
+  for (const char* host : {"con.", "con.example.com", "aux.gameserver.net", "nul", "play.example.com"}) {
+    const fs::path file = root.path() / PathFromUtf8(ServerFolderName(host, 27015)) / "cars" / "car.sds";
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    EXPECT_FALSE(ec) << host << ": " << ec.message();
+    std::ofstream(file, std::ios::binary) << host;
+    EXPECT_EQ(ReadFile(file), host);
+  }
+}
+
 }  // namespace
 }  // namespace qor::launcher

@@ -6,9 +6,24 @@ namespace qor::launcher {
 namespace {
 
 TEST(PackPaths, ServerFolderName) {
-  EXPECT_EQ(ServerFolderName("10.0.0.5", 27015), "10.0.0.5_27015");
-  EXPECT_EQ(ServerFolderName("my host:1", 80), "my_host_1_80");
-  EXPECT_EQ(ServerFolderName("h\xC3\xA9-x", 1), "h__-x_1");
+  const struct {
+    const char* host;
+    uint16_t port;
+    const char* folder;
+  } cases[] = {
+      {"10.0.0.5", 27015, "10.0.0.5_27015"},
+      {"my host:1", 80, "my_host_1_80"},
+      {"h\xC3\xA9-x", 1, "h__-x_1"},
+      {"play.example.com", 27015, "play.example.com_27015"},
+      {"console.example.com", 1, "console.example.com_1"},
+      {"nul", 27015, "nul_27015"},
+      // A first label that is a device name would give a folder Windows opens as that device.
+      {"con.", 27015, "_con._27015"},
+      {"con.example.com", 27015, "_con.example.com_27015"},
+      {"aux.gameserver.net", 7777, "_aux.gameserver.net_7777"},
+      {"COM1.lan", 1, "_COM1.lan_1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ServerFolderName(c.host, c.port), c.folder) << c.host;
 }
 
 TEST(PackPaths, RelativePathTable) {

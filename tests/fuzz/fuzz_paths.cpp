@@ -1,11 +1,15 @@
 // Paths and URLs from outside: a page's request URLs and file names as a server's resource gives them,
-// and the relative paths and pack names of a server's pack list or an update manifest.
+// the relative paths and pack names of a server's pack list or an update manifest, the folder made from a
+// server's host name, and the game paths made from a server's skin and car model names.
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "client/game/CharacterModels.h"
+#include "client/game/ModelNameRule.h"
+#include "client/game/SyncedVehicleRules.h"
 #include "client/web/PageFiles.h"
 #include "client/web/PageOrigin.h"
 #include "launcher/PackPaths.h"
@@ -49,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (server.find_first_of("/\\:") != std::string::npos ||
       !launcher::IsSafeRelativePath(std::wstring(server.begin(), server.end()))) {
     std::abort();
+  }
+  // A model name the rule lets through stays names in the game's package paths.
+  if (client::IsModelName(input)) {
+    for (const std::string& path : {client::CharacterModelPath(std::string(input)), client::CarModelPath(input)}) {
+      if (!launcher::IsSafeRelativePath(std::wstring(path.begin() + 1, path.end()))) std::abort();
+    }
   }
   ParentFolder(WideFromPath(relative));
   return 0;

@@ -37,6 +37,14 @@ TEST(ModelNames, OnlyPlainNamesWithSingleInnerSlashes) {
       {"a\")x", false},
       {"a b", false},
       {"../x", false},
+      // Every element is a folder or file of a game path: none may be a device name.
+      {"nul", false},
+      {"CON", false},
+      {"aux/x", false},
+      {"dlc/Com1", false},
+      {"a/lpt9/b", false},
+      {"console", true},
+      {"com10/nul_1", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsModelName(c.name), c.ok) << c.name;
 }

@@ -13,6 +13,7 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/RemoteCharacterEngine.h"
 #include "tests/bridge/StandinFixture.h"
+#include "tests/support/DataBreakpoints.h"
 
 namespace qor::test {
 namespace {
@@ -85,7 +86,7 @@ TEST_F(LocalPlayerTest, SkinsChangeTheModelWithThePathFormatSwappedOnlyWhileTheC
     EXPECT_EQ(FormatProtection(), static_cast<DWORD>(PAGE_READONLY)) << c.model;
   }
   for (const std::string& bad :
-       std::vector<std::string>{"/a", "a/", "a//b", "a-b", std::string(65, 'x'), "x\") os.exit("}) {
+       std::vector<std::string>{"/a", "a/", "a//b", "a-b", std::string(65, 'x'), "x\") os.exit(", "nul", "con/x"}) {
     game->SetLocalSkin(bad);
     EXPECT_TRUE(Logged("[client] skin '" + bad + "': not a model name")) << bad;
   }
@@ -122,6 +123,7 @@ void TrapWritesTo(uintptr_t address) {
 }
 
 TEST_F(LocalPlayerTest, ACopyOfTheModelPathThatFaultsPartwayStillGetsTheGamesTextBack) {
+  QOR_SKIP_WITHOUT_DATA_BREAKPOINTS();
   Ready();
   const std::string before = standin->PlayerModelPath();
   // The write that reaches the folder's first byte traps after it landed: the copy fails with bytes changed.

@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,14 +143,32 @@ TEST_F(ChatInput, InputWantedElsewhereKeepsItClosed) {
   EXPECT_FALSE(chat.open());
 }
 
-// Server text is drawn as it stands: a chat line full of format directives is held and drawn verbatim.
+// The characters a draw list shows, read back from its glyph quads' texture corners in the current font.
+std::string DrawnText(const ImDrawList& list) {
+  std::map<std::pair<float, float>, const ImFontGlyph*> glyphs;
+  const ImFont* font = ImGui::GetFont();
+  for (const ImFontGlyph& g : font->Glyphs) glyphs[{g.U0, g.V0}] = &g;
+  std::string text;
+  const ImVector<ImDrawVert>& v = list.VtxBuffer;
+  for (int i = 0; i + 3 < v.Size; ++i) {
+    const auto found = glyphs.find({v[i].uv.x, v[i].uv.y});
+    if (found == glyphs.end()) continue;
+    const ImFontGlyph& g = *found->second;
+    if (v[i + 1].uv.x != g.U1 || v[i + 2].uv.x != g.U1 || v[i + 2].uv.y != g.V1) continue;
+    text.push_back(static_cast<char>(g.Codepoint));
+    i += 3;
+  }
+  return text;
+}
+
+// Server text is drawn as it stands: a chat line full of format directives is drawn verbatim, with its shadow.
 TEST_F(ChatInput, FormatDirectivesInALineAreJustText) {
-  chat.PushLine("%n%n%n%s%s%x", 0xFF0000);
+  const std::string line = "%n%n%n%s%s%x 100%";
+  chat.PushLine(line, 0xFF0000);
   Frame();
   ImGuiWindow* window = ImGui::FindWindowByName("##qor_chat");
   ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(window->Active);
-  EXPECT_EQ(chat.history().lines().back().text, "%n%n%n%s%s%x");
+  EXPECT_EQ(DrawnText(*window->DrawList), "%n%n%n%s%s%x100%%n%n%n%s%s%x100%") << "a blank is no glyph";
 }
 
 // The overlay with a network client that joined a server over loopback: the server's chat line arrives in the

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "launcher/LauncherTexts.h"
 #include "shared/Enet.h"
 #include "shared/Settings.h"
+#include "tests/peers/fake_discord/FakeDiscord.h"
 #include "tests/peers/pack_server/PackServer.h"
 #include "tests/peers/query_responder/QueryResponder.h"
 #include "tests/program/LauncherPaths.h"
@@ -44,7 +46,8 @@ class LauncherAppTest : public testing::Test {
     WriteIniString(ini_, "launcher", "update_url", "http://127.0.0.1:9/qor-client.json");
   }
   std::unique_ptr<LauncherApp> Open(
-      UpdaterOptions updater = {}, std::function<double()> frameClock = [] { return 0.0; }) {
+      UpdaterOptions updater = {}, std::function<double()> frameClock = [] { return 0.0; },
+      const std::function<void(LauncherAppOptions&)>& adjust = {}) {
     LauncherAppOptions options;
     options.discordPipePrefix = R"(\\.\pipe\qor-app-test-none-)";
     options.gameScan = [] { return false; };
@@ -52,7 +55,17 @@ class LauncherAppTest : public testing::Test {
     options.steamRegistryKey = L"Software\\qor-tests\\no-steam";
     options.packSync.listTimeout = 3s;
     options.packSync.connectTimeout = 2s;
+    if (adjust) adjust(options);
     return std::make_unique<LauncherApp>(folder_.path().wstring(), LauncherFonts{}, false, std::move(updater), options);
+  }
+  // An update service that never answers, counting the sessions opened to it.
+  static UpdaterOptions UnansweredUpdates(std::atomic<int>& sessions) {
+    UpdaterOptions updater;
+    updater.openSession = [&sessions] {
+      ++sessions;
+      return HttpFetch([](const std::string&, const BodySink&) { return std::string("no answer (12029)"); });
+    };
+    return updater;
   }
   fs::path InstallGame() {
     const fs::path game = folder_.path() / "game" / "Mafia II Definitive Edition.exe";
@@ -109,8 +122,11 @@ TEST_F(LauncherAppTest, PlayIsRefusedInTheGuardsOrder) {
             "\xD0\x92\xD0\xB8\xD1\x82\xD0\xBE \xD0\xA1\xD0\xBA\xD0\xB0\xD0\xBB\xD0\xB5\xD1\x82\xD1\x82");
   EXPECT_EQ(ReadIniString(ini_, "player", "name", ""), app->Settings().nick);
 
+  // Back on the server list, the missing game sends the player to the settings again.
+  app->ShowScreen(kScreenServers);
   app->Play("127.0.0.1", 1);
   EXPECT_EQ(app->StatusText(), Tr(LauncherText::kSetGamePath));
+  EXPECT_EQ(app->Screen(), kScreenSettings);
   EXPECT_FALSE(app->ServerFilesShown());
 }
 
@@ -144,6 +160,68 @@ TEST_F(LauncherAppTest, PlayDownloadsThePacksThenStartsTheGameOnce) {
   EXPECT_FALSE(app->IsGameRunning());
 }
 
+// A process of the test's own that has already ended.
+ProcessHandle EndedProcess() {
+  wchar_t command[] = L"cmd.exe /c exit 0";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    ADD_FAILURE() << "could not start cmd.exe";
+    return {};
+  }
+  CloseHandle(process.hThread);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  return ProcessHandle(process.hProcess);
+}
+
+// Windows gives an ended game's id to a later process: here the game ends at once and its id names the test's own
+// live process. Neither Play, nor the update check, nor the presence may take that process for the game.
+TEST_F(LauncherAppTest, AGamesIdTakenByAnotherProcessAfterItEndedIsNoRunningGame) {
+  InstallGame();
+  WriteVersionFile(folder_.path(), "1.0");
+  const std::string prefix = R"(\\.\pipe\qor-app-test-reused-)" + std::to_string(GetCurrentProcessId()) + "-ipc-";
+  qor::test::FakeDiscord discord(prefix, 0);
+  std::atomic<int> sessions{0};
+  UpdaterOptions updater = UnansweredUpdates(sessions);
+  double now = 0;
+  int launches = 0;
+  auto app = Open(
+      updater, [&now] { return now; },
+      [&](LauncherAppOptions& options) {
+        options.discordPipePrefix = prefix;
+        options.launchGame = [&launches](const std::wstring&, const std::wstring&, std::chrono::milliseconds) {
+          ++launches;
+          LaunchResult result;
+          result.ok = true;
+          result.process = EndedProcess();
+          result.processId = GetCurrentProcessId();
+          return result;
+        };
+      });
+  ASSERT_TRUE(WaitFor([&] {
+    app->PollUpdater();
+    return sessions == 1 && app->StatusText().empty();
+  }));
+
+  app->Play("", kDefaultServerPort);
+  ASSERT_EQ(launches, 1);
+  EXPECT_EQ(app->GameProcessId(), GetCurrentProcessId());
+  EXPECT_FALSE(app->IsGameRunning());
+  app->Play("", kDefaultServerPort);
+  EXPECT_EQ(launches, 2) << app->StatusText();
+
+  now = 600;
+  EXPECT_TRUE(WaitFor([&] {
+    app->PollUpdater();
+    return sessions == 2;
+  })) << "the update check runs again";
+
+  app->Tick();
+  ASSERT_TRUE(discord.WaitForFrames(2, 5s)) << "the launcher's presence is shown";
+  EXPECT_EQ(nlohmann::json::parse(discord.Frames()[1].payload)["cmd"], "SET_ACTIVITY");
+}
+
 TEST_F(LauncherAppTest, AFailedPackSyncLeavesTheScreenWithTheError) {
   InstallGame();
   auto app = Open();
@@ -154,15 +232,37 @@ TEST_F(LauncherAppTest, AFailedPackSyncLeavesTheScreenWithTheError) {
   EXPECT_EQ(app->GameProcessId(), 0u);
 }
 
+// The system refuses the download's thread: Play ends in the status bar, and the next Play can try again.
+TEST_F(LauncherAppTest, APackDownloadThreadThatCannotStartEndsInTheStatusBar) {
+  InstallGame();
+  bool refuse = true;
+  auto app = Open(
+      {}, [] { return 0.0; },
+      [&refuse](LauncherAppOptions& options) {
+        options.packSync.startThread = [&refuse](std::function<void()> body) {
+          if (refuse) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+          return std::thread(std::move(body));
+        };
+      });
+  EXPECT_NO_THROW(app->Play("127.0.0.1", 9));
+  const std::string refused = std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what();
+  EXPECT_EQ(app->StatusText(), TrFormat(LauncherText::kPackFailed, refused));
+  EXPECT_TRUE(app->StatusIsError());
+  EXPECT_FALSE(app->ServerFilesShown());
+  EXPECT_FALSE(app->PollDlcSync());
+
+  refuse = false;
+  app->Play("127.0.0.1", 9);
+  EXPECT_TRUE(app->ServerFilesShown());
+  ASSERT_TRUE(WaitFor([&] { return !app->PollDlcSync(); }, 30s));
+  EXPECT_EQ(app->StatusText(), TrFormat(LauncherText::kPackFailed, "the server doesn't answer"));
+}
+
 // A failure while checking says nothing; the updater runs again once 600 s of the frame clock have passed.
 TEST_F(LauncherAppTest, TheUpdaterRunsAgainAfterItsIntervalAndACheckFailureStaysQuiet) {
   WriteVersionFile(folder_.path(), "1.0");
   std::atomic<int> sessions{0};
-  UpdaterOptions updater;
-  updater.openSession = [&sessions] {
-    ++sessions;
-    return HttpFetch([](const std::string&, const BodySink&) { return std::string("no answer (12029)"); });
-  };
+  UpdaterOptions updater = UnansweredUpdates(sessions);
   double now = 0;
   auto app = Open(updater, [&now] { return now; });
   const auto settled = [&] {
@@ -187,11 +287,7 @@ TEST_F(LauncherAppTest, AnUpdaterThreadThatCannotStartIsSkippedAndTriedAtTheNext
   WriteVersionFile(folder_.path(), "1.0");
   std::atomic<int> sessions{0};
   int starts = 0;
-  UpdaterOptions updater;
-  updater.openSession = [&sessions] {
-    ++sessions;
-    return HttpFetch([](const std::string&, const BodySink&) { return std::string("no answer (12029)"); });
-  };
+  UpdaterOptions updater = UnansweredUpdates(sessions);
   updater.startThread = [&starts](std::function<void()> body) {
     if (++starts == 2) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     return std::thread(std::move(body));

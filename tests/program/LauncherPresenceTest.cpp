@@ -21,7 +21,11 @@ TEST(LauncherPresence, ActivityAndGameNames) {
   EXPECT_EQ(a.start, 1700000000);
   ASSERT_EQ(a.buttons.size(), 2u);
   EXPECT_EQ(a.buttons[0].label, "Tarvex Discord");
-  EXPECT_EQ(a.buttons[1].label, kWebDomain);
+  // The second button is labelled with the domain name of the site it leads to.
+  const std::string& site = a.buttons[1].url;
+  ASSERT_TRUE(site.starts_with("https://")) << site;
+  EXPECT_EQ(site.substr(8, site.find('/', 8) - 8), a.buttons[1].label);
+  EXPECT_NE(a.buttons[1].label.find('.'), std::string::npos) << a.buttons[1].label;
   EXPECT_TRUE(IsGameExecutable(L"MAFIA II Definitive Edition.exe"));
   EXPECT_TRUE(IsGameExecutable(L"Mafia2.EXE"));
   EXPECT_FALSE(IsGameExecutable(L"mafia3.exe"));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <string>
+
 #include "shared/PathText.h"
 
 namespace qor {
@@ -17,6 +20,45 @@ TEST(PathText, ParentFolder) {
       {L"", L""},
   };
   for (const auto& [path, parent] : cases) EXPECT_EQ(ParentFolder(path), parent);
+}
+
+TEST(PathText, DeviceNames) {
+  const std::pair<const wchar_t*, bool> cases[] = {
+      {L"CON", true},
+      {L"con.", true},
+      {L"con.example.com", true},
+      {L"aux.gameserver.net", true},
+      {L"nul", true},
+      {L"Nul.sds", true},
+      {L"prn  ", true},
+      {L"prn .txt", true},
+      {L"con..", true},
+      {L"Com1", true},
+      {L"lpt9.x", true},
+      {L"COM0", true},
+      {L"conin$", true},
+      {L"CONOUT$.log", true},
+      {L"com\u00B9", true},
+      {L"LPT\u00B3.a", true},
+      {L"console", false},
+      {L"con_1", false},
+      {L"_con.example.com", false},
+      {L"com10", false},
+      {L"lpt", false},
+      {L"COM", false},
+      {L"nul_27015", false},
+      {L"", false},
+      {L".con", false},
+      {L"conx.txt", false},
+      {L"com\u00B4", false},
+  };
+  for (const auto& [name, device] : cases) {
+    EXPECT_EQ(IsDeviceName(std::wstring_view(name)), device) << std::string(name, name + wcslen(name));
+  }
+  // Narrow text reads each byte as a character: the Latin-1 superscript too.
+  EXPECT_TRUE(IsDeviceName(std::string_view("aux.gameserver.net")));
+  EXPECT_TRUE(IsDeviceName(std::string_view("COM\xB2")));
+  EXPECT_FALSE(IsDeviceName(std::string_view("console")));
 }
 
 }  // namespace

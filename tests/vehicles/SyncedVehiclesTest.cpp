@@ -137,6 +137,13 @@ TEST_F(SyncedVehiclesTest, MissingModelsBadNamesAndRefusedCarsAreSaidOnce) {
   EXPECT_TRUE(Logged("[client] vehicle 9: '../../../Windows/win' is not a model name"));
   EXPECT_FALSE(LoggedContaining("vehicle 9 ("));
   for (const std::string& line : standin->CallLog()) EXPECT_EQ(line.find("Windows"), std::string::npos) << line;
+  // A device name as a folder or a file of the car's path.
+  for (const char* device : {"con", "aux/smith_v8"}) {
+    game->SpawnVehicle(11, device, CarState(-1490, 300));
+    EXPECT_TRUE(Logged("[client] vehicle 11: '" + std::string(device) + "' is not a model name"));
+  }
+  Ticks(1, 50 * kMs);
+  EXPECT_FALSE(LoggedContaining("vehicle 11 (")) << "nothing was posted";
 
   // The registry refuses the car: the half-made car goes, once.
   standin->options.refuseCarSetup = true;

@@ -1,5 +1,5 @@
-// The pure rules of traffic sharing: the radius, move states from speed, traffic model names and what the
-// send-away pass leaves alone.
+// The pure rules of traffic sharing: the radius, move states from speed and traffic model names. What the
+// send-away pass leaves alone is seen on the stand-in game (TrafficSharingTest).
 
 #include <gtest/gtest.h>
 
@@ -30,13 +30,6 @@ TEST(TrafficRules, RadiusAndModelNames) {
   EXPECT_EQ(TrafficPedModelName("/sds/a.sds"), std::optional<std::string>("a"));
   for (const char* bad : {"/sds/.sds", "/SDS/peds/civ.sds", "sds/peds/civ.sds", ""})
     EXPECT_FALSE(TrafficPedModelName(bad).has_value()) << bad;
-}
-
-TEST(TrafficRules, SendAwayKeepsWhatIsKept) {
-  int a, b, c, d;
-  const std::vector<void*> found = {&a, &b, &c, &d};
-  EXPECT_EQ(WithoutKept(found, {&b, &d}), (std::vector<void*>{&a, &c}));
-  EXPECT_EQ(WithoutKept(found, {}), found);
 }
 
 }  // namespace
