@@ -74,6 +74,21 @@ uint16_t RemotePlayers::IdOf(void* entity) {
 void RemotePlayers::Publish(uint16_t id, void* character) {
   std::lock_guard guard(lock_);
   characters_[id] = character;
+  held_.insert(character);
+}
+
+// Readers on other threads stop finding the character before it goes; the traffic passes keep away from it
+// until it is gone.
+void RemotePlayers::RemoveCharacter(uint16_t id, void* character) {
+  Unpublish(id, character);
+  game_.RemoveCharacter(character);
+  std::lock_guard guard(lock_);
+  held_.erase(character);
+}
+
+void RemotePlayers::AddHeldCharacters(std::set<void*>& into) {
+  std::lock_guard guard(lock_);
+  into.insert(held_.begin(), held_.end());
 }
 
 void RemotePlayers::Unpublish(uint16_t id, void* character) {
@@ -85,9 +100,7 @@ void RemotePlayers::Unpublish(uint16_t id, void* character) {
 void RemotePlayers::RemoveRecord(RemotePlayer& record, uint16_t id) {
   game_.ReleaseHandle(record.animationHandle);
   if (record.character != nullptr) {
-    // Readers on other threads must stop finding the character before it goes.
-    Unpublish(id, record.character);
-    game_.RemoveCharacter(record.character);
+    RemoveCharacter(id, record.character);
     ++placesFreed_;
   }
   if (record.moveCommand != nullptr) game_.ReleaseGameObject(record.moveCommand);
@@ -253,7 +266,7 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   void* old = record.character;
   Publish(id, character);
   if (old != nullptr) {
-    game_.RemoveCharacter(old);
+    RemoveCharacter(id, old);
   } else {
     LogFormat("[client] {} appeared in the world", record.name);
   }
@@ -465,9 +478,7 @@ void RemotePlayers::ApplyWalkStyles(std::map<uint16_t, WalkStyleState>& styles) 
 void RemotePlayers::DropCopiesOfLocalLook() {
   for (auto& [id, record] : records_) {
     if (record.character == nullptr || record.wornModel != kFallbackOurs) continue;
-    // Readers on other threads stop finding the character before it goes.
-    Unpublish(id, record.character);
-    game_.RemoveCharacter(record.character);
+    RemoveCharacter(id, record.character);
     record.character = nullptr;
     record.wornModel.clear();
     record.retryArmed = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,8 @@ class RemotePlayers {
   std::optional<Vec3> PositionOf(uint16_t id);
   // 0xFFFF when the entity is no remote character.
   uint16_t IdOf(void* entity);
+  // Every character a record still holds, also one whose id was forgotten and whose removal has not run yet.
+  void AddHeldCharacters(std::set<void*>& into);
 
   // Logic thread.
   void OnSpawn(uint16_t id, const std::string& name, const std::string& skin);
@@ -179,6 +182,7 @@ class RemotePlayers {
  private:
   void Publish(uint16_t id, void* character);
   void Unpublish(uint16_t id, void* character);
+  void RemoveCharacter(uint16_t id, void* character);
   void RemoveRecord(RemotePlayer& record, uint16_t id);
   void UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, int32_t& attempts);
   void WakeWaiting(int64_t now);
@@ -191,6 +195,7 @@ class RemotePlayers {
   std::mutex& lock_;
   std::map<uint16_t, void*>& characters_;
   std::map<uint16_t, SnapshotBuffer> snapshots_;
+  std::set<void*> held_;  // main lock
   std::map<uint16_t, RemotePlayer> records_;
   RemotePlayerTimings timings_;
   CharacterModels models_;

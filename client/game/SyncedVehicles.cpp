@@ -176,8 +176,17 @@ void GameDE::MakeSyncedCar(uint16_t vehicle, SyncedVehicle& record) {
 
 void GameDE::SteerSyncedVehicle(uint16_t vehicle, SyncedVehicle& r, void* localCar, int64_t now) {
   void* car = r.car;
-  // The local player drives this one; its state goes the other way.
-  if (car == localCar) return;
+  // The local player drives this one; its state goes the other way. What others report of it meanwhile is older
+  // than where he leaves it: steering from that after he got out would take the car back.
+  if (car == localCar) {
+    {
+      std::lock_guard lock(mainLock);
+      vehicleStates.erase(vehicle);
+    }
+    r.correctionEnd = 0;
+    r.parked = 0;
+    return;
+  }
   VehicleStateData s;
   bool fresh = false;
   {

@@ -9,6 +9,7 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/GameDE.h"
 #include "client/game/GameHooks.h"
+#include "client/game/RemotePlayers.h"
 #include "client/game/TrafficRules.h"
 #include "shared/Log.h"
 
@@ -97,17 +98,14 @@ void GameDE::CollectTrafficPeds(std::vector<TrafficPedData>& out) {
   uintptr_t modelKeys[kTrafficScanned];
   const size_t count = EnumerateGameHumans(humans, modelKeys, kTrafficScanned);
   const int64_t now = SteadyNow();
-  std::set<void*> remote;
-  {
-    std::lock_guard lock(mainLock);
-    for (const auto& [id, character] : remoteCharacters) remote.insert(character);
-  }
+  std::set<void*> others;
+  remote->AddHeldCharacters(others);
   std::map<uint32_t, TrafficPedTrack> tracks;
   size_t collected = 0;
   for (size_t i = 0; i < count && collected < kTrafficPedsCollected; ++i) {
     void* ped = humans[i];
     // Other players' characters are shown here, not made here.
-    if (remote.count(ped) != 0) continue;
+    if (others.count(ped) != 0) continue;
     std::optional<std::string> model;
     {
       TrafficModelPaths& paths = TrafficModels();
@@ -201,13 +199,14 @@ void GameDE::SendOwnTrafficAway(int64_t now) {
   const size_t humans = EnumerateGameHumans(found + cars, nullptr, kTrafficSentAway - cars);
   void* localCar = CarOfCharacter(LocalPlayerEntity());
   // Synced cars and the characters of remote players are type-18 and type-14 entities like the traffic; they
-  // are what this client shows of the others, so they stay.
+  // are what this client shows of the others, so they stay. A streamed-out player's character stays too: its
+  // removal job destroys it.
   std::set<void*> kept;
   {
     std::lock_guard lock(mainLock);
     for (const auto& [car, id] : syncedCarIds) kept.insert(car);
-    for (const auto& [id, character] : remoteCharacters) kept.insert(character);
   }
+  remote->AddHeldCharacters(kept);
   const std::vector<void*> away = WithoutKept(std::vector<void*>(found, found + cars + humans), kept);
   const int32_t deleted = DeleteGameEntities(away.data(), away.size(), localCar);
   if (deleted > 0) {

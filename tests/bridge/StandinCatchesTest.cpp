@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "client/game/CarAccess.h"
 #include "client/game/CharacterAccess.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
@@ -99,6 +100,33 @@ TEST_F(StandinCatchesTest, HandlesAreTwoWordsAndOnlyTheirSlotReleasesThem) {
   EXPECT_TRUE(client::FadeScreen(1.0f, true));
   EXPECT_TRUE(standin->LogHas("ReleaseHandle 2"));
   expectedFaults = 1;  // the one-word slot; the bare word faults on its own
+}
+
+// The game frees what its entity table deletes and what it destroys: every later call on such an entity is a use
+// of freed memory.
+TEST_F(StandinCatchesTest, AnEntityTheGameFreedIsGoneForEveryLaterCall) {
+  MakeGame();
+  uint8_t* deleted = standin->NewEntity(14, "Henry");
+  uint8_t* destroyed = standin->NewEntity(14, "Hunter");
+  uint8_t* car = standin->TrafficCar("smith_v8", 10, 0, 0);
+  void* both[] = {deleted, car};
+  ASSERT_EQ(client::DeleteGameEntities(both, 2, nullptr), 2);
+  ASSERT_TRUE(client::DestroyEntity(destroyed));
+  const struct {
+    const char* what;
+    bool done;
+  } later[] = {
+      {"deactivating a deleted character", client::DeactivateEntity(deleted)},
+      {"destroying a deleted character", client::DestroyEntity(deleted)},
+      {"moving a deleted car", client::SetPosition(car, Vec3{1, 2, 3})},
+      {"turning a destroyed character", client::SetDirection(destroyed, Vec3{0, 1, 0})},
+      {"destroying a character twice", client::DestroyEntity(destroyed)},
+  };
+  for (const auto& c : later) EXPECT_FALSE(c.done) << c.what;
+  EXPECT_EQ(client::DeleteGameEntities(both, 1, nullptr), -1) << "deleting it again";
+  EXPECT_TRUE(standin->LogHas("fault: DeactivateEntity of no entity"));
+  EXPECT_TRUE(standin->LogHas("fault: car SetPosition arguments"));
+  expectedFaults = static_cast<int>(std::size(later)) + 1;
 }
 
 TEST_F(StandinCatchesTest, AFieldReadAtTheWrongOffsetFindsGarbageNotZero) {

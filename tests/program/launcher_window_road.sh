@@ -149,5 +149,6 @@ shot playing
 # The stand-in game ends by itself (QOR_STANDIN_RUN_MS); the launcher is closed once it has.
 game_log="$(dirname "$(winepath -u "$(ini_text | sed -n 's/^de_path=//p')")")/standin_game.log"
 wait_for 60 grep -q 'message loop ended' "$game_log" || fail "the game did not end: no end in $game_log"
+"$(dirname "$0")/../../tools/standin-faults" "$(dirname "$game_log")/standin_calls.log" || fail "the game faulted"
 close_launcher
 echo "launcher road: list, favourite, nick, pack download and the game's start all passed"

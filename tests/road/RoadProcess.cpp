@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "launcher/LaunchGame.h"
+#include "tests/support/StandinFaults.h"
 
 namespace qor::test {
 
@@ -34,6 +35,8 @@ LauncherFolder::LauncherFolder(const std::filesystem::path& clientLibrary) {
   if (std::filesystem::exists(world)) std::filesystem::copy_file(world, pc / "standin_world.dll");
   gameLog = pc / "standin_game.log";
 }
+
+LauncherFolder::~LauncherFolder() { ExpectNoStandinFaults(gameExe.parent_path()); }
 
 ScreenshotPlan PlanScreenshots(const LauncherFolder& folder, int count, int everyMs) {
   ScreenshotPlan plan;

@@ -16,8 +16,13 @@ namespace qor::test {
 std::filesystem::path BuiltFile(const char* unixPath);
 
 // A launcher folder with qor.ini and a client library, and a game folder "game/pc" with the stand-in.
+// Going, it fails the test when the stand-in game logged a fault there: declare it before the game's process, so
+// that the game has ended by then.
 struct LauncherFolder {
   explicit LauncherFolder(const std::filesystem::path& clientLibrary);
+  ~LauncherFolder();
+  LauncherFolder(const LauncherFolder&) = delete;
+  LauncherFolder& operator=(const LauncherFolder&) = delete;
   TempFolder temp;
   std::filesystem::path launcher;
   std::filesystem::path client;  // launcher/qor_client_de.dll

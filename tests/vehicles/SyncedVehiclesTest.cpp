@@ -337,5 +337,35 @@ TEST_F(SyncedVehiclesTest, TheLocalPlayersSyncedCarGoesOutAndIsNotDrivenFromStat
             (std::vector<uint32_t>{client::TrafficIdOf(traffic), client::TrafficIdOf(traffic)}));
 }
 
+// While the local player drives a synced car its received states wait, and what others reported meanwhile is
+// older than where he leaves it: the car stays as he left it until a state comes after he got out.
+TEST_F(SyncedVehiclesTest, ACarTheLocalPlayerLeftStaysWhereAndAsHeLeftIt) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  uint8_t* car = SpawnCar(4, CarState(-1495, 300));
+  ASSERT_NE(car, nullptr);
+  game->UpdateVehicle(4, CarState(-1495, 300));
+  Ticks(1, 50 * kMs);
+  auto* player = static_cast<uint8_t*>(standin->Player());
+  standin->SeatInCar(player, car, 0);
+  Ticks(1, 50 * kMs);
+  game->UpdateVehicle(4, CarState(-1400, 300));  // another client's view, while he drives
+  // He drives it 40 m north and turns it round.
+  standin->SetEntityPosition(car, -1495, 340, 2);
+  ASSERT_TRUE(client::SetRotation(car, Quat{0, 0, std::sin(1.25f), std::cos(1.25f)}));
+  Ticks(2, 50 * kMs);
+  standin->SeatInCar(player, car, -1);
+  Ticks(20, 50 * kMs);
+  standin::StandinCarView view = standin->ViewCar(car);
+  EXPECT_NEAR(view.position[0], -1495, 0.01);
+  EXPECT_NEAR(view.position[1], 340, 0.01);
+  EXPECT_NEAR(view.heading, 2.5f, 1e-3);
+
+  game->UpdateVehicle(4, CarState(-1495, 400, 1.0f));
+  Ticks(1, 50 * kMs);
+  view = standin->ViewCar(car);
+  EXPECT_NEAR(view.position[1], 400, 0.01) << "a state sent after he left steers it";
+  EXPECT_NEAR(view.heading, 1.0f, 1e-3);
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -222,5 +222,35 @@ TEST_F(TrafficSharingTest, WithoutTheRoleOurTrafficGoesAwayButNotWhatOthersShowU
   EXPECT_TRUE(standin->IsActive(bobs));
 }
 
+// A streamed-out player's character stays his record's until its removal job runs: the collector does not
+// report it as traffic meanwhile, and a send-away pass in the tick of the removal leaves it to the removal.
+TEST_F(TrafficSharingTest, AStreamedOutPlayersCharacterIsLeftToItsRemoval) {
+  Ready();
+  PlayerStateData near;
+  near.position = {-1495, 300, 2};
+  game->SpawnRemotePlayer(2, "Bob", near);
+  game->SpawnRemotePlayer(3, "Carl", near);
+  Ticks(3, 50 * kMs);
+  uint8_t* bobs = standin->FindNamed("qor_ped_1");
+  uint8_t* carls = standin->FindNamed("qor_ped_2");
+  ASSERT_NE(bobs, nullptr);
+  ASSERT_NE(carls, nullptr);
+  // Bob wears a model the traffic loaded, so the game keeps him with the traffic's characters.
+  ASSERT_TRUE(standin->JoinTrafficGroup(bobs, "peds/civ_01"));
+  EXPECT_EQ(PedOf(Peds(), bobs), nullptr);
+  game->DespawnRemotePlayer(2);
+  EXPECT_EQ(PedOf(Peds(), bobs), nullptr) << "still a player's character, not traffic";
+  Ticks(1, 50 * kMs);
+  EXPECT_FALSE(standin->IsEntity(bobs)) << "the removal destroyed it";
+
+  game->SetTrafficRole(false);
+  Ticks(1, 50 * kMs);
+  game->DespawnRemotePlayer(3);
+  Ticks(1, 1000 * kMs);  // the next pass and the removal in one tick
+  EXPECT_FALSE(standin->IsEntity(carls));
+  EXPECT_FALSE(standin->LogHas("DeleteEntity character")) << "the entity table did not get it";
+  EXPECT_EQ(standin->Faults(), 0);
+}
+
 }  // namespace
 }  // namespace qor::test

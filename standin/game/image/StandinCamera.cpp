@@ -57,12 +57,10 @@ void Cross(const float a[3], const float b[3], float out[3]) {
 
 }  // namespace
 
-// The game's LockSetActor, at once: the camera stands at the offset in the player's frame (right, forward, up)
-// and looks at the target point in that frame.
-bool StandinGame::LockCameraOnPlayer(const float offset[3], const float target[3]) {
-  if (player == nullptr || camera == nullptr) return false;
-  const float* m = reinterpret_cast<const float*>(At<uint8_t*>(player, 0x78) + 0x40);
-  StandinCameraView view;
+// The camera at an offset in the player's frame (right, forward, up), looking at a target point in that frame.
+bool StandinGame::ViewFromPlayer(const float offset[3], const float target[3], StandinCameraView& view) {
+  if (player == nullptr) return false;
+  const float* m = MatrixOf(player);
   float look[3];
   for (int r = 0; r < 3; ++r) {
     const float* row = m + r * 4;
@@ -76,6 +74,16 @@ bool StandinGame::LockCameraOnPlayer(const float offset[3], const float target[3
   Normalise(view.forward);
   Normalise(view.right);
   Cross(view.right, view.forward, view.up);
+  return true;
+}
+
+// The game's LockSetActor, at once: from then on the camera keeps that place in the player's frame.
+bool StandinGame::LockCameraOnPlayer(const float offset[3], const float target[3]) {
+  StandinCameraView view;
+  if (camera == nullptr || !ViewFromPlayer(offset, target, view)) return false;
+  cameraLocked = true;
+  std::memcpy(lockOffset, offset, sizeof lockOffset);
+  std::memcpy(lockTarget, target, sizeof lockTarget);
   SetCamera(view);
   Log("camera locked on the player at (" + std::to_string(std::lround(view.position[0] * 100)) + ", " +
       std::to_string(std::lround(view.position[1] * 100)) + ", " + std::to_string(std::lround(view.position[2] * 100)) +
@@ -83,6 +91,19 @@ bool StandinGame::LockCameraOnPlayer(const float offset[3], const float target[3
   return true;
 }
 
-void StandinGame::UnlockCamera() { SetCamera(StandinCameraView{}); }
+void StandinGame::UnlockCamera() {
+  cameraLocked = false;
+  if (player == nullptr) SetCamera(StandinCameraView{});
+  FollowPlayer();
+}
+
+// The game's own camera: behind and above the local player, looking past him, wherever he goes and turns; a
+// script's lock keeps its own place instead. Without a player it stays where it is.
+void StandinGame::FollowPlayer() {
+  static constexpr float kBehind[3] = {0, -4.5f, 2.1f};
+  static constexpr float kLookAt[3] = {0, 1.5f, 1.3f};
+  StandinCameraView view;
+  if (ViewFromPlayer(cameraLocked ? lockOffset : kBehind, cameraLocked ? lockTarget : kLookAt, view)) SetCamera(view);
+}
 
 }  // namespace qor::standin

@@ -75,34 +75,25 @@ uint64_t Fnv1a64(const std::string& text) {
   return hash;
 }
 
+// A car the game has not freed.
 bool IsCar(const void* p) {
   for (uint8_t* car : g_world.cars)
-    if (car == p) return true;
+    if (car == p) return Game().IsEntity(p);
   return false;
 }
 
 uint8_t* CarOfPhysics(const void* record) {
   auto found = g_world.physics.find(static_cast<uint8_t*>(const_cast<void*>(record)));
-  return found != g_world.physics.end() ? found->second : nullptr;
+  return found != g_world.physics.end() && IsCar(found->second) ? found->second : nullptr;
 }
 
 void FaultIfChosen(const char* call, const char* what) {
   if (Game().options.faultingCarCall == call) Game().Fault(what);
 }
 
-float* MatrixOf(uint8_t* car) { return reinterpret_cast<float*>(At<uint8_t*>(car, 0x78) + 0x40); }
+float* MatrixOf(uint8_t* car) { return StandinGame::MatrixOf(car); }
 
-// The matrix of a rotation in the game's own form (x, y and z negated against the bridge's).
-void PutRotation(uint8_t* car, const float* game) {
-  const float x = -game[0], y = -game[1], z = -game[2], w = game[3];
-  float* m = MatrixOf(car);
-  const float rows[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
-                            {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
-                            {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) m[r * 4 + c] = rows[r][c];
-  std::memcpy(car + 0x210, game, 16);
-}
+void PutRotation(uint8_t* car, const float* game) { Game().TurnEntity(car, game); }
 
 void SCarSetPosition(uint8_t* car, const float* v) {
   Game().Expect(IsCar(car) && v != nullptr && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]),
@@ -228,29 +219,16 @@ uintptr_t SCarCommand(void* behaviour, uint8_t* car, int mode, int seat, bool at
 void STableDelete(uint8_t* table, uint8_t* entity) {
   Game().Expect(table == At<uint8_t*>(reinterpret_cast<void*>(Base()), kEntityTable) && Game().IsEntity(entity),
                 "entity table delete arguments");
-  uint8_t** groups = At<uint8_t**>(table, 8);
-  uint8_t** groupsEnd = At<uint8_t**>(table, 0x10);
-  bool held = false;
-  for (uint8_t** g = groups; g < groupsEnd && !held; ++g) {
-    uint8_t*& end = At<uint8_t*>(*g, 0x40);
-    for (uint8_t* e = At<uint8_t*>(*g, 0x38); e < end; e += 16) {
-      if (At<uint8_t*>(e, 0) != entity) continue;
-      end -= 16;
-      std::memcpy(e, end, 16);
-      held = true;
-      break;
-    }
-  }
-  // A second delete of the same entity is the game freeing it twice.
-  Game().Expect(held, "entity table delete of an entity it no longer holds");
-  if (IsCar(entity)) {
+  Game().Expect(Game().LeaveEntityTable(entity), "entity table delete of an entity it no longer holds");
+  const bool car = IsCar(entity);
+  if (car) {
     for (int seat = 0; seat < kSeats; ++seat)
       if (uint8_t* occupant = Game().Occupant(entity, seat)) Game().SeatInCar(occupant, entity, -1);
-  } else if (uint8_t* car = At<uint8_t*>(entity, 0x80); car != nullptr) {
-    Game().SeatInCar(entity, car, -1);
+  } else if (uint8_t* sitsIn = At<uint8_t*>(entity, 0x80); sitsIn != nullptr) {
+    Game().SeatInCar(entity, sitsIn, -1);
   }
-  At<uint32_t>(entity, 0x28) &= ~1u;
-  Game().Log(std::string(IsCar(entity) ? "DeleteEntity car" : "DeleteEntity character"));
+  Game().Log(std::string(car ? "DeleteEntity car" : "DeleteEntity character"));
+  Game().EndEntity(entity);
 }
 
 // The game's Lua: the entity wrapper knows the cars by name (anything else it asks the wrapper before it), and a
@@ -471,12 +449,24 @@ uint8_t* StandinGame::TrafficCar(const std::string& model, float x, float y, flo
 }
 
 uint8_t* StandinGame::TrafficPed(const std::string& modelName, float x, float y, float z) {
+  uint8_t* ped = NewEntity(14, "traffic " + modelName);
+  if (ped == nullptr) return nullptr;
+  if (!JoinTrafficGroup(ped, modelName)) {
+    EndEntity(ped);
+    return nullptr;
+  }
+  SetEntityPosition(ped, x, y, z);
+  At<uint32_t>(ped, 0x28) |= 0x21;
+  return ped;
+}
+
+bool StandinGame::JoinTrafficGroup(uint8_t* character, const std::string& modelName) {
   const std::string path = "/sds/" + modelName + ".sds";
   uint8_t*& group = g_world.trafficGroups[path];
   if (group == nullptr) {
     // The traffic loads the model: the model's text is its path, which the traffic-model function is asked for.
     auto* wrapper = static_cast<uint8_t*>(RequestModelImpl(path.c_str(), 9));
-    if (wrapper == nullptr) return nullptr;
+    if (wrapper == nullptr) return false;
     char* text = At<char*>(wrapper, 0x20);
     std::memset(text, 0, 0x40);
     std::strncpy(text, path.c_str(), 0x3F);
@@ -495,23 +485,12 @@ uint8_t* StandinGame::TrafficPed(const std::string& modelName, float x, float y,
     uint8_t**& end = At<uint8_t**>(record, 0x10);
     *end++ = group;
   }
-  uint8_t* ped = NewEntity(14, "traffic " + modelName);
-  if (ped == nullptr) return nullptr;
-  // From the common character group into the model's own.
-  uint8_t*& commonEnd = At<uint8_t*>(humanGroup, 0x40);
-  for (uint8_t* e = At<uint8_t*>(humanGroup, 0x38); e < commonEnd; e += 16) {
-    if (At<uint8_t*>(e, 0) != ped) continue;
-    commonEnd -= 16;
-    std::memcpy(e, commonEnd, 16);
-    break;
-  }
+  LeaveEntityTable(character);
   uint8_t*& end = At<uint8_t*>(group, 0x40);
-  At<uint8_t*>(end, 0) = ped;
+  At<uint8_t*>(end, 0) = character;
   At<uint8_t>(end, 8) = 1;
   end += 16;
-  SetEntityPosition(ped, x, y, z);
-  At<uint32_t>(ped, 0x28) |= 0x21;
-  return ped;
+  return true;
 }
 
 void StandinGame::PlayAnimationOf(uint8_t* character, const char* name) {

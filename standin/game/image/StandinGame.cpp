@@ -195,11 +195,11 @@ void SEntitySetPosition(uint8_t* entity, const float* v) {
 }
 void SEntitySetDirection(uint8_t* entity, const float* v) {
   Game().Expect(Game().IsEntity(entity) && v != nullptr, "SetDirection arguments");
-  std::memcpy(entity + 0x200, v, 12);
+  Game().FaceEntity(entity, v);
 }
 void SEntitySetRotation(uint8_t* entity, const float* q) {
   Game().Expect(Game().IsEntity(entity) && q != nullptr, "SetRotation arguments");
-  std::memcpy(entity + 0x210, q, 16);
+  Game().TurnEntity(entity, q);
 }
 void SEntityInit(uint8_t* entity, void*) { Game().Expect(Game().IsEntity(entity), "entity set-up of no entity"); }
 uint8_t* g_names = nullptr;
@@ -544,6 +544,7 @@ void StandinGame::LogicTick() {
   const std::vector<void (*)()> ticks = moduleTicks;
   for (auto tick : ticks) tick();
   reinterpret_cast<void (*)(void*)>(image + 0xCC620)(player);
+  FollowPlayer();
 }
 
 void* StandinGame::CreateEntityImpl(int type) {
@@ -569,16 +570,21 @@ int StandinGame::Humans() {
   return count;
 }
 
-// Only characters go back: their place, their model object and, a while later, their memory.
 void StandinGame::DestroyEntityImpl(uint8_t* entity) {
-  if (DestroyPropImpl(entity)) return;
+  ForgetPropImpl(entity);
   CarDestroyed(entity);
+  EndEntity(entity);
+}
+
+// The game frees what it destroys or deletes: the entity is no entity any more, so that any later call on it
+// faults. Its model object goes back, and a character's memory is handed out again a while later.
+void StandinGame::EndEntity(uint8_t* entity) {
   At<uint32_t>(entity, 0x28) = 0;
   EntityParts parts;
   {
     std::lock_guard lock(worldLock);
     auto found = entities.find(entity);
-    if (found == entities.end() || found->second.type != 14) return;
+    if (found == entities.end()) return;
     parts = found->second;
     entities.erase(found);
   }
@@ -586,14 +592,22 @@ void StandinGame::DestroyEntityImpl(uint8_t* entity) {
   commands.erase(entity);
   actions.erase(entity);
   std::erase_if(humans, [entity](const Human& h) { return h.entity == entity; });
-  uint8_t*& end = At<uint8_t*>(humanGroup, 0x40);
-  for (uint8_t* e = At<uint8_t*>(humanGroup, 0x38); e < end; e += 16) {
-    if (At<uint8_t*>(e, 0) != entity) continue;
-    end -= 16;
-    std::memcpy(e, end, 16);
-    break;
+  LeaveEntityTable(entity);
+  if (parts.type == 14) freeHumans.emplace_back(entity, parts);
+}
+
+bool StandinGame::LeaveEntityTable(uint8_t* entity) {
+  uint8_t* record = At<uint8_t*>(image, kEntityTable);
+  for (uint8_t** g = At<uint8_t**>(record, 8); g < At<uint8_t**>(record, 0x10); ++g) {
+    uint8_t*& end = At<uint8_t*>(*g, 0x40);
+    for (uint8_t* e = At<uint8_t*>(*g, 0x38); e < end; e += 16) {
+      if (At<uint8_t*>(e, 0) != entity) continue;
+      end -= 16;
+      std::memcpy(e, end, 16);
+      return true;
+    }
   }
-  freeHumans.emplace_back(entity, parts);
+  return false;
 }
 
 uint8_t* StandinGame::NewEntity(uint32_t type, const std::string& name) {
@@ -662,7 +676,8 @@ uint8_t* StandinGame::NewEntity(uint32_t type, const std::string& name) {
   std::memset(entity + 0xC00, 0, 64);
   std::memcpy(entity + 0xC00, name.data(), name.size() < 63 ? name.size() : 63);
   At<uint8_t*>(entity + 0xB00, 0x10) = entity;  // its wrapper
-  SetEntityPosition(entity, 0, 0, 0);
+  const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  std::memcpy(MatrixOf(entity), identity, sizeof identity);
   if (group != nullptr) {
     uint8_t* end = At<uint8_t*>(group, 0x40);
     At<uint8_t*>(end, 0) = entity;
@@ -673,10 +688,39 @@ uint8_t* StandinGame::NewEntity(uint32_t type, const std::string& name) {
   return entity;
 }
 
+float* StandinGame::MatrixOf(uint8_t* entity) { return reinterpret_cast<float*>(At<uint8_t*>(entity, 0x78) + 0x40); }
+
+// Moving leaves the entity turned as it was.
 void StandinGame::SetEntityPosition(uint8_t* entity, float x, float y, float z) {
-  float* m = reinterpret_cast<float*>(At<uint8_t*>(entity, 0x78) + 0x40);
-  const float matrix[12] = {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z};
-  std::memcpy(m, matrix, sizeof matrix);
+  float* m = MatrixOf(entity);
+  m[3] = x;
+  m[7] = y;
+  m[11] = z;
+}
+
+// Upright, facing the direction's horizontal part: forward is the second column, right the first.
+void StandinGame::FaceEntity(uint8_t* entity, const float direction[3]) {
+  const float length = std::hypot(direction[0], direction[1]);
+  if (!(length > 1e-6f)) return;
+  const float f[2] = {direction[0] / length, direction[1] / length};
+  float* m = MatrixOf(entity);
+  const float rows[3][3] = {{f[1], f[0], 0}, {-f[0], f[1], 0}, {0, 0, 1}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) m[r * 4 + c] = rows[r][c];
+}
+
+// The game's rotation form has x, y and z negated against the bridge's; what was given is kept at +0x210.
+void StandinGame::TurnEntity(uint8_t* entity, const float game[4]) {
+  std::memcpy(entity + 0x210, game, 16);
+  const float length = std::sqrt(game[0] * game[0] + game[1] * game[1] + game[2] * game[2] + game[3] * game[3]);
+  if (!(length > 1e-6f)) return;
+  const float x = -game[0] / length, y = -game[1] / length, z = -game[2] / length, w = game[3] / length;
+  float* m = MatrixOf(entity);
+  const float rows[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                            {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                            {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) m[r * 4 + c] = rows[r][c];
 }
 
 bool StandinGame::IsActive(uint8_t* entity) const { return (At<uint32_t>(entity, 0x28) & 1) != 0; }

@@ -83,6 +83,7 @@ struct StandinPropView {
   uint64_t key = 0;  // of the model it was cloned from
   float position[3] = {0, 0, 0};
   float rotation[4] = {0, 0, 0, 0};  // as the game was given it
+  float heading = 0;                 // of its matrix
   bool active = false;
   uint32_t modelId = 0;
 };
@@ -157,7 +158,12 @@ class StandinGame {
 
   // World model
   uint8_t* NewEntity(uint32_t type, const std::string& name);
+  // The world matrix (3 rows of 4 floats, the position in the fourth column) in the entity's frame.
+  static float* MatrixOf(uint8_t* entity);
   void SetEntityPosition(uint8_t* entity, float x, float y, float z);
+  // The entity's matrix turned to face a direction, or to a rotation in the game's form.
+  void FaceEntity(uint8_t* entity, const float direction[3]);
+  void TurnEntity(uint8_t* entity, const float gameRotation[4]);
   bool IsActive(uint8_t* entity) const;
   uint8_t* FindHuman(const std::string& name);
   void* Player() const { return player; }
@@ -176,6 +182,8 @@ class StandinGame {
   // came through the game's traffic-model loading (the path "/sds/{name}.sds"), both active at the place.
   uint8_t* TrafficCar(const std::string& model, float x, float y, float z, uint8_t colour1 = 3, uint8_t colour2 = 7);
   uint8_t* TrafficPed(const std::string& name, float x, float y, float z);
+  // The character moves into the entity-table group of that traffic model, as one wearing it is kept.
+  bool JoinTrafficGroup(uint8_t* character, const std::string& modelName);
   // The game's own bookkeeping of who sits where; seat -1 takes the character out.
   void SeatInCar(uint8_t* character, uint8_t* car, int seat);
   // The car whose game name is `name`, or null; every car made.
@@ -195,6 +203,8 @@ class StandinGame {
   // The main camera at an offset in the player's frame looking at a point in that frame; false without one.
   bool LockCameraOnPlayer(const float offset[3], const float target[3]);
   void UnlockCamera();
+  // Each tick: the camera follows the local player, as the game's own or as a script locked it.
+  void FollowPlayer();
   bool IsRayContext(const void* p) const;
   // The rays the game casts itself, with its own ray context, every tick.
   void CastOwnRays();
@@ -260,7 +270,7 @@ class StandinGame {
   std::vector<StandinPropView> MadeProps();
   bool IsPropModel(const void* model);
   void PropMade(uint8_t* entity);
-  bool DestroyPropImpl(uint8_t* entity);  // false: no prop the client made
+  void ForgetPropImpl(uint8_t* entity);  // a prop the client made no longer is
   // The set-up record the entity registry hands out (StandinCars.cpp).
   bool IsRegistrySetup(const void* setup);
   // Map icons the game's navigation holds now, one line each, sorted (StandinMapIcons.cpp).
@@ -274,6 +284,10 @@ class StandinGame {
   void AddCommandImpl(uint8_t* character, int kind, uint8_t* command);
   void* CreateEntityImpl(int type);
   void DestroyEntityImpl(uint8_t* entity);
+  // The entity leaves the world model: any later call on it is a fault.
+  void EndEntity(uint8_t* entity);
+  // False when no group of the entity table held it.
+  bool LeaveEntityTable(uint8_t* entity);
   void* MakeLuaState();
   void StartGameImpl(int type, int b, int c, const char* text, int value);
   void SetDatastore(const std::string& name, float value);
@@ -298,6 +312,7 @@ class StandinGame {
   void BuildPhysics();
   void AdvanceCharacterWorld();
   void PutFunction(uintptr_t offset, const void* destination, bool conditionalFirst);
+  bool ViewFromPlayer(const float offset[3], const float target[3], StandinCameraView& view);
   int SlotCapacity(int slotType);
 
   uint8_t* image;
@@ -323,6 +338,9 @@ class StandinGame {
   std::vector<void (*)()> moduleTicks;
   uint8_t* player = nullptr;
   uint8_t* camera = nullptr;
+  bool cameraLocked = false;
+  float lockOffset[3] = {};
+  float lockTarget[3] = {};
   uint8_t* rayContext = nullptr;
   uint8_t* humanGroup = nullptr;
   uint8_t* carGroup = nullptr;

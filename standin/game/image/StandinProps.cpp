@@ -3,6 +3,7 @@
 // entity registry set them up.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -104,19 +105,7 @@ void StandinGame::PropMade(uint8_t* entity) {
   Log("CreateEntity 20");
 }
 
-// A destroyed prop is no entity any more: a later call on it faults. Its model object goes back.
-bool StandinGame::DestroyPropImpl(uint8_t* entity) {
-  const auto found = std::find(madeProps.begin(), madeProps.end(), entity);
-  if (found == madeProps.end()) return false;
-  madeProps.erase(found);
-  At<uint32_t>(entity, 0x28) = 0;
-  {
-    std::lock_guard lock(worldLock);
-    entities.erase(entity);
-  }
-  if (uint8_t* model = At<uint8_t*>(entity, 0x98); modelObjects.erase(model) != 0) freeModelObjects.push_back(model);
-  return true;
-}
+void StandinGame::ForgetPropImpl(uint8_t* entity) { std::erase(madeProps, entity); }
 
 std::vector<StandinPropView> StandinGame::MadeProps() {
   std::vector<StandinPropView> views;
@@ -127,6 +116,8 @@ std::vector<StandinPropView> StandinGame::MadeProps() {
     view.modelId = At<uint32_t>(entity, 0xA0);
     Position(entity, view.position);
     std::memcpy(view.rotation, entity + 0x210, sizeof view.rotation);
+    const float* m = MatrixOf(entity);
+    view.heading = std::atan2(-m[1], m[5]);
     if (void* model = At<void*>(entity, 0x98); IsModelObject(model)) {
       const auto key = propModelKeys.find(At<void*>(model, 0x10));
       if (key != propModelKeys.end()) view.key = key->second;
