@@ -47,7 +47,8 @@ class WebLayerFixture : public ::testing::Test {
     return std::make_shared<const WebFileMap>(std::move(files));
   }
 
-  static void Idle() { ASSERT_TRUE(cef_runtime::WaitForIdle()); }
+  // Generous: each page starts a sub-process, slow under ThreadSanitizer on a loaded machine.
+  static void Idle() { ASSERT_TRUE(cef_runtime::WaitForIdle(std::chrono::seconds(60))); }
 
   static cef_runtime::BrowserState Browser(int id) {
     auto state = cef_runtime::GetBrowser(id);
