@@ -212,9 +212,10 @@ bool ReviveCharacter(void* character, float rawHealth) {
     FieldAt<uint32_t>(character, 0x430) = 0;
   });
   if (!cleared || !SetCharacterState(character, 1)) return false;
-  // Without a game state object there is nothing to set; a fault in it reads the same.
-  GetGameStateObject();
-  return true;
+  // Without a game state object there is nothing to set; only a fault fails the revive.
+  bool faulted = false;
+  GetGameStateObject(&faulted);
+  return !faulted;
 }
 
 bool FireWeapon(void* character, const Vec3& from, const Vec3& to, float& old) {

@@ -467,12 +467,13 @@ std::vector<std::pair<int32_t, int32_t>> ReadStatePairs(void* object) {
   return pairs;
 }
 
-void* GetGameStateObject() {
+void* GetGameStateObject(bool* faulted) {
   void* object = nullptr;
   const bool ok = Guarded([&] {
     object = CallGame<void*>(offsets::kGameStateGetter);
     if (object != nullptr) CallGame<uintptr_t>(offsets::kGameStateSet, object, 1);
   });
+  if (faulted != nullptr) *faulted = !ok;
   return ok ? object : nullptr;
 }
 

@@ -91,6 +91,7 @@ bool CallVirtual(void* object, int slot, uintptr_t argument, uintptr_t& result);
 uintptr_t CastGameRay(void* rayContext, const void* from, void* hit, float maxDistance);
 // Up to 16 (int, int) pairs of the object's state list.
 std::vector<std::pair<int32_t, int32_t>> ReadStatePairs(void* object);
-void* GetGameStateObject();  // null
+// Null without one or on a fault; `faulted`, when given, tells the two apart.
+void* GetGameStateObject(bool* faulted = nullptr);
 
 }  // namespace qor::client

@@ -154,6 +154,12 @@ bool View::OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f
                                     CefRefPtr<CefProcessMessage> message) {
   if (!message || message->GetName().ToString() != "qor.emit") return false;
   if (!frame || !frame->IsMain() || !IsUnderPageOrigin(frame->GetURL().ToString())) return true;
+  {
+    // Sent before the close and arriving after it: the page is gone for its resource, and a page opened again under
+    // its name is another run's.
+    std::lock_guard lock(stateLock_);
+    if (closing_) return true;
+  }
   CefRefPtr<CefListValue> arguments = message->GetArgumentList();
   layer_->Push({name_, arguments->GetString(0).ToString(), arguments->GetString(1).ToString()});
   return true;

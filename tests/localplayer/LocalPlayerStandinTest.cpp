@@ -230,6 +230,22 @@ TEST_F(LocalPlayerTest, ARespawnIsOneJobAndAPlaceThatIsNoNumberCostsOnlyTheMove)
   EXPECT_EQ(now.y, died.y);
 }
 
+// Each engine call of the revive counts: one that faults, the last one too, is a failed revive, and what would
+// follow a revive does not run.
+TEST_F(LocalPlayerTest, ARevivalWhoseLastEngineCallFaultsFails) {
+  Ready();
+  game->KillLocalPlayer();
+  Ticks(1);
+  ASSERT_EQ(Byte(0x161), 1);
+  standin->options.faultingGameStateSet = true;
+  expectedFaults = 2;  // the dead player's death-step applier in the same tick reads the game state first
+  game->RespawnLocalPlayer(Vec3{-100, 20, 3}, 0, 80);
+  Ticks(1);
+  EXPECT_TRUE(standin->LogHas("fault: game state set (chosen to fault)"));
+  EXPECT_TRUE(Logged("[client] reviving failed: the engine call crashed"));
+  EXPECT_FALSE(Lua("player:SetPhysState(0)"));
+}
+
 TEST_F(LocalPlayerTest, WeaponsAreGivenHeldAndRemoved) {
   Ready();
   game->GiveLocalWeapon(12, 48);

@@ -284,6 +284,28 @@ TEST_F(WebLayer, PageEventsReachTheInboxOnlyFromTheMainFrameUnderTheOrigin) {
   EXPECT_TRUE(Layer().TakeMessages().empty());
 }
 
+// What a page sent before its close reaches the browser side after it: a page opened again under that name must
+// not get it, nor may the script host's drop of the closed page's events at the close miss it.
+TEST_F(WebLayer, AnEventThatArrivesAfterItsPageClosedIsDropped) {
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  Idle();
+  auto release = cef_runtime::HoldThread(RuntimeThread::Ui);
+  cef_runtime::SendFromFrame(1, "", "qor.emit", {"late", "1"});  // on its way to the UI thread
+  Layer().Close("hud");
+  EXPECT_TRUE(Layer().TakeMessages().empty());
+  Layer().Open("hud", Files({{"index.html", "b"}}), "index.html");
+  release();
+  Idle();
+  EXPECT_TRUE(Browser(1).closed);
+  EXPECT_TRUE(Layer().TakeMessages().empty()) << "the closed page's event";
+  cef_runtime::SendFromFrame(2, "", "qor.emit", {"new", "2"});
+  Idle();
+  const auto messages = Layer().TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].page, "hud");
+  EXPECT_EQ(messages[0].event, "new");
+}
+
 TEST_F(WebLayer, InboxHoldsAtMostAThousandEvents) {
   Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
   Idle();

@@ -116,6 +116,8 @@ struct StandinOptions {
   // The car call of this name faults, for fault tests: "SetModel", "Setup", "SetPosition", "SetDirection" or
   // "PhysicsReset".
   std::string faultingCarCall;
+  // The game state's set call faults (the revive's last step), for fault tests.
+  bool faultingGameStateSet = false;
   // Props (StandinProps.cpp): the world's props, and the props whose registry set-up fails, by name.
   std::vector<StandinProp> props;
   std::vector<std::string> propSetupRefuses;

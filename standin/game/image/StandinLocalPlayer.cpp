@@ -84,6 +84,7 @@ uint8_t* g_stateList[1];
 void* SGameStateGetter() { return World().gameState; }
 void SGameStateSet(void* state, int a) {
   Game().Expect(state != nullptr && state == World().gameState && a == 1, "game state arguments");
+  if (Game().options.faultingGameStateSet) Game().Fault("game state set (chosen to fault)");
 }
 
 bool SSetWalkStyle(void* behaviour, const char* category, const char* style) {
