@@ -3,7 +3,6 @@
 // PNG fixtures were made with Python's zlib, a reference encoder; the others are written here with zlib.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,11 +11,15 @@
 #include "platform/cef/chromium/DevToolsInput.h"
 #include "platform/cef/chromium/PngImage.h"
 #include "platform/cef/chromium/WebSocketFrames.h"
+#include "tests/web/TestPng.h"
 
 namespace cef_chromium {
 namespace {
 
 using namespace std::string_literals;
+using qor::test::Compress;
+using qor::test::Filtered;
+using qor::test::PngAround;
 
 // 4 x 5 RGBA, rows filtered with None, Sub, Up, Average and Paeth; its data split over two IDAT chunks.
 const std::string kRgbaPng =
@@ -24,63 +27,6 @@ const std::string kRgbaPng =
 // 2 x 1 RGB.
 const std::string kRgbPng =
     "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01\x08\x02\x00\x00\x00\x7b\x40\xe8\xdd\x00\x00\x00\x0f\x49\x44\x41\x54\x78\x9c\x63\xe0\x12\x91\xd3\x30\xb2\x01\x00\x02\x37\x00\xd3\x5b\x56\x51\xd8\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82"s;
-
-std::string BigEndian(uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-
-std::string Chunk(const std::string& type, const std::string& body) {
-  std::string typed = type + body;
-  auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
-  return BigEndian(static_cast<uint32_t>(body.size())) + typed + BigEndian(static_cast<uint32_t>(crc));
-}
-
-// A PNG around a zlib stream given as it is, so that a damaged stream still has chunks with the right checksums.
-std::string PngAround(uint32_t width, uint32_t height, int colourType, const std::string& zlib, size_t idatSize) {
-  std::string png = "\x89PNG\r\n\x1a\n"s;
-  png += Chunk("IHDR", BigEndian(width) + BigEndian(height) + "\x08"s + static_cast<char>(colourType) + "\0\0\0"s);
-  for (size_t at = 0; at < zlib.size(); at += idatSize) png += Chunk("IDAT", zlib.substr(at, idatSize));
-  return png + Chunk("IEND", "");
-}
-
-std::string Compress(const std::string& raw, int level) {
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-            static_cast<uLong>(raw.size()), level);
-  out.resize(size);
-  return out;
-}
-
-uint8_t Paeth(int a, int b, int c) {
-  int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
-// Image rows of `channels` bytes a pixel, each row filtered with the next filter type of `filters`.
-std::string Filtered(const std::vector<uint8_t>& pixels, int width, int height, int channels,
-                     const std::vector<uint8_t>& filters) {
-  const size_t stride = static_cast<size_t>(width) * channels;
-  std::string raw;
-  for (int y = 0; y < height; ++y) {
-    uint8_t filter = filters[y % filters.size()];
-    raw.push_back(static_cast<char>(filter));
-    const uint8_t* row = pixels.data() + y * stride;
-    const uint8_t* above = y ? row - stride : nullptr;
-    for (size_t i = 0; i < stride; ++i) {
-      int a = i >= static_cast<size_t>(channels) ? row[i - channels] : 0, b = above ? above[i] : 0;
-      int c = above && i >= static_cast<size_t>(channels) ? above[i - channels] : 0;
-      int predicted = filter == 0   ? 0
-                      : filter == 1 ? a
-                      : filter == 2 ? b
-                      : filter == 3 ? (a + b) / 2
-                      : filter == 4 ? Paeth(a, b, c)
-                                    : 0;
-      raw.push_back(static_cast<char>(row[i] - predicted));
-    }
-  }
-  return raw;
-}
 
 struct Picture {
   int width, height, channels;
