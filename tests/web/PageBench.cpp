@@ -180,7 +180,7 @@ DecodeTimes MeasureDecode(const std::vector<std::string>& frames, int width, int
 
 struct RuntimeFigures {
   double fps = 0;
-  std::vector<double> roundTripsMs;
+  std::vector<double> roundTripsMs, stillRoundTripsMs;
   bool ready = false;
 };
 
@@ -231,16 +231,23 @@ RuntimeFigures MeasureRuntime(int width, int height, double seconds, int roundTr
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   figures.fps = static_cast<double>(serial() - first) / Seconds(Clock::now() - start);
 
-  for (int i = 0; i < roundTrips; ++i) {
-    const std::string n = std::to_string(i);
-    auto sent = Clock::now();
-    // What the layer's Emit runs in the page.
-    view->ExecuteOrQueueScript("window.qor && window.qor._dispatch(\"ping\", \"" + n + "\");");
-    std::optional<std::string> answer;
-    if (!Until([&] { return (answer = take("pong")).has_value(); }, 10s) || *answer != n) break;
-    figures.roundTripsMs.push_back(Seconds(Clock::now() - sent) * 1000);
-    std::this_thread::sleep_for(20ms);
-  }
+  auto roundTrip = [&](int count, std::vector<double>& into) {
+    for (int i = 0; i < count; ++i) {
+      const std::string n = std::to_string(i);
+      auto sent = Clock::now();
+      // What the layer's Emit runs in the page.
+      view->ExecuteOrQueueScript("window.qor && window.qor._dispatch(\"ping\", \"" + n + "\");");
+      std::optional<std::string> answer;
+      if (!Until([&] { return (answer = take("pong")).has_value(); }, 10s) || *answer != n) break;
+      into.push_back(Seconds(Clock::now() - sent) * 1000);
+      std::this_thread::sleep_for(20ms);
+    }
+  };
+  roundTrip(roundTrips, figures.roundTripsMs);
+  // The same with the animation held, which shows what the page's drawing adds.
+  view->ExecuteOrQueueScript("document.getElementById('sky').style.animationPlayState = 'paused';");
+  std::this_thread::sleep_for(1s);
+  roundTrip(std::max(roundTrips / 5, 5), figures.stillRoundTripsMs);
   view->CloseViewBrowser();
   std::this_thread::sleep_for(500ms);
   return figures;
@@ -280,7 +287,7 @@ int main(int argc, char** argv) {
   const std::pair<int, int> sizes[] = {{1920, 1080}, {800, 450}};
   for (auto [width, height] : sizes) {
     Ceiling ceiling = MeasureCeiling(*endpoint, width, height, seconds);
-    RuntimeFigures runtime = MeasureRuntime(width, height, seconds, width == 1920 ? roundTrips : 0);
+    RuntimeFigures runtime = MeasureRuntime(width, height, seconds, width == 1920 ? roundTrips : roundTrips / 5);
     DecodeTimes decode = MeasureDecode(ceiling.frames, width, height);
     if (!runtime.ready || ceiling.frames.empty() || !decode.allDecoded) ++failures;
     const double paintRatio = ceiling.fps > 0 ? runtime.fps / ceiling.fps : 0;
@@ -304,12 +311,16 @@ int main(int argc, char** argv) {
           "over %zu (target < 50 ms)\n",
           width, height, Percentile(runtime.roundTripsMs, 0.5), Percentile(runtime.roundTripsMs, 0.95),
           Percentile(runtime.roundTripsMs, 1.0), runtime.roundTripsMs.size());
-      std::printf(
-          "%dx%d for comparison, the plain client's Runtime.evaluate answered while it animates: median %.1f ms, "
-          "max %.1f ms over %zu\n",
-          width, height, Percentile(ceiling.evaluateMs, 0.5), Percentile(ceiling.evaluateMs, 1.0),
-          ceiling.evaluateMs.size());
+    } else {
+      std::printf("%dx%d round trip while it animates: median %.1f ms, max %.1f ms over %zu\n", width, height,
+                  Percentile(runtime.roundTripsMs, 0.5), Percentile(runtime.roundTripsMs, 1.0),
+                  runtime.roundTripsMs.size());
     }
+    std::printf(
+        "%dx%d for comparison: the round trip with the animation held, median %.1f ms over %zu; the plain "
+        "client's Runtime.evaluate answered while it animates, median %.1f ms, max %.1f ms over %zu\n",
+        width, height, Percentile(runtime.stillRoundTripsMs, 0.5), runtime.stillRoundTripsMs.size(),
+        Percentile(ceiling.evaluateMs, 0.5), Percentile(ceiling.evaluateMs, 1.0), ceiling.evaluateMs.size());
     std::fflush(stdout);
   }
   if (failures) std::printf("page bench: %d measurement(s) incomplete\n", failures);

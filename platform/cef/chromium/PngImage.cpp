@@ -2,11 +2,16 @@
 
 #include <spng.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace cef_chromium {
 namespace {
@@ -15,21 +20,28 @@ struct ContextFree {
   void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
-// R and B of each RGBA pixel swapped in place, which makes it BGRA; simple enough for the compiler to vectorise.
+// R and B of each RGBA pixel swapped in place, which makes it BGRA; four pixels at a time where SSE2 is there.
 void SwapRedAndBlue(uint8_t* row, size_t pixels) {
-  for (size_t i = 0; i < pixels; ++i) {
-    uint32_t v;
-    std::memcpy(&v, row + i * 4, 4);
-    v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-    std::memcpy(row + i * 4, &v, 4);
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i alphaGreen = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+  for (; i + 4 <= pixels; i += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i * 4));
+    __m128i redBlue = _mm_andnot_si128(alphaGreen, v);
+    __m128i swapped = _mm_or_si128(_mm_slli_epi32(redBlue, 16), _mm_srli_epi32(redBlue, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i * 4), _mm_or_si128(_mm_and_si128(v, alphaGreen), swapped));
   }
+#endif
+  for (; i < pixels; ++i) std::swap(row[i * 4], row[i * 4 + 2]);
 }
 
 }  // namespace
 
 bool DecodePng(std::string_view png, BgraImage& image, int maxWidth, int maxHeight) {
   if (maxWidth <= 0 || maxHeight <= 0) return false;
-  std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(0));
+  // The zlib stream's own Adler-32 is not worth computing: libspng stops before the stream's end, where it would
+  // be checked, and each chunk's CRC-32 covers the same bytes.
+  std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
   if (!ctx || spng_set_png_buffer(ctx.get(), png.data(), png.size()) ||
       spng_set_image_limits(ctx.get(), static_cast<uint32_t>(maxWidth), static_cast<uint32_t>(maxHeight)) ||
       // Nothing in a frame is larger than the frame itself.
