@@ -382,7 +382,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void ApplySizeOnUi();
   void CaptureOnUi();
   void DecodeFrame(std::string base64, const Json& ackSession);
-  void PaintOnUi(std::shared_ptr<BgraImage> image, const Json& ackSession);
+  void PaintOnUi(std::shared_ptr<BgraImage> image, const Json& ackSession, int generation);
   void Acknowledge(const Json& ackSession);
   void CloseOnUi();
   void RequestOnUi(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document);
@@ -689,11 +689,12 @@ void Browser::CaptureOnUi() {
 
 // A frame still waiting when a newer one comes is not drawn, but acknowledged all the same.
 void Browser::DecodeFrame(std::string base64, const Json& ackSession) {
-  int width, height;
+  int width, height, generation;
   bool skip;
   {
     std::lock_guard lock(mutex_);
     skip = closed_ || hidden_;
+    generation = generation_;
     width = frameWidth_ ? frameWidth_ : kMaxPngSide;
     height = frameHeight_ ? frameHeight_ : kMaxPngSide;
   }
@@ -706,18 +707,21 @@ void Browser::DecodeFrame(std::string base64, const Json& ackSession) {
   frame.base64 = std::move(base64);
   frame.maxWidth = width;
   frame.maxHeight = height;
-  frame.decoded = [self, ackSession](std::shared_ptr<BgraImage> image) {
-    PostUi([self, image = std::move(image), ackSession]() mutable { self->PaintOnUi(std::move(image), ackSession); });
+  frame.decoded = [self, ackSession, generation](std::shared_ptr<BgraImage> image) {
+    PostUi([self, image = std::move(image), ackSession, generation]() mutable {
+      self->PaintOnUi(std::move(image), ackSession, generation);
+    });
   };
   frame.dropped = [self, ackSession] { self->Acknowledge(ackSession); };
   R().decoder->Submit(this, std::move(frame));
 }
 
-void Browser::PaintOnUi(std::shared_ptr<BgraImage> image, const Json& ackSession) {
+void Browser::PaintOnUi(std::shared_ptr<BgraImage> image, const Json& ackSession, int generation) {
   bool skip;
   {
     std::lock_guard lock(mutex_);
-    skip = closed_ || hidden_;
+    // A frame of a connection that went since would cover the cleared page.
+    skip = closed_ || hidden_ || lost_ || generation != generation_;
   }
   CefRefPtr<CefClient> client = GetClient();
   auto handler = client ? client->GetRenderHandler() : nullptr;
