@@ -67,7 +67,6 @@ Ceiling MeasureCeiling(const Endpoint& endpoint, int width, int height, double s
   std::string session;
   DevToolsConnection* self = &devtools;
   auto sink = [&](const std::string& from, const std::string& method, const Json& params) {
-    if (std::getenv("QOR_BENCH_DEBUG")) std::fprintf(stderr, "%s %s\n", from.c_str(), method.c_str());
     if (method != "Page.screencastFrame") return;
     self->Send("Page.screencastFrameAck", {{"sessionId", Field(params, "sessionId")}}, from);
     if (!counting) return;
