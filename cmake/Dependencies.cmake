@@ -1,7 +1,7 @@
 # Static libraries from the pinned sources in QOR_DEPS_DIR, built the same way for both targets.
 # They are built without our warning flags.
 set(_src "${QOR_DEPS_DIR}/src")
-foreach(dep enet lua5.4 imgui nlohmann-json3 fmtlib)
+foreach(dep enet lua5.4 imgui nlohmann-json3 fmtlib zlib libspng)
   if(NOT EXISTS "${_src}/${dep}/.sum")
     message(FATAL_ERROR "dependency ${dep} is missing: run tools/setup first")
   endif()
@@ -59,9 +59,28 @@ target_include_directories(qor_dep_fmt SYSTEM INTERFACE "${_src}/fmtlib/include"
 target_compile_definitions(qor_dep_fmt INTERFACE FMT_HEADER_ONLY)
 add_library(qor::fmt ALIAS qor_dep_fmt)
 
+# zlib and libspng decode the PNG paint frames of the Chromium runtime. libspng is one file whose encoder needs
+# zlib's deflate to link; zlib's gz* file functions are left out.
+set(_zlib "${_src}/zlib")
+add_library(qor_dep_zlib STATIC
+  "${_zlib}/adler32.c" "${_zlib}/compress.c" "${_zlib}/crc32.c" "${_zlib}/deflate.c" "${_zlib}/inffast.c" "${_zlib}/inflate.c"
+  "${_zlib}/inftrees.c" "${_zlib}/trees.c" "${_zlib}/zutil.c")
+target_include_directories(qor_dep_zlib SYSTEM PUBLIC "${_zlib}")
+target_compile_options(qor_dep_zlib PRIVATE -w)
+add_library(qor::zlib ALIAS qor_dep_zlib)
+add_library(qor_dep_spng STATIC "${_src}/libspng/spng/spng.c")
+target_include_directories(qor_dep_spng SYSTEM PUBLIC "${_src}/libspng/spng")
+target_compile_definitions(qor_dep_spng PUBLIC SPNG_STATIC)
+target_compile_options(qor_dep_spng PRIVATE -w)
+target_link_libraries(qor_dep_spng PUBLIC qor_dep_zlib)
+if(NOT WIN32)
+  target_link_libraries(qor_dep_spng PUBLIC m)
+endif()
+add_library(qor::spng ALIAS qor_dep_spng)
+
 # Undefined-behaviour checks are for our own code; the libraries keep their address checks.
 if(QOR_SANITIZE OR QOR_FUZZ)
-  foreach(dep qor_dep_enet qor_dep_lua qor_dep_imgui)
+  foreach(dep qor_dep_enet qor_dep_lua qor_dep_imgui qor_dep_zlib qor_dep_spng)
     target_compile_options(${dep} PRIVATE -fno-sanitize=undefined)
   endforeach()
 endif()

@@ -1,5 +1,5 @@
 // What Chromium sends the client over its DevTools connection: WebSocket frames as the reader takes them off
-// the stream, base64, and the zlib streams and PNG paint frames in them.
+// the stream, base64, and the PNG paint frames in them.
 
 #include <cstdlib>
 #include <string>
@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (DecodeBase64(EncodeBase64(input)) != std::string(input)) std::abort();
 
-  if (auto inflated = Inflate(input, 1 << 16); inflated && inflated->size() > (1 << 16)) std::abort();
-  if (auto image = DecodePng(input)) {
-    if (image->width <= 0 || image->height <= 0 ||
+  // Within a view's size, as the runtime decodes its frames.
+  if (auto image = DecodePng(input, 1920, 1080)) {
+    if (image->width <= 0 || image->height <= 0 || image->width > 1920 || image->height > 1080 ||
         image->bgra.size() != static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4) {
       std::abort();
     }

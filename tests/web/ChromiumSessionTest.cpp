@@ -18,8 +18,10 @@
 #include "platform/cef/chromium/ChromiumRules.h"
 #include "platform/cef/chromium/ChromiumRuntime.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
+#include "platform/cef/chromium/FrameDecoder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/web/FakeDevTools.h"
+#include "tests/web/TestPng.h"
 
 namespace cef_chromium {
 namespace {
@@ -272,6 +274,7 @@ class ChromiumRuntimeSession : public ::testing::Test {
       }
     }
     SetTimeouts(Timeouts());
+    SetPngDecode({});
     Silence("");
     setenv(kEndpointVariable, fake_->Url().c_str(), 1);
   }
@@ -499,6 +502,153 @@ TEST_F(ChromiumRuntimeSession, LostChromiumIsLoggedOnceAndTheNextLoadConnectsAga
   EXPECT_EQ(LogCount("a script for https://example.invalid/lost dropped"), 1);
   EXPECT_EQ(client->Count("created"), 1);
   EXPECT_EQ(client->Count("closed"), 0);
+}
+
+// A decode that waits until the test lets it go, as the decode of a large frame takes its time.
+class HeldDecode {
+ public:
+  PngDecode Decode() {
+    return [this](std::string_view png, BgraImage& image, int width, int height) {
+      std::unique_lock guard(lock_);
+      ++started_;
+      changed_.notify_all();
+      changed_.wait_for(guard, 20s, [&] { return released_; });
+      return DecodePng(png, image, width, height);
+    };
+  }
+  bool WaitForStarted(int count) {
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, 10s, [&] { return started_ >= count; });
+  }
+  void Release() {
+    std::lock_guard guard(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  ~HeldDecode() { Release(); }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  int started_ = 0;
+  bool released_ = false;
+};
+
+void PushFrame(FakeDevTools& fake, int n, int ack, const std::string& png) {
+  fake.PushEvent("S" + std::to_string(n), "Page.screencastFrame",
+                 {{"data", EncodeBase64(png)}, {"sessionId", ack}, {"metadata", Json::object()}});
+}
+
+std::vector<std::string> Paints(Client& client) {
+  std::vector<std::string> paints;
+  for (auto& note : client.Notes()) {
+    if (note.rfind("paint", 0) == 0) paints.push_back(note);
+  }
+  return paints;
+}
+
+// Frames are decoded off the thread of the page's callbacks: while a decode takes its time the page's events
+// still arrive, frames that came meanwhile wait and only the latest of them is drawn, after the first, and
+// every frame is acknowledged, drawn or not, so that Chromium goes on sending.
+TEST_F(ChromiumRuntimeSession, PageCallbacksDoNotWaitBehindADecodeAndTheLatestFrameWins) {
+  HeldDecode held;
+  SetPngDecode(held.Decode());
+  CefRefPtr<Client> client = new Client();
+  int n = Open(client, "https://example.invalid/frames");
+  ASSERT_NE(n, 0);
+  MainContext(*fake_, n, 5);
+  const long acks = Sent("Page.screencastFrameAck");
+
+  PushFrame(*fake_, n, 1, qor::test::SolidPng(40, 30, 0x102030ff));
+  ASSERT_TRUE(held.WaitForStarted(1));
+  Emit(*fake_, n, 5, "while", "decoding");
+  ASSERT_TRUE(client->WaitFor("qor.emit(while,decoding) main")) << "the page's event waited behind the decode";
+  for (int ack = 2; ack <= 4; ++ack) PushFrame(*fake_, n, ack, qor::test::SolidPng(41 - ack, 30, 0x405060ff));
+  // The two that were replaced while they waited.
+  ASSERT_TRUE(WaitForCommand("Page.screencastFrameAck", acks + 1));
+  EXPECT_EQ(fake_->LastParams("Page.screencastFrameAck"), (Json{{"sessionId", 3}}));
+  EXPECT_EQ(Paints(*client), std::vector<std::string>{});
+
+  held.Release();
+  ASSERT_TRUE(client->WaitFor("paint 37x30"));
+  EXPECT_EQ(Paints(*client), (std::vector<std::string>{"paint 40x30", "paint 37x30"}));
+  ASSERT_TRUE(WaitForCommand("Page.screencastFrameAck", acks + 3));
+  EXPECT_EQ(fake_->LastParams("Page.screencastFrameAck"), (Json{{"sessionId", 4}}));
+
+  // Larger than the view, damaged, or not base64: acknowledged and not drawn; the next good one is.
+  std::string damaged = qor::test::SolidPng(40, 30, 0x708090ff);
+  damaged[damaged.size() / 2] ^= 0x20;
+  PushFrame(*fake_, n, 5, qor::test::SolidPng(41, 30, 0x708090ff));
+  PushFrame(*fake_, n, 6, damaged);
+  fake_->PushEvent("S" + std::to_string(n), "Page.screencastFrame", {{"data", "!!"}, {"sessionId", 7}});
+  ASSERT_TRUE(WaitForCommand("Page.screencastFrameAck", acks + 6));
+  PushFrame(*fake_, n, 8, qor::test::SolidPng(36, 30, 0x708090ff));
+  ASSERT_TRUE(client->WaitFor("paint 36x30"));
+  EXPECT_EQ(Paints(*client), (std::vector<std::string>{"paint 40x30", "paint 37x30", "paint 36x30"}));
+  EXPECT_TRUE(WaitForCommand("Page.screencastFrameAck", acks + 7));
+}
+
+// The decoder's own order and end: sources take turns in the order their frames began waiting, and a decoder
+// ended while it decodes finishes that frame and lets go of the waiting ones without calling them.
+TEST(FrameDecoder, TakesSourcesInTurnAndEndsCleanly) {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::string> seen;
+  bool go = false;
+  auto decode = [&](std::string_view png, BgraImage& image, int, int) {
+    std::unique_lock guard(lock);
+    changed.wait_for(guard, 10s, [&] { return go; });
+    image.width = static_cast<int>(png.size());
+    return true;
+  };
+  auto token = std::make_shared<int>(0);
+  int a = 0, b = 0;
+  auto frame = [&](const std::string& name, int bytes) {
+    FrameDecoder::Frame f;
+    f.base64 = EncodeBase64(std::string(static_cast<size_t>(bytes), 'x'));
+    f.decoded = [&, name, token](std::shared_ptr<BgraImage> image) {
+      std::lock_guard guard(lock);
+      seen.push_back(name + ":" + std::to_string(image ? image->width : -1));
+      changed.notify_all();
+    };
+    f.dropped = [&, name, token] {
+      std::lock_guard guard(lock);
+      seen.push_back(name + " dropped");
+    };
+    return f;
+  };
+  std::thread releaser;
+  {
+    FrameDecoder decoder(decode);
+    decoder.Submit(&a, frame("a1", 1));
+    std::this_thread::sleep_for(50ms);  // a1 is being decoded
+    decoder.Submit(&b, frame("b1", 2));
+    decoder.Submit(&a, frame("a2", 3));
+    decoder.Submit(&b, frame("b2", 4));
+    {
+      std::unique_lock guard(lock);
+      go = true;
+      changed.notify_all();
+      ASSERT_TRUE(changed.wait_for(guard, 10s, [&] { return seen.size() == 4; }));
+      EXPECT_EQ(seen, (std::vector<std::string>{"b1 dropped", "a1:1", "b2:4", "a2:3"}));
+      go = false;
+    }
+    decoder.Submit(&a, frame("a3", 5));
+    std::this_thread::sleep_for(50ms);  // a3 is being decoded
+    decoder.Submit(&b, frame("b3", 6));
+    decoder.Submit(&a, frame("a4", 7));
+    decoder.Forget(&a);
+    releaser = std::thread([&] {
+      std::this_thread::sleep_for(100ms);
+      std::lock_guard guard(lock);
+      go = true;
+      changed.notify_all();
+    });
+  }
+  releaser.join();
+  std::lock_guard guard(lock);
+  EXPECT_EQ(seen, (std::vector<std::string>{"b1 dropped", "a1:1", "b2:4", "a2:3", "a3:5"}));
+  EXPECT_EQ(token.use_count(), 1) << "the frames that waited were not let go of";
 }
 
 struct HttpAnswer {

@@ -1,27 +1,26 @@
-// What the Chromium-backed runtime reads and writes on its DevTools connection: the zlib and PNG decoding of
-// paint frames, base64, WebSocket frames and messages, the endpoint URL and the input events' parameters.
-// The compressed fixtures were made with Python's zlib, a reference encoder.
+// What the Chromium-backed runtime reads and writes on its DevTools connection: the PNG decoding of paint
+// frames, base64, WebSocket frames and messages, the endpoint URL and the input events' parameters. The two
+// PNG fixtures were made with Python's zlib, a reference encoder; the others are written here with zlib.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/cef/chromium/DevToolsInput.h"
 #include "platform/cef/chromium/PngImage.h"
 #include "platform/cef/chromium/WebSocketFrames.h"
+#include "tests/web/TestPng.h"
 
 namespace cef_chromium {
 namespace {
 
 using namespace std::string_literals;
+using qor::test::Compress;
+using qor::test::Filtered;
+using qor::test::PngAround;
 
-const std::string kStored =
-    "\x78\x01\x01\x0c\x00\xf3\xff\x73\x74\x6f\x72\x65\x64\x20\x62\x79\x74\x65\x73\x1f\xcf\x04\xd9"s;
-const std::string kFixed = "\x78\xda\x4b\x4c\x4a\x4e\x84\x21\x00\x1d\xe0\x04\x99"s;
-// 600 words drawn from eight, 3452 bytes; level 9 makes one dynamic-Huffman block of it.
-const std::string kDynamic =
-    "\x78\xda\x85\x97\x51\x52\xc3\x30\x0c\x44\xaf\x92\xab\xa5\x50\xa0\x33\x2d\x2d\x21\x0c\xd7\x67\x6a\xbb\xd1\x5b\xad\x42\x3f\x70\x13\xd9\x96\x57\xab\x95\x1c\x0e\x3f\xeb\x7a\xfd\x9c\xbe\x5f\x96\xd3\x6d\x9d\xbe\xae\xcb\x74\x9b\xdf\x8f\xd3\xef\x75\x39\xbf\x8e\xf1\xd0\x97\x34\xfb\xdb\x32\x5f\x8e\x5c\x72\xdf\x71\xff\xeb\x6f\x7d\x3a\x66\xb0\x10\x3b\xb7\x19\xd8\x06\x80\xf9\x7c\xfb\x98\xdb\x82\x61\xe8\x9b\xbb\x59\x4c\x7d\xef\xc0\x46\xb8\xf0\x7c\xbc\x9c\x7a\x4c\x63\x59\x7b\x6f\xc3\x30\x74\xbf\x7d\xf1\xf0\xce\x10\xfa\x34\x37\xb4\xe7\x6e\xe6\x99\x00\x7c\x10\x42\x37\x04\x60\x62\xac\xd0\x9f\x80\x46\xbf\x00\x80\xe0\x60\x0d\xbe\x98\x25\x22\x16\xd2\xda\x04\x08\x12\x5e\xbb\xe9\x91\x50\x1c\x9a\x63\x91\x5d\x61\x00\x8a\xfb\xa3\xb0\x2a\x8e\xe4\x3c\x68\xa0\x1d\x20\x42\xe8\x23\x05\x82\x43\x34\xc0\xf0\xf0\x88\x40\xa5\xa9\x99\x60\x96\xa1\x15\x41\x4b\x46\xc1\xfe\x93\x35\xc1\xa2\x44\x52\x64\x9b\x89\x8e\xf4\xc7\x40\x99\x55\x87\x42\x06\xe4\x40\x0a\x83\x13\xf4\x27\xa0\x54\xb9\xb2\x9f\x39\x8a\xc8\xf8\x4e\xad\xb5\x63\x6a\x89\x8a\x57\xee\x91\x0a\xde\x49\x4b\x01\x29\x94\x4c\x67\xb9\x26\x3d\xb5\xd0\x4f\x2c\xdb\xb4\x51\xc9\x94\x14\xb2\x12\xf8\xac\x44\x72\x07\x94\x01\x04\x26\x7d\x92\x54\x10\x66\x6d\xb1\x6d\x22\x9b\x98\xb3\x82\x28\x22\xd0\x9f\xdc\x60\x5c\xa5\x50\x16\x41\x22\xba\x48\x08\xde\x25\x65\xd0\x04\xb2\xca\x68\x73\xa2\x52\x86\x0a\xa9\xe4\xab\xa7\xa8\x19\xcd\x8d\xf4\x2e\xc0\x48\x47\x49\x8b\x02\xa2\xb2\xc7\x55\x4a\x66\x45\x58\x8b\xdf\x6e\x41\x49\x2f\xc5\x4b\x50\xac\x58\x6f\x88\xff\x34\xe3\x42\xa1\xf4\x95\xdb\xaa\xcd\xd1\xe0\xb0\x68\x8f\xa8\x40\x8e\x20\xb3\xae\x2b\xf0\x09\x85\x89\xf4\xb2\xf0\x3b\x82\x4c\xc3\x5b\x0c\xd6\x48\xa0\x6b\xa9\x7e\x9e\x56\xb4\x1c\xef\x20\x84\x6d\x8c\xe5\x6a\x8d\x03\x3d\x2a\xab\x55\x89\x30\xd8\xad\xee\x12\xc1\x68\xcd\xa4\xb8\x07\x90\x22\x64\xcf\x83\xdf\xd1\x40\xfe\x54\xdc\x1e\x3c\x65\xb6\x81\x95\x50\xe9\x77\x73\xb8\xa7\x9a\xc8\xaa\x56\x77\xca\x66\x99\xfc\x4c\x35\xab\xcb\x88\x60\xdc\x7e\x09\x46\x29\x97\x2c\xee\x89\x5d\xca\xdd\x03\x4f\x77\x9a\x17\x1e\xcc\xb9\x99\x22\x22\xef\x84\x59\x40\x58\x9c\xbe\x22\x19\x24\x99\xa9\x2a\x4e\x6c\xd2\xf5\x2a\x92\xac\x56\x74\xda\xda\x18\x54\xfa\xac\xb1\x9a\xa0\xad\x16\x04\x77\xf5\x8f\x8b\xb5\x2d\xfb\x62\x82\xa1\x68\x54\x80\x29\x75\x27\x55\x92\x85\xfc\x07\x08\x05\xfe\x02"s;
 // 4 x 5 RGBA, rows filtered with None, Sub, Up, Average and Paeth; its data split over two IDAT chunks.
 const std::string kRgbaPng =
     "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x05\x08\x06\x00\x00\x00\x62\xad\x4d\xdb\x00\x00\x00\x0a\x49\x44\x41\x54\x78\xda\x63\x60\x60\xf8\xcf\x60\xc3\x7b\xa0\xed\x37\x8b\x00\x00\x00\x33\x49\x44\x41\x54\xdd\xad\x42\x6a\x7d\xcf\x16\xf5\xf6\x4b\x8c\x82\x51\x5f\xe5\x6c\x78\x6f\xb8\xc1\x30\x93\x60\xd4\x37\x39\x64\xcc\xac\xb4\x25\xc7\x46\x7d\xcb\x73\x23\x28\xde\xc4\x02\x96\xe1\x85\x63\x37\x00\x1c\xc1\x1f\x37\xb4\x30\x64\xe1\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82"s;
@@ -29,33 +28,30 @@ const std::string kRgbaPng =
 const std::string kRgbPng =
     "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01\x08\x02\x00\x00\x00\x7b\x40\xe8\xdd\x00\x00\x00\x0f\x49\x44\x41\x54\x78\x9c\x63\xe0\x12\x91\xd3\x30\xb2\x01\x00\x02\x37\x00\xd3\x5b\x56\x51\xd8\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82"s;
 
-std::string Text(const std::optional<std::vector<uint8_t>>& bytes) {
-  return bytes ? std::string(bytes->begin(), bytes->end()) : "<failed>";
+struct Picture {
+  int width, height, channels;
+  std::vector<uint8_t> pixels;  // in the file's channel order
+  std::vector<uint8_t> bgra;    // what the decoder must give
+};
+
+Picture Pattern(int width, int height, int channels) {
+  Picture p{width, height, channels, {}, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t r = static_cast<uint8_t>(x * 7 + y * 3), g = static_cast<uint8_t>(x ^ y), b = static_cast<uint8_t>(y * 5);
+      uint8_t a = static_cast<uint8_t>(x * y + 1), grey = static_cast<uint8_t>(x + y * 11);
+      if (channels == 1) p.pixels.insert(p.pixels.end(), {grey});
+      if (channels == 2) p.pixels.insert(p.pixels.end(), {grey, a});
+      if (channels == 3) p.pixels.insert(p.pixels.end(), {r, g, b});
+      if (channels == 4) p.pixels.insert(p.pixels.end(), {r, g, b, a});
+      if (channels <= 2) p.bgra.insert(p.bgra.end(), {grey, grey, grey, channels == 2 ? a : uint8_t{255}});
+      if (channels >= 3) p.bgra.insert(p.bgra.end(), {b, g, r, channels == 4 ? a : uint8_t{255}});
+    }
+  }
+  return p;
 }
 
-TEST(ChromiumWire, InflatesEachBlockType) {
-  EXPECT_EQ(Text(Inflate(kStored, 1000)), "stored bytes");
-  EXPECT_EQ(Text(Inflate(kFixed, 1000)), "abcabcabcabc");
-  std::string dynamic = Text(Inflate(kDynamic, 10000));
-  EXPECT_EQ(dynamic.size(), 3452u);
-  EXPECT_EQ(dynamic.substr(0, 40), "button script qor page world world butto");
-}
-
-TEST(ChromiumWire, DamagedOrOversizedStreamsFail) {
-  std::string flipped = kDynamic;
-  flipped[flipped.size() / 2] ^= 0x10;
-  std::string badTrailer = kFixed;
-  badTrailer.back() ^= 1;
-  const std::pair<std::string, size_t> cases[] = {
-      {kDynamic.substr(0, kDynamic.size() - 30), 10000},  // cut short
-      {flipped, 10000},
-      {badTrailer, 1000},
-      {"\x79\x9c"s + kFixed.substr(2), 1000},  // not deflate
-      {kDynamic, 3451},                        // one byte over the limit
-      {"", 10},
-  };
-  for (auto& [stream, limit] : cases) EXPECT_FALSE(Inflate(stream, limit)) << stream.size() << " " << limit;
-}
+int ColourType(int channels) { return channels == 1 ? 0 : channels == 2 ? 4 : channels == 3 ? 2 : 6; }
 
 TEST(ChromiumWire, DecodesPngToBgraWithAlpha) {
   auto image = DecodePng(kRgbaPng);
@@ -77,6 +73,77 @@ TEST(ChromiumWire, DecodesPngToBgraWithAlpha) {
 
   EXPECT_FALSE(DecodePng(kRgbaPng.substr(0, kRgbaPng.size() - 12)));  // no IEND
   EXPECT_FALSE(DecodePng("GIF89a" + kRgbaPng.substr(6)));
+}
+
+// Frames of a view's size through every filter, stored and compressed streams and small and large IDAT chunks;
+// a reused buffer from a larger frame gives the same pixels.
+TEST(ChromiumWire, DecodesEveryFilterAndLayoutExactly) {
+  const struct {
+    int width, height, channels, level;
+    std::vector<uint8_t> filters;
+    size_t idat;
+  } cases[] = {
+      {800, 450, 4, 6, {0, 1, 2, 3, 4}, 65536},
+      {800, 450, 4, 1, {4}, 1000},
+      {333, 77, 3, 9, {3, 1, 0, 2, 4}, 8192},
+      {64, 48, 4, 0, {2}, 100},
+      {31, 9, 1, 6, {1, 4}, 50},
+      {17, 5, 2, 6, {0, 3}, 4096},
+  };
+  BgraImage reused;
+  reused.bgra.assign(1000u * 1000 * 4, 0xEE);
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.channels));
+    Picture picture = Pattern(c.width, c.height, c.channels);
+    std::string png =
+        PngAround(c.width, c.height, ColourType(c.channels),
+                  Compress(Filtered(picture.pixels, c.width, c.height, c.channels, c.filters), c.level), c.idat);
+    auto image = DecodePng(png, c.width, c.height);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, c.width);
+    EXPECT_EQ(image->height, c.height);
+    EXPECT_TRUE(image->bgra == picture.bgra);
+    ASSERT_TRUE(DecodePng(png, reused));
+    EXPECT_TRUE(reused.bgra == picture.bgra);
+  }
+}
+
+// Damage fails the frame, also where the chunks' checksums were made over the damaged bytes; so does a frame
+// larger than the limits, which stand for the view. (libspng stops reading the stream at the last row, so the
+// Adler-32 after it goes unread; each chunk's CRC-32 still covers it.)
+TEST(ChromiumWire, DamagedCutOrOversizedPngsFail) {
+  Picture picture = Pattern(40, 30, 4);
+  const std::string raw = Filtered(picture.pixels, 40, 30, 4, {0, 1, 2, 3, 4});
+  const std::string zlib = Compress(raw, 6);
+  const std::string good = PngAround(40, 30, 6, zlib, 1000);
+  ASSERT_TRUE(DecodePng(good, 40, 30));
+
+  std::string flippedData = good;
+  flippedData[good.size() / 2] ^= 0x08;  // inside the IDAT data; its checksum now differs
+  std::string flippedStream = zlib;
+  flippedStream[zlib.size() / 2] ^= 0x08;
+  std::string badFilter = raw;
+  badFilter[(40 * 4 + 1) * 7] = 5;  // row 7's filter type
+  const std::pair<const char*, std::string> damaged[] = {
+      {"no IEND", good.substr(0, good.size() - 12)},
+      {"cut in IDAT", good.substr(0, good.size() / 2)},
+      {"not a PNG", "GIF89a" + good.substr(6)},
+      {"chunk checksum", flippedData},
+      {"deflate data", PngAround(40, 30, 6, flippedStream, 1000)},
+      {"too few rows", PngAround(40, 30, 6, Compress(raw.substr(0, raw.size() - 161), 6), 1000)},
+      {"filter type 5", PngAround(40, 30, 6, Compress(badFilter, 6), 1000)},
+      {"no stream", PngAround(40, 30, 6, "", 1000)},
+      {"", ""},
+  };
+  for (auto& [what, png] : damaged) EXPECT_FALSE(DecodePng(png, 40, 30)) << what;
+
+  const std::pair<int, int> limits[] = {{39, 30}, {40, 29}, {0, 30}};
+  for (auto& [width, height] : limits) EXPECT_FALSE(DecodePng(good, width, height)) << width << "x" << height;
+  EXPECT_TRUE(DecodePng(good, 1920, 1080));
+  // A small file that claims the largest frame there is fails when its data runs out, and one past it at once.
+  const std::string bomb = PngAround(kMaxPngSide, kMaxPngSide, 6, Compress(std::string(1000, '\0'), 9), 1000);
+  EXPECT_FALSE(DecodePng(bomb));
+  EXPECT_FALSE(DecodePng(PngAround(kMaxPngSide + 1, 1, 6, zlib, 1000)));
 }
 
 TEST(ChromiumWire, Base64BothWays) {

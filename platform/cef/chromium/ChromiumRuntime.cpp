@@ -2,8 +2,9 @@
 // connection. Callbacks keep the in-process runtime's threads: the client's handlers on the UI thread, its
 // resource handlers on the IO thread, each delivered later and never from inside the call that caused it.
 // Connecting and making a page's target wait on Chromium on a set-up thread of their own, so that neither the
-// caller nor the pages' callbacks wait behind them. A browser outlives its connection: once Chromium went away
-// it draws nothing, and its next load makes it a target on a new connection.
+// caller nor the pages' callbacks wait behind them; paint frames are decoded on a thread of their own too. A browser
+// outlives its connection: once Chromium went away it draws nothing, and its next load makes it a target on a new
+// connection.
 
 #include "platform/cef/chromium/ChromiumRuntime.h"
 
@@ -23,6 +24,7 @@
 #include "platform/cef/chromium/ChromiumRules.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
 #include "platform/cef/chromium/DevToolsInput.h"
+#include "platform/cef/chromium/FrameDecoder.h"
 #include "platform/cef/chromium/JsonFields.h"
 #include "platform/cef/chromium/PngImage.h"
 #include "platform/cef/chromium/RuntimeLog.h"
@@ -94,6 +96,7 @@ struct Runtime {
   std::shared_ptr<DevToolsConnection> devtools;
   int generation = 0;
   std::unique_ptr<TaskThread> ui, io, setup;
+  std::unique_ptr<FrameDecoder> decoder;  // the pages' paint frames, off the UI thread
   std::map<std::string, CefRefPtr<Browser>> bySession;
   std::map<std::string, CefRefPtr<Browser>> byTarget;
   std::once_flag bodiesStarted;
@@ -378,7 +381,9 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payload);
   void ApplySizeOnUi();
   void CaptureOnUi();
-  void PaintOnUi(const std::string& base64, const Json& ackSession);
+  void DecodeFrame(std::string base64, const Json& ackSession);
+  void PaintOnUi(std::shared_ptr<BgraImage> image, const Json& ackSession, int generation);
+  void Acknowledge(const Json& ackSession);
   void CloseOnUi();
   void RequestOnUi(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document);
   void RequestOnIo(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document);
@@ -399,6 +404,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   std::map<int, std::string> contexts_;             // default script context of each frame, by context id
   bool closed_ = false;
   bool hidden_ = false;
+  int frameWidth_ = 0, frameHeight_ = 0;               // the largest view size Chromium was given: no frame is larger
   int generation_ = 0;                                 // of the connection its session is on
   bool lost_ = false;                                  // that connection went, or making a new session failed
   bool reviving_ = false;                              // a new session is being made
@@ -618,6 +624,11 @@ void Browser::ApplySizeOnUi() {
   CefRect rect;
   handler->GetViewRect(this, rect);
   if (rect.width <= 0 || rect.height <= 0) return;
+  {
+    std::lock_guard lock(mutex_);
+    frameWidth_ = std::max(frameWidth_, rect.width);
+    frameHeight_ = std::max(frameHeight_, rect.height);
+  }
   Command("Emulation.setDeviceMetricsOverride",
           {{"width", rect.width}, {"height", rect.height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
@@ -672,28 +683,58 @@ void Browser::CaptureOnUi() {
   CefRefPtr<Browser> self(this);
   Command("Page.captureScreenshot", {{"format", "png"}}, [self](const Json& reply) {
     if (!Field(reply, "result").is_object()) return;
-    std::string data = Text(Field(reply, "result"), "data");
-    PostUi([self, data] { self->PaintOnUi(data, Json()); });
+    self->DecodeFrame(Text(Field(reply, "result"), "data"), Json());
   });
 }
 
-void Browser::PaintOnUi(const std::string& base64, const Json& ackSession) {
+// A frame still waiting when a newer one comes is not drawn, but acknowledged all the same.
+void Browser::DecodeFrame(std::string base64, const Json& ackSession) {
+  int width, height, generation;
   bool skip;
   {
     std::lock_guard lock(mutex_);
     skip = closed_ || hidden_;
+    generation = generation_;
+    width = frameWidth_ ? frameWidth_ : kMaxPngSide;
+    height = frameHeight_ ? frameHeight_ : kMaxPngSide;
+  }
+  if (skip) {
+    Acknowledge(ackSession);
+    return;
+  }
+  CefRefPtr<Browser> self(this);
+  FrameDecoder::Frame frame;
+  frame.base64 = std::move(base64);
+  frame.maxWidth = width;
+  frame.maxHeight = height;
+  frame.decoded = [self, ackSession, generation](std::shared_ptr<BgraImage> image) {
+    PostUi([self, image = std::move(image), ackSession, generation]() mutable {
+      self->PaintOnUi(std::move(image), ackSession, generation);
+    });
+  };
+  frame.dropped = [self, ackSession] { self->Acknowledge(ackSession); };
+  R().decoder->Submit(this, std::move(frame));
+}
+
+void Browser::PaintOnUi(std::shared_ptr<BgraImage> image, const Json& ackSession, int generation) {
+  bool skip;
+  {
+    std::lock_guard lock(mutex_);
+    // A frame of a connection that went since would cover the cleared page.
+    skip = closed_ || hidden_ || lost_ || generation != generation_;
   }
   CefRefPtr<CefClient> client = GetClient();
   auto handler = client ? client->GetRenderHandler() : nullptr;
-  if (!skip && handler) {
-    auto bytes = DecodeBase64(base64);
-    auto image = bytes ? DecodePng(*bytes) : std::nullopt;
-    if (image) {
-      handler->OnPaint(this, PET_VIEW, {CefRect(0, 0, image->width, image->height)}, image->bgra.data(), image->width,
-                       image->height);
-    }
+  if (!skip && handler && image) {
+    handler->OnPaint(this, PET_VIEW, {CefRect(0, 0, image->width, image->height)}, image->bgra.data(), image->width,
+                     image->height);
   }
+  R().decoder->Recycle(std::move(image));
   // Acknowledged once painted, so that Chromium sends frames no faster than they are taken.
+  Acknowledge(ackSession);
+}
+
+void Browser::Acknowledge(const Json& ackSession) {
   if (!ackSession.is_null()) Command("Page.screencastFrameAck", {{"sessionId", ackSession}});
 }
 
@@ -709,6 +750,7 @@ void Browser::CloseOnUi() {
     client = client_;
   }
   ForgetTarget(CurrentLink(), target, session);
+  R().decoder->Forget(this);
   if (client) {
     if (auto handler = client->GetLifeSpanHandler()) handler->OnBeforeClose(this);
   }
@@ -752,9 +794,7 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     std::lock_guard lock(mutex_);
     frames_.erase(Text(params, "frameId"));
   } else if (method == "Page.screencastFrame") {
-    std::string data = Text(params, "data");
-    Json ack = Field(params, "sessionId");
-    PostUi([self, data = std::move(data), ack] { self->PaintOnUi(data, ack); });
+    DecodeFrame(Text(params, "data"), Field(params, "sessionId"));
   } else if (method == "Runtime.executionContextCreated") {
     const Json& context = Field(params, "context");
     const Json& aux = Field(context, "auxData");
@@ -993,6 +1033,12 @@ void OnLost(int generation) {
 
 }  // namespace
 
+void SetPngDecode(PngDecode decode) {
+  std::lock_guard lock(R().mutex);
+  if (!R().decoder) R().decoder = std::make_unique<FrameDecoder>();
+  R().decoder->SetDecode(std::move(decode));
+}
+
 void SetTimeouts(const Timeouts& timeouts) {
   std::lock_guard lock(R().mutex);
   R().timeouts = timeouts;
@@ -1012,6 +1058,7 @@ bool Initialize(const CefSettings& settings, CefRefPtr<CefApp>) {
   R().ui = std::make_unique<TaskThread>();
   R().io = std::make_unique<TaskThread>();
   R().setup = std::make_unique<TaskThread>();
+  if (!R().decoder) R().decoder = std::make_unique<FrameDecoder>();
   R().exitCode = 0;
   R().running = true;
   return true;

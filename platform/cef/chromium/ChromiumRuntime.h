@@ -4,10 +4,13 @@
 // runtime hands its process-level calls over to it then.
 
 #include <chrono>
+#include <functional>
+#include <string_view>
 
 #include "include/cef_app.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
+#include "platform/cef/chromium/PngImage.h"
 
 namespace cef_chromium {
 
@@ -25,6 +28,9 @@ struct Timeouts {
 
 bool Selected();
 void SetTimeouts(const Timeouts& timeouts);
+// For tests: how a paint frame's PNG becomes pixels (a slow decode, say); an empty function restores DecodePng.
+using PngDecode = std::function<bool(std::string_view png, BgraImage& image, int maxWidth, int maxHeight)>;
+void SetPngDecode(PngDecode decode);
 // Starts the runtime without waiting for Chromium: connecting and making each page's target happen on a thread
 // of the runtime's own, later.
 bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> application);

@@ -3,13 +3,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace cef_chromium {
-
-// The zlib stream's data, or nullopt when it is damaged or inflates past `limit` bytes.
-std::optional<std::vector<uint8_t>> Inflate(std::string_view zlib, size_t limit);
 
 struct BgraImage {
   int width = 0;
@@ -17,9 +15,15 @@ struct BgraImage {
   std::vector<uint8_t> bgra;  // rows top first, straight alpha
 };
 
-// 8-bit truecolour PNG, with or without alpha, not interlaced (what Chromium's encoder writes); nullopt for
-// anything else or a damaged file.
-std::optional<BgraImage> DecodePng(std::string_view png);
+// The largest side a frame may have when nobody says: far beyond any view, and what keeps a decompression bomb
+// from asking for more than 1 GiB.
+inline constexpr int kMaxPngSide = 16384;
+
+// Any PNG that libspng reads, as 8-bit BGRA; nullopt for a damaged or cut file and for one wider or higher than
+// the limits (Chromium's frames are never larger than the view).
+std::optional<BgraImage> DecodePng(std::string_view png, int maxWidth = kMaxPngSide, int maxHeight = kMaxPngSide);
+// The same into an image whose buffer is reused; false (and the image's contents undefined) on failure.
+bool DecodePng(std::string_view png, BgraImage& image, int maxWidth = kMaxPngSide, int maxHeight = kMaxPngSide);
 
 std::optional<std::string> DecodeBase64(std::string_view text);
 std::string EncodeBase64(std::string_view bytes);
