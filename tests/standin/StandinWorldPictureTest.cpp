@@ -273,7 +273,7 @@ TEST(StandinWorldProgramTest, TheProgramDrawsItsWorldOnlyWithTheSetting) {
     const std::filesystem::path shot = folder.gameExe.parent_path() / "frame.png";
     SetEnvironmentVariableW(L"QOR_STANDIN_WORLD", world ? L"1" : nullptr);
     std::wstring command =
-        L"\"" + folder.gameExe.wstring() + L"\" --run-ms=6000 --screenshot-frame=20 --screenshot=" + shot.wstring();
+        L"\"" + folder.gameExe.wstring() + L"\" --run-ms=10000 --screenshot-frame=20 --screenshot=" + shot.wstring();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
