@@ -549,7 +549,8 @@ std::vector<std::string> Paints(Client& client) {
 
 // Frames are decoded off the thread of the page's callbacks: while a decode takes its time the page's events
 // still arrive, frames that came meanwhile wait and only the latest of them is drawn, after the first, and
-// every frame is acknowledged, drawn or not, so that Chromium goes on sending.
+// every frame is acknowledged, drawn or not, so that Chromium goes on sending: as its decode begins, or when it
+// is replaced, but not while it waits.
 TEST_F(ChromiumRuntimeSession, PageCallbacksDoNotWaitBehindADecodeAndTheLatestFrameWins) {
   HeldDecode held;
   SetPngDecode(held.Decode());
@@ -561,13 +562,16 @@ TEST_F(ChromiumRuntimeSession, PageCallbacksDoNotWaitBehindADecodeAndTheLatestFr
 
   PushFrame(*fake_, n, 1, qor::test::SolidPng(40, 30, 0x102030ff));
   ASSERT_TRUE(held.WaitForStarted(1));
+  ASSERT_TRUE(WaitForCommand("Page.screencastFrameAck", acks));
+  EXPECT_EQ(fake_->LastParams("Page.screencastFrameAck"), (Json{{"sessionId", 1}}));
   Emit(*fake_, n, 5, "while", "decoding");
   ASSERT_TRUE(client->WaitFor("qor.emit(while,decoding) main")) << "the page's event waited behind the decode";
   for (int ack = 2; ack <= 4; ++ack) PushFrame(*fake_, n, ack, qor::test::SolidPng(41 - ack, 30, 0x405060ff));
-  // The two that were replaced while they waited.
-  ASSERT_TRUE(WaitForCommand("Page.screencastFrameAck", acks + 1));
+  // The two that were replaced while they waited; the one still waiting is not acknowledged yet.
+  ASSERT_TRUE(WaitForCommand("Page.screencastFrameAck", acks + 2));
   EXPECT_EQ(fake_->LastParams("Page.screencastFrameAck"), (Json{{"sessionId", 3}}));
   EXPECT_EQ(Paints(*client), std::vector<std::string>{});
+  EXPECT_EQ(Sent("Page.screencastFrameAck"), acks + 3);
 
   held.Release();
   ASSERT_TRUE(client->WaitFor("paint 37x30"));

@@ -382,7 +382,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void ApplySizeOnUi();
   void CaptureOnUi();
   void DecodeFrame(std::string base64, const Json& ackSession);
-  void PaintOnUi(std::shared_ptr<BgraImage> image, const Json& ackSession, int generation);
+  void PaintOnUi(std::shared_ptr<BgraImage> image, int generation);
   void Acknowledge(const Json& ackSession);
   void CloseOnUi();
   void RequestOnUi(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document);
@@ -687,7 +687,8 @@ void Browser::CaptureOnUi() {
   });
 }
 
-// A frame still waiting when a newer one comes is not drawn, but acknowledged all the same.
+// Acknowledged as its decode begins, so that Chromium makes the next frame meanwhile but never sends faster than
+// frames are decoded; one still waiting when a newer one comes is not drawn, but acknowledged all the same.
 void Browser::DecodeFrame(std::string base64, const Json& ackSession) {
   int width, height, generation;
   bool skip;
@@ -707,16 +708,15 @@ void Browser::DecodeFrame(std::string base64, const Json& ackSession) {
   frame.base64 = std::move(base64);
   frame.maxWidth = width;
   frame.maxHeight = height;
-  frame.decoded = [self, ackSession, generation](std::shared_ptr<BgraImage> image) {
-    PostUi([self, image = std::move(image), ackSession, generation]() mutable {
-      self->PaintOnUi(std::move(image), ackSession, generation);
-    });
+  frame.decoded = [self, generation](std::shared_ptr<BgraImage> image) {
+    PostUi([self, image = std::move(image), generation]() mutable { self->PaintOnUi(std::move(image), generation); });
   };
-  frame.dropped = [self, ackSession] { self->Acknowledge(ackSession); };
+  frame.taken = [self, ackSession] { self->Acknowledge(ackSession); };
+  frame.dropped = frame.taken;
   R().decoder->Submit(this, std::move(frame));
 }
 
-void Browser::PaintOnUi(std::shared_ptr<BgraImage> image, const Json& ackSession, int generation) {
+void Browser::PaintOnUi(std::shared_ptr<BgraImage> image, int generation) {
   bool skip;
   {
     std::lock_guard lock(mutex_);
@@ -730,8 +730,6 @@ void Browser::PaintOnUi(std::shared_ptr<BgraImage> image, const Json& ackSession
                      image->height);
   }
   R().decoder->Recycle(std::move(image));
-  // Acknowledged once painted, so that Chromium sends frames no faster than they are taken.
-  Acknowledge(ackSession);
 }
 
 void Browser::Acknowledge(const Json& ackSession) {

@@ -81,6 +81,7 @@ void FrameDecoder::Run() {
         spare_.pop_back();
       }
     }
+    if (frame.taken) frame.taken();
     if (!image) image = std::make_shared<BgraImage>();
     auto png = DecodeBase64(frame.base64);
     frame.base64 = {};

@@ -28,6 +28,7 @@ class FrameDecoder {
     // On the decoder's thread; null when the frame could not be decoded. The image may be handed back through
     // Recycle once used.
     std::function<void(std::shared_ptr<BgraImage>)> decoded;
+    std::function<void()> taken;    // on the decoder's thread, as its decode begins
     std::function<void()> dropped;  // replaced while it waited
   };
 
