@@ -603,6 +603,29 @@ TEST_F(ChromiumRuntimeSession, ALargeBodyGoesInlineOrFailsWhenPagesMayNotReachTh
   EXPECT_TRUE(client->WaitFor("qor.emit(still,here) main"));
 }
 
+// A page closed while Chromium is asked to let it reach loopback: nobody will fetch its body, which is let go at
+// once, and pages keep no access to loopback for it.
+TEST_F(ChromiumRuntimeSession, APageClosedWhileItsLargeBodyIsOfferedLeavesNoAccessBehind) {
+  CefRefPtr<Client> client = new Client();
+  client->Serve("https://example.invalid/big.bin", std::string(3u << 20, 'b'));
+  int n = Open(client, "https://example.invalid/page");
+  ASSERT_NE(n, 0);
+  Silence("Browser.grantPermissions");
+  long grants = Sent("Browser.grantPermissions"), resets = Sent("Browser.resetPermissions");
+  long continues = Sent("Fetch.continueRequest");
+  fake_->PushEvent("S" + std::to_string(n), "Fetch.requestPaused",
+                   {{"requestId", "big"},
+                    {"request", {{"url", "https://example.invalid/big.bin"}}},
+                    {"resourceType", "XHR"},
+                    {"frameId", "T" + std::to_string(n)}});
+  ASSERT_TRUE(WaitForCommand("Browser.grantPermissions", grants));
+  client->Browser()->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(client->WaitFor("closed"));
+  fake_->Push(Json{{"id", *fake_->LastId("Browser.grantPermissions")}, {"result", Json::object()}}.dump());
+  EXPECT_TRUE(WaitForCommand("Browser.resetPermissions", resets));
+  EXPECT_EQ(Sent("Fetch.continueRequest"), continues);
+}
+
 // An offer nobody came for is dropped after its lifetime, so that its body does not stay for ever.
 TEST(BodyServer, AnOfferNobodyFetchedIsDroppedAfterItsLifetime) {
   std::atomic<int64_t> now{0};

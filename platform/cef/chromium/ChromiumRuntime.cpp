@@ -878,7 +878,9 @@ void Browser::ServeOnIo(const std::string& requestId, const std::string& url, Ht
   Json grant = {{"origin", origin}, {"permissions", Json::array({"loopbackNetwork"})}};
   link.devtools->Send("Browser.grantPermissions", std::move(grant), "", [self, requestId, url, bodyUrl](const Json& r) {
     if (Field(r, "result").is_object()) {
-      self->Command("Fetch.continueRequest", {{"requestId", requestId}, {"url", bodyUrl}});
+      if (self->Command("Fetch.continueRequest", {{"requestId", requestId}, {"url", bodyUrl}})) return;
+      // Its page went meanwhile: nobody will come for the body, and pages keep no access to loopback for it.
+      PostIo([bodyUrl] { Bodies()->Withdraw(bodyUrl); });
       return;
     }
     PostIo([self, requestId, url, bodyUrl] {
