@@ -626,6 +626,28 @@ TEST_F(ChromiumRuntimeSession, APageClosedWhileItsLargeBodyIsOfferedLeavesNoAcce
   EXPECT_EQ(Sent("Fetch.continueRequest"), continues);
 }
 
+// A body that Chromium was sent to fetch and that its page, closed, never came for is withdrawn with the page, so
+// that pages do not keep their access to loopback until some later large body.
+TEST_F(ChromiumRuntimeSession, AClosedPagesUnfetchedLargeBodyIsWithdrawn) {
+  CefRefPtr<Client> client = new Client();
+  client->Serve("https://example.invalid/big.bin", std::string(3u << 20, 'b'));
+  int n = Open(client, "https://example.invalid/page");
+  ASSERT_NE(n, 0);
+  long resets = Sent("Browser.resetPermissions"), continues = Sent("Fetch.continueRequest");
+  fake_->PushEvent("S" + std::to_string(n), "Fetch.requestPaused",
+                   {{"requestId", "big"},
+                    {"request", {{"url", "https://example.invalid/big.bin"}}},
+                    {"resourceType", "XHR"},
+                    {"frameId", "T" + std::to_string(n)}});
+  ASSERT_TRUE(WaitForCommand("Fetch.continueRequest", continues));
+  const std::string url = fake_->LastParams("Fetch.continueRequest")->value("url", "");
+  EXPECT_EQ(Sent("Browser.resetPermissions"), resets);
+  client->Browser()->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(client->WaitFor("closed"));
+  EXPECT_TRUE(WaitForCommand("Browser.resetPermissions", resets));
+  EXPECT_EQ(Get(url).status, 404);
+}
+
 // An offer nobody came for is dropped after its lifetime, so that its body does not stay for ever.
 TEST(BodyServer, AnOfferNobodyFetchedIsDroppedAfterItsLifetime) {
   std::atomic<int64_t> now{0};

@@ -406,6 +406,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   bool historyFresh_ = false;                          // its target has committed no document of the client's yet
   bool inputDropped_ = false, scriptDropped_ = false;  // UI thread
   KeyInput keys_;
+  std::vector<std::string> bodies_;  // loopback URLs of its large bodies, which its close withdraws
 
   IMPLEMENT_REFCOUNTING(Browser);
 };
@@ -699,6 +700,7 @@ void Browser::PaintOnUi(const std::string& base64, const Json& ackSession) {
 
 void Browser::CloseOnUi() {
   std::string session, target;
+  std::vector<std::string> bodies;
   CefRefPtr<CefClient> client;
   {
     std::lock_guard lock(mutex_);
@@ -707,8 +709,15 @@ void Browser::CloseOnUi() {
     session = session_;
     target = targetId_;
     client = client_;
+    bodies = std::move(bodies_);
   }
   ForgetTarget(CurrentLink(), target, session);
+  // A body that nobody fetched yet never will be now.
+  if (!bodies.empty()) {
+    PostIo([bodies = std::move(bodies)] {
+      for (auto& url : bodies) Bodies()->Withdraw(url);
+    });
+  }
   if (client) {
     if (auto handler = client->GetLifeSpanHandler()) handler->OnBeforeClose(this);
   }
@@ -869,8 +878,14 @@ void Browser::ServeOnIo(const std::string& requestId, const std::string& url, Ht
     return;
   }
   const std::string bodyUrl = server->Offer(std::move(answer));
+  bool closed;
+  {
+    std::lock_guard lock(mutex_);
+    closed = closed_;
+    if (!closed) bodies_.push_back(bodyUrl);
+  }
   Link link = CurrentLink();
-  if (!link) {
+  if (closed || !link) {
     server->Withdraw(bodyUrl);
     return;
   }
