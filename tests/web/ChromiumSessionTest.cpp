@@ -417,6 +417,20 @@ TEST_F(ChromiumRuntimeSession, TheHistoryIsClearedBehindTheClientsFirstDocument)
       << "the history was cleared behind the target's own blank page";
 }
 
+// Right after the first document commits in a new renderer, Chromium may refuse to clear the history; it is asked
+// again until it does.
+TEST_F(ChromiumRuntimeSession, ClearingTheHistoryIsAskedAgainWhenRefused) {
+  CefRefPtr<Client> client = new Client();
+  int n = Open(client, "https://example.invalid/page");
+  ASSERT_NE(n, 0);
+  const long resets = Sent("Page.resetNavigationHistory");
+  fake_->Refuse("Page.resetNavigationHistory");
+  fake_->PushEvent("S" + std::to_string(n), "Page.frameNavigated",
+                   {{"frame", {{"id", "T" + std::to_string(n)}, {"url", "https://example.invalid/page"}}}});
+  EXPECT_TRUE(WaitForCommand("Page.resetNavigationHistory", resets + 2));
+  fake_->Refuse("Page.resetNavigationHistory", false);
+}
+
 // The main frame of page n has a context, so that its qor.emit reaches the client.
 void MainContext(FakeDevTools& fake, int n, int context) {
   fake.PushEvent(

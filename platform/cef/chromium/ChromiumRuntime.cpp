@@ -40,6 +40,7 @@ using cef_runtime::TaskThread;
 
 constexpr char kBinding[] = "__qorBinding";
 constexpr char kNavigationBinding[] = "__qorNavigate";
+constexpr int kClearHistoryAttempts = 20;
 
 // What the page bridge program does in a render process, here run by Chromium itself in every document: the
 // main frame gets the native send function (a binding to this runtime) and then the bootstrap; other frames
@@ -377,6 +378,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   bool AllowedOnUi(CefRefPtr<Frame> frame, const std::string& url, bool userGesture);
   void PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payload);
   void ApplySizeOnUi();
+  void ClearHistory(int attempts);
   void CaptureOnUi();
   void PaintOnUi(const std::string& base64, const Json& ackSession);
   void CloseOnUi();
@@ -623,6 +625,15 @@ void Browser::ApplySizeOnUi() {
           {{"width", rect.width}, {"height", rect.height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
 
+void Browser::ClearHistory(int attempts) {
+  CefRefPtr<Browser> self(this);
+  Command("Page.resetNavigationHistory", Json::object(), [self, attempts](const Json& reply) {
+    // Right after a commit in a new renderer, Chromium may not have the session on the new page yet.
+    if (!Field(reply, "error").is_object() || attempts <= 1) return;
+    PostUi([self, attempts] { self->ClearHistory(attempts - 1); });
+  });
+}
+
 void Browser::NavigateOnUi(CefRefPtr<Frame> frame, const std::string& url) {
   if (Closed()) return;
   // Those whose document request is paused are asked about then.
@@ -742,7 +753,7 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     }
     // The target's own about:blank stays behind in its history, where going back would take the page without
     // a navigation anybody is asked about.
-    if (first) Command("Page.resetNavigationHistory", Json::object());
+    if (first) ClearHistory(kClearHistoryAttempts);
     PostUi([self, frame, url] {
       CefRefPtr<CefClient> client = self->GetClient();
       if (!client) return;
