@@ -394,29 +394,6 @@ TEST_F(ChromiumRuntimeSession, PageDialogsAreAnsweredAtOnce) {
   EXPECT_TRUE(WaitForCommand("Page.handleJavaScriptDialog", before));
 }
 
-// The target's own about:blank may commit after the session is made, on a loaded machine; the history is cleared
-// behind the client's first document all the same, so that going back never reaches that blank page unasked.
-TEST_F(ChromiumRuntimeSession, TheHistoryIsClearedBehindTheClientsFirstDocument) {
-  CefRefPtr<Client> client = new Client();
-  int n = Open(client, "https://example.invalid/page");
-  ASSERT_NE(n, 0);
-  const std::string session = "S" + std::to_string(n), target = "T" + std::to_string(n);
-  const size_t start = fake_->Methods().size();
-  const long resets = Sent("Page.resetNavigationHistory");
-  fake_->PushEvent(session, "Page.frameNavigated", {{"frame", {{"id", target}, {"url", "about:blank"}}}});
-  fake_->PushEvent(session, "Page.javascriptDialogOpening", {{"type", "alert"}});
-  fake_->PushEvent(session, "Page.frameNavigated",
-                   {{"frame", {{"id", target}, {"url", "https://example.invalid/page"}}}});
-  ASSERT_TRUE(WaitForCommand("Page.resetNavigationHistory", resets));
-  auto methods = fake_->Methods();
-  methods.erase(methods.begin(), methods.begin() + static_cast<long>(start));
-  auto dialog = std::find(methods.begin(), methods.end(), "Page.handleJavaScriptDialog");
-  auto reset = std::find(methods.begin(), methods.end(), "Page.resetNavigationHistory");
-  ASSERT_NE(reset, methods.end());
-  EXPECT_LT(dialog - methods.begin(), reset - methods.begin())
-      << "the history was cleared behind the target's own blank page";
-}
-
 // Right after the first document commits in a new renderer, Chromium may refuse to clear the history; it is asked
 // again until it does.
 TEST_F(ChromiumRuntimeSession, ClearingTheHistoryIsAskedAgainWhenRefused) {

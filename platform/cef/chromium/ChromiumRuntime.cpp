@@ -748,8 +748,7 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     bool first;
     {
       std::lock_guard lock(mutex_);
-      // The target's own about:blank may commit after its session was made, when Chromium is slow.
-      first = frame->main_ && url != "about:blank" && std::exchange(historyFresh_, false);
+      first = frame->main_ && std::exchange(historyFresh_, false);
     }
     // The target's own about:blank stays behind in its history, where going back would take the page without
     // a navigation anybody is asked about.
