@@ -161,6 +161,16 @@ TEST_F(ChromiumPages, AFileOverTheMessageLimitIsServed) {
   EXPECT_EQ(LogCount("lost the DevTools connection"), 0);
 }
 
+// A document over the inline limit comes through the loopback server too, and the page still sees its own URL.
+TEST_F(ChromiumPages, ALargeDocumentIsServedUnderItsOwnUrl) {
+  const std::string padding = "<!--" + std::string(3u << 20, 'x') + "-->";
+  auto view = Open("hud", {{"index.html", Page("#c02020", "qor.emit('where', location.href);") + padding}});
+  auto where = WaitFor("hud", "where");
+  ASSERT_TRUE(where);
+  EXPECT_EQ(*where, "\"" + PageUrl("hud", "index.html") + "\"");
+  EXPECT_TRUE(Until([&] { return Pixel(view) == kRed; })) << std::hex << Pixel(view);
+}
+
 // Killed, Chromium is logged once; the page is cleared instead of keeping its last frame, what it cannot take
 // is logged once, and a later load and a later page connect to the Chromium that is there then.
 TEST_F(ChromiumPages, AKilledChromiumIsLoggedOnceAndALaterOpenConnectsAgain) {

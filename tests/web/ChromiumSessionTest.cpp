@@ -397,6 +397,20 @@ TEST_F(ChromiumRuntimeSession, PageDialogsAreAnsweredAtOnce) {
   EXPECT_TRUE(WaitForCommand("Page.handleJavaScriptDialog", before));
 }
 
+// Right after the first document commits in a new renderer, Chromium may refuse to clear the history; it is asked
+// again until it does.
+TEST_F(ChromiumRuntimeSession, ClearingTheHistoryIsAskedAgainWhenRefused) {
+  CefRefPtr<Client> client = new Client();
+  int n = Open(client, "https://example.invalid/page");
+  ASSERT_NE(n, 0);
+  const long resets = Sent("Page.resetNavigationHistory");
+  fake_->Refuse("Page.resetNavigationHistory");
+  fake_->PushEvent("S" + std::to_string(n), "Page.frameNavigated",
+                   {{"frame", {{"id", "T" + std::to_string(n)}, {"url", "https://example.invalid/page"}}}});
+  EXPECT_TRUE(WaitForCommand("Page.resetNavigationHistory", resets + 2));
+  fake_->Refuse("Page.resetNavigationHistory", false);
+}
+
 // The main frame of page n has a context, so that its qor.emit reaches the client.
 void MainContext(FakeDevTools& fake, int n, int context) {
   fake.PushEvent(
@@ -755,6 +769,51 @@ TEST_F(ChromiumRuntimeSession, ALargeBodyGoesInlineOrFailsWhenPagesMayNotReachTh
   MainContext(*fake_, n, 5);
   Emit(*fake_, n, 5, "still", "here");
   EXPECT_TRUE(client->WaitFor("qor.emit(still,here) main"));
+}
+
+// A page closed while Chromium is asked to let it reach loopback: nobody will fetch its body, which is let go at
+// once, and pages keep no access to loopback for it.
+TEST_F(ChromiumRuntimeSession, APageClosedWhileItsLargeBodyIsOfferedLeavesNoAccessBehind) {
+  CefRefPtr<Client> client = new Client();
+  client->Serve("https://example.invalid/big.bin", std::string(3u << 20, 'b'));
+  int n = Open(client, "https://example.invalid/page");
+  ASSERT_NE(n, 0);
+  Silence("Browser.grantPermissions");
+  long grants = Sent("Browser.grantPermissions"), resets = Sent("Browser.resetPermissions");
+  long continues = Sent("Fetch.continueRequest");
+  fake_->PushEvent("S" + std::to_string(n), "Fetch.requestPaused",
+                   {{"requestId", "big"},
+                    {"request", {{"url", "https://example.invalid/big.bin"}}},
+                    {"resourceType", "XHR"},
+                    {"frameId", "T" + std::to_string(n)}});
+  ASSERT_TRUE(WaitForCommand("Browser.grantPermissions", grants));
+  client->Browser()->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(client->WaitFor("closed"));
+  fake_->Push(Json{{"id", *fake_->LastId("Browser.grantPermissions")}, {"result", Json::object()}}.dump());
+  EXPECT_TRUE(WaitForCommand("Browser.resetPermissions", resets));
+  EXPECT_EQ(Sent("Fetch.continueRequest"), continues);
+}
+
+// A body that Chromium was sent to fetch and that its page, closed, never came for is withdrawn with the page, so
+// that pages do not keep their access to loopback until some later large body.
+TEST_F(ChromiumRuntimeSession, AClosedPagesUnfetchedLargeBodyIsWithdrawn) {
+  CefRefPtr<Client> client = new Client();
+  client->Serve("https://example.invalid/big.bin", std::string(3u << 20, 'b'));
+  int n = Open(client, "https://example.invalid/page");
+  ASSERT_NE(n, 0);
+  long resets = Sent("Browser.resetPermissions"), continues = Sent("Fetch.continueRequest");
+  fake_->PushEvent("S" + std::to_string(n), "Fetch.requestPaused",
+                   {{"requestId", "big"},
+                    {"request", {{"url", "https://example.invalid/big.bin"}}},
+                    {"resourceType", "XHR"},
+                    {"frameId", "T" + std::to_string(n)}});
+  ASSERT_TRUE(WaitForCommand("Fetch.continueRequest", continues));
+  const std::string url = fake_->LastParams("Fetch.continueRequest")->value("url", "");
+  EXPECT_EQ(Sent("Browser.resetPermissions"), resets);
+  client->Browser()->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(client->WaitFor("closed"));
+  EXPECT_TRUE(WaitForCommand("Browser.resetPermissions", resets));
+  EXPECT_EQ(Get(url).status, 404);
 }
 
 // An offer nobody came for is dropped after its lifetime, so that its body does not stay for ever.

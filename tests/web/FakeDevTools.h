@@ -89,6 +89,14 @@ class FakeDevTools {
     }
     return std::nullopt;
   }
+  // The id of the last command of that method, so that a test can answer one it left unanswered.
+  std::optional<Json> LastId(const std::string& method) {
+    std::lock_guard lock(seenLock_);
+    for (size_t i = methods_.size(); i-- > 0;) {
+      if (methods_[i] == method) return ids_[i];
+    }
+    return std::nullopt;
+  }
   // The command gets an error reply from now on, or again its answer.
   void Refuse(const std::string& method, bool refused = true) {
     std::lock_guard lock(seenLock_);
@@ -186,6 +194,7 @@ class FakeDevTools {
         std::lock_guard lock(seenLock_);
         methods_.push_back(method);
         params_.push_back(command.value("params", Json::object()));
+        ids_.push_back(command.value("id", Json()));
         refused = refused_.count(method) > 0;
       }
       if (refused) {
@@ -206,7 +215,7 @@ class FakeDevTools {
   std::string in_;
   std::mutex sendLock_, seenLock_;
   std::vector<std::string> methods_, pongs_;
-  std::vector<Json> params_;
+  std::vector<Json> params_, ids_;
   std::set<std::string> refused_;
   int connections_ = 0;
   std::thread thread_;

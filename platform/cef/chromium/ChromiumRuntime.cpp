@@ -42,6 +42,7 @@ using cef_runtime::TaskThread;
 
 constexpr char kBinding[] = "__qorBinding";
 constexpr char kNavigationBinding[] = "__qorNavigate";
+constexpr int kClearHistoryAttempts = 20;
 
 // What the page bridge program does in a render process, here run by Chromium itself in every document: the
 // main frame gets the native send function (a binding to this runtime) and then the bootstrap; other frames
@@ -380,6 +381,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   bool AllowedOnUi(CefRefPtr<Frame> frame, const std::string& url, bool userGesture);
   void PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payload);
   void ApplySizeOnUi();
+  void ClearHistory(int attempts);
   void CaptureOnUi();
   void DecodeFrame(std::string base64, const Json& ackSession);
   void PaintOnUi(std::shared_ptr<BgraImage> image, int generation);
@@ -412,6 +414,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   bool historyFresh_ = false;                          // its target has committed no document of the client's yet
   bool inputDropped_ = false, scriptDropped_ = false;  // UI thread
   KeyInput keys_;
+  std::vector<std::string> bodies_;  // loopback URLs of its large bodies, which its close withdraws
 
   IMPLEMENT_REFCOUNTING(Browser);
 };
@@ -633,6 +636,15 @@ void Browser::ApplySizeOnUi() {
           {{"width", rect.width}, {"height", rect.height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
 
+void Browser::ClearHistory(int attempts) {
+  CefRefPtr<Browser> self(this);
+  Command("Page.resetNavigationHistory", Json::object(), [self, attempts](const Json& reply) {
+    // Right after a commit in a new renderer, Chromium may not have the session on the new page yet.
+    if (!Field(reply, "error").is_object() || attempts <= 1) return;
+    PostUi([self, attempts] { self->ClearHistory(attempts - 1); });
+  });
+}
+
 void Browser::NavigateOnUi(CefRefPtr<Frame> frame, const std::string& url) {
   if (Closed()) return;
   // Those whose document request is paused are asked about then.
@@ -738,6 +750,7 @@ void Browser::Acknowledge(const Json& ackSession) {
 
 void Browser::CloseOnUi() {
   std::string session, target;
+  std::vector<std::string> bodies;
   CefRefPtr<CefClient> client;
   {
     std::lock_guard lock(mutex_);
@@ -746,9 +759,16 @@ void Browser::CloseOnUi() {
     session = session_;
     target = targetId_;
     client = client_;
+    bodies = std::move(bodies_);
   }
   ForgetTarget(CurrentLink(), target, session);
   R().decoder->Forget(this);
+  // A body that nobody fetched yet never will be now.
+  if (!bodies.empty()) {
+    PostIo([bodies = std::move(bodies)] {
+      for (auto& url : bodies) Bodies()->Withdraw(url);
+    });
+  }
   if (client) {
     if (auto handler = client->GetLifeSpanHandler()) handler->OnBeforeClose(this);
   }
@@ -772,7 +792,7 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     }
     // The target's own about:blank stays behind in its history, where going back would take the page without
     // a navigation anybody is asked about.
-    if (first) Command("Page.resetNavigationHistory", Json::object());
+    if (first) ClearHistory(kClearHistoryAttempts);
     PostUi([self, frame, url] {
       CefRefPtr<CefClient> client = self->GetClient();
       if (!client) return;
@@ -907,8 +927,14 @@ void Browser::ServeOnIo(const std::string& requestId, const std::string& url, Ht
     return;
   }
   const std::string bodyUrl = server->Offer(std::move(answer));
+  bool closed;
+  {
+    std::lock_guard lock(mutex_);
+    closed = closed_;
+    if (!closed) bodies_.push_back(bodyUrl);
+  }
   Link link = CurrentLink();
-  if (!link) {
+  if (closed || !link) {
     server->Withdraw(bodyUrl);
     return;
   }
@@ -916,7 +942,9 @@ void Browser::ServeOnIo(const std::string& requestId, const std::string& url, Ht
   Json grant = {{"origin", origin}, {"permissions", Json::array({"loopbackNetwork"})}};
   link.devtools->Send("Browser.grantPermissions", std::move(grant), "", [self, requestId, url, bodyUrl](const Json& r) {
     if (Field(r, "result").is_object()) {
-      self->Command("Fetch.continueRequest", {{"requestId", requestId}, {"url", bodyUrl}});
+      if (self->Command("Fetch.continueRequest", {{"requestId", requestId}, {"url", bodyUrl}})) return;
+      // Its page went meanwhile: nobody will come for the body, and pages keep no access to loopback for it.
+      PostIo([bodyUrl] { Bodies()->Withdraw(bodyUrl); });
       return;
     }
     PostIo([self, requestId, url, bodyUrl] {
