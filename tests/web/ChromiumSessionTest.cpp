@@ -19,6 +19,7 @@
 #include "platform/cef/chromium/ChromiumRuntime.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
 #include "platform/cef/chromium/FrameDecoder.h"
+#include "platform/cef/chromium/LoopbackSocket.h"
 #include "tests/support/TempFolder.h"
 #include "tests/web/FakeDevTools.h"
 #include "tests/web/TestPng.h"
@@ -681,21 +682,12 @@ HttpAnswer Get(const std::string& url) {
   if (url.rfind(prefix, 0) != 0) return answer;
   size_t slash = url.find('/', prefix.size());
   int port = std::stoi(url.substr(prefix.size(), slash - prefix.size()));
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(s);
+  LoopbackSocket socket;
+  if (!socket.Connect(port) || !socket.SendAll("GET " + url.substr(slash) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"))
     return answer;
-  }
-  std::string request = "GET " + url.substr(slash) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-  send(s, request.data(), request.size(), MSG_NOSIGNAL);
   std::string all;
   char buffer[65536];
-  for (ssize_t got; (got = recv(s, buffer, sizeof buffer, 0)) > 0;) all.append(buffer, static_cast<size_t>(got));
-  close(s);
+  for (long got; (got = socket.Receive(buffer, sizeof buffer)) > 0;) all.append(buffer, static_cast<size_t>(got));
   size_t end = all.find("\r\n\r\n");
   if (end == std::string::npos || all.size() < 12) return answer;
   answer.status = std::stoi(all.substr(9, 3));
