@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -105,6 +106,60 @@ TEST(ChromiumWire, DecodesEveryFilterAndLayoutExactly) {
     EXPECT_TRUE(image->bgra == picture.bgra);
     ASSERT_TRUE(DecodePng(png, reused));
     EXPECT_TRUE(reused.bgra == picture.bgra);
+  }
+}
+
+// Files of any other kind libspng reads come out the same: interlaced (passes with empty columns included),
+// 16 bits a sample (the high byte kept) and a palette with transparency.
+TEST(ChromiumWire, DecodesInterlacedDeepAndPalettePngs) {
+  struct Case {
+    const char* what;
+    int width, height;
+    std::string png;
+    std::vector<uint8_t> bgra;
+  };
+  std::vector<Case> cases;
+  for (auto [width, height, channels] : {std::array{13, 11, 4}, {40, 30, 3}, {3, 2, 1}, {1, 1, 2}, {9, 1, 4}}) {
+    Picture p = Pattern(width, height, channels);
+    cases.push_back({"interlaced", width, height,
+                     PngAround(width, height, ColourType(channels),
+                               Compress(qor::test::Adam7(p.pixels, width, height, channels), 6), 1000, 8, true),
+                     p.bgra});
+  }
+  {
+    Picture p = Pattern(9, 4, 4);
+    std::vector<uint8_t> deep;
+    for (uint8_t v : p.pixels) deep.insert(deep.end(), {v, static_cast<uint8_t>(~v)});
+    cases.push_back(
+        {"16-bit", 9, 4, PngAround(9, 4, 6, Compress(Filtered(deep, 9, 4, 8, {0, 4}), 6), 1000, 16), p.bgra});
+    cases.push_back({"16-bit interlaced", 9, 4,
+                     PngAround(9, 4, 6, Compress(qor::test::Adam7(deep, 9, 4, 8), 6), 1000, 16, true), p.bgra});
+  }
+  {
+    // Three colours, the second half transparent, the third without an entry in tRNS (opaque).
+    const std::string palette =
+        qor::test::PngChunk("PLTE", "\x10\x20\x30\x40\x50\x60\x70\x80\x90"s) + qor::test::PngChunk("tRNS", "\xff\x80"s);
+    const std::vector<uint8_t> indices = {0, 1, 2, 2, 1, 0};
+    cases.push_back({"palette",
+                     3,
+                     2,
+                     PngAround(3, 2, 3, Compress(Filtered(indices, 3, 2, 1, {0}), 6), 1000, 8, false, palette),
+                     {0x30, 0x20, 0x10, 0xff, 0x60, 0x50, 0x40, 0x80, 0x90, 0x80, 0x70, 0xff,
+                      0x90, 0x80, 0x70, 0xff, 0x60, 0x50, 0x40, 0x80, 0x30, 0x20, 0x10, 0xff}});
+  }
+  BgraImage reused;
+  reused.bgra.assign(100u * 100 * 4, 0xEE);
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    auto image = DecodePng(c.png, c.width, c.height);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, c.width);
+    EXPECT_EQ(image->height, c.height);
+    EXPECT_TRUE(image->bgra == c.bgra);
+    ASSERT_TRUE(DecodePng(c.png, reused));
+    EXPECT_TRUE(reused.bgra == c.bgra);
+    // Cut anywhere before its end, it is no frame.
+    EXPECT_FALSE(DecodePng(c.png.substr(0, c.png.size() - 13)));
   }
 }
 

@@ -22,12 +22,13 @@ inline std::string PngChunk(const std::string& type, const std::string& body) {
 }
 
 // A PNG around a zlib stream given as it is, so that a damaged stream still has chunks with the right checksums.
-inline std::string PngAround(uint32_t width, uint32_t height, int colourType, const std::string& zlib,
-                             size_t idatSize) {
+// `before` are whole chunks put ahead of the data (a palette, its transparency).
+inline std::string PngAround(uint32_t width, uint32_t height, int colourType, const std::string& zlib, size_t idatSize,
+                             int bitDepth = 8, bool interlaced = false, const std::string& before = {}) {
   std::string png("\x89PNG\r\n\x1a\n", 8);
   std::string header = BigEndian(width) + BigEndian(height);
-  header += {8, static_cast<char>(colourType), 0, 0, 0};
-  png += PngChunk("IHDR", header);
+  header += {static_cast<char>(bitDepth), static_cast<char>(colourType), 0, 0, static_cast<char>(interlaced)};
+  png += PngChunk("IHDR", header) + before;
   for (size_t at = 0; at < zlib.size(); at += idatSize) png += PngChunk("IDAT", zlib.substr(at, idatSize));
   return png + PngChunk("IEND", "");
 }
@@ -61,6 +62,24 @@ inline std::string Filtered(const std::vector<uint8_t>& pixels, int width, int h
       int c = above && i >= static_cast<size_t>(channels) ? above[i - channels] : 0;
       int predicted = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? Paeth(a, b, c) : 0;
       raw.push_back(static_cast<char>(row[i] - predicted));
+    }
+  }
+  return raw;
+}
+
+// The seven Adam7 passes of an image of `bytes` bytes a pixel, each pass's rows unfiltered.
+inline std::string Adam7(const std::vector<uint8_t>& pixels, int width, int height, int bytes) {
+  const int x0[] = {0, 4, 0, 2, 0, 1, 0}, dx[] = {8, 8, 4, 4, 2, 2, 1};
+  const int y0[] = {0, 0, 4, 0, 2, 0, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+  std::string raw;
+  for (int pass = 0; pass < 7; ++pass) {
+    if (x0[pass] >= width) continue;
+    for (int y = y0[pass]; y < height; y += dy[pass]) {
+      raw.push_back(0);
+      for (int x = x0[pass]; x < width; x += dx[pass]) {
+        const uint8_t* p = pixels.data() + (static_cast<size_t>(y) * width + x) * bytes;
+        raw.append(reinterpret_cast<const char*>(p), bytes);
+      }
     }
   }
   return raw;

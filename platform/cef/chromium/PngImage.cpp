@@ -58,15 +58,24 @@ bool DecodePng(std::string_view png, BgraImage& image, int maxWidth, int maxHeig
     return false;
   }
   // The buffer grows with the rows that arrive, so that a small file claiming a large image does not take the
-  // whole image's memory before its data runs out.
-  for (uint32_t y = 0; y < ihdr.height; ++y) {
-    const size_t need = (size_t{y} + 1) * stride;
+  // whole image's memory before its data runs out. An interlaced image's rows come once for each of its passes,
+  // each time with more of their pixels, so its colours are swapped only once all have come.
+  const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+  for (;;) {
+    spng_row_info info{};
+    int ret = spng_get_row_info(ctx.get(), &info);
+    if (ret == SPNG_EOI) break;
+    if (ret != 0 || info.row_num >= ihdr.height) return false;
+    const size_t need = (size_t{info.row_num} + 1) * stride;
     if (image.bgra.size() < need) image.bgra.resize(std::min(size, std::max(need, image.bgra.size() * 2)));
-    uint8_t* row = image.bgra.data() + size_t{y} * stride;
-    int ret = spng_decode_row(ctx.get(), row, stride);
-    if (ret != 0 && !(ret == SPNG_EOI && y + 1 == ihdr.height)) return false;
-    SwapRedAndBlue(row, ihdr.width);
+    uint8_t* row = image.bgra.data() + size_t{info.row_num} * stride;
+    ret = spng_decode_row(ctx.get(), row, stride);
+    if (ret != 0 && ret != SPNG_EOI) return false;
+    if (!interlaced) SwapRedAndBlue(row, ihdr.width);
+    if (ret == SPNG_EOI) break;
   }
+  if (image.bgra.size() < size) return false;
+  if (interlaced) SwapRedAndBlue(image.bgra.data(), size / 4);
   // The rest of the file up to its end, so that a cut or damaged tail is not taken for a frame.
   if (spng_decode_chunks(ctx.get())) return false;
   image.bgra.resize(size);
