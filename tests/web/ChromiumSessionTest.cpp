@@ -607,6 +607,39 @@ TEST_F(ChromiumRuntimeSession, PageCallbacksDoNotWaitBehindADecodeAndTheLatestFr
   EXPECT_TRUE(WaitForCommand("Page.screencastFrameAck", acks + 7));
 }
 
+// A frame of a connection that went is neither drawn nor acknowledged once the page is on a new one: Chromium
+// numbers each screencast's frames alike, so its ack would count against the new screencast's frames.
+TEST_F(ChromiumRuntimeSession, AFrameOfALostConnectionIsNotAcknowledgedOnTheNewOne) {
+  HeldDecode held;
+  SetPngDecode(held.Decode());
+  CefRefPtr<Client> client = new Client();
+  int n = Open(client, "https://example.invalid/old-frames");
+  ASSERT_NE(n, 0);
+  CefRefPtr<CefBrowser> browser = client->Browser();
+  const long acks = Sent("Page.screencastFrameAck");
+  PushFrame(*fake_, n, 1, qor::test::SolidPng(40, 30, 0x102030ff));
+  ASSERT_TRUE(held.WaitForStarted(1));
+  PushFrame(*fake_, n, 1, qor::test::SolidPng(39, 30, 0x102030ff));  // waits behind the first
+  ASSERT_TRUE(WaitForCommand("Page.screencastFrameAck", acks));
+  fake_->Drop();
+  ASSERT_TRUE(client->WaitFor("paint 40x30 clear"));
+  long navigates = Sent("Page.navigate");
+  browser->GetMainFrame()->LoadURL("https://example.invalid/new-frames");
+  ASSERT_TRUE(WaitForCommand("Page.navigate", navigates));
+  const int m = made;
+  ASSERT_NE(m, n);
+
+  held.Release();
+  ASSERT_TRUE(held.WaitForStarted(2));
+  PushFrame(*fake_, m, 1, qor::test::SolidPng(38, 30, 0x405060ff));
+  ASSERT_TRUE(client->WaitFor("paint 38x30"));
+  ASSERT_TRUE(WaitForCommand("Page.screencastFrameAck", acks + 1));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(Sent("Page.screencastFrameAck"), acks + 2) << "the old connection's frame was acknowledged on the new";
+  EXPECT_EQ(client->Count("paint 40x30"), 0);
+  EXPECT_EQ(client->Count("paint 39x30"), 0);
+}
+
 // The decoder's own order and end: sources take turns in the order their frames began waiting, and a decoder
 // ended while it decodes finishes that frame and lets go of the waiting ones without calling them.
 TEST(FrameDecoder, TakesSourcesInTurnAndEndsCleanly) {

@@ -385,7 +385,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void CaptureOnUi();
   void DecodeFrame(std::string base64, const Json& ackSession);
   void PaintOnUi(std::shared_ptr<BgraImage> image, int generation);
-  void Acknowledge(const Json& ackSession);
+  void Acknowledge(const Json& ackSession, const std::string& session, int generation);
   void CloseOnUi();
   void RequestOnUi(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document);
   void RequestOnIo(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document);
@@ -704,15 +704,17 @@ void Browser::CaptureOnUi() {
 void Browser::DecodeFrame(std::string base64, const Json& ackSession) {
   int width, height, generation;
   bool skip;
+  std::string session;
   {
     std::lock_guard lock(mutex_);
     skip = closed_ || hidden_;
     generation = generation_;
+    session = session_;
     width = frameWidth_ ? frameWidth_ : kMaxPngSide;
     height = frameHeight_ ? frameHeight_ : kMaxPngSide;
   }
   if (skip) {
-    Acknowledge(ackSession);
+    Acknowledge(ackSession, session, generation);
     return;
   }
   CefRefPtr<Browser> self(this);
@@ -723,7 +725,7 @@ void Browser::DecodeFrame(std::string base64, const Json& ackSession) {
   frame.decoded = [self, generation](std::shared_ptr<BgraImage> image) {
     PostUi([self, image = std::move(image), generation]() mutable { self->PaintOnUi(std::move(image), generation); });
   };
-  frame.taken = [self, ackSession] { self->Acknowledge(ackSession); };
+  frame.taken = [self, ackSession, session, generation] { self->Acknowledge(ackSession, session, generation); };
   frame.dropped = frame.taken;
   R().decoder->Submit(this, std::move(frame));
 }
@@ -744,8 +746,17 @@ void Browser::PaintOnUi(std::shared_ptr<BgraImage> image, int generation) {
   R().decoder->Recycle(std::move(image));
 }
 
-void Browser::Acknowledge(const Json& ackSession) {
-  if (!ackSession.is_null()) Command("Page.screencastFrameAck", {{"sessionId", ackSession}});
+// Only on the session the frame came on: Chromium numbers each screencast's frames alike, so a new session
+// would count the ack against its own frames.
+void Browser::Acknowledge(const Json& ackSession, const std::string& session, int generation) {
+  if (ackSession.is_null()) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (session.empty() || session_ != session || generation_ != generation) return;
+  }
+  Link link = CurrentLink();
+  if (link && link.generation == generation)
+    link.devtools->Send("Page.screencastFrameAck", {{"sessionId", ackSession}}, session);
 }
 
 void Browser::CloseOnUi() {
