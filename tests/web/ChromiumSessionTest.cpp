@@ -549,6 +549,15 @@ class HeldDecode {
   bool released_ = false;
 };
 
+// The page's request for https://example.invalid/big.bin, paused for the runtime to answer.
+void PauseBigXhr(FakeDevTools& fake, int n) {
+  fake.PushEvent("S" + std::to_string(n), "Fetch.requestPaused",
+                 {{"requestId", "big"},
+                  {"request", {{"url", "https://example.invalid/big.bin"}}},
+                  {"resourceType", "XHR"},
+                  {"frameId", "T" + std::to_string(n)}});
+}
+
 void PushFrame(FakeDevTools& fake, int n, int ack, const std::string& png) {
   fake.PushEvent("S" + std::to_string(n), "Page.screencastFrame",
                  {{"data", EncodeBase64(png)}, {"sessionId", ack}, {"metadata", Json::object()}});
@@ -739,11 +748,7 @@ TEST_F(ChromiumRuntimeSession, ALargeBodyIsFetchedOnceFromTheLoopbackServer) {
   int n = Open(client, "https://example.invalid/page");
   ASSERT_NE(n, 0);
   long continues = Sent("Fetch.continueRequest"), resets = Sent("Browser.resetPermissions");
-  fake_->PushEvent("S" + std::to_string(n), "Fetch.requestPaused",
-                   {{"requestId", "big"},
-                    {"request", {{"url", "https://example.invalid/big.bin"}}},
-                    {"resourceType", "XHR"},
-                    {"frameId", "T" + std::to_string(n)}});
+  PauseBigXhr(*fake_, n);
   ASSERT_TRUE(WaitForCommand("Fetch.continueRequest", continues));
   EXPECT_EQ(fake_->LastParams("Browser.grantPermissions"),
             (Json{{"origin", "https://example.invalid"}, {"permissions", {"loopbackNetwork"}}}));
@@ -806,11 +811,7 @@ TEST_F(ChromiumRuntimeSession, APageClosedWhileItsLargeBodyIsOfferedLeavesNoAcce
   Silence("Browser.grantPermissions");
   long grants = Sent("Browser.grantPermissions"), resets = Sent("Browser.resetPermissions");
   long continues = Sent("Fetch.continueRequest");
-  fake_->PushEvent("S" + std::to_string(n), "Fetch.requestPaused",
-                   {{"requestId", "big"},
-                    {"request", {{"url", "https://example.invalid/big.bin"}}},
-                    {"resourceType", "XHR"},
-                    {"frameId", "T" + std::to_string(n)}});
+  PauseBigXhr(*fake_, n);
   ASSERT_TRUE(WaitForCommand("Browser.grantPermissions", grants));
   client->Browser()->GetHost()->CloseBrowser(true);
   ASSERT_TRUE(client->WaitFor("closed"));
@@ -827,11 +828,7 @@ TEST_F(ChromiumRuntimeSession, AClosedPagesUnfetchedLargeBodyIsWithdrawn) {
   int n = Open(client, "https://example.invalid/page");
   ASSERT_NE(n, 0);
   long resets = Sent("Browser.resetPermissions"), continues = Sent("Fetch.continueRequest");
-  fake_->PushEvent("S" + std::to_string(n), "Fetch.requestPaused",
-                   {{"requestId", "big"},
-                    {"request", {{"url", "https://example.invalid/big.bin"}}},
-                    {"resourceType", "XHR"},
-                    {"frameId", "T" + std::to_string(n)}});
+  PauseBigXhr(*fake_, n);
   ASSERT_TRUE(WaitForCommand("Fetch.continueRequest", continues));
   const std::string url = fake_->LastParams("Fetch.continueRequest")->value("url", "");
   EXPECT_EQ(Sent("Browser.resetPermissions"), resets);
