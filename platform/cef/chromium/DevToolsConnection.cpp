@@ -96,8 +96,7 @@ void DevToolsConnection::ReadLoop() {
 }
 
 bool DevToolsConnection::TakeFrames(MessageJoiner& joiner, std::string& fault) {
-  const std::string tooLarge =
-      "a DevTools message over " + std::to_string(messageLimit_) + " bytes; connection closed";
+  const std::string tooLarge = "a DevTools message over " + std::to_string(messageLimit_) + " bytes; connection closed";
   ServerFrame frame;
   for (;;) {
     switch (TakeServerFrame(received_, frame, messageLimit_)) {
