@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "tests/peers/query_responder/QueryResponder.h"
@@ -210,6 +211,24 @@ TEST(ServerQuery, StopsPromptlyAndForgetsEntries) {
   query.Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_TRUE(query.Snapshot().empty());
+}
+
+// Five lookups that each take 2 s: closing the launcher waits for none of them.
+TEST(ServerQuery, StopDoesNotWaitForHangingLookups) {
+  auto started = std::make_shared<std::atomic<int>>(0);
+  ServerQueryOptions options;  // the real 100 ms pass
+  options.resolve = [started](const std::string&) -> std::optional<uint32_t> {
+    ++*started;
+    std::this_thread::sleep_for(2s);
+    return std::nullopt;
+  };
+  auto query = std::make_unique<ServerQuery>(options);
+  query->SetAddresses({"a.invalid", "b.invalid", "c.invalid", "d.invalid", "e.invalid"});
+  ASSERT_TRUE(WaitFor([&] { return *started >= 1; }));
+  const auto start = std::chrono::steady_clock::now();
+  query.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_EQ(*started, 1) << "no lookup begins once the query stops";
 }
 
 }  // namespace
