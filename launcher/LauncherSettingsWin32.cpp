@@ -53,7 +53,7 @@ LauncherSettings LoadSettings(const std::wstring& file) {
   const int64_t count = std::min(ParseDecimal(ReadIniString(file, "launcher", "favorites", "0")), kMaxFavorites);
   const std::set<std::wstring> keys = count > 0 ? SectionKeys(file, L"launcher") : std::set<std::wstring>();
   for (int64_t i = 0; i < count; ++i) {
-    if (!keys.contains(L"favorite" + std::to_wstring(i))) break;  // the list ends at its first missing key
+    if (!keys.contains(L"favorite" + std::to_wstring(i))) continue;  // a missing key is skipped like an empty one
     std::string favorite = ReadIniString(file, "launcher", fmt::format("favorite{}", i), "");
     if (!favorite.empty()) s.favorites.push_back(std::move(favorite));
   }
