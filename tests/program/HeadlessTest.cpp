@@ -165,7 +165,9 @@ TEST_F(HeadlessTest, AServerStartBringsItsPacksFirstAndNamesTheirFolder) {
     SCOPED_TRACE(withPacks);
     EnetGuard enet;  // the peer's own use of ENet
     qor::test::PackServer server;
-    if (withPacks) server.SetPacks({{"cars", {{"a.bin", "ten bytes!"}}}});
+    // Without packs the server sends an empty list: only a list that comes says there are none.
+    server.SetPacks(withPacks ? std::vector<qor::test::PackServerPack>{{"cars", {{"a.bin", "ten bytes!"}}}}
+                              : std::vector<qor::test::PackServerPack>{});
     WriteIniString(ini_, "server", "host", "127.0.0.1");
     WriteIniString(ini_, "server", "port", std::to_string(server.port()));
     WriteIniString(ini_, "dlc", "dir", "C:\\old");

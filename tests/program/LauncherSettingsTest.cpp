@@ -31,8 +31,9 @@ TEST(LauncherSettingsFavorites, MissingAndEmptyKeysAreSkippedUpToTheCount) {
   EXPECT_EQ(LoadSettings(ini).favorites,
             (std::vector<std::string>{"a", "c", "after a gap", "after a gap", "above the count", "far"}));
 
+  // The count still bounds what is read: favorite1 holds "c" since the save.
   WriteIniString(ini, "launcher", "favorites", "2");
-  EXPECT_EQ(LoadSettings(ini).favorites, std::vector<std::string>{"a"});
+  EXPECT_EQ(LoadSettings(ini).favorites, (std::vector<std::string>{"a", "c"}));
 }
 
 }  // namespace
