@@ -7,6 +7,7 @@
 #include <set>
 
 #include "launcher/LauncherSettings.h"
+#include "shared/PathText.h"
 #include "shared/Settings.h"
 #include "shared/Utf.h"
 
@@ -70,9 +71,15 @@ void SaveSettings(const std::wstring& file, const LauncherSettings& s) {
   WriteIniString(file, "world", "start", "freeroam");
   WriteIniString(file, "world", "autostart", "1");
   WriteIniString(file, "launcher", "last_address", s.lastAddress);
-  WriteIniString(file, "launcher", "favorites", std::to_string(s.favorites.size()));
-  for (size_t i = 0; i < s.favorites.size(); ++i) {
-    WriteIniString(file, "launcher", fmt::format("favorite{}", i), s.favorites[i]);
+  // A favourite the file cannot hold (a hand-edited one with a control byte) is left out of the count:
+  // its key would keep an older favourite, and that one would come back in its place.
+  std::vector<const std::string*> kept;
+  for (const std::string& favorite : s.favorites) {
+    if (!HasControlByte(favorite)) kept.push_back(&favorite);
+  }
+  WriteIniString(file, "launcher", "favorites", std::to_string(kept.size()));
+  for (size_t i = 0; i < kept.size(); ++i) {
+    WriteIniString(file, "launcher", fmt::format("favorite{}", i), *kept[i]);
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "launcher/LauncherSettings.h"
 #include "shared/Settings.h"
 #include "tests/support/TempFolder.h"
@@ -34,6 +37,20 @@ TEST(LauncherSettingsFavorites, MissingAndEmptyKeysAreSkippedUpToTheCount) {
   // The count still bounds what is read: favorite1 holds "c" since the save.
   WriteIniString(ini, "launcher", "favorites", "2");
   EXPECT_EQ(LoadSettings(ini).favorites, (std::vector<std::string>{"a", "c"}));
+}
+
+// A favourite edited into the file by hand with a control byte cannot be written back; the count must not
+// cover its key, or the favourite that key held before comes back once the player removes it.
+TEST(LauncherSettingsFavorites, AFavouriteTheFileCannotHoldIsLeftOutOfTheCount) {
+  test::TempFolder folder;
+  const auto path = folder.path() / "qor.ini";
+  const std::wstring ini = path.wstring();
+  std::ofstream(path, std::ios::binary) << "[launcher]\r\nfavorites=2\r\nfavorite0=removed\r\nfavorite1=x\x01y\r\n";
+  LauncherSettings settings = LoadSettings(ini);
+  ASSERT_EQ(settings.favorites, (std::vector<std::string>{"removed", "x\x01y"}));
+  std::erase(settings.favorites, "removed");
+  SaveSettings(ini, settings);
+  EXPECT_EQ(LoadSettings(ini).favorites, std::vector<std::string>{});
 }
 
 }  // namespace
