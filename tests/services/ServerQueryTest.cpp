@@ -130,12 +130,14 @@ TEST(ServerQuery, LateAnswerToAnEarlierRoundIsStale) {
 }
 
 TEST(ServerQuery, UnresolvableHostIsNotRespondingWithoutWaitingOnDns) {
-  std::atomic<int> lookups{0};
+  // Shared: a lookup runs on a thread of its own, which may still start after the query has gone.
+  auto lookups = std::make_shared<std::atomic<int>>(0);
+  auto otherHosts = std::make_shared<std::atomic<int>>(0);
   ServerQueryOptions options = Quick();
   options.answer_timeout = 60s;  // only the failed lookup can give the status
-  options.resolve = [&](const std::string& host) -> std::optional<uint32_t> {
-    ++lookups;
-    EXPECT_EQ(host, "nowhere.invalid");
+  options.resolve = [lookups, otherHosts](const std::string& host) -> std::optional<uint32_t> {
+    ++*lookups;
+    if (host != "nowhere.invalid") ++*otherHosts;
     return std::nullopt;
   };
   ServerQuery query(options);
@@ -143,7 +145,8 @@ TEST(ServerQuery, UnresolvableHostIsNotRespondingWithoutWaitingOnDns) {
   ASSERT_TRUE(WaitFor([&] { return First(query).status == kQueryNotResponding; }, 1000ms));
   EXPECT_EQ(query.Snapshot()[1].status, kQueryInvalidAddress);
   query.RequestRefresh();
-  ASSERT_TRUE(WaitFor([&] { return lookups >= 2; }, 1000ms));  // tried again each round
+  ASSERT_TRUE(WaitFor([&] { return *lookups >= 2; }, 1000ms));  // tried again each round
+  EXPECT_EQ(*otherHosts, 0);
 }
 
 TEST(ServerQuery, SameListKeepsResultsAndOnlyRefreshes) {
