@@ -218,9 +218,11 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
 
   std::optional<PackList> list;
   bool broken = false;
+  bool disconnected = false;
   const auto listed = waitUntil(options_.listTimeout, [&](const ENetEvent& e) {
     if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
       run.peer = nullptr;
+      disconnected = true;
       return true;
     }
     if (e.type != ENET_EVENT_TYPE_RECEIVE) return false;
@@ -235,7 +237,11 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   });
   if (!listed || cancel_) return;
   if (broken) return Fail("the server sent a broken list of packs");
-  if (!list || list->packs.empty()) {
+  // Only a list that came says which packs are gone: a server that is slow or drops the line would cost
+  // the player every pack of it, and a game joined without the server's models.
+  if (disconnected) return Fail("the server closed the connection");
+  if (!*listed) return Fail("the server sent no list of packs");
+  if (list->packs.empty()) {
     LogFormat("[dlc] {}:{} has no DLC packs", host, port);
     std::error_code ec;
     fs::remove_all(serverFolder, ec);
@@ -277,7 +283,12 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
 
   // A ".part" file is made with its first chunk and is open only while its chunks are under way.
   // At most the chunks of all requests in flight wait to be written.
-  PackWriter& writer = run.writer.emplace(kDlcMaxRequestsInFlight * kDlcChunkSize);
+  try {
+    run.writer.emplace(kDlcMaxRequestsInFlight * kDlcChunkSize, options_.startThread);
+  } catch (const std::exception& e) {
+    return Fail(std::string("can't start writing the files: ") + e.what());  // not std::terminate on this thread
+  }
+  PackWriter& writer = *run.writer;
   const auto filesDone = [&](int count) {
     if (count == 0) return;
     std::lock_guard guard(lock_);

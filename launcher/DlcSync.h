@@ -37,7 +37,8 @@ struct DlcSyncOptions {
   std::chrono::milliseconds silenceTimeout{20000};
   uint32_t serviceWaitMs = 50;
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
-  // Starts the worker; empty means std::thread. A failure to start raises the thread error.
+  // Starts the worker and the file writer's thread; empty means std::thread. A worker that cannot start
+  // raises the thread error to Start's caller; a writer that cannot start fails the sync.
   std::function<std::thread(std::function<void()>)> startThread;
 };
 

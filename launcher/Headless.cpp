@@ -1,6 +1,9 @@
 #include "launcher/Headless.h"
 
+#include <fmt/format.h>
+
 #include <filesystem>
+#include <thread>
 
 #include "launcher/LaunchGame.h"
 #include "launcher/LauncherSettings.h"
@@ -13,6 +16,34 @@ namespace {
 bool NamesAFile(const std::string& utf8Path) {
   std::error_code error;
   return !utf8Path.empty() && std::filesystem::is_regular_file(Utf8ToPath(utf8Path), error);
+}
+
+// The sync on a worker of its own, so that it can be ended at the limit.
+DlcStatus SyncWithinLimit(const std::wstring& launcherFolder, const std::string& host, uint16_t port,
+                          const HeadlessOptions& options) {
+  DlcSync sync(std::filesystem::path(launcherFolder) / L"dlc", options.packSync);
+  try {
+    sync.Start(host, port);
+  } catch (const std::exception& e) {
+    DlcStatus failed;
+    failed.state = DlcState::Failed;
+    failed.error = e.what();
+    return failed;
+  }
+  const auto now = options.packSync.now;
+  const auto deadline = now() + options.packSyncLimit;
+  for (;;) {
+    const DlcStatus status = sync.Snapshot();
+    if (status.state == DlcState::Ready || status.state == DlcState::Failed) return status;
+    if (now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.packSync.serviceWaitMs));
+  }
+  sync.Cancel();
+  DlcStatus late = sync.Snapshot();
+  if (late.state == DlcState::Ready || late.state == DlcState::Failed) return late;  // it ended meanwhile
+  late.state = DlcState::Failed;
+  late.error = fmt::format("not done after {} s", options.packSyncLimit.count() / 1000.0);
+  return late;
 }
 
 }  // namespace
@@ -38,8 +69,7 @@ int RunHeadless(const std::wstring& launcherFolder, bool offline, const Headless
     } else {
       const std::string portText = ReadIniString(ini, "server", "port", std::to_string(kDefaultServerPort));
       const auto port = static_cast<uint16_t>(ParseDecimal(portText));
-      DlcSync sync(std::filesystem::path(launcherFolder) / L"dlc", options.packSync);
-      const DlcStatus status = sync.RunNow(host, port);
+      const DlcStatus status = SyncWithinLimit(launcherFolder, host, port, options);
       if (status.state != DlcState::Ready) {
         LogFormat("[launcher] the server's DLC packs: {}", status.error);
         return 1;

@@ -1,5 +1,7 @@
 #include "launcher/HostPort.h"
 
+#include "shared/PathText.h"
+
 namespace qor::launcher {
 namespace {
 
@@ -22,6 +24,8 @@ int64_t ParseDecimal(std::string_view text) {
 }
 
 bool ParseHostPort(std::string_view text, std::string& host, uint16_t& port) {
+  // Such a host is no name a server has, and it would reach the settings file and the pack folder's name.
+  if (HasControlByte(text)) return false;
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   if (text.empty()) return false;

@@ -10,8 +10,8 @@ namespace qor::launcher {
 
 inline constexpr uint16_t kDefaultServerPort = 27015;
 
-// Blanks around are dropped; an optional port from 1 to 65535 after the last colon. A refused text leaves
-// host unchanged (port may read 27015).
+// Blanks around are dropped; an optional port from 1 to 65535 after the last colon; a control byte anywhere
+// refuses the text. A refused text leaves host unchanged (port may read 27015).
 bool ParseHostPort(std::string_view text, std::string& host, uint16_t& port);
 
 // Decimal text read like strtol, but saturating far outside any port or count instead of wrapping.

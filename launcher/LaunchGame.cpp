@@ -80,8 +80,6 @@ std::wstring GameExePath(uint8_t edition, const std::wstring& gameFolder) {
   return gameFolder + L"\\pc\\" + exe;
 }
 
-bool RemoteLoadSucceeded(DWORD exitCode, bool listedInProcess) { return exitCode != 0 || listedInProcess; }
-
 bool SameModulePath(std::wstring_view modulePath, std::wstring_view libraryPath) {
   if (modulePath.size() != libraryPath.size()) return false;
   for (size_t i = 0; i < modulePath.size(); ++i) {
@@ -131,8 +129,11 @@ std::string InjectLibrary(const std::wstring& libraryPath, HANDLE process) {
   GetExitCodeThread(thread, &exitCode);
   CloseHandle(thread);
   VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  const bool listed = exitCode == 0 && ModuleListedInProcess(GetProcessId(process), libraryPath);
-  if (!RemoteLoadSucceeded(exitCode, listed)) return "the game could not load " + PathToUtf8(libraryPath);
+  // The exit code is only the low 32 bits of the module handle, so 0 may be a module loaded at a 4 GiB-aligned
+  // address; only a module list without the library makes it a failure.
+  if (exitCode == 0 && !ModuleListedInProcess(GetProcessId(process), libraryPath)) {
+    return "the game could not load " + PathToUtf8(libraryPath);
+  }
   return {};
 }
 

@@ -52,10 +52,6 @@ std::string SystemMessage(DWORD code);
 
 std::wstring GameExePath(uint8_t edition, const std::wstring& gameFolder);
 
-// The remote thread's exit code is only the low 32 bits of the module handle, so 0 may be a module loaded at a
-// 4 GiB-aligned address; only a module list without the library makes it a failure.
-bool RemoteLoadSucceeded(DWORD exitCode, bool listedInProcess);
-
 // Whether `modulePath` (as the system lists it) names the file `libraryPath`; case and separators are ignored.
 bool SameModulePath(std::wstring_view modulePath, std::wstring_view libraryPath);
 

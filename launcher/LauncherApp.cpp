@@ -9,6 +9,7 @@
 #include "launcher/LauncherTexts.h"
 #include "launcher/UpdaterWin32.h"
 #include "shared/Log.h"
+#include "shared/PathText.h"
 #include "shared/Settings.h"
 
 namespace qor::launcher {
@@ -190,7 +191,7 @@ void LauncherApp::RefreshServers() {
 void LauncherApp::ShowTab(int tab) {
   if (tab == tab_) return;
   tab_ = tab;
-  selectedRow_ = -1;
+  selectedAddress_.reset();
   RefreshServers();
 }
 
@@ -202,12 +203,12 @@ void LauncherApp::RemoveFavorite(size_t index) {
   if (index >= settings_.favorites.size()) return;
   settings_.favorites.erase(settings_.favorites.begin() + static_cast<std::ptrdiff_t>(index));
   RefreshServers();
-  selectedRow_ = -1;
+  selectedAddress_.reset();
   Save();
 }
 
 void LauncherApp::SetNick(std::string_view text) {
-  settings_.nick = CutUtf8(text, 24);
+  settings_.nick = CutUtf8(WithoutControlBytes(text), 24);
   Save();
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "launcher/DlcSync.h"
@@ -125,7 +126,7 @@ class LauncherApp : public LoopClient {
   uint64_t listGenerationSeen_ = 0;
   char addressText_[128] = {};
   char nickText_[64] = {};
-  int selectedRow_ = -1;
+  std::optional<std::string> selectedAddress_;  // the selected row's server, none when nothing is selected
   std::string status_;
   bool statusIsError_ = false;
   uint32_t gameProcessId_ = 0;

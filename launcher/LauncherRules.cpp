@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shared/PathText.h"
+
 namespace qor::launcher {
 
 PlayBlock CheckPlay(bool gameRunning, std::string_view nick, uint8_t edition, bool gamePathExists) {
@@ -41,6 +43,7 @@ std::string CutUtf8(std::string_view text, size_t maxBytes) {
 }
 
 bool AddFavorite(std::vector<std::string>& favorites, std::string_view address) {
+  if (HasControlByte(address)) return false;  // it could not be saved as one line
   if (std::find(favorites.begin(), favorites.end(), address) != favorites.end()) return false;
   favorites.emplace_back(address);
   return true;

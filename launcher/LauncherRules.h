@@ -25,7 +25,7 @@ std::vector<std::string> SplitTags(std::string_view text);
 // The longest prefix of at most `maxBytes` bytes that does not split a UTF-8 character.
 std::string CutUtf8(std::string_view text, size_t maxBytes);
 
-// Appends unless an identical address is listed; whether it was appended.
+// Appends unless an identical address is listed or it holds a control byte; whether it was appended.
 bool AddFavorite(std::vector<std::string>& favorites, std::string_view address);
 
 }  // namespace qor::launcher

@@ -209,7 +209,7 @@ void LauncherApp::DrawServerList() {
   if (StyledButton("##favorite", favoriteLabel.c_str(), ImVec2(favoriteWidth, 0), false, valid)) {
     AddFavorite(addressText_);
     tab_ = kTabFavorites;
-    selectedRow_ = -1;
+    selectedAddress_.reset();
     RefreshServers();
   }
   ImGui::SameLine();
@@ -267,6 +267,18 @@ void LauncherApp::DrawServerRows(const std::vector<ServerInfo>& rows) {
       ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_PadOuterX | ImGuiTableFlags_ScrollY;
   int removeAt = -1;
   std::string addAddress;
+  // The rows are replaced whenever the master list changes: the selection is its server's address, found
+  // again in each frame's rows.
+  int selectedRow = -1;
+  if (selectedAddress_) {
+    const auto found =
+        std::find_if(rows.begin(), rows.end(), [&](const ServerInfo& row) { return row.address == *selectedAddress_; });
+    if (found == rows.end()) {
+      selectedAddress_.reset();
+    } else {
+      selectedRow = static_cast<int>(found - rows.begin());
+    }
+  }
   if (ImGui::BeginTable("servers", 6, flags, ImVec2(0, ImGui::GetContentRegionAvail().y - 70))) {
     ImGui::TableSetupScrollFreeze(0, 1);
     ImGui::TableSetupColumn(Tr(LauncherText::kColumnName), ImGuiTableColumnFlags_WidthStretch);
@@ -296,11 +308,12 @@ void LauncherApp::DrawServerRows(const std::vector<ServerInfo>& rows) {
                                : answered                          ? row.name
                                : row.status == kQueryNotResponding ? Tr(LauncherText::kNotResponding)
                                                                    : Tr(LauncherText::kInvalidAddress);
-      if (ImGui::Selectable("##row", selectedRow_ == i,
+      if (ImGui::Selectable("##row", selectedRow == i,
                             ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick |
                                 ImGuiSelectableFlags_AllowOverlap,
                             ImVec2(0, tags.empty() ? 24.0f : 46.0f))) {
-        selectedRow_ = i;
+        selectedAddress_ = row.address;
+        selectedRow = i;
         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && fit == RowFit::Compatible && parses) {
           Play(host, port);
         }
@@ -344,13 +357,13 @@ void LauncherApp::DrawServerRows(const std::vector<ServerInfo>& rows) {
   if (removeAt >= 0) RemoveFavorite(static_cast<size_t>(removeAt));
   if (!addAddress.empty()) AddFavorite(addAddress);
 
-  const bool selected = selectedRow_ >= 0 && selectedRow_ < static_cast<int>(rows.size());
+  const bool selected = selectedRow >= 0 && selectedAddress_.has_value();  // a removal clears it
   bool playable = false;
   std::string host;
   uint16_t port = kDefaultServerPort;
   const ImVec2 bottom = ImGui::GetCursorPos();
   if (selected) {
-    const ServerInfo& row = rows[static_cast<size_t>(selectedRow_)];
+    const ServerInfo& row = rows[static_cast<size_t>(selectedRow)];
     ImGui::SetCursorPos(ImVec2(bottom.x, bottom.y + (52 - ImGui::GetTextLineHeight()) * 0.5f));
     Text(colour::kMuted, row.status == kQueryAnswered ? row.name : row.address);
     playable = FitOfRow(row.status, row.protocol, row.edition, settings_.edition) == RowFit::Compatible &&

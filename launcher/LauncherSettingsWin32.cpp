@@ -7,6 +7,7 @@
 #include <set>
 
 #include "launcher/LauncherSettings.h"
+#include "shared/PathText.h"
 #include "shared/Settings.h"
 #include "shared/Utf.h"
 
@@ -53,7 +54,7 @@ LauncherSettings LoadSettings(const std::wstring& file) {
   const int64_t count = std::min(ParseDecimal(ReadIniString(file, "launcher", "favorites", "0")), kMaxFavorites);
   const std::set<std::wstring> keys = count > 0 ? SectionKeys(file, L"launcher") : std::set<std::wstring>();
   for (int64_t i = 0; i < count; ++i) {
-    if (!keys.contains(L"favorite" + std::to_wstring(i))) break;  // the list ends at its first missing key
+    if (!keys.contains(L"favorite" + std::to_wstring(i))) continue;  // a missing key is skipped like an empty one
     std::string favorite = ReadIniString(file, "launcher", fmt::format("favorite{}", i), "");
     if (!favorite.empty()) s.favorites.push_back(std::move(favorite));
   }
@@ -70,9 +71,15 @@ void SaveSettings(const std::wstring& file, const LauncherSettings& s) {
   WriteIniString(file, "world", "start", "freeroam");
   WriteIniString(file, "world", "autostart", "1");
   WriteIniString(file, "launcher", "last_address", s.lastAddress);
-  WriteIniString(file, "launcher", "favorites", std::to_string(s.favorites.size()));
-  for (size_t i = 0; i < s.favorites.size(); ++i) {
-    WriteIniString(file, "launcher", fmt::format("favorite{}", i), s.favorites[i]);
+  // A favourite the file cannot hold (a hand-edited one with a control byte) is left out of the count:
+  // its key would keep an older favourite, and that one would come back in its place.
+  std::vector<const std::string*> kept;
+  for (const std::string& favorite : s.favorites) {
+    if (!HasControlByte(favorite)) kept.push_back(&favorite);
+  }
+  WriteIniString(file, "launcher", "favorites", std::to_string(kept.size()));
+  for (size_t i = 0; i < kept.size(); ++i) {
+    WriteIniString(file, "launcher", fmt::format("favorite{}", i), *kept[i]);
   }
 }
 

@@ -25,7 +25,8 @@ bool StyledButton(const char* id, const char* label, ImVec2 size, bool accent, b
   ImGui::BeginDisabled(!enabled);
   const bool pressed = ImGui::InvisibleButton(id, size);
   ImGui::EndDisabled();
-  const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) && enabled;
+  // Faded as it is, a disabled button still answers the mouse: the player sees it is the one meant.
+  const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
   ImDrawList* list = ImGui::GetWindowDrawList();

@@ -75,7 +75,12 @@ ATOM RegisterLauncherClass(HINSTANCE instance) {
 }
 
 HWND CreateLauncherWindow(HINSTANCE instance, float scale) {
-  const WindowRect rect = InitialWindowRect(scale, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  RECT work{0, 0, screenWidth, screenHeight};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);  // of the primary monitor; the screen when refused
+  const WindowRect rect = InitialWindowRect(scale, screenWidth, screenHeight,
+                                            WindowRect{work.left, work.top, static_cast<int>(work.right - work.left),
+                                                       static_cast<int>(work.bottom - work.top)});
   HWND window = CreateWindowExW(0, kWindowClassName, kWindowTitle, WS_OVERLAPPEDWINDOW, rect.x, rect.y, rect.width,
                                 rect.height, nullptr, nullptr, instance, nullptr);
   if (window != nullptr) {

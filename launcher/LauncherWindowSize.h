@@ -15,7 +15,9 @@ struct WindowRect {
   int height = 0;
 };
 
-// `scale` 1.0 is 96 dpi; the window is centred on a screen of the given size.
-WindowRect InitialWindowRect(float scale, int screenWidth, int screenHeight);
+// `scale` 1.0 is 96 dpi; the window is centred on a screen of the given size, then moved as little as needed
+// to lie on the work area (the screen without the task bar), its top left corner first: at a high scale on a
+// small screen the title bar would otherwise open above the screen, where it cannot be grabbed.
+WindowRect InitialWindowRect(float scale, int screenWidth, int screenHeight, const WindowRect& workArea);
 
 }  // namespace qor::launcher

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shared/PathText.h"
+
 namespace qor::launcher {
 
 std::optional<std::vector<std::string>> ParseMasterList(std::string_view body, size_t max_addresses) {
@@ -17,6 +19,8 @@ std::optional<std::vector<std::string>> ParseMasterList(std::string_view body, s
     if (online != server.end() && online->is_boolean() && !online->get<bool>()) continue;
     auto address = server.find("address");
     if (address == server.end() || !address->is_string()) continue;
+    // A line break in it would write keys of the service's choosing into the settings file ("+" saves it).
+    if (HasControlByte(address->get_ref<const std::string&>())) continue;
     if (addresses.size() < max_addresses) addresses.push_back(address->get<std::string>());
   }
   return addresses;

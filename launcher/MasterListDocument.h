@@ -26,7 +26,8 @@ struct MasterListSnapshot {
   uint64_t generation = 0;
 };
 
-// The usable addresses in document order, or nullopt when the body is no list of servers.
+// The usable addresses in document order (none holding a control byte), or nullopt when the body is no list
+// of servers.
 std::optional<std::vector<std::string>> ParseMasterList(std::string_view body,
                                                         size_t max_addresses = kMasterListAddressMax);
 

@@ -12,8 +12,8 @@ namespace qor::launcher {
 // Windows would open as a device (IsDeviceName) gets a '_' in front.
 std::string ServerFolderName(std::string_view host, uint16_t port);
 
-// One element of a path from a server or a manifest: not "." or "..", no trailing dot or blank, and no
-// device name (IsDeviceName).
+// One element of a path from a server or a manifest: not "." or "..", no character below 0x20, no trailing
+// dot or blank, and no device name (IsDeviceName).
 bool IsSafePathElement(std::wstring_view element);
 
 // Not empty, no drive or device prefix, no leading separator, no ':' (which would name a drive or a

@@ -37,7 +37,9 @@ bool FinishPackFile(PackFile& file) {
   return matches && renamed && closed;
 }
 
-PackWriter::PackWriter(size_t maxQueuedBytes) : maxQueuedBytes_(maxQueuedBytes), thread_([this] { Run(); }) {}
+PackWriter::PackWriter(size_t maxQueuedBytes, const StartThread& startThread)
+    : maxQueuedBytes_(maxQueuedBytes),
+      thread_(startThread ? startThread([this] { Run(); }) : std::thread([this] { Run(); })) {}
 
 PackWriter::~PackWriter() { Stop(); }
 

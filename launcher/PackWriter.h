@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,8 +55,10 @@ bool FinishPackFile(PackFile& file);
 
 class PackWriter {
  public:
-  // Write waits while packets of more than `maxQueuedBytes` wait to be written.
-  explicit PackWriter(size_t maxQueuedBytes);
+  using StartThread = std::function<std::thread(std::function<void()>)>;
+  // Write waits while packets of more than `maxQueuedBytes` wait to be written. `startThread` (empty:
+  // std::thread) starts the writer's thread; a thread the system refuses raises its error here.
+  explicit PackWriter(size_t maxQueuedBytes, const StartThread& startThread = {});
   ~PackWriter();
   PackWriter(const PackWriter&) = delete;
   PackWriter& operator=(const PackWriter&) = delete;

@@ -3,6 +3,10 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <condition_variable>
+#include <memory>
+#include <system_error>
+
 namespace qor::launcher {
 
 std::optional<uint32_t> ResolveHostIpv4(const std::string& host) {
@@ -19,8 +23,51 @@ std::optional<uint32_t> ResolveHostIpv4(const std::string& host) {
   return ipv4;
 }
 
+namespace {
+
+// One name lookup on a thread of its own, which Stop does not wait for: a lookup can take seconds, and
+// closing the launcher must not. The thread holds what it needs; the worker may leave before it ends.
+struct Lookup {
+  std::mutex mutex;
+  std::condition_variable done_changed;
+  bool done = false;
+  std::optional<uint32_t> ipv4;
+};
+
+}  // namespace
+
+std::optional<std::optional<uint32_t>> ServerQuery::ResolveWhileRunning(const std::string& host) {
+  if (system_resolver_) {
+    in_addr literal{};
+    if (inet_pton(AF_INET, host.c_str(), &literal) == 1) return std::optional<uint32_t>(literal.s_addr);
+  }
+  auto lookup = std::make_shared<Lookup>();
+  try {
+    std::thread([lookup, resolve = options_.resolve, host] {
+      // Its own hold on the socket library: Stop may end the query's while this lookup still runs.
+      WSADATA data;
+      const bool started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+      std::optional<uint32_t> ipv4 = resolve(host);
+      if (started) WSACleanup();
+      std::lock_guard lock(lookup->mutex);
+      lookup->ipv4 = ipv4;
+      lookup->done = true;
+      lookup->done_changed.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return std::nullopt;  // no thread for it now: the host stays unresolved and is tried next round
+  }
+  std::unique_lock lock(lookup->mutex);
+  while (!lookup->done && running_) lookup->done_changed.wait_for(lock, options_.poll_wait);
+  // A lookup about to end still ends here rather than after the query is gone.
+  if (!lookup->done) lookup->done_changed.wait_for(lock, options_.poll_wait, [&] { return lookup->done; });
+  if (!lookup->done) return std::nullopt;
+  return lookup->ipv4;
+}
+
 ServerQuery::ServerQuery(ServerQueryOptions options) : options_(std::move(options)) {
-  if (!options_.resolve) options_.resolve = ResolveHostIpv4;
+  system_resolver_ = !options_.resolve;
+  if (system_resolver_) options_.resolve = ResolveHostIpv4;
   WSADATA data;
   winsock_started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
   worker_ = std::thread([this] { Run(); });
@@ -94,12 +141,15 @@ void ServerQuery::RunRound(uintptr_t socket, uint32_t& next_sequence) {
     pending = CollectUnresolved(entries_);
   }
   for (const PendingLookup& lookup : pending) {
-    std::optional<uint32_t> ipv4 = options_.resolve(lookup.host);
+    if (!running_) return;
+    const std::optional<std::optional<uint32_t>> ipv4 = ResolveWhileRunning(lookup.host);
+    if (!ipv4) continue;
     std::lock_guard lock(mutex_);
-    ApplyLookup(entries_, lookup.address, ipv4);
+    ApplyLookup(entries_, lookup.address, *ipv4);
   }
   std::lock_guard lock(mutex_);
-  StampRequests(entries_, next_sequence, Now(), [socket](const QueryEntry& entry) {
+  StampRequests(entries_, next_sequence, Now(), [this, socket](const QueryEntry& entry) {
+    if (!running_) return;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = entry.ipv4;

@@ -27,8 +27,9 @@ struct ServerQueryOptions {
   std::chrono::milliseconds poll_wait{100};
   int receive_buffer = 1 << 20;  // bytes asked of the socket; 0 keeps the system's
   size_t receive_batch = 4096;   // datagrams taken per pass at most
-  HostResolver resolve;          // empty: the system's name lookup
-  SteadyNanos clock;             // empty: std::chrono::steady_clock
+  // Empty: the system's name lookup. Runs on a thread of its own that may outlive the query.
+  HostResolver resolve;
+  SteadyNanos clock;  // empty: std::chrono::steady_clock
 };
 
 // The system's name lookup: IPv4, datagram sockets, first result.
@@ -44,12 +45,15 @@ class ServerQuery {
   void SetAddresses(const std::vector<std::string>& addresses);
   void RequestRefresh();
   std::vector<ServerInfo> Snapshot();
+  // Ends within about two passes, also while a name lookup hangs.
   void Stop();
 
  private:
   void Run();
   int64_t Now() const;
   void RunRound(uintptr_t socket, uint32_t& next_sequence);
+  // The lookup's result, or nothing when the query stops first or no thread is to be had.
+  std::optional<std::optional<uint32_t>> ResolveWhileRunning(const std::string& host);
   void ReceiveAvailable(uintptr_t socket);
   void DrainSocket(uintptr_t socket);
 
@@ -59,6 +63,7 @@ class ServerQuery {
   std::atomic<bool> refresh_{true};
   std::atomic<bool> running_{true};
   bool winsock_started_ = false;
+  bool system_resolver_ = false;
   std::thread worker_;
 };
 

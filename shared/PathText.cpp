@@ -23,6 +23,8 @@ size_t RootLength(std::wstring_view path) {
   return 0;
 }
 
+bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
 wchar_t UpperAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
 }  // namespace
@@ -36,6 +38,7 @@ std::wstring ParentFolder(std::wstring_view path) {
 }
 
 bool IsDeviceName(std::wstring_view element) {
+  element = element.substr(0, element.find(L'\0'));  // where every Windows call stops reading
   std::wstring stem;
   for (wchar_t c : element.substr(0, element.find(L'.'))) stem.push_back(UpperAscii(c));
   while (!stem.empty() && stem.back() == L' ') stem.pop_back();
@@ -52,6 +55,17 @@ bool IsDeviceName(std::string_view element) {
   wide.reserve(element.size());
   for (char c : element) wide.push_back(static_cast<unsigned char>(c));
   return IsDeviceName(std::wstring_view(wide));
+}
+
+bool HasControlByte(std::string_view text) { return std::any_of(text.begin(), text.end(), IsControlByte); }
+
+std::string WithoutControlBytes(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text) {
+    if (!IsControlByte(c)) kept.push_back(c);
+  }
+  return kept;
 }
 
 }  // namespace qor

@@ -1,5 +1,6 @@
 #pragma once
-// Path text rules shared by both programs; no file-system access.
+// Rules for outside text that becomes a path or a settings value, shared by both programs; no file-system
+// access.
 
 #include <string>
 #include <string_view>
@@ -16,5 +17,10 @@ std::wstring ParentFolder(std::wstring_view path);
 bool IsDeviceName(std::wstring_view element);
 // The same for narrow text, each byte taken as the character of that number (ASCII and Latin-1 alike).
 bool IsDeviceName(std::string_view element);
+
+// A byte below 0x20 or DEL: it would end a line of the settings file or cut a Windows path short.
+bool HasControlByte(std::string_view text);
+// The text without such bytes.
+std::string WithoutControlBytes(std::string_view text);
 
 }  // namespace qor

@@ -10,7 +10,8 @@ namespace qor {
 std::string ReadIniString(const std::wstring& file, std::string_view section, std::string_view key,
                           std::string_view default_value);
 
-// Creates file, section and key as needed; failures are silent. Only the launcher writes.
+// Creates file, section and key as needed; failures are silent. A section, key or value holding a control
+// byte is not written (and logged). Only the launcher writes.
 void WriteIniString(const std::wstring& file, std::string_view section, std::string_view key, std::string_view value);
 
 }  // namespace qor

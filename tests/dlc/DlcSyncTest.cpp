@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "launcher/DlcSync.h"
@@ -201,6 +203,8 @@ TEST_F(DlcSyncTest, BrokenListsFailAndWriteNothing) {
       {{"p", {{"a/./b", "x"}}}},
       {{"p", {{"sub/nul.txt", "x"}}}},
       {{"p", {{"a.bin.", "x"}}}},
+      {{"p", {{std::string("nul\0x.dds", 9), "x"}}}},  // opened as "nul": the NUL device
+      {{"p", {{"sub\n/a.bin", "x"}}}},
       {{"p", {{"Sub\\A.bin", "x"}, {"sub/a.BIN", "y"}}}},  // one file on Windows, fetched on every visit
       {{"Cars", {}}, {"cars", {}}},
   };
@@ -228,12 +232,37 @@ TEST_F(DlcSyncTest, PackNamesBeyondAsciiAreNotTakenForOneAnother) {
 }
 #endif
 
-TEST_F(DlcSyncTest, NoListMeansNoPacksAndRemovesEarlierOnes) {
+// Only a list that comes decides what goes: a server that sends none in time, or drops the connection before
+// it, fails the sync and leaves its packs as they were; an empty list removes them.
+TEST_F(DlcSyncTest, OnlyAListThatCameRemovesEarlierPacks) {
+  struct Case {
+    const char* what;
+    std::function<void(PackServer&)> plan;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"no list in time", [](PackServer& s) { s.SetAnswerList(false); }, "the server sent no list of packs"},
+      {"disconnect before the list", [](PackServer& s) { s.SetDisconnectOnList(true); },
+       "the server closed the connection"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PackServer server;
+    c.plan(server);
+    server.SetPacks(TwoPacks());
+    const fs::path earlier = root() / ServerFolderName("127.0.0.1", server.port()) / "cars" / "a.bin";
+    WriteFile(earlier, "earlier");
+    DlcSyncOptions options = Fast();
+    options.listTimeout = 300ms;
+    const DlcStatus status = DlcSync(root(), options).RunNow("127.0.0.1", server.port());
+    EXPECT_EQ(status.state, DlcState::Failed);
+    EXPECT_EQ(status.error, c.error);
+    EXPECT_EQ(ReadFile(earlier), "earlier");
+  }
+
   WriteFile(ServerFolder() / "cars" / "a.bin", "earlier");
-  server_.SetAnswerList(false);
-  DlcSyncOptions options = Fast();
-  options.listTimeout = 300ms;
-  const DlcStatus status = Sync(options);
+  server_.SetPacks({});
+  const DlcStatus status = Sync(Fast());
   EXPECT_EQ(status.state, DlcState::Ready);
   EXPECT_TRUE(status.readyFolder.empty());
   EXPECT_EQ(status.packs, 0);
@@ -294,6 +323,26 @@ TEST_F(DlcSyncTest, CancelDuringTheDownloadKeepsTheStatusAndClosesThePartFiles) 
   EXPECT_EQ(ReadFile(ServerFolder() / "cars" / "a.bin"), kSmall);
   std::error_code ec;
   EXPECT_TRUE(fs::remove(part, ec)) << ec.message();
+}
+
+// The file writer's thread is refused: the sync fails with the reason instead of ending the launcher.
+TEST_F(DlcSyncTest, AWriterThreadThatCannotStartFailsTheSync) {
+  server_.SetPacks(TwoPacks());
+  DlcSyncOptions options = Fast();
+  const std::system_error refused(std::make_error_code(std::errc::resource_unavailable_try_again));
+  int starts = 0;
+  options.startThread = [&](std::function<void()> body) -> std::thread {
+    if (++starts == 2) throw refused;  // the first is Start's worker, the second the writer
+    return std::thread(std::move(body));
+  };
+  DlcSync sync(root(), options);
+  sync.Start("127.0.0.1", server_.port());
+  for (int i = 0; i < 500 && sync.Snapshot().state != DlcState::Failed; ++i) std::this_thread::sleep_for(10ms);
+  const DlcStatus status = sync.Snapshot();
+  EXPECT_EQ(status.state, DlcState::Failed);
+  EXPECT_EQ(status.error, std::string("can't start writing the files: ") + refused.what());
+  EXPECT_EQ(starts, 2);
+  EXPECT_TRUE(server_.ChunkRequests().empty());
 }
 
 TEST_F(DlcSyncTest, UnansweredConnectAndUnresolvableHost) {

@@ -5,6 +5,8 @@
 namespace qor::launcher {
 namespace {
 
+using namespace std::literals;
+
 TEST(PackPaths, ServerFolderName) {
   const struct {
     const char* host;
@@ -27,7 +29,7 @@ TEST(PackPaths, ServerFolderName) {
 }
 
 TEST(PackPaths, RelativePathTable) {
-  const std::pair<const wchar_t*, bool> cases[] = {
+  const std::pair<std::wstring_view, bool> cases[] = {
       {L"a.bin", true},
       {L"sub/b.txt", true},
       {L"sub\\deep\\c", true},
@@ -69,9 +71,16 @@ TEST(PackPaths, RelativePathTable) {
       {L".hidden", true},
       {L"a b", true},
       {L"a//b", true},
+      // Windows stops reading a name at its NUL: this one opens the NUL device.
+      {L"nul\0x.dds"sv, false},
+      {L"sub/a\0.txt"sv, false},
+      {L"a\nb", false},
+      {L"sub\x01/a", false},
+      {L"a\x1f", false},
+      {L"a\tb", false},
   };
   for (const auto& [path, safe] : cases) {
-    EXPECT_EQ(IsSafeRelativePath(path), safe) << std::string(path, path + wcslen(path));
+    EXPECT_EQ(IsSafeRelativePath(path), safe) << testing::PrintToString(std::wstring(path));
   }
 }
 

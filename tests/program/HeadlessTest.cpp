@@ -13,6 +13,7 @@
 #include "shared/Settings.h"
 #include "tests/peers/pack_server/PackServer.h"
 #include "tests/program/LauncherPaths.h"
+#include "tests/support/StandinFaults.h"
 #include "tests/support/TempFolder.h"
 
 namespace qor::launcher {
@@ -103,6 +104,7 @@ TEST_F(HeadlessTest, SinglePlayerFindsTheGameInSteamAndStartsIt) {
     for (HANDLE handle : games_) WaitForSingleObject(handle, 10000);
     EXPECT_NE(FileText(game.parent_path() / "standin_game.log").find("client loaded: yes"), std::string::npos);
     EXPECT_TRUE(Logged("[launcher] game started (pid "));
+    qor::test::ExpectNoStandinFaults(game.parent_path());
   }
 }
 
@@ -134,6 +136,27 @@ TEST_F(HeadlessTest, AServerWhosePackSyncFailsStartsNoGame) {
   EXPECT_TRUE(fs::equivalent(Utf8ToPath(LoadSettings(ini_).dePath), game));  // the found path is kept all the same
 }
 
+// A server that holds the sync (here: it never sends its list, and the list wait is long) meets the headless
+// start's own limit: exit code 1 with its log line, and no game.
+TEST_F(HeadlessTest, APackSyncPastTheLimitEndsWithOne) {
+  AddClient();
+  const fs::path game = InstallInSteam();
+  EnetGuard enet;
+  qor::test::PackServer server;
+  server.SetAnswerList(false);
+  WriteIniString(ini_, "server", "host", "127.0.0.1");
+  WriteIniString(ini_, "server", "port", std::to_string(server.port()));
+  options_.packSync.connectTimeout = std::chrono::milliseconds(3000);
+  options_.packSync.listTimeout = std::chrono::minutes(10);
+  options_.packSyncLimit = std::chrono::milliseconds(1500);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunHeadless(launcher_.wstring(), false, options_), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(server.ListRequests(), 1);
+  EXPECT_TRUE(Logged("[launcher] the server's DLC packs: not done after 1.5 s"));
+  EXPECT_FALSE(fs::exists(game.parent_path() / "standin_game.log"));
+}
+
 TEST_F(HeadlessTest, AServerStartBringsItsPacksFirstAndNamesTheirFolder) {
   AddClient();
   const fs::path game = InstallInSteam();
@@ -142,7 +165,9 @@ TEST_F(HeadlessTest, AServerStartBringsItsPacksFirstAndNamesTheirFolder) {
     SCOPED_TRACE(withPacks);
     EnetGuard enet;  // the peer's own use of ENet
     qor::test::PackServer server;
-    if (withPacks) server.SetPacks({{"cars", {{"a.bin", "ten bytes!"}}}});
+    // Without packs the server sends an empty list: only a list that comes says there are none.
+    server.SetPacks(withPacks ? std::vector<qor::test::PackServerPack>{{"cars", {{"a.bin", "ten bytes!"}}}}
+                              : std::vector<qor::test::PackServerPack>{});
     WriteIniString(ini_, "server", "host", "127.0.0.1");
     WriteIniString(ini_, "server", "port", std::to_string(server.port()));
     WriteIniString(ini_, "dlc", "dir", "C:\\old");
@@ -164,6 +189,7 @@ TEST_F(HeadlessTest, AServerStartBringsItsPacksFirstAndNamesTheirFolder) {
     EXPECT_EQ(ReadIniString(ini_, "server", "host", ""), "127.0.0.1");
   }
   EXPECT_NE(FileText(game.parent_path() / "standin_game.log").find("client loaded: yes"), std::string::npos);
+  qor::test::ExpectNoStandinFaults(game.parent_path());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tests/peers/query_responder/QueryResponder.h"
 #include "tests/program/LauncherPaths.h"
 #include "tests/support/Files.h"
+#include "tests/support/StandinFaults.h"
 #include "tests/support/TempFolder.h"
 
 namespace qor::launcher {
@@ -107,6 +108,22 @@ TEST_F(LauncherAppTest, TheFavouritesTabQueriesTheDefaultAndTheSavedFavourites) 
   EXPECT_EQ(Open()->Settings().favorites, (std::vector<std::string>{kDefaultFavorite, responder.address()}));
 }
 
+// What the player types or pastes never carries a line break into qor.ini: the address is refused, the nick
+// loses its control bytes; the update and master-list addresses stay as they were.
+TEST_F(LauncherAppTest, TypedTextWithLineBreaksAddsNoKey) {
+  auto app = Open();
+  app->AddFavorite("127.0.0.1:1\rupdate_url=http://127.0.0.1:9/evil.json");
+  app->AddFavorite("127.0.0.1:2\nmaster_url=http://127.0.0.1:9/evil");
+  app->AddFavorite(std::string("127.0.0.1:3\0x", 13));
+  app->SetNick("Vito\r\nupdate_url=x");
+  app.reset();
+  EXPECT_EQ(ReadIniString(ini_, "launcher", "update_url", ""), "http://127.0.0.1:9/qor-client.json");
+  EXPECT_EQ(ReadIniString(ini_, "launcher", "master_url", ""), "http://127.0.0.1:9/servers");
+  EXPECT_EQ(ReadIniString(ini_, "player", "name", ""), "Vitoupdate_url=x");
+  EXPECT_EQ(ReadIniString(ini_, "player", "update_url", ""), "");
+  EXPECT_EQ(LoadSettings(ini_).favorites, std::vector<std::string>{kDefaultFavorite});
+}
+
 TEST_F(LauncherAppTest, PlayIsRefusedInTheGuardsOrder) {
   WriteIniString(ini_, "player", "name", "");  // reads as the default
   auto app = Open();
@@ -134,7 +151,7 @@ TEST_F(LauncherAppTest, PlayDownloadsThePacksThenStartsTheGameOnce) {
   EnetGuard enet;
   qor::test::PackServer server;
   server.SetPacks({{"cars", {{"car.sds", std::string(200000, 'c')}}}});
-  InstallGame();
+  const fs::path game = InstallGame();
   SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"6000");
   auto app = Open();
   app->Play("127.0.0.1", server.port());
@@ -153,11 +170,12 @@ TEST_F(LauncherAppTest, PlayDownloadsThePacksThenStartsTheGameOnce) {
   EXPECT_EQ(app->StatusText(), Tr(LauncherText::kAlreadyRunning));
   EXPECT_FALSE(app->ServerFilesShown());
 
-  HANDLE game = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, app->GameProcessId());
-  ASSERT_NE(game, nullptr);
-  if (WaitForSingleObject(game, 20000) == WAIT_TIMEOUT) TerminateProcess(game, 1);
-  CloseHandle(game);
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, app->GameProcessId());
+  ASSERT_NE(process, nullptr);
+  if (WaitForSingleObject(process, 20000) == WAIT_TIMEOUT) TerminateProcess(process, 1);
+  CloseHandle(process);
   EXPECT_FALSE(app->IsGameRunning());
+  qor::test::ExpectNoStandinFaults(game.parent_path());
 }
 
 // A process of the test's own that has already ended.

@@ -143,10 +143,7 @@ TEST(GameExePath, EditionPicksTheExecutable) {
             L"C:\\Games\\Mafia II\\pc\\mafia2.exe");
 }
 
-TEST(RemoteLoad, ExitCodeZeroIsAFailureOnlyWhenTheModuleIsNotListed) {
-  EXPECT_TRUE(launcher::RemoteLoadSucceeded(0x10000000, false));
-  EXPECT_TRUE(launcher::RemoteLoadSucceeded(0, true));  // loaded at a 4 GiB-aligned address
-  EXPECT_FALSE(launcher::RemoteLoadSucceeded(0, false));
+TEST(RemoteLoad, TheModuleListNamesTheLibraryWhateverItsCaseAndSeparators) {
   EXPECT_TRUE(
       launcher::SameModulePath(L"Z:\\tmp\\Run\\QOR_client_de.running.dll", L"z:/tmp/run/qor_client_de.running.dll"));
   EXPECT_FALSE(

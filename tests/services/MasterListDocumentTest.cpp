@@ -33,6 +33,12 @@ TEST(MasterListDocument, TakesUsableAddressesInOrder) {
       {R"({"servers": [)", std::nullopt},
       {"", std::nullopt},
       {"{\"servers\": [{\"address\": \"\xff\"}]}", std::nullopt},  // not UTF-8
+      // A control byte would reach the settings file with "+": such an entry is dropped, the rest kept.
+      {R"({"servers": [{"address": "1.2.3.4:27015\r\nupdate_url=http://evil.example/"},
+                       {"address": "1.2.3.4:27015\rmaster_url=http://evil.example/"},
+                       {"address": "1.2.3.4:27015\nx"}, {"address": "1.2.3.4\u0000.dds"},
+                       {"address": "1.2.3.4\t"}, {"address": "1.2.3.4\u007f"}, {"address": "ok:1"}]})",
+       Addresses{"ok:1"}},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseMasterList(c.body), c.expected) << c.body;
 }

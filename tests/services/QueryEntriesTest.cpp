@@ -46,6 +46,11 @@ TEST(QueryEntries, NewEntriesSplitTheAddress) {
       {"h:99999999999999999999", kQueryInvalidAddress, "", 27015},
       {":27015", kQueryInvalidAddress, "", 27015},
       {"   ", kQueryInvalidAddress, "", 27015},
+      // A control byte is in no server's name; the host would reach the settings file and a folder name.
+      {"10.0.0.5:27015\rname=x", kQueryInvalidAddress, "", 27015},
+      {"10.0.0.5\n", kQueryInvalidAddress, "", 27015},
+      {std::string("10.0.0.5\0x", 10), kQueryInvalidAddress, "", 27015},
+      {"host\x7f:1", kQueryInvalidAddress, "", 27015},
   };
   for (const Case& c : cases) {
     auto entries = MergeQueryEntries({}, {c.address});

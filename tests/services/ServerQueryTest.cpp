@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "tests/peers/query_responder/QueryResponder.h"
@@ -129,12 +130,14 @@ TEST(ServerQuery, LateAnswerToAnEarlierRoundIsStale) {
 }
 
 TEST(ServerQuery, UnresolvableHostIsNotRespondingWithoutWaitingOnDns) {
-  std::atomic<int> lookups{0};
+  // Shared: a lookup runs on a thread of its own, which may still start after the query has gone.
+  auto lookups = std::make_shared<std::atomic<int>>(0);
+  auto otherHosts = std::make_shared<std::atomic<int>>(0);
   ServerQueryOptions options = Quick();
   options.answer_timeout = 60s;  // only the failed lookup can give the status
-  options.resolve = [&](const std::string& host) -> std::optional<uint32_t> {
-    ++lookups;
-    EXPECT_EQ(host, "nowhere.invalid");
+  options.resolve = [lookups, otherHosts](const std::string& host) -> std::optional<uint32_t> {
+    ++*lookups;
+    if (host != "nowhere.invalid") ++*otherHosts;
     return std::nullopt;
   };
   ServerQuery query(options);
@@ -142,7 +145,8 @@ TEST(ServerQuery, UnresolvableHostIsNotRespondingWithoutWaitingOnDns) {
   ASSERT_TRUE(WaitFor([&] { return First(query).status == kQueryNotResponding; }, 1000ms));
   EXPECT_EQ(query.Snapshot()[1].status, kQueryInvalidAddress);
   query.RequestRefresh();
-  ASSERT_TRUE(WaitFor([&] { return lookups >= 2; }, 1000ms));  // tried again each round
+  ASSERT_TRUE(WaitFor([&] { return *lookups >= 2; }, 1000ms));  // tried again each round
+  EXPECT_EQ(*otherHosts, 0);
 }
 
 TEST(ServerQuery, SameListKeepsResultsAndOnlyRefreshes) {
@@ -210,6 +214,24 @@ TEST(ServerQuery, StopsPromptlyAndForgetsEntries) {
   query.Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_TRUE(query.Snapshot().empty());
+}
+
+// Five lookups that each take 2 s: closing the launcher waits for none of them.
+TEST(ServerQuery, StopDoesNotWaitForHangingLookups) {
+  auto started = std::make_shared<std::atomic<int>>(0);
+  ServerQueryOptions options;  // the real 100 ms pass
+  options.resolve = [started](const std::string&) -> std::optional<uint32_t> {
+    ++*started;
+    std::this_thread::sleep_for(2s);
+    return std::nullopt;
+  };
+  auto query = std::make_unique<ServerQuery>(options);
+  query->SetAddresses({"a.invalid", "b.invalid", "c.invalid", "d.invalid", "e.invalid"});
+  ASSERT_TRUE(WaitFor([&] { return *started >= 1; }));
+  const auto start = std::chrono::steady_clock::now();
+  query.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_EQ(*started, 1) << "no lookup begins once the query stops";
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ TEST(PathText, ParentFolder) {
 }
 
 TEST(PathText, DeviceNames) {
-  const std::pair<const wchar_t*, bool> cases[] = {
+  using namespace std::literals;
+  const std::pair<std::wstring_view, bool> cases[] = {
       {L"CON", true},
       {L"con.", true},
       {L"con.example.com", true},
@@ -51,14 +52,28 @@ TEST(PathText, DeviceNames) {
       {L".con", false},
       {L"conx.txt", false},
       {L"com\u00B4", false},
+      {L"nul\0x.dds"sv, true},  // what a Windows call reads of it
+      {L"con\0"sv, true},
+      {L"x\0nul"sv, false},
   };
   for (const auto& [name, device] : cases) {
-    EXPECT_EQ(IsDeviceName(std::wstring_view(name)), device) << std::string(name, name + wcslen(name));
+    EXPECT_EQ(IsDeviceName(name), device) << testing::PrintToString(std::wstring(name));
   }
   // Narrow text reads each byte as a character: the Latin-1 superscript too.
   EXPECT_TRUE(IsDeviceName(std::string_view("aux.gameserver.net")));
   EXPECT_TRUE(IsDeviceName(std::string_view("COM\xB2")));
   EXPECT_FALSE(IsDeviceName(std::string_view("console")));
+}
+
+TEST(PathText, ControlBytes) {
+  using namespace std::literals;
+  const std::pair<std::string_view, bool> cases[] = {
+      {"10.0.0.5:27015", false}, {"Вито", false}, {"a\rb", true},  {"a\nb", true}, {"a\0b"sv, true}, {"\x01", true},
+      {"a\x1f", true},           {"a\tb", true},  {"a\x7f", true}, {"~ !", false},
+  };
+  for (const auto& [text, control] : cases)
+    EXPECT_EQ(HasControlByte(text), control) << testing::PrintToString(std::string(text));
+  EXPECT_EQ(WithoutControlBytes("Vi\r\nto\x7f\t!"), "Vito!");
 }
 
 }  // namespace
