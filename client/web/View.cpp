@@ -1,5 +1,6 @@
 #include "client/web/View.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -19,11 +20,49 @@ CefRefPtr<CefResourceHandler> StreamHandler(int status, const char* statusText, 
   return new CefStreamResourceHandler(status, statusText, mime, std::move(headers), stream);
 }
 
-// The browser gives back what it was asked to load with its name and path percent-encoded.
+// What the browser makes of a URL before it loads it, as far as telling two apart needs: without tabs and line
+// breaks, without controls and spaces at either end, with backslashes and dot segments of the path resolved, and
+// percent-decoded. Left out, a load whose URL it rewrote would never count as started.
+std::string PlainUrl(std::string_view url) {
+  // The browser keeps a '%' that starts no escape as it stands.
+  auto decode = [](std::string_view part) { return PercentDecode(part).value_or(std::string(part)); };
+  while (!url.empty() && static_cast<unsigned char>(url.front()) <= ' ') url.remove_prefix(1);
+  while (!url.empty() && static_cast<unsigned char>(url.back()) <= ' ') url.remove_suffix(1);
+  std::string text;
+  for (char c : url) {
+    if (c != '\t' && c != '\n' && c != '\r') text.push_back(c);
+  }
+  const size_t scheme = text.find("://");
+  const size_t pathStart = scheme == std::string::npos ? std::string::npos : text.find('/', scheme + 3);
+  if (pathStart == std::string::npos) return decode(text);
+  const size_t pathEnd = std::min(text.find_first_of("?#", pathStart), text.size());
+  std::vector<std::string> segments;
+  bool trailingSlash = false;
+  size_t at = pathStart + 1;
+  for (;;) {
+    const size_t end = std::min(text.find_first_of("/\\", at), pathEnd);
+    std::string segment = decode(std::string_view(text).substr(at, end - at));
+    const bool last = end >= pathEnd;
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+      trailingSlash = last;
+    } else if (segment == ".") {
+      trailingSlash = last;
+    } else {
+      segments.push_back(std::move(segment));
+    }
+    if (last) break;
+    at = end + 1;
+  }
+  std::string out = decode(std::string_view(text).substr(0, pathStart));
+  for (auto& segment : segments) out += "/" + segment;
+  if (trailingSlash || segments.empty()) out += "/";
+  return out + decode(std::string_view(text).substr(pathEnd));
+}
+
 bool SameUrl(std::string_view asked, std::string_view committed) {
   if (asked == committed) return true;
-  auto a = PercentDecode(asked), b = PercentDecode(committed);
-  return a && b && *a == *b;
+  return PlainUrl(asked) == PlainUrl(committed);
 }
 
 std::string_view WithoutFragment(std::string_view url) { return url.substr(0, url.find('#')); }

@@ -270,6 +270,30 @@ TEST_F(ChromiumPages, EventsArriveInOrderAcrossLoads) {
   EXPECT_FALSE(Got("hud", "disorder"));
 }
 
+// Chromium loads a path with dot segments, backslashes or line breaks as its plain form; the scripts given after
+// such a load still go to the document it made.
+TEST_F(ChromiumPages, ScriptsReachALoadWhoseUrlChromiumRewrote) {
+  auto view = Open("hud", {{"index.html", Page("#c02020")}, {"two.html", Page("#20a040")}});
+  ASSERT_TRUE(WaitFor("hud", "ready"));
+  struct Case {
+    const char* path;
+    const char* document;
+  };
+  const Case cases[] = {
+      {"sub/../two.html", "/hud/two.html"},     {"./index.html", "/hud/index.html"},
+      {"sub\\..\\two.html", "/hud/two.html"},   {"in\ndex.html", "/hud/index.html"},
+      {"sub/%2E%2e/two.html", "/hud/two.html"}, {"tw%6F.html", "/hud/tw%6F.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    view->LoadViewUrl(PageUrl("hud", c.path));
+    view->ExecuteOrQueueScript("qor.emit('here', location.pathname)");
+    auto here = WaitFor("hud", "here");
+    ASSERT_TRUE(here);
+    EXPECT_EQ(*here, std::string("\"") + c.document + "\"");
+  }
+}
+
 // Navigations whose document Chromium fetches nowhere reach the client's OnBeforeBrowse all the same, loads and
 // the page's own alike; the page refuses them and stays the document it was.
 TEST_F(ChromiumPages, EveryMainFrameNavigationIsAsked) {
