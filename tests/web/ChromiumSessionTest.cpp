@@ -436,20 +436,32 @@ TEST(ChromiumSession, AMessageOverChromiumsLimitIsRefusedAndTheConnectionStays) 
   });
   ASSERT_TRUE(connection.Open(
       *ParseDevToolsUrl(fake.Url()), [](auto&&...) {}, 5s));
-  std::optional<Json> reply;
-  connection.Send("Runtime.evaluate", {{"expression", std::string(101u << 20, 'x')}}, "S1",
-                  [&](const Json& r) { reply = r; });
-  ASSERT_TRUE(reply);
-  EXPECT_TRUE(reply->is_null());
-  ASSERT_TRUE(connection.Call("Page.enable", Json::object(), "S1", 5s));
-  EXPECT_TRUE(connection.Connected());
-  auto methods = fake.Methods();
-  EXPECT_EQ(std::count(methods.begin(), methods.end(), "Runtime.evaluate"), 0);
-  std::lock_guard guard(lock);
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0].rfind("a DevTools message of 1059", 0), 0u) << logged[0];
-  EXPECT_NE(logged[0].find("over Chromium's limit of 104857600 and was not sent: Runtime.evaluate"), std::string::npos)
-      << logged[0];
+  // Chromium holds the whole frame, its header too: a text a few bytes under the limit is over it in its frame.
+  // The first message is {"id":1,"method":"Runtime.evaluate","params":{"expression":""},"sessionId":"S1"} and its
+  // expression.
+  const struct {
+    size_t expression;
+    const char* size;
+  } cases[] = {{101u << 20, "1059"}, {(100u << 20) - 84, "1048576"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    std::optional<Json> reply;
+    connection.Send("Runtime.evaluate", {{"expression", std::string(c.expression, 'x')}}, "S1",
+                    [&](const Json& r) { reply = r; });
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->is_null());
+    ASSERT_TRUE(connection.Call("Page.enable", Json::object(), "S1", 5s));
+    EXPECT_TRUE(connection.Connected());
+    auto methods = fake.Methods();
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), "Runtime.evaluate"), 0);
+    std::lock_guard guard(lock);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind(std::string("a DevTools message of ") + c.size, 0), 0u) << logged[0];
+    EXPECT_NE(logged[0].find("over Chromium's limit of 104857600 and was not sent: Runtime.evaluate"),
+              std::string::npos)
+        << logged[0];
+    logged.clear();
+  }
 }
 
 // Connecting and making a page's target wait on Chromium away from the caller and from the other pages'

@@ -58,14 +58,14 @@ void DevToolsConnection::Send(const std::string& method, Json params, const std:
   }
   message["id"] = id;
   nextMask_ = nextMask_ * 1664525u + 1013904223u;
-  std::string text = message.dump();
-  // Chromium drops the whole connection, and every page on it, for one message over its limit.
-  const bool tooLarge = text.size() > kChromiumMessageLimit;
+  const std::string frame = ClientFrame(kText, message.dump(), nextMask_);
+  // Chromium drops the whole connection, and every page on it, for one frame over what it buffers.
+  const bool tooLarge = frame.size() > kChromiumMessageLimit;
   if (tooLarge && log_) {
-    log_("a DevTools message of " + std::to_string(text.size()) + " bytes is over Chromium's limit of " +
+    log_("a DevTools message of " + std::to_string(frame.size()) + " bytes is over Chromium's limit of " +
          std::to_string(kChromiumMessageLimit) + " and was not sent: " + method);
   }
-  if (tooLarge || !connected_ || !socket_.SendAll(ClientFrame(kText, text, nextMask_))) {
+  if (tooLarge || !connected_ || !socket_.SendAll(frame)) {
     Reply failed;
     {
       std::lock_guard lock(pendingLock_);
