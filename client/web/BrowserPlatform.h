@@ -29,7 +29,7 @@ std::optional<std::wstring> ReadLocalAppData();
 // Main arguments of the browser process: the executable's module.
 CefMainArgs ProcessMainArgs();
 
-// The framework's shift, control and alt flags of the keys held now.
+// The framework's shift, control and alt flags of the keys held now, and whether Caps Lock is on.
 uint32_t HeldKeyModifiers();
 
 }  // namespace qor::client

@@ -38,6 +38,7 @@ uint32_t HeldKeyModifiers() {
   if (GetKeyState(VK_SHIFT) & 0x8000) flags |= EVENTFLAG_SHIFT_DOWN;
   if (GetKeyState(VK_CONTROL) & 0x8000) flags |= EVENTFLAG_CONTROL_DOWN;
   if (GetKeyState(VK_MENU) & 0x8000) flags |= EVENTFLAG_ALT_DOWN;
+  if (GetKeyState(VK_CAPITAL) & 0x0001) flags |= EVENTFLAG_CAPS_LOCK_ON;
   return flags;
 }
 

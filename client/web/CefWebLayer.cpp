@@ -28,12 +28,31 @@ struct CefWebLayer::Impl {
   std::shared_ptr<WebLayerShared> shared = std::make_shared<WebLayerShared>();
   MouseMemory mouse;
 
-  // The caller holds viewsLock.
-  CefRefPtr<View> FindView(const std::string& page) {
+  // The caller holds viewsLock. A plain pointer, so that the page's reference count still tells whether the
+  // framework holds it.
+  View* FindView(const std::string& page) {
     for (auto& view : views) {
-      if (view->Name() == page) return view;
+      if (view->Name() == page) return view.get();
     }
     return nullptr;
+  }
+
+  // Visible and focused, with a browser there or coming; the caller holds viewsLock.
+  static bool TakesInput(const CefRefPtr<View>& view) { return view->visible && view->focused && !view->BrowserGone(); }
+
+  void CreateViewBrowser(CefRefPtr<View> view, const std::string& url) {
+    CefWindowInfo window;
+    window.SetAsWindowless(kNullWindowHandle);
+    window.runtime_style = CEF_RUNTIME_STYLE_ALLOY;
+    CefBrowserSettings settings;
+    settings.windowless_frame_rate = 60;
+    view->ExpectBrowser();
+    if (CefBrowserHost::CreateBrowser(window, view, url, settings, nullptr, nullptr)) {
+      LogFormat("[web] opening {}", url);
+    } else {
+      view->BrowserRefused();
+      LogFormat("[web] could not open {}", url);
+    }
   }
 };
 
@@ -84,25 +103,22 @@ void CefWebLayer::Open(const std::string& page, std::shared_ptr<const WebFileMap
   std::lock_guard lock(impl_->viewsLock);
   if (!EnsureBrowserStarted()) return;
   const std::string url = PageUrl(page, path);
-  if (CefRefPtr<View> view = impl_->FindView(page)) {
+  if (View* found = impl_->FindView(page)) {
+    const bool gone = found->BrowserGone();
+    CefRefPtr<View> view(found);
     view->SetFiles(std::move(files));
     view->visible = true;
+    if (gone) {
+      impl_->CreateViewBrowser(view, url);
+      return;
+    }
     if (auto host = view->GetViewHost()) host->WasHidden(false);
     view->LoadViewUrl(url);
     return;
   }
   CefRefPtr<View> view = new View(impl_->shared, page, std::move(files));
   impl_->views.push_back(view);
-  CefWindowInfo window;
-  window.SetAsWindowless(kNullWindowHandle);
-  window.runtime_style = CEF_RUNTIME_STYLE_ALLOY;
-  CefBrowserSettings settings;
-  settings.windowless_frame_rate = 60;
-  if (CefBrowserHost::CreateBrowser(window, view, url, settings, nullptr, nullptr)) {
-    LogFormat("[web] opening {}", url);
-  } else {
-    LogFormat("[web] could not open {}", url);
-  }
+  impl_->CreateViewBrowser(view, url);
 }
 
 void CefWebLayer::Close(const std::string& page) {
@@ -124,7 +140,7 @@ void CefWebLayer::CloseAll() {
 
 void CefWebLayer::Show(const std::string& page, bool visible) {
   std::lock_guard lock(impl_->viewsLock);
-  if (CefRefPtr<View> view = impl_->FindView(page)) {
+  if (View* view = impl_->FindView(page)) {
     view->visible = visible;
     if (auto host = view->GetViewHost()) host->WasHidden(!visible);
   }
@@ -132,7 +148,7 @@ void CefWebLayer::Show(const std::string& page, bool visible) {
 
 void CefWebLayer::Focus(const std::string& page, bool focused) {
   std::lock_guard lock(impl_->viewsLock);
-  if (CefRefPtr<View> view = impl_->FindView(page)) {
+  if (View* view = impl_->FindView(page)) {
     view->focused = focused;
     if (auto host = view->GetViewHost()) host->SetFocus(focused);
   }
@@ -141,14 +157,14 @@ void CefWebLayer::Focus(const std::string& page, bool focused) {
 bool CefWebLayer::HasFocusedPage() {
   std::lock_guard lock(impl_->viewsLock);
   for (auto& view : impl_->views) {
-    if (view->visible && view->focused) return true;
+    if (Impl::TakesInput(view)) return true;
   }
   return false;
 }
 
 void CefWebLayer::Emit(const std::string& page, const std::string& event, const std::string& json) {
   std::lock_guard lock(impl_->viewsLock);
-  CefRefPtr<View> view = impl_->FindView(page);
+  View* view = impl_->FindView(page);
   if (!view) return;
   view->ExecuteOrQueueScript(BuildDispatchScript(event, json));
 }
@@ -169,7 +185,7 @@ void CefWebLayer::ForwardMouse(int x, int y, bool left, bool right, bool middle,
   std::lock_guard lock(impl_->viewsLock);
   CefRefPtr<CefBrowserHost> host;
   for (auto& view : impl_->views) {
-    if (!view->visible || !view->focused) continue;
+    if (!Impl::TakesInput(view)) continue;
     host = view->GetViewHost();
     if (host) break;
   }
@@ -192,7 +208,7 @@ void CefWebLayer::ForwardMouse(int x, int y, bool left, bool right, bool middle,
 void CefWebLayer::ForwardKeyMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   std::lock_guard lock(impl_->viewsLock);
   for (auto& view : impl_->views) {
-    if (!view->visible || !view->focused) continue;
+    if (!Impl::TakesInput(view)) continue;
     CefRefPtr<CefBrowserHost> host = view->GetViewHost();
     if (!host) return;
     if (auto event = BuildKeyEvent(message, wParam, lParam, HeldKeyModifiers())) host->SendKeyEvent(*event);

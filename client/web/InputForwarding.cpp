@@ -52,7 +52,9 @@ std::optional<CefKeyEvent> BuildKeyEvent(uint32_t message, uintptr_t wParam, int
   event.windows_key_code = static_cast<int>(wParam);
   event.native_key_code = static_cast<int>(lParam);
   event.is_system_key = message == kWmSysKeyDown || message == kWmSysKeyUp || message == kWmSysChar;
-  event.modifiers = modifiers & (EVENTFLAG_SHIFT_DOWN | EVENTFLAG_CONTROL_DOWN | EVENTFLAG_ALT_DOWN);
+  // Caps Lock decides the letter a key-down names.
+  event.modifiers =
+      modifiers & (EVENTFLAG_SHIFT_DOWN | EVENTFLAG_CONTROL_DOWN | EVENTFLAG_ALT_DOWN | EVENTFLAG_CAPS_LOCK_ON);
   return event;
 }
 

@@ -1,11 +1,15 @@
 #include "client/web/View.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "client/web/PageFiles.h"
 #include "client/web/PageOrigin.h"
 #include "include/cef_stream.h"
 #include "include/wrapper/cef_stream_resource_handler.h"
+#include "shared/Log.h"
 
 namespace qor::client {
 namespace {
@@ -15,6 +19,53 @@ CefRefPtr<CefResourceHandler> StreamHandler(int status, const char* statusText, 
   CefRefPtr<CefStreamReader> stream = CefStreamReader::CreateForData(const_cast<char*>(body.data()), body.size());
   return new CefStreamResourceHandler(status, statusText, mime, std::move(headers), stream);
 }
+
+// What the browser makes of a URL before it loads it, as far as telling two apart needs: without tabs and line
+// breaks, without controls and spaces at either end, with backslashes and dot segments of the path resolved, and
+// percent-decoded. Left out, a load whose URL it rewrote would never count as started.
+std::string PlainUrl(std::string_view url) {
+  // The browser keeps a '%' that starts no escape as it stands.
+  auto decode = [](std::string_view part) { return PercentDecode(part).value_or(std::string(part)); };
+  while (!url.empty() && static_cast<unsigned char>(url.front()) <= ' ') url.remove_prefix(1);
+  while (!url.empty() && static_cast<unsigned char>(url.back()) <= ' ') url.remove_suffix(1);
+  std::string text;
+  for (char c : url) {
+    if (c != '\t' && c != '\n' && c != '\r') text.push_back(c);
+  }
+  const size_t scheme = text.find("://");
+  const size_t pathStart = scheme == std::string::npos ? std::string::npos : text.find('/', scheme + 3);
+  if (pathStart == std::string::npos) return decode(text);
+  const size_t pathEnd = std::min(text.find_first_of("?#", pathStart), text.size());
+  std::vector<std::string> segments;
+  bool trailingSlash = false;
+  size_t at = pathStart + 1;
+  for (;;) {
+    const size_t end = std::min(text.find_first_of("/\\", at), pathEnd);
+    std::string segment = decode(std::string_view(text).substr(at, end - at));
+    const bool last = end >= pathEnd;
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+      trailingSlash = last;
+    } else if (segment == ".") {
+      trailingSlash = last;
+    } else {
+      segments.push_back(std::move(segment));
+    }
+    if (last) break;
+    at = end + 1;
+  }
+  std::string out = decode(std::string_view(text).substr(0, pathStart));
+  for (auto& segment : segments) out += "/" + segment;
+  if (trailingSlash || segments.empty()) out += "/";
+  return out + decode(std::string_view(text).substr(pathEnd));
+}
+
+bool SameUrl(std::string_view asked, std::string_view committed) {
+  if (asked == committed) return true;
+  return PlainUrl(asked) == PlainUrl(committed);
+}
+
+std::string_view WithoutFragment(std::string_view url) { return url.substr(0, url.find('#')); }
 
 }  // namespace
 
@@ -37,18 +88,37 @@ void View::ExecuteOrQueueScript(const std::string& code) {
   if (browser_ && loaded_) {
     CefRefPtr<CefFrame> frame = browser_->GetMainFrame();
     frame->ExecuteJavaScript(code, frame->GetURL(), 0);
-  } else {
-    pendingScripts_.push_back(code);
+    return;
   }
+  // A page that never loads must not keep every frame's emit.
+  if (pendingScripts_.size() >= kPendingScriptLimit || code.size() > kPendingScriptBytes - pendingBytes_) {
+    if (!std::exchange(pendingDropLogged_, true)) {
+      LogFormat("[web] page {} has not loaded: scripts for it beyond {} are dropped", name_, pendingScripts_.size());
+    }
+    return;
+  }
+  pendingBytes_ += code.size();
+  pendingScripts_.push_back(code);
 }
 
 void View::LoadViewUrl(const std::string& url) {
   std::lock_guard lock(stateLock_);
-  if (browser_) {
-    browser_->GetMainFrame()->LoadURL(url);
-  } else {
+  if (!browser_) {
     pendingUrl_ = url;
+    awaitedUrl_ = url;
+    loaded_ = false;
+    return;
   }
+  CefRefPtr<CefFrame> frame = browser_->GetMainFrame();
+  // No load will end for a URL that OnBeforeBrowse turns away, nor where only the fragment changes.
+  const std::string current = frame->GetURL().ToString();
+  const bool sameDocument = awaitedUrl_.empty() && url.find('#') != std::string::npos &&
+                            SameUrl(WithoutFragment(url), WithoutFragment(current));
+  if (IsUnderPageOrigin(url) && !sameDocument) {
+    awaitedUrl_ = url;
+    loaded_ = false;
+  }
+  frame->LoadURL(url);
 }
 
 void View::CloseViewBrowser() {
@@ -60,6 +130,26 @@ void View::CloseViewBrowser() {
 CefRefPtr<CefBrowserHost> View::GetViewHost() {
   std::lock_guard lock(stateLock_);
   return browser_ ? browser_->GetHost() : nullptr;
+}
+
+bool View::BrowserGone() {
+  std::lock_guard lock(stateLock_);
+  if (browser_) return false;
+  // The framework holds its client from the creation until it lets go of it; only the layer's list is left then.
+  return gone_ || HasOneRef();
+}
+
+void View::ExpectBrowser() {
+  std::lock_guard lock(stateLock_);
+  gone_ = false;
+  loaded_ = false;
+  pendingUrl_.clear();
+  awaitedUrl_.clear();
+}
+
+void View::BrowserRefused() {
+  std::lock_guard lock(stateLock_);
+  gone_ = true;
 }
 
 bool View::UseFrame(const std::function<void(int, int, const uint8_t*, uint64_t)>& use) {
@@ -101,25 +191,51 @@ void View::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
 }
 
 void View::OnBeforeClose(CefRefPtr<CefBrowser>) {
-  std::lock_guard lock(stateLock_);
-  browser_ = nullptr;
+  bool unasked;
+  {
+    std::lock_guard lock(stateLock_);
+    browser_ = nullptr;
+    unasked = !closing_;
+    if (unasked) {
+      gone_ = true;
+      loaded_ = false;
+      awaitedUrl_.clear();
+    }
+  }
+  // Closed by the page itself: its last frame must not stay over the game.
+  if (unasked) {
+    std::lock_guard lock(frameLock_);
+    bgra_.clear();
+    frameWidth_ = frameHeight_ = 0;
+  }
 }
 
 void View::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, TransitionType) {
   if (!frame || !frame->IsMain()) return;
+  const std::string url = frame->GetURL().ToString();
   std::lock_guard lock(stateLock_);
   loaded_ = false;
+  if (!awaitedUrl_.empty() && SameUrl(awaitedUrl_, url)) awaitedUrl_.clear();
 }
 
 void View::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int) {
   if (!frame || !frame->IsMain()) return;
-  std::vector<std::string> scripts;
-  {
-    std::lock_guard lock(stateLock_);
-    loaded_ = true;
-    scripts.swap(pendingScripts_);
+  // Scripts given while the taken ones go out join the queue, so that none of them overtakes those.
+  for (;;) {
+    std::vector<std::string> scripts;
+    {
+      std::lock_guard lock(stateLock_);
+      if (!awaitedUrl_.empty()) return;
+      if (pendingScripts_.empty()) {
+        loaded_ = true;
+        pendingDropLogged_ = false;
+        return;
+      }
+      scripts.swap(pendingScripts_);
+      pendingBytes_ = 0;
+    }
+    for (auto& code : scripts) frame->ExecuteJavaScript(code, frame->GetURL(), 0);
   }
-  for (auto& code : scripts) frame->ExecuteJavaScript(code, frame->GetURL(), 0);
 }
 
 bool View::OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request, bool, bool) {
@@ -154,14 +270,12 @@ bool View::OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f
                                     CefRefPtr<CefProcessMessage> message) {
   if (!message || message->GetName().ToString() != "qor.emit") return false;
   if (!frame || !frame->IsMain() || !IsUnderPageOrigin(frame->GetURL().ToString())) return true;
-  {
-    // Sent before the close and arriving after it: the page is gone for its resource, and a page opened again under
-    // its name is another run's.
-    std::lock_guard lock(stateLock_);
-    if (closing_) return true;
-  }
   CefRefPtr<CefListValue> arguments = message->GetArgumentList();
-  layer_->Push({name_, arguments->GetString(0).ToString(), arguments->GetString(1).ToString()});
+  WebMessage event{name_, arguments->GetString(0).ToString(), arguments->GetString(1).ToString()};
+  // Sent before the close and arriving after it: the page is gone for its resource, and a page opened again under
+  // its name is another run's. Pushed under the lock, so that a close cannot come between the check and the push.
+  std::lock_guard lock(stateLock_);
+  if (!closing_) layer_->Push(std::move(event));
   return true;
 }
 

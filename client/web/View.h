@@ -28,12 +28,23 @@ class View : public CefClient,
   bool visible = true;
   bool focused = false;
 
+  // Scripts kept for a page that has not loaded, beyond which they are dropped.
+  static constexpr size_t kPendingScriptLimit = 1000;
+  static constexpr size_t kPendingScriptBytes = size_t{128} << 20;
+
   const std::string& Name() const { return name_; }
   void SetFiles(std::shared_ptr<const WebFileMap> files);
   void ExecuteOrQueueScript(const std::string& code);
   void LoadViewUrl(const std::string& url);
   void CloseViewBrowser();
   CefRefPtr<CefBrowserHost> GetViewHost();
+  // No browser is there nor coming: it closed without the layer asking, or its creation was refused or failed.
+  // Such a page is neither drawn nor given input, and the layer makes it a new browser when it is opened again.
+  // The caller must hold no reference of its own beyond the layer's list.
+  bool BrowserGone();
+  // Before the layer asks the framework for a browser for this page again; `refused` after it said no.
+  void ExpectBrowser();
+  void BrowserRefused();
   // Calls `use` with the last painted frame under the frame lock; false when nothing was painted yet.
   bool UseFrame(const std::function<void(int width, int height, const uint8_t* bgra, uint64_t serial)>& use);
 
@@ -86,7 +97,13 @@ class View : public CefClient,
   CefRefPtr<CefBrowser> browser_;
   bool loaded_ = false;
   bool closing_ = false;
+  bool gone_ = false;  // see BrowserGone
+  // The URL of the last load asked for, until its document starts loading: load ends before it are an older
+  // document's, which the scripts waiting for the new one must not go to.
+  std::string awaitedUrl_;
   std::vector<std::string> pendingScripts_;
+  size_t pendingBytes_ = 0;
+  bool pendingDropLogged_ = false;
 
   std::mutex frameLock_;
   int frameWidth_ = 0;

@@ -234,6 +234,50 @@ TEST_F(ChromiumPage, ACharacterTypedWithAltGrReachesTheField) {
   EXPECT_TRUE(TickUntil([] { return GotAny("typed:1:40"); })) << GotAll();
 }
 
+// Caps Lock is on in the thread's key state: the key going down names the capital letter.
+TEST_F(ChromiumPage, AKeyDownWithCapsLockNamesTheCapital) {
+  ASSERT_TRUE(TickUntil([] { return Pixel(250, 200) == Opaque(0x2080c0); }));
+  BYTE state[256] = {};
+  state[VK_CAPITAL] = 0x01;
+  ASSERT_TRUE(SetKeyboardState(state));
+  layer_->ForwardKeyMessage(WM_KEYDOWN, 'J', 0x00240001);
+  layer_->ForwardKeyMessage(WM_KEYUP, 'J', 0xC0240001);
+  BYTE released[256] = {};
+  SetKeyboardState(released);
+  EXPECT_TRUE(TickUntil([] { return GotAny("key:down:74:false:J:KeyJ"); })) << GotAll();
+}
+
+// window.close() from a focused page: the player has his controls back at once, and web.open draws it again.
+TEST_F(ChromiumPage, APageThatClosesItselfGivesTheControlsBack) {
+  auto run = [](const char* resource, const char* chunk) {
+    ClientScripts::Resource* r = scripts_->FindRunning(resource);
+    return r && luaL_dostring(r->lua, chunk) == LUA_OK;
+  };
+  auto green = [] {
+    uint32_t pixel = 0;
+    layer_->ForEachVisibleFrame([&](const std::string& page, int width, int height, const uint8_t* bgra, uint64_t) {
+      if (page != "closer" || width < 20 || height < 20) return;
+      const uint8_t* p = bgra + (static_cast<size_t>(10) * width + 10) * 4;
+      pixel = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    });
+    return pixel == Opaque(0x20a040);
+  };
+  ASSERT_TRUE(run("hud", "web.focus(false)"));
+  const char* page =
+      "<!doctype html><body style='margin:0;background:#20a040'><script>"
+      "qor.on('shut', function () { window.close(); });</script></body>";
+  scripts_->OnResourceStart(
+      "closer", {{"main.lua", "web.open('index.html') web.focus(true)", true}, {"index.html", page, false}});
+  ASSERT_TRUE(TickUntil([&] { return green() && scripts_->WantsInput(); }));
+  ASSERT_TRUE(run("closer", "web.emit('shut')"));
+  EXPECT_TRUE(TickUntil([] { return !scripts_->WantsInput(); }));
+  EXPECT_FALSE(green());
+  ASSERT_TRUE(run("closer", "web.open('index.html')"));
+  EXPECT_TRUE(TickUntil([&] { return green() && scripts_->WantsInput(); }));
+  scripts_->OnResourceStop("closer");
+  EXPECT_TRUE(run("hud", "web.focus(true)"));
+}
+
 TEST_F(ChromiumPage, AnotherResourcesPrefixIsNotFound) {
   EXPECT_TRUE(TickUntil([] { return GotAny("other:404"); })) << GotAll();
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "client/web/DispatchScript.h"
 #include "client/web/PageOrigin.h"
 #include "client/web/View.h"
 #include "platform/cef/chromium/ChromiumRuntime.h"
@@ -24,6 +25,7 @@ namespace cef_chromium {
 namespace {
 
 using namespace std::chrono_literals;
+using qor::client::BuildDispatchScript;
 using qor::client::PageUrl;
 using qor::client::View;
 using qor::client::WebFileMap;
@@ -225,6 +227,71 @@ TEST_F(ChromiumPages, ARendererCrashKeepsTheBrowser) {
   view->LoadViewUrl(PageUrl("hud", "green.html"));
   EXPECT_TRUE(Until([&] { return Pixel(view) == kGreen; })) << std::hex << Pixel(view);
   EXPECT_TRUE(view->GetViewHost());
+}
+
+// window.close() from the page: the browser goes, and with it the page's last frame.
+TEST_F(ChromiumPages, APageThatClosesItselfIsClearedAndHasNoBrowser) {
+  auto view = Open("hud", {{"index.html", Page("#c02020", "qor.on('shut', function () { window.close(); });")}});
+  ASSERT_TRUE(WaitFor("hud", "ready"));
+  ASSERT_TRUE(Until([&] { return Pixel(view) == kRed; })) << std::hex << Pixel(view);
+  EXPECT_FALSE(view->BrowserGone());
+  view->ExecuteOrQueueScript(BuildDispatchScript("shut", "null"));
+  EXPECT_TRUE(Until([&] { return view->BrowserGone(); }));
+  EXPECT_EQ(Pixel(view), 1u) << "no frame is kept";
+  EXPECT_FALSE(view->GetViewHost());
+}
+
+// Events a script sends while its page loads, and while it points the page at another file, reach the page in the
+// order sent: each document counts what it got in the tab's session storage and notes any number out of order.
+TEST_F(ChromiumPages, EventsArriveInOrderAcrossLoads) {
+  const std::string count = R"(
+    qor.on('n', function (v) {
+      var last = Number(sessionStorage.last === undefined ? -1 : sessionStorage.last);
+      if (v <= last) qor.emit('disorder', [last, v]);
+      sessionStorage.last = v;
+      sessionStorage.count = Number(sessionStorage.count || 0) + 1;
+    });
+    qor.on('report', function () { qor.emit('report', [Number(sessionStorage.last), Number(sessionStorage.count)]); });)";
+  auto view = Open("hud", {{"index.html", Page("#c02020", count)}, {"two.html", Page("#20a040", count)}});
+  ASSERT_TRUE(WaitFor("hud", "ready"));
+  int sent = 0;
+  for (int load = 0; load < 6; ++load) {
+    view->LoadViewUrl(PageUrl("hud", load % 2 ? "index.html" : "two.html"));
+    // Through the load and its end, fewer than the bound on the scripts that wait for it.
+    for (auto end = std::chrono::steady_clock::now() + 300ms; std::chrono::steady_clock::now() < end;) {
+      view->ExecuteOrQueueScript(BuildDispatchScript("n", std::to_string(sent++)));
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+  view->ExecuteOrQueueScript(BuildDispatchScript("report", "null"));
+  auto report = WaitFor("hud", "report");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(*report, "[" + std::to_string(sent - 1) + "," + std::to_string(sent) + "]");
+  EXPECT_FALSE(Got("hud", "disorder"));
+}
+
+// Chromium loads a path with dot segments, backslashes or line breaks as its plain form; the scripts given after
+// such a load still go to the document it made.
+TEST_F(ChromiumPages, ScriptsReachALoadWhoseUrlChromiumRewrote) {
+  auto view = Open("hud", {{"index.html", Page("#c02020")}, {"two.html", Page("#20a040")}});
+  ASSERT_TRUE(WaitFor("hud", "ready"));
+  struct Case {
+    const char* path;
+    const char* document;
+  };
+  const Case cases[] = {
+      {"sub/../two.html", "/hud/two.html"},     {"./index.html", "/hud/index.html"},
+      {"sub\\..\\two.html", "/hud/two.html"},   {"in\ndex.html", "/hud/index.html"},
+      {"sub/%2E%2e/two.html", "/hud/two.html"}, {"tw%6F.html", "/hud/tw%6F.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    view->LoadViewUrl(PageUrl("hud", c.path));
+    view->ExecuteOrQueueScript("qor.emit('here', location.pathname)");
+    auto here = WaitFor("hud", "here");
+    ASSERT_TRUE(here);
+    EXPECT_EQ(*here, std::string("\"") + c.document + "\"");
+  }
 }
 
 // Navigations whose document Chromium fetches nowhere reach the client's OnBeforeBrowse all the same, loads and

@@ -424,6 +424,46 @@ void Emit(FakeDevTools& fake, int n, int context, const std::string& name, const
       {{"name", "__qorBinding"}, {"executionContextId", context}, {"payload", Json::array({name, data}).dump()}});
 }
 
+// Chromium drops the whole connection for one message over its limit; such a message is refused here instead, and
+// the connection goes on.
+TEST(ChromiumSession, AMessageOverChromiumsLimitIsRefusedAndTheConnectionStays) {
+  FakeDevTools fake(AnswerAll);
+  std::mutex lock;
+  std::vector<std::string> logged;
+  DevToolsConnection connection([&](const std::string& line) {
+    std::lock_guard guard(lock);
+    logged.push_back(line);
+  });
+  ASSERT_TRUE(connection.Open(
+      *ParseDevToolsUrl(fake.Url()), [](auto&&...) {}, 5s));
+  // Chromium holds the whole frame, its header too: a text a few bytes under the limit is over it in its frame.
+  // The first message is {"id":1,"method":"Runtime.evaluate","params":{"expression":""},"sessionId":"S1"} and its
+  // expression.
+  const struct {
+    size_t expression;
+    const char* size;
+  } cases[] = {{101u << 20, "1059"}, {(100u << 20) - 84, "1048576"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    std::optional<Json> reply;
+    connection.Send("Runtime.evaluate", {{"expression", std::string(c.expression, 'x')}}, "S1",
+                    [&](const Json& r) { reply = r; });
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->is_null());
+    ASSERT_TRUE(connection.Call("Page.enable", Json::object(), "S1", 5s));
+    EXPECT_TRUE(connection.Connected());
+    auto methods = fake.Methods();
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), "Runtime.evaluate"), 0);
+    std::lock_guard guard(lock);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind(std::string("a DevTools message of ") + c.size, 0), 0u) << logged[0];
+    EXPECT_NE(logged[0].find("over Chromium's limit of 104857600 and was not sent: Runtime.evaluate"),
+              std::string::npos)
+        << logged[0];
+    logged.clear();
+  }
+}
+
 // Connecting and making a page's target wait on Chromium away from the caller and from the other pages'
 // callbacks. A step that fails is logged, the target it made is closed and the client let go of: the page
 // stays without a browser, as when the framework refuses one.
@@ -465,6 +505,29 @@ TEST_F(ChromiumRuntimeSession, AFailedCreationStepIsLoggedAndLetGoWhileOtherPage
     EXPECT_EQ(failing->Notes(), std::vector<std::string>{});
     Silence("");
   }
+}
+
+// Scripts show their page every frame: only a page that was hidden is captured again when it is shown.
+TEST_F(ChromiumRuntimeSession, OnlyAHiddenPageIsCapturedWhenShown) {
+  CefRefPtr<Client> client = new Client();
+  ASSERT_NE(Open(client, "https://example.invalid/shown"), 0);
+  CefRefPtr<CefBrowser> browser = client->Browser();
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  const long captures = Sent("Page.captureScreenshot");
+  auto settled = [&] {
+    // Evaluations go out on the UI thread after the captures asked for before them.
+    long evaluations = Sent("Runtime.evaluate");
+    browser->GetMainFrame()->ExecuteJavaScript("0", "", 0);
+    return WaitForCommand("Runtime.evaluate", evaluations);
+  };
+  for (int i = 0; i < 5; ++i) host->WasHidden(false);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(Sent("Page.captureScreenshot"), captures);
+  host->WasHidden(true);
+  host->WasHidden(false);
+  host->WasHidden(false);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(Sent("Page.captureScreenshot"), captures + 1);
 }
 
 // With the connection gone, a new page connects again; where nobody answers, its creation fails later.

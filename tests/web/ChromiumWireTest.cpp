@@ -411,6 +411,9 @@ TEST(ChromiumWire, CharactersArriveWholeWithTheirKey) {
       {{Key(KEYEVENT_CHAR, '\r', 0x001C0001)}, {"Enter \r"}},
       {{Key(KEYEVENT_CHAR, 0x1B, 0x00010001)}, {"Escape \x1b"}},
       {{Key(KEYEVENT_CHAR, 0x01, 0x001E0001, EVENTFLAG_CONTROL_DOWN)}, {"a \x01"}},
+      {{Key(KEYEVENT_CHAR, 0x01, 0x001E0001, EVENTFLAG_CONTROL_DOWN | EVENTFLAG_CAPS_LOCK_ON)}, {"A \x01"}},
+      {{Key(KEYEVENT_CHAR, 0x01, 0x001E0001, EVENTFLAG_CONTROL_DOWN | EVENTFLAG_CAPS_LOCK_ON | EVENTFLAG_SHIFT_DOWN)},
+       {"a \x01"}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.sent.back());

@@ -44,6 +44,34 @@ TEST(PageOrigin, RequestTable) {
   EXPECT_EQ(ClassifyPageRequest("https://pages.qor.invalid/a%2Fb/x.js", "a/b").kind, PageRequest::OtherPage);
 }
 
+// A resource's name may hold slashes: its page prefix is the whole name, not its first segment.
+TEST(PageOrigin, NamesWithSlashes) {
+  struct Case {
+    const char* url;
+    const char* page;
+    PageRequest::Kind kind;
+    const char* path;
+  } cases[] = {
+      {"https://pages.qor.invalid/maps/hud/index.html", "maps/hud", PageRequest::ThisPage, "index.html"},
+      {"https://pages.qor.invalid/maps/hud/ui/a.css?v=2", "maps/hud", PageRequest::ThisPage, "ui/a.css"},
+      {"https://pages.qor.invalid/a/b/c/x.js", "a/b/c", PageRequest::ThisPage, "x.js"},
+      {"https://pages.qor.invalid/my%20maps/h%C3%BCd/x.js",
+       "my maps/h\xC3\xBC"
+       "d",
+       PageRequest::ThisPage, "x.js"},
+      {"https://pages.qor.invalid/maps/hud", "maps/hud", PageRequest::OtherPage, ""},
+      {"https://pages.qor.invalid/maps/other/index.html", "maps/hud", PageRequest::OtherPage, ""},
+      {"https://pages.qor.invalid/maps/index.html", "maps", PageRequest::ThisPage, "index.html"},
+      {"https://pages.qor.invalid/maps/hud/index.html", "maps", PageRequest::ThisPage, "hud/index.html"},
+      {"https://pages.qor.invalid/maps%2Fhud/x/index.html", "maps/hud", PageRequest::OtherPage, ""},
+  };
+  for (const Case& c : cases) {
+    PageRequest r = ClassifyPageRequest(c.url, c.page);
+    EXPECT_EQ(r.kind, c.kind) << c.url;
+    EXPECT_EQ(r.path, c.path) << c.url;
+  }
+}
+
 TEST(PageFiles, MimeTable) {
   struct Case {
     const char* path;
@@ -168,15 +196,16 @@ TEST(InputForwarding, KeyTable) {
       {kWmDeadChar, std::nullopt, false},       {0x0200, std::nullopt, false},
   };
   for (const Case& c : cases) {
-    auto event = BuildKeyEvent(c.message, 0x41, 0x1E0001,
-                               EVENTFLAG_SHIFT_DOWN | EVENTFLAG_ALT_DOWN | EVENTFLAG_LEFT_MOUSE_BUTTON);
+    auto event =
+        BuildKeyEvent(c.message, 0x41, 0x1E0001,
+                      EVENTFLAG_SHIFT_DOWN | EVENTFLAG_ALT_DOWN | EVENTFLAG_CAPS_LOCK_ON | EVENTFLAG_LEFT_MOUSE_BUTTON);
     ASSERT_EQ(event.has_value(), c.type.has_value()) << c.message;
     if (!event) continue;
     EXPECT_EQ(event->type, *c.type);
     EXPECT_EQ(event->is_system_key != 0, c.system);
     EXPECT_EQ(event->windows_key_code, 0x41);
     EXPECT_EQ(event->native_key_code, 0x1E0001);
-    EXPECT_EQ(event->modifiers, uint32_t(EVENTFLAG_SHIFT_DOWN | EVENTFLAG_ALT_DOWN));
+    EXPECT_EQ(event->modifiers, uint32_t(EVENTFLAG_SHIFT_DOWN | EVENTFLAG_ALT_DOWN | EVENTFLAG_CAPS_LOCK_ON));
     EXPECT_EQ(event->character, c.type == KEYEVENT_CHAR ? u'A' : 0);
   }
   EXPECT_EQ(BuildKeyEvent(kWmChar, 0x1F600 & 0xFFFF, 0, 0)->character, char16_t(0xF600));

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "client/web/DispatchScript.h"
 #include "client/web/InputForwarding.h"
+#include "client/web/View.h"
+#include "client/web/WebLayerShared.h"
 #include "include/cef_app.h"
 #include "include/cef_client.h"
 #include "tests/web/WebLayerFixture.h"
@@ -87,15 +92,79 @@ TEST_F(WebLayer, StartsTheFrameworkOnFirstOpenWithItsSettings) {
   EXPECT_EQ(MainFrame(b).document, 1);
 }
 
+// A page without a browser cannot take the player's input; opening it again asks for a browser again.
 TEST_F(WebLayer, RefusedBrowserKeepsThePageRegistered) {
   Layer().Open("warm", Files({}), "a.html");
   cef_runtime::RefuseBrowserCreation(true);
-  Layer().Open("hud", Files({}), "index.html");
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
   EXPECT_EQ(NewLog().back(), "[web] could not open " + kHud + "index.html");
   Layer().Focus("hud", true);
+  EXPECT_FALSE(Layer().HasFocusedPage());
+  Layer().Emit("hud", "early", "1");
+  cef_runtime::RefuseBrowserCreation(false);
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  EXPECT_EQ(NewLog().back(), "[web] opening " + kHud + "index.html");
+  Idle();
+  ASSERT_EQ(cef_runtime::Browsers().size(), 2u);
+  auto b = Browser(2);
+  EXPECT_TRUE(b.created);
+  EXPECT_EQ(MainFrame(b).url, kHud + "index.html");
+  ASSERT_EQ(MainFrame(b).scripts.size(), 1u);
+  EXPECT_EQ(MainFrame(b).scripts[0].code, BuildDispatchScript("early", "1"));
   EXPECT_TRUE(Layer().HasFocusedPage());
   Layer().Close("hud");
   EXPECT_FALSE(Layer().HasFocusedPage());
+}
+
+// The framework lets go of a page whose creation failed after it was accepted, without any callback.
+TEST_F(WebLayer, APageTheFrameworkLetGoOfHasNoBrowserComing) {
+  CefRefPtr<View> view = new View(std::make_shared<WebLayerShared>(), "hud", Files({}));
+  CefRefPtr<CefClient> framework = view.get();
+  EXPECT_FALSE(view->BrowserGone());
+  framework = nullptr;
+  EXPECT_TRUE(view->BrowserGone());
+  view->ExpectBrowser();
+  EXPECT_TRUE(view->BrowserGone()) << "nobody holds it for a browser yet";
+}
+
+// window.close() from the page, as the framework sees it: a close the layer did not ask for.
+TEST_F(WebLayer, APageThatClosesItselfGivesInputBackAndOpensAgain) {
+  Layer().Open("hud", Files({{"index.html", "a"}, {"two.html", "b"}}), "index.html");
+  Layer().Open("map", Files({{"index.html", "b"}}), "index.html");
+  Idle();
+  Layer().Focus("hud", true);
+  auto framesOf = [&](const std::string& page) {
+    int n = 0;
+    Layer().ForEachVisibleFrame(
+        [&](const std::string& name, int, int, const uint8_t*, uint64_t) { n += name == page; });
+    return n;
+  };
+  ASSERT_TRUE(Layer().HasFocusedPage());
+  ASSERT_EQ(framesOf("hud"), 1);
+
+  cef_runtime::GetBrowserObject(1)->GetHost()->CloseBrowser(true);
+  Idle();
+  EXPECT_TRUE(Browser(1).closed);
+  EXPECT_FALSE(Layer().HasFocusedPage());
+  EXPECT_EQ(framesOf("hud"), 0);
+  // The next focused page takes the input instead.
+  Layer().Focus("map", true);
+  Layer().ForwardKeyMessage(kWmKeyDown, 0x41, 1);
+  EXPECT_EQ(Browser(2).input.size(), 1u);
+  Layer().Focus("map", false);
+  Layer().Emit("hud", "queued", "1");
+
+  Layer().Open("hud", Files({{"index.html", "a"}, {"two.html", "b"}}), "two.html");
+  EXPECT_EQ(NewLog().back(), "[web] opening " + kHud + "two.html");
+  Idle();
+  ASSERT_EQ(cef_runtime::Browsers().size(), 3u);
+  auto b = Browser(3);
+  EXPECT_TRUE(b.created);
+  EXPECT_EQ(MainFrame(b).url, kHud + "two.html");
+  ASSERT_EQ(MainFrame(b).scripts.size(), 1u);
+  EXPECT_EQ(MainFrame(b).scripts[0].code, BuildDispatchScript("queued", "1"));
+  EXPECT_EQ(framesOf("hud"), 1);
+  EXPECT_TRUE(Layer().HasFocusedPage());
 }
 
 TEST_F(WebLayer, ServesOnlyItsOwnFilesUnderThePrivateOrigin) {
@@ -235,17 +304,112 @@ TEST_F(WebLayer, ScriptsWaitForTheLoadAndRunInOrder) {
   }
 
   // During a reload the scripts wait for its end and run in the new document.
-  auto holdIo = cef_runtime::HoldThread(RuntimeThread::Io);
+  auto holdRenderer = cef_runtime::HoldThread(RuntimeThread::Renderer);
   cef_runtime::Navigate(2, kHud + "index.html");
   cef_runtime::Flush(RuntimeThread::Ui);
+  cef_runtime::Flush(RuntimeThread::Io);
+  cef_runtime::Flush(RuntimeThread::Ui);  // committed: its load has started
   Layer().Emit("hud", "fourth", "4");
-  EXPECT_EQ(MainFrame(Browser(2)).scripts.size(), 3u);
-  holdIo();
+  holdRenderer();
   Idle();
   scripts = MainFrame(Browser(2)).scripts;
   ASSERT_EQ(scripts.size(), 4u);
   EXPECT_EQ(scripts[3].code, BuildDispatchScript("fourth", "4"));
   EXPECT_EQ(scripts[3].document, 2);
+}
+
+// The page's main frame as the framework hands it to the load handler, with the URL it has committed; `during`
+// runs once, as the first taken script goes out, where another thread's script may come.
+class CommittedFrame : public CefFrame {
+ public:
+  CommittedFrame(CefRefPtr<CefFrame> frame, std::string url, std::function<void()> during)
+      : frame_(frame), url_(std::move(url)), during_(std::move(during)) {}
+  bool IsValid() override { return frame_->IsValid(); }
+  void LoadURL(const CefString& url) override { frame_->LoadURL(url); }
+  void ExecuteJavaScript(const CefString& code, const CefString& url, int line) override {
+    frame_->ExecuteJavaScript(code, url, line);
+    if (auto during = std::exchange(during_, nullptr)) during();
+  }
+  bool IsMain() override { return frame_->IsMain(); }
+  bool IsFocused() override { return frame_->IsFocused(); }
+  CefString GetName() override { return frame_->GetName(); }
+  CefString GetIdentifier() override { return frame_->GetIdentifier(); }
+  CefRefPtr<CefFrame> GetParent() override { return frame_->GetParent(); }
+  CefString GetURL() override { return url_; }
+  CefRefPtr<CefBrowser> GetBrowser() override { return frame_->GetBrowser(); }
+  CefRefPtr<CefV8Context> GetV8Context() override { return frame_->GetV8Context(); }
+  void SendProcessMessage(CefProcessId target, CefRefPtr<CefProcessMessage> message) override {
+    frame_->SendProcessMessage(target, message);
+  }
+
+ private:
+  CefRefPtr<CefFrame> frame_;
+  std::string url_;
+  std::function<void()> during_;
+  IMPLEMENT_REFCOUNTING(CommittedFrame);
+};
+
+// Scripts taken at the load end go out before one given while they do.
+TEST_F(WebLayer, AScriptGivenWhileTheLoadEndsDoesNotOvertakeTheWaitingOnes) {
+  Layer().Open("hud", Files({{"index.html", "a"}, {"two.html", "b"}}), "index.html");
+  Idle();
+  // The runtime's own handling of the load waits; the test plays its start and end.
+  auto holdUi = cef_runtime::HoldThread(RuntimeThread::Ui);
+  Layer().Open("hud", Files({{"index.html", "a"}, {"two.html", "b"}}), "two.html");
+  for (int i = 0; i < 3; ++i) Layer().Emit("hud", "n", std::to_string(i));
+  CefRefPtr<CefBrowser> browser = cef_runtime::GetBrowserObject(1);
+  CefRefPtr<CefFrame> frame =
+      new CommittedFrame(browser->GetMainFrame(), kHud + "two.html", [&] { Layer().Emit("hud", "n", "3"); });
+  CefRefPtr<CefLoadHandler> load = cef_runtime::GetClient(1)->GetLoadHandler();
+  load->OnLoadStart(browser, frame, TT_EXPLICIT);
+  load->OnLoadEnd(browser, frame, 200);
+  Layer().Emit("hud", "n", "4");
+  cef_runtime::Flush(RuntimeThread::Renderer);
+  std::vector<std::string> got;
+  const auto b = Browser(1);
+  for (auto& script : MainFrame(b).scripts) got.push_back(script.code);
+  std::vector<std::string> sent;
+  for (int i = 0; i < 5; ++i) sent.push_back(BuildDispatchScript("n", std::to_string(i)));
+  EXPECT_EQ(got, sent);
+  holdUi();
+}
+
+// A script given right after Open of another file goes to the new document, not to the one being left.
+TEST_F(WebLayer, AScriptAfterOpenOfAnotherFileWaitsForItsDocument) {
+  Layer().Open("hud", Files({{"index.html", "a"}, {"two.html", "b"}}), "index.html");
+  Idle();
+  auto holdIo = cef_runtime::HoldThread(RuntimeThread::Io);
+  Layer().Open("hud", Files({{"index.html", "a"}, {"two.html", "b"}}), "two.html");
+  Layer().Emit("hud", "after", "1");
+  cef_runtime::Flush(RuntimeThread::Ui);
+  // The old document's late load end is no end of the new one.
+  cef_runtime::GetClient(1)->GetLoadHandler()->OnLoadEnd(cef_runtime::GetBrowserObject(1),
+                                                         cef_runtime::GetBrowserObject(1)->GetMainFrame(), 200);
+  cef_runtime::Flush(RuntimeThread::Renderer);
+  EXPECT_TRUE(MainFrame(Browser(1)).scripts.empty());
+  holdIo();
+  Idle();
+  auto scripts = MainFrame(Browser(1)).scripts;
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_EQ(scripts[0].document, 2);
+  EXPECT_EQ(scripts[0].url, kHud + "two.html");
+}
+
+// A page that never loads keeps a bounded number of scripts, and says so once.
+TEST_F(WebLayer, ScriptsForAPageThatNeverLoadsAreBounded) {
+  Layer().Open("warm", Files({}), "x.html");
+  Idle();
+  auto holdUi = cef_runtime::HoldThread(RuntimeThread::Ui);
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  for (size_t i = 0; i < View::kPendingScriptLimit + 5; ++i) Layer().Emit("hud", "n", std::to_string(i));
+  holdUi();
+  Idle();
+  auto scripts = MainFrame(Browser(2)).scripts;
+  ASSERT_EQ(scripts.size(), View::kPendingScriptLimit);
+  EXPECT_EQ(scripts.back().code, BuildDispatchScript("n", std::to_string(View::kPendingScriptLimit - 1)));
+  auto log = NewLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "[web] page hud has not loaded: scripts for it beyond 1000 are dropped"),
+            1);
 }
 
 TEST_F(WebLayer, EmitOfTextThatIsNotUtf8ThrowsAndQueuesNothing) {
@@ -304,6 +468,38 @@ TEST_F(WebLayer, AnEventThatArrivesAfterItsPageClosedIsDropped) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].page, "hud");
   EXPECT_EQ(messages[0].event, "new");
+}
+
+// A message whose reading the close overtakes: its arguments are read while the layer closes the page and the
+// script host drops what the page sent.
+TEST_F(WebLayer, AnEventReadWhileItsPageClosesIsDropped) {
+  struct SlowMessage : CefProcessMessage {
+    std::promise<void> reading, closed;
+    CefRefPtr<CefProcessMessage> real = CefProcessMessage::Create("qor.emit");
+    bool IsValid() override { return true; }
+    bool IsReadOnly() override { return true; }
+    CefRefPtr<CefProcessMessage> Copy() override { return real->Copy(); }
+    CefString GetName() override { return real->GetName(); }
+    CefRefPtr<CefListValue> GetArgumentList() override {
+      reading.set_value();
+      closed.get_future().wait();
+      return real->GetArgumentList();
+    }
+    IMPLEMENT_REFCOUNTING(SlowMessage);
+  };
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  Idle();
+  CefRefPtr<SlowMessage> message = new SlowMessage();
+  message->real->GetArgumentList()->SetString(0, "late");
+  CefRefPtr<CefClient> client = cef_runtime::GetClient(1);
+  CefRefPtr<CefBrowser> browser = cef_runtime::GetBrowserObject(1);
+  std::thread ui([&] { client->OnProcessMessageReceived(browser, browser->GetMainFrame(), PID_RENDERER, message); });
+  message->reading.get_future().wait();
+  Layer().Close("hud");
+  EXPECT_TRUE(Layer().TakeMessages().empty());
+  message->closed.set_value();
+  ui.join();
+  EXPECT_TRUE(Layer().TakeMessages().empty()) << "the closed page's event";
 }
 
 TEST_F(WebLayer, InboxHoldsAtMostAThousandEvents) {

@@ -270,11 +270,14 @@ class Browser : public CefBrowser, public CefBrowserHost {
     PostUi([self] { self->ApplySizeOnUi(); });
   }
   void WasHidden(bool hidden) override {
+    bool shown;
     {
       std::lock_guard lock(mutex_);
+      shown = hidden_ && !hidden;
       hidden_ = hidden;
     }
-    if (!hidden) Invalidate(PET_VIEW);
+    // A screenshot each time would cost scripts that show their page every frame a round trip of its own.
+    if (shown) Invalidate(PET_VIEW);
   }
   void Invalidate(PaintElementType) override {
     CefRefPtr<Browser> self(this);

@@ -5,6 +5,11 @@
 #include "platform/cef/chromium/JsonFields.h"
 
 namespace cef_chromium {
+namespace {
+
+constexpr size_t kChromiumMessageLimit = size_t{100} << 20;
+
+}  // namespace
 
 DevToolsConnection::~DevToolsConnection() {
   socket_.Shutdown();
@@ -53,7 +58,14 @@ void DevToolsConnection::Send(const std::string& method, Json params, const std:
   }
   message["id"] = id;
   nextMask_ = nextMask_ * 1664525u + 1013904223u;
-  if (!connected_ || !socket_.SendAll(ClientFrame(kText, message.dump(), nextMask_))) {
+  const std::string frame = ClientFrame(kText, message.dump(), nextMask_);
+  // Chromium drops the whole connection, and every page on it, for one frame over what it buffers.
+  const bool tooLarge = frame.size() > kChromiumMessageLimit;
+  if (tooLarge && log_) {
+    log_("a DevTools message of " + std::to_string(frame.size()) + " bytes is over Chromium's limit of " +
+         std::to_string(kChromiumMessageLimit) + " and was not sent: " + method);
+  }
+  if (tooLarge || !connected_ || !socket_.SendAll(frame)) {
     Reply failed;
     {
       std::lock_guard lock(pendingLock_);

@@ -27,7 +27,7 @@ class DevToolsConnection {
   // The largest message Chromium sends here is a full-screen PNG frame in base64.
   static constexpr size_t kMessageLimit = 256u << 20;
 
-  // `log` hears why the connection closed itself.
+  // `log` hears why the connection closed itself, and of each message refused as too large for Chromium.
   explicit DevToolsConnection(Log log = {}, size_t messageLimit = kMessageLimit)
       : log_(std::move(log)), messageLimit_(messageLimit) {}
   ~DevToolsConnection();

@@ -137,7 +137,8 @@ std::string CharacterKey(const std::string& text, char16_t unit, uint32_t modifi
       return "Escape";
   }
   if (unit >= 0x01 && unit <= 0x1A) {  // Ctrl with a letter
-    return std::string(1, static_cast<char>(unit - 1 + (modifiers & EVENTFLAG_SHIFT_DOWN ? 'A' : 'a')));
+    bool upper = ((modifiers & EVENTFLAG_SHIFT_DOWN) != 0) != ((modifiers & EVENTFLAG_CAPS_LOCK_ON) != 0);
+    return std::string(1, static_cast<char>(unit - 1 + (upper ? 'A' : 'a')));
   }
   return unit < 0x20 ? "Unidentified" : text;
 }

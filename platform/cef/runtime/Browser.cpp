@@ -216,7 +216,6 @@ void BrowserImpl::NavigateOnUi(CefRefPtr<FrameImpl> frame, std::string url, bool
     std::lock_guard lock(mutex_);
     navigation = ++frame->navigation_;
   }
-  if (auto handler = client->GetLoadHandler()) handler->OnLoadStart(this, frame.get(), TT_EXPLICIT);
   CefRefPtr<BrowserImpl> self(this);
   Post(Thread::Io, [self, frame, navigation, url] {
     Response response = self->FetchOnIo(frame, url, true);
@@ -232,6 +231,10 @@ void BrowserImpl::CommitOnUi(CefRefPtr<FrameImpl> frame, int navigation, std::st
     frame->url_ = url;
     document = ++frame->document_;
     frame->context_ = nullptr;
+  }
+  // As the framework does: once the load has committed, the frame already has its new URL.
+  if (auto client = GetClient()) {
+    if (auto handler = client->GetLoadHandler()) handler->OnLoadStart(this, frame.get(), TT_EXPLICIT);
   }
   CefRefPtr<BrowserImpl> self(this);
   int status = response.byPage ? response.status : 0;
