@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/cef/chromium/DevToolsInput.h"
+#include "platform/cef/chromium/DevToolsMessage.h"
 #include "platform/cef/chromium/PngImage.h"
 #include "platform/cef/chromium/WebSocketFrames.h"
 #include "tests/web/TestPng.h"
@@ -295,6 +297,67 @@ TEST(ChromiumWire, FragmentsJoinIntoMessagesWithinTheLimit) {
       EXPECT_EQ(joiner.MessageOpcode(), step.opcode == kContinuation ? kText : step.opcode);
     }
   }
+}
+
+// Base64 text of that many characters, as a paint frame carries.
+std::string Base64Text(size_t size) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text(size, 'A');
+  for (size_t i = 0; i < size; ++i) text[i] = kAlphabet[(i * 7 + i / 64) % 64];
+  return text;
+}
+
+TEST(ChromiumWire, MessagesReadAsTheJsonParserReadsThem) {
+  const std::string data = Base64Text(200000);
+  const std::string frameHead = R"({"method":"Page.screencastFrame","params":{"data":")";
+  const std::string frameTail = R"(","metadata":{"offsetTop":0,"deviceWidth":1280},"sessionId":7},"sessionId":"S1"})";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"a paint frame", frameHead + data + frameTail},
+      {"a screenshot reply", R"({"id":42,"result":{"data":")" + data + R"("},"sessionId":"S1"})"},
+      {"a small frame", frameHead + "iVBORw0KGgo=" + frameTail},
+      {"an escape in the data", frameHead + data.substr(0, 1000) + R"(\/)" + data + frameTail},
+      {"a second data field after it", frameHead + data + R"(","data":"AAAA"},"sessionId":"S1"})"},
+      {"another order of fields",
+       R"({"method":"Page.screencastFrame","params":{"metadata":{},"data":")" + data + R"(","sessionId":7}})"},
+      {"an event with a large text of the page's", R"({"method":"Runtime.bindingCalled","params":{"payload":")" + data +
+                                                       R"(","name":"__qorBinding"},"sessionId":"S1"})"},
+      {"a reply without a number", R"({"id":,"result":{"data":")" + data + R"("}})"},
+      {"a reply closed wrongly", R"({"id":3,"result":{"data":")" + data + R"("]})"},
+      {"a frame cut short", frameHead + data},
+      {"a frame whose end is not JSON", frameHead + data + R"(",}})"},
+  };
+  for (auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    const nlohmann::json expected = nlohmann::json::parse(text, nullptr, false);
+    std::string given = text;
+    const nlohmann::json read = ParseDevToolsMessage(given);
+    EXPECT_EQ(read.is_discarded(), expected.is_discarded());
+    if (!expected.is_discarded()) {
+      EXPECT_EQ(read, expected);
+    }
+  }
+}
+
+// The reader thread that brings a page's events reads every paint frame before them: its data must cost a copy,
+// not a parse. Both are timed here on the same machine, so that its load weighs on both.
+TEST(ChromiumWire, APaintFrameIsReadWithoutParsingItsData) {
+  using Clock = std::chrono::steady_clock;
+  const std::string text = R"({"method":"Page.screencastFrame","params":{"data":")" + Base64Text(16u << 20) +
+                           R"(","metadata":{},"sessionId":1},"sessionId":"S1"})";
+  Clock::duration parsed = Clock::duration::max(), read = Clock::duration::max();
+  for (int round = 0; round < 3; ++round) {
+    auto start = Clock::now();
+    const nlohmann::json byParser = nlohmann::json::parse(text, nullptr, false);
+    parsed = std::min(parsed, Clock::now() - start);
+    std::string given = text;
+    start = Clock::now();
+    const nlohmann::json byReader = ParseDevToolsMessage(given);
+    read = std::min(read, Clock::now() - start);
+    ASSERT_EQ(byReader, byParser);
+  }
+  EXPECT_LT(read * 5, parsed) << "read in " << std::chrono::duration<double, std::milli>(read).count()
+                              << " ms, parsed in " << std::chrono::duration<double, std::milli>(parsed).count()
+                              << " ms";
 }
 
 TEST(ChromiumWire, MouseEventsInDevToolsTerms) {

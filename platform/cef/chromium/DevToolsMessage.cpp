@@ -1,0 +1,57 @@
+#include "platform/cef/chromium/DevToolsMessage.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace cef_chromium {
+namespace {
+
+using Json = nlohmann::json;
+
+// Below this the parser's cost does not matter.
+constexpr size_t kLiftFrom = 64 * 1024;
+
+// Where a screencast frame's or a screenshot reply's "data" string starts, as Chromium writes the two: that field
+// first in its object, the object first in the message. 0 for any other message.
+size_t DataStart(std::string_view text, const char*& holder) {
+  constexpr std::string_view frame = R"({"method":"Page.screencastFrame","params":{"data":")";
+  if (text.starts_with(frame)) {
+    holder = "params";
+    return frame.size();
+  }
+  constexpr std::string_view id = R"({"id":)", result = R"(,"result":{"data":")";
+  if (!text.starts_with(id)) return 0;
+  size_t at = id.size();
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  if (at == id.size() || text.substr(at, result.size()) != result) return 0;
+  holder = "result";
+  return at + result.size();
+}
+
+}  // namespace
+
+Json ParseDevToolsMessage(std::string& text) {
+  const char* holder = nullptr;
+  const size_t start = text.size() >= kLiftFrom ? DataStart(text, holder) : 0;
+  if (start == 0) return Json::parse(text, nullptr, false);
+  const char* begin = text.data() + start;
+  const auto* quote = static_cast<const char*>(std::memchr(begin, '"', text.size() - start));
+  // An escape inside would make the first quote no end; base64 has none, anything else takes the long way.
+  if (!quote || std::memchr(begin, '\\', static_cast<size_t>(quote - begin))) return Json::parse(text, nullptr, false);
+  const size_t end = static_cast<size_t>(quote - text.data());
+  std::string rest = text.substr(0, start);
+  rest.append(text, end);
+  Json message = Json::parse(rest, nullptr, false);
+  Json& object = message.is_object() ? message[holder] : message;
+  Json* data = object.is_object() ? &object["data"] : nullptr;
+  if (!data || !data->is_string() || !data->get_ref<const std::string&>().empty()) {
+    return Json::parse(text, nullptr, false);
+  }
+  // The field is cut out of the message in place, so that it costs no second buffer of its size.
+  text.resize(end);
+  text.erase(0, start);
+  *data = std::move(text);
+  return message;
+}
+
+}  // namespace cef_chromium

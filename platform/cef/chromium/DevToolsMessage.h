@@ -1,0 +1,14 @@
+#pragma once
+// Reading one DevTools message. Paint frames and screenshots carry megabytes of base64 that a JSON parser would
+// read a character at a time, on the one thread that also brings the small events queued behind them.
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace cef_chromium {
+
+// The message as the JSON parser reads it (a discarded value when it is not JSON). `text` may be taken from: a
+// large "data" field is moved out of it.
+nlohmann::json ParseDevToolsMessage(std::string& text);
+
+}  // namespace cef_chromium
