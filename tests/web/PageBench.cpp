@@ -37,7 +37,7 @@ using qor::client::WebLayerShared;
 
 // A gradient four times the view's size slides across it, so that every pixel changes in every frame. A round trip
 // is timed by the page itself: it emits "ping", the host's tick answers "pong", and the page sends back what it
-// took. `__hold` stops or starts the animation, so that only the side being measured makes Chromium draw.
+// took. `__hold` stops or starts the animation.
 constexpr char kPage[] = R"(<!doctype html><html><head><style>
   html, body { margin: 0; width: 100%; height: 100%; overflow: hidden; background: transparent; }
   #sky { position: fixed; left: 0; top: 0; right: 0; bottom: 0; animation: slide 3s linear infinite alternate;
@@ -78,8 +78,7 @@ class PlainClient {
     auto target = devtools_.Call("Target.createTarget", {{"url", "about:blank"}}, "", 10s);
     if (!target) return false;
     target_ = Text(*target, "targetId");
-    auto attached =
-        devtools_.Call("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}}, "", 10s);
+    auto attached = devtools_.Call("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}}, "", 10s);
     if (!attached) return false;
     session_ = Text(*attached, "sessionId");
     const Json transparent = {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}};
@@ -94,14 +93,15 @@ class PlainClient {
     return Hold(true);
   }
   bool Hold(bool held) { return Call("Runtime.evaluate", {{"expression", HoldScript(held)}}).has_value(); }
-  // Frames sent per second over that time.
-  double Rate(double seconds) {
+  void StartCounting() {
     counted_ = 0;
     counting_ = true;
-    auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    since_ = Clock::now();
+  }
+  // Frames sent per second since StartCounting.
+  double StopCounting() {
     counting_ = false;
-    return static_cast<double>(counted_) / Seconds(Clock::now() - start);
+    return static_cast<double>(counted_) / Seconds(Clock::now() - since_);
   }
   void Evaluate(int count, std::vector<double>& into) {
     for (int i = 0; i < count; ++i) {
@@ -129,6 +129,7 @@ class PlainClient {
   std::string target_, session_;
   std::atomic<long> counted_{0};
   std::atomic<bool> counting_{false};
+  Clock::time_point since_;
   std::mutex lock_;
   std::vector<std::string> frames_;  // PNG files, as Chromium sent them
 };
@@ -229,13 +230,12 @@ class RuntimePage {
     return true;
   }
   void Hold(bool held) { view_->ExecuteOrQueueScript(HoldScript(held)); }
-  // Paints handed to OnPaint per second over that time.
-  double Rate(double seconds) {
-    uint64_t first = Serial();
-    auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    return static_cast<double>(Serial() - first) / Seconds(Clock::now() - start);
+  void StartCounting() {
+    first_ = Serial();
+    since_ = Clock::now();
   }
+  // Paints handed to OnPaint per second since StartCounting.
+  double StopCounting() { return static_cast<double>(Serial() - first_) / Seconds(Clock::now() - since_); }
   // Round trips as the page timed them.
   void RoundTrips(int count, std::vector<double>& into) {
     for (int i = 0; i < count; ++i) {
@@ -284,6 +284,8 @@ class RuntimePage {
   CefRefPtr<View> view_;
   std::thread tick_;
   std::atomic<bool> stop_{false}, ready_{false};
+  uint64_t first_ = 0;
+  Clock::time_point since_;
   std::mutex lock_;
   std::vector<double> took_;
 };
@@ -294,16 +296,16 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5))];
 }
 
-
 struct Side {
   std::vector<double> rates, times;
 };
 
 void PrintRound(int width, int height, int round, const Side& plain, const Side& runtime) {
-  std::printf("%dx%d round %d: plain %.1f frames/s, Runtime.evaluate median %.1f ms; runtime %.1f paints/s, "
-              "round trip median %.1f ms\n",
-              width, height, round, plain.rates.back(), Percentile(plain.times, 0.5), runtime.rates.back(),
-              Percentile(runtime.times, 0.5));
+  std::printf(
+      "%dx%d round %d: plain %.1f frames/s, Runtime.evaluate median %.1f ms; runtime %.1f paints/s, "
+      "round trip median %.1f ms\n",
+      width, height, round, plain.rates.back(), Percentile(plain.times, 0.5), runtime.rates.back(),
+      Percentile(runtime.times, 0.5));
   std::fflush(stdout);
 }
 
@@ -315,8 +317,8 @@ double Mean(const std::vector<double>& values) {
 
 }  // namespace
 
-// The plain client and the runtime take turns on the same Chromium, a round each, the order swapped every round,
-// so that the machine's load weighs on both alike; only the side being measured animates.
+// The plain client and the runtime side by side on the same Chromium, both pages animating, so that the machine's
+// load weighs on both alike: paints counted over the same seconds, and their round trips taken in turn.
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
   const int roundTrips = argc > 2 ? std::atoi(argv[2]) : 100;
@@ -339,9 +341,10 @@ int main(int argc, char** argv) {
 #else
   const char* build = "the runtime's native Linux build";
 #endif
-  std::printf("page bench: %s; headless Chromium on loopback; %d rounds a size, each %.0f s of paints and %d "
-              "round trips a side\n",
-              build, rounds, seconds, roundTrips);
+  std::printf(
+      "page bench: %s; headless Chromium on loopback; %d rounds a size, each %.0f s of paints and %d "
+      "round trips a side\n",
+      build, rounds, seconds, roundTrips);
   int failures = 0;
   const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}};
   for (auto [width, height] : sizes) {
@@ -354,31 +357,21 @@ int main(int argc, char** argv) {
       continue;
     }
     Side plain, runtime, still;
-    std::vector<double> plainAll, runtimeAll;
+    plainClient.Hold(false);
+    runtimePage.Hold(false);
+    std::this_thread::sleep_for(1s);
     for (int round = 0; round < rounds; ++round) {
       Side plainRound, runtimeRound;
-      auto measurePlain = [&] {
-        plainClient.Hold(false);
-        std::this_thread::sleep_for(1s);
-        plainRound.rates.push_back(plainClient.Rate(seconds));
-        plainClient.Evaluate(roundTrips, plainRound.times);
-        plainClient.Hold(true);
-        std::this_thread::sleep_for(500ms);
-      };
-      auto measureRuntime = [&] {
-        runtimePage.Hold(false);
-        std::this_thread::sleep_for(1s);
-        runtimeRound.rates.push_back(runtimePage.Rate(seconds));
-        runtimePage.RoundTrips(roundTrips, runtimeRound.times);
-        runtimePage.Hold(true);
-        std::this_thread::sleep_for(500ms);
-      };
-      if (round % 2 == 0) {
-        measurePlain();
-        measureRuntime();
-      } else {
-        measureRuntime();
-        measurePlain();
+      plainClient.StartCounting();
+      runtimePage.StartCounting();
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+      plainRound.rates.push_back(plainClient.StopCounting());
+      runtimeRound.rates.push_back(runtimePage.StopCounting());
+      // One of each in turn, the first of a pair alternating, so that both meet the same moments of load.
+      for (int i = 0; i < roundTrips; ++i) {
+        if (i % 2 == 0) plainClient.Evaluate(1, plainRound.times);
+        runtimePage.RoundTrips(1, runtimeRound.times);
+        if (i % 2 == 1) plainClient.Evaluate(1, plainRound.times);
       }
       if (plainRound.times.size() != static_cast<size_t>(roundTrips) ||
           runtimeRound.times.size() != static_cast<size_t>(roundTrips)) {
@@ -390,6 +383,9 @@ int main(int argc, char** argv) {
       plain.times.insert(plain.times.end(), plainRound.times.begin(), plainRound.times.end());
       runtime.times.insert(runtime.times.end(), runtimeRound.times.begin(), runtimeRound.times.end());
     }
+    plainClient.Hold(true);
+    runtimePage.Hold(true);
+    std::this_thread::sleep_for(1s);
     // What the page's drawing adds: the same round trip with nothing animating.
     runtimePage.RoundTrips(std::max(roundTrips / 2, 5), still.times);
     runtimePage.Close();
@@ -417,8 +413,8 @@ int main(int argc, char** argv) {
         "(target <= 17 ms)\n",
         width, height, runtimeMedian, Percentile(runtime.times, 0.95), runtime.times.size(), plainMedian,
         Percentile(plain.times, 0.95), plain.times.size(), runtimeMedian - plainMedian);
-    std::printf("%dx%d for comparison: the round trip with nothing animating, median %.1f ms over %zu\n", width,
-                height, Percentile(still.times, 0.5), still.times.size());
+    std::printf("%dx%d for comparison: the round trip with nothing animating, median %.1f ms over %zu\n", width, height,
+                Percentile(still.times, 0.5), still.times.size());
     std::fflush(stdout);
   }
   if (failures) std::printf("page bench: %d measurement(s) incomplete\n", failures);
