@@ -342,7 +342,7 @@ TEST(ChromiumWire, MessagesReadAsTheJsonParserReadsThem) {
 // not a parse. Both are timed here on the same machine, so that its load weighs on both.
 TEST(ChromiumWire, APaintFrameIsReadWithoutParsingItsData) {
   using Clock = std::chrono::steady_clock;
-  const std::string text = R"({"method":"Page.screencastFrame","params":{"data":")" + Base64Text(4u << 20) +
+  const std::string text = R"({"method":"Page.screencastFrame","params":{"data":")" + Base64Text(2u << 20) +
                            R"(","metadata":{},"sessionId":1},"sessionId":"S1"})";
   Clock::duration parsed = Clock::duration::max(), read = Clock::duration::max();
   for (int round = 0; round < 3; ++round) {
