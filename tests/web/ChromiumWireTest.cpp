@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -311,6 +310,10 @@ TEST(ChromiumWire, MessagesReadAsTheJsonParserReadsThem) {
   const std::string data = Base64Text(70000);
   const std::string frameHead = R"({"method":"Page.screencastFrame","params":{"data":")";
   const std::string frameTail = R"(","metadata":{"offsetTop":0,"deviceWidth":1280},"sessionId":7},"sessionId":"S1"})";
+  auto AtSize = [&](size_t size) {
+    const std::string tail = R"("}})";
+    return frameHead + Base64Text(size - frameHead.size() - tail.size()) + tail;
+  };
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"a paint frame", frameHead + data + frameTail},
       {"a screenshot reply", R"({"id":42,"result":{"data":")" + data + R"("},"sessionId":"S1"})"},
@@ -325,6 +328,21 @@ TEST(ChromiumWire, MessagesReadAsTheJsonParserReadsThem) {
       {"a reply closed wrongly", R"({"id":3,"result":{"data":")" + data + R"("]})"},
       {"a frame cut short", frameHead + data},
       {"a frame whose end is not JSON", frameHead + data + R"(",}})"},
+      {"a unicode escape in the data", frameHead + data + R"(\u0041")" + frameTail.substr(1)},
+      {"a control character in the data", frameHead + data + "\n" + frameTail},
+      {"a NUL in the data", frameHead + data + std::string(1, '\0') + frameTail},
+      {"a byte past ASCII in the data", frameHead + data + "\xff" + frameTail},
+      {"an empty data field given again", frameHead + data + R"(","data":""},"sessionId":"S1"})"},
+      {"the params given again", frameHead + data + R"("},"params":{"data":""}})"},
+      {"an empty reply data given again", R"({"id":5,"result":{"data":")" + data + R"(","data":""}})"},
+      {"a nested key named data",
+       frameHead + data + R"(","metadata":{"data":"","params":{"data":""}}},"sessionId":"S1"})"},
+      {"the session first",
+       R"({"sessionId":"S1","method":"Page.screencastFrame","params":{"data":")" + data + R"(","sessionId":7}})"},
+      {"whitespace after the message", frameHead + data + frameTail + " \r\n\t "},
+      {"text after the message", frameHead + data + frameTail + "x"},
+      {"exactly the size at which data is cut out", AtSize(65536)},
+      {"just under it", AtSize(65535)},
   };
   for (auto& [name, text] : cases) {
     SCOPED_TRACE(name);
@@ -338,26 +356,23 @@ TEST(ChromiumWire, MessagesReadAsTheJsonParserReadsThem) {
   }
 }
 
-// The reader thread that brings a page's events reads every paint frame before them: its data must cost a copy,
-// not a parse. Both are timed here on the same machine, so that its load weighs on both.
-TEST(ChromiumWire, APaintFrameIsReadWithoutParsingItsData) {
-  using Clock = std::chrono::steady_clock;
-  const std::string text = R"({"method":"Page.screencastFrame","params":{"data":")" + Base64Text(2u << 20) +
-                           R"(","metadata":{},"sessionId":1},"sessionId":"S1"})";
-  Clock::duration parsed = Clock::duration::max(), read = Clock::duration::max();
-  for (int round = 0; round < 3; ++round) {
-    auto start = Clock::now();
-    const nlohmann::json byParser = nlohmann::json::parse(text, nullptr, false);
-    parsed = std::min(parsed, Clock::now() - start);
-    std::string given = text;
-    start = Clock::now();
-    const nlohmann::json byReader = ParseDevToolsMessage(given);
-    read = std::min(read, Clock::now() - start);
-    ASSERT_EQ(byReader, byParser);
+// The reader thread that brings a page's events reads every paint frame before them: its megabytes of data are
+// handed on in the buffer they came in, never parsed or copied, from the WebSocket frame to the decoder's string.
+TEST(ChromiumWire, APaintFrameIsHandedOnInTheBufferItCameIn) {
+  const std::string frame = R"({"method":"Page.screencastFrame","params":{"data":")" + Base64Text(2u << 20) +
+                            R"(","metadata":{},"sessionId":1},"sessionId":"S1"})";
+  const std::string reply = R"({"id":9,"result":{"data":")" + Base64Text(2u << 20) + R"("}})";
+  for (const auto& [text, holder] : {std::pair{frame, "params"}, std::pair{reply, "result"}}) {
+    SCOPED_TRACE(holder);
+    MessageJoiner joiner(16u << 20);
+    ServerFrame whole{kText, true, text};
+    const char* buffer = whole.payload.data();
+    ASSERT_EQ(joiner.Add(std::move(whole)), MessageJoiner::Result::Whole);
+    EXPECT_EQ(joiner.Message().data(), buffer);
+    const nlohmann::json read = ParseDevToolsMessage(joiner.Message());
+    ASSERT_EQ(read, nlohmann::json::parse(text));
+    EXPECT_EQ(read[holder]["data"].get_ref<const std::string&>().data(), buffer);
   }
-  EXPECT_LT(read * 5, parsed) << "read in " << std::chrono::duration<double, std::milli>(read).count()
-                              << " ms, parsed in " << std::chrono::duration<double, std::milli>(parsed).count()
-                              << " ms";
 }
 
 TEST(ChromiumWire, MouseEventsInDevToolsTerms) {
