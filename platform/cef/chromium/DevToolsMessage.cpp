@@ -8,9 +8,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Below this the parser's cost does not matter.
-constexpr size_t kLiftFrom = 64 * 1024;
-
 // Where a screencast frame's or a screenshot reply's "data" string starts, as Chromium writes the two: that field
 // first in its object, the object first in the message. 0 for any other message.
 size_t DataStart(std::string_view text, const char*& holder) {
@@ -42,9 +39,9 @@ bool Plain(const char* begin, const char* end) {
 
 }  // namespace
 
-Json ParseDevToolsMessage(std::string& text) {
+Json ParseDevToolsMessage(std::string& text, size_t liftFrom) {
   const char* holder = nullptr;
-  const size_t start = text.size() >= kLiftFrom ? DataStart(text, holder) : 0;
+  const size_t start = text.size() >= liftFrom ? DataStart(text, holder) : 0;
   if (start == 0) return Json::parse(text, nullptr, false);
   const char* begin = text.data() + start;
   const auto* quote = static_cast<const char*>(std::memchr(begin, '"', text.size() - start));

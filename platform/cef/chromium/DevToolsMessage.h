@@ -7,8 +7,11 @@
 
 namespace cef_chromium {
 
-// The message as the JSON parser reads it (a discarded value when it is not JSON). `text` may be taken from: a
-// large "data" field is moved out of it.
-nlohmann::json ParseDevToolsMessage(std::string& text);
+// Below this the parser's cost does not matter.
+constexpr size_t kDevToolsLiftFrom = 64 * 1024;
+
+// The message as the JSON parser reads it (a discarded value when it is not JSON). `text` may be taken from: the
+// "data" field of a message of `liftFrom` bytes or more is moved out of it.
+nlohmann::json ParseDevToolsMessage(std::string& text, size_t liftFrom = kDevToolsLiftFrom);
 
 }  // namespace cef_chromium
