@@ -1,10 +1,11 @@
 // What Chromium sends the client over its DevTools connection: WebSocket frames as the reader takes them off
-// the stream, base64, and the PNG paint frames in them.
+// the stream, the DevTools messages in them, base64, and the PNG paint frames in them.
 
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "platform/cef/chromium/DevToolsMessage.h"
 #include "platform/cef/chromium/PngImage.h"
 #include "platform/cef/chromium/WebSocketFrames.h"
 
@@ -25,6 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MessageJoiner::Result joined = joiner.Add(frame);
     if (joined == MessageJoiner::Result::Whole && joiner.Message().size() > 1000) std::abort();
     joining = joined == MessageJoiner::Result::Pending || joined == MessageJoiner::Result::Whole;
+  }
+
+  // A frame or reply whose data is cut out, however small, reads as the JSON parser reads it.
+  for (const char* head : {R"({"method":"Page.screencastFrame","params":{"data":")", R"({"id":1,"result":{"data":")"}) {
+    std::string text = head;
+    text += input;
+    const nlohmann::json expected = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json read = ParseDevToolsMessage(text, 0);
+    if (read.is_discarded() != expected.is_discarded() || (!expected.is_discarded() && read != expected)) std::abort();
   }
 
   if (auto bytes = DecodeBase64(input)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cef/chromium/DevToolsInput.h"
+#include "platform/cef/chromium/DevToolsMessage.h"
 #include "platform/cef/chromium/PngImage.h"
 #include "platform/cef/chromium/WebSocketFrames.h"
 #include "tests/web/TestPng.h"
@@ -294,6 +295,83 @@ TEST(ChromiumWire, FragmentsJoinIntoMessagesWithinTheLimit) {
       EXPECT_EQ(joiner.Message(), step.message);
       EXPECT_EQ(joiner.MessageOpcode(), step.opcode == kContinuation ? kText : step.opcode);
     }
+  }
+}
+
+// Base64 text of that many characters, as a paint frame carries.
+std::string Base64Text(size_t size) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text(size, 'A');
+  for (size_t i = 0; i < size; ++i) text[i] = kAlphabet[(i * 7 + i / 64) % 64];
+  return text;
+}
+
+TEST(ChromiumWire, MessagesReadAsTheJsonParserReadsThem) {
+  const std::string data = Base64Text(70000);
+  const std::string frameHead = R"({"method":"Page.screencastFrame","params":{"data":")";
+  const std::string frameTail = R"(","metadata":{"offsetTop":0,"deviceWidth":1280},"sessionId":7},"sessionId":"S1"})";
+  auto AtSize = [&](size_t size) {
+    const std::string tail = R"("}})";
+    return frameHead + Base64Text(size - frameHead.size() - tail.size()) + tail;
+  };
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"a paint frame", frameHead + data + frameTail},
+      {"a screenshot reply", R"({"id":42,"result":{"data":")" + data + R"("},"sessionId":"S1"})"},
+      {"a small frame", frameHead + "iVBORw0KGgo=" + frameTail},
+      {"an escape in the data", frameHead + data.substr(0, 1000) + R"(\/)" + data + frameTail},
+      {"a second data field after it", frameHead + data + R"(","data":"AAAA"},"sessionId":"S1"})"},
+      {"another order of fields",
+       R"({"method":"Page.screencastFrame","params":{"metadata":{},"data":")" + data + R"(","sessionId":7}})"},
+      {"an event with a large text of the page's", R"({"method":"Runtime.bindingCalled","params":{"payload":")" + data +
+                                                       R"(","name":"__qorBinding"},"sessionId":"S1"})"},
+      {"a reply without a number", R"({"id":,"result":{"data":")" + data + R"("}})"},
+      {"a reply closed wrongly", R"({"id":3,"result":{"data":")" + data + R"("]})"},
+      {"a frame cut short", frameHead + data},
+      {"a frame whose end is not JSON", frameHead + data + R"(",}})"},
+      {"a unicode escape in the data", frameHead + data + R"(\u0041")" + frameTail.substr(1)},
+      {"a control character in the data", frameHead + data + "\n" + frameTail},
+      {"a NUL in the data", frameHead + data + std::string(1, '\0') + frameTail},
+      {"a byte past ASCII in the data", frameHead + data + "\xff" + frameTail},
+      {"an empty data field given again", frameHead + data + R"(","data":""},"sessionId":"S1"})"},
+      {"the params given again", frameHead + data + R"("},"params":{"data":""}})"},
+      {"an empty reply data given again", R"({"id":5,"result":{"data":")" + data + R"(","data":""}})"},
+      {"a nested key named data",
+       frameHead + data + R"(","metadata":{"data":"","params":{"data":""}}},"sessionId":"S1"})"},
+      {"the session first",
+       R"({"sessionId":"S1","method":"Page.screencastFrame","params":{"data":")" + data + R"(","sessionId":7}})"},
+      {"whitespace after the message", frameHead + data + frameTail + " \r\n\t "},
+      {"text after the message", frameHead + data + frameTail + "x"},
+      {"exactly the size at which data is cut out", AtSize(65536)},
+      {"just under it", AtSize(65535)},
+  };
+  for (auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    const nlohmann::json expected = nlohmann::json::parse(text, nullptr, false);
+    std::string given = text;
+    const nlohmann::json read = ParseDevToolsMessage(given);
+    EXPECT_EQ(read.is_discarded(), expected.is_discarded());
+    if (!expected.is_discarded()) {
+      EXPECT_EQ(read, expected);
+    }
+  }
+}
+
+// The reader thread that brings a page's events reads every paint frame before them: its megabytes of data are
+// handed on in the buffer they came in, never parsed or copied, from the WebSocket frame to the decoder's string.
+TEST(ChromiumWire, APaintFrameIsHandedOnInTheBufferItCameIn) {
+  const std::string frame = R"({"method":"Page.screencastFrame","params":{"data":")" + Base64Text(2u << 20) +
+                            R"(","metadata":{},"sessionId":1},"sessionId":"S1"})";
+  const std::string reply = R"({"id":9,"result":{"data":")" + Base64Text(2u << 20) + R"("}})";
+  for (const auto& [text, holder] : {std::pair{frame, "params"}, std::pair{reply, "result"}}) {
+    SCOPED_TRACE(holder);
+    MessageJoiner joiner(16u << 20);
+    ServerFrame whole{kText, true, text};
+    const char* buffer = whole.payload.data();
+    ASSERT_EQ(joiner.Add(std::move(whole)), MessageJoiner::Result::Whole);
+    EXPECT_EQ(joiner.Message().data(), buffer);
+    const nlohmann::json read = ParseDevToolsMessage(joiner.Message());
+    ASSERT_EQ(read, nlohmann::json::parse(text));
+    EXPECT_EQ(read[holder]["data"].get_ref<const std::string&>().data(), buffer);
   }
 }
 

@@ -2,7 +2,7 @@
 // whole view, against what the same Chromium does for a plain DevTools client that only counts the screencast
 // frames it is sent and acknowledges each at once (the ceiling), and against zlib alone inflating the same
 // frames' image data (the floor of decoding them). Not a test: tools/bench-pages runs it under
-// tools/with-chromium. Usage: qor_page_bench [seconds per measurement] [round trips]
+// tools/with-chromium. Usage: qor_page_bench [seconds of paints] [round trips] [rounds]
 
 #include <zlib.h>
 
@@ -35,7 +35,9 @@ using qor::client::View;
 using qor::client::WebFileMap;
 using qor::client::WebLayerShared;
 
-// A gradient four times the view's size slides across it, so that every pixel changes in every frame.
+// A gradient four times the view's size slides across it, so that every pixel changes in every frame. A round trip
+// is timed by the page itself: it emits "ping", the host's tick answers "pong", and the page sends back what it
+// took. `__hold` stops or starts the animation.
 constexpr char kPage[] = R"(<!doctype html><html><head><style>
   html, body { margin: 0; width: 100%; height: 100%; overflow: hidden; background: transparent; }
   #sky { position: fixed; left: 0; top: 0; right: 0; bottom: 0; animation: slide 3s linear infinite alternate;
@@ -43,71 +45,94 @@ constexpr char kPage[] = R"(<!doctype html><html><head><style>
     background-size: 400% 400%; }
   @keyframes slide { from { background-position: 0% 30%; } to { background-position: 100% 70%; } }
 </style></head><body><div id="sky"></div><script>
+  window.__hold = function (held) {
+    document.getElementById('sky').style.animationPlayState = held ? 'paused' : 'running';
+  };
   if (window.qor) {
-    qor.on('ping', function (n) { qor.emit('pong', n); });
+    var trip = 0, sent = 0;
+    window.__trip = function () { trip += 1; sent = performance.now(); qor.emit('ping', trip); };
+    qor.on('pong', function (n) { if (n === trip) qor.emit('took', performance.now() - sent); });
     qor.emit('ready', 1);
   }
 </script></body></html>)";
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-struct Ceiling {
-  double fps = 0;
-  std::vector<double> evaluateMs;   // Runtime.evaluate answered, while the page animates
-  std::vector<std::string> frames;  // PNG files, as Chromium sent them
-};
+std::string HoldScript(bool held) { return std::string("window.__hold(") + (held ? "true" : "false") + ");"; }
 
 // The plain client: a target of its own at that size, the same page, every frame acknowledged at once.
-Ceiling MeasureCeiling(const Endpoint& endpoint, int width, int height, double seconds) {
-  Ceiling ceiling;
-  DevToolsConnection devtools;
-  std::mutex lock;
-  std::atomic<long> counted{0};
-  std::atomic<bool> counting{false};
-  std::string session;
-  DevToolsConnection* self = &devtools;
-  auto sink = [&](const std::string& from, const std::string& method, const Json& params) {
-    if (method != "Page.screencastFrame") return;
-    self->Send("Page.screencastFrameAck", {{"sessionId", Field(params, "sessionId")}}, from);
-    if (!counting) return;
-    ++counted;
-    std::lock_guard guard(lock);
-    if (ceiling.frames.size() < 40) {
-      if (auto png = DecodeBase64(Text(params, "data"))) ceiling.frames.push_back(std::move(*png));
-    }
-  };
-  if (!devtools.Open(endpoint, sink, 10s)) return ceiling;
-  auto target = devtools.Call("Target.createTarget", {{"url", "about:blank"}}, "", 10s);
-  if (!target) return ceiling;
-  auto attached =
-      devtools.Call("Target.attachToTarget", {{"targetId", Text(*target, "targetId")}, {"flatten", true}}, "", 10s);
-  if (!attached) return ceiling;
-  session = Text(*attached, "sessionId");
-  const Json transparent = {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}};
-  devtools.Call("Page.enable", Json::object(), session, 10s);
-  devtools.Call("Emulation.setDeviceMetricsOverride",
-                {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}}, session, 10s);
-  devtools.Call("Emulation.setDefaultBackgroundColorOverride", {{"color", transparent}}, session, 10s);
-  devtools.Call("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session, 10s);
-  devtools.Call("Page.startScreencast", {{"format", "png"}, {"everyNthFrame", 1}}, session, 10s);
-  devtools.Call("Page.navigate", {{"url", "data:text/html;base64," + EncodeBase64(kPage)}}, session, 10s);
-  std::this_thread::sleep_for(2s);
-  counting = true;
-  auto start = Clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  counting = false;
-  ceiling.fps = static_cast<double>(counted) / Seconds(Clock::now() - start);
-  for (int i = 0; i < 20; ++i) {
-    auto sent = Clock::now();
-    if (!devtools.Call("Runtime.evaluate", {{"expression", "1"}}, session, 10s)) break;
-    ceiling.evaluateMs.push_back(Seconds(Clock::now() - sent) * 1000);
-    std::this_thread::sleep_for(20ms);
+class PlainClient {
+ public:
+  bool Open(const Endpoint& endpoint, int width, int height) {
+    auto sink = [this](const std::string& from, const std::string& method, const Json& params) {
+      if (method != "Page.screencastFrame") return;
+      devtools_.Send("Page.screencastFrameAck", {{"sessionId", Field(params, "sessionId")}}, from);
+      if (!counting_) return;
+      ++counted_;
+      std::lock_guard guard(lock_);
+      if (frames_.size() < 40) {
+        if (auto png = DecodeBase64(Text(params, "data"))) frames_.push_back(std::move(*png));
+      }
+    };
+    if (!devtools_.Open(endpoint, sink, 10s)) return false;
+    auto target = devtools_.Call("Target.createTarget", {{"url", "about:blank"}}, "", 10s);
+    if (!target) return false;
+    target_ = Text(*target, "targetId");
+    auto attached = devtools_.Call("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}}, "", 10s);
+    if (!attached) return false;
+    session_ = Text(*attached, "sessionId");
+    const Json transparent = {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}};
+    Call("Page.enable", Json::object());
+    Call("Emulation.setDeviceMetricsOverride",
+         {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
+    Call("Emulation.setDefaultBackgroundColorOverride", {{"color", transparent}});
+    Call("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
+    Call("Page.startScreencast", {{"format", "png"}, {"everyNthFrame", 1}});
+    Call("Page.navigate", {{"url", "data:text/html;base64," + EncodeBase64(kPage)}});
+    std::this_thread::sleep_for(2s);
+    return Hold(true);
   }
-  devtools.Call("Page.stopScreencast", Json::object(), session, 10s);
-  devtools.Call("Target.closeTarget", {{"targetId", Text(*target, "targetId")}}, "", 10s);
-  std::lock_guard guard(lock);
-  return ceiling;
-}
+  bool Hold(bool held) { return Call("Runtime.evaluate", {{"expression", HoldScript(held)}}).has_value(); }
+  void StartCounting() {
+    counted_ = 0;
+    counting_ = true;
+    since_ = Clock::now();
+  }
+  // Frames sent per second since StartCounting.
+  double StopCounting() {
+    counting_ = false;
+    return static_cast<double>(counted_) / Seconds(Clock::now() - since_);
+  }
+  void Evaluate(int count, std::vector<double>& into) {
+    for (int i = 0; i < count; ++i) {
+      auto sent = Clock::now();
+      if (!Call("Runtime.evaluate", {{"expression", "1"}})) break;
+      into.push_back(Seconds(Clock::now() - sent) * 1000);
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  void Close() {
+    Call("Page.stopScreencast", Json::object());
+    devtools_.Call("Target.closeTarget", {{"targetId", target_}}, "", 10s);
+  }
+  std::vector<std::string> Frames() {
+    std::lock_guard guard(lock_);
+    return frames_;
+  }
+
+ private:
+  std::optional<Json> Call(const std::string& method, Json params) {
+    return devtools_.Call(method, std::move(params), session_, 10s);
+  }
+
+  DevToolsConnection devtools_;
+  std::string target_, session_;
+  std::atomic<long> counted_{0};
+  std::atomic<bool> counting_{false};
+  Clock::time_point since_;
+  std::mutex lock_;
+  std::vector<std::string> frames_;  // PNG files, as Chromium sent them
+};
 
 uint32_t BigEndian32(const std::string& s, size_t at) {
   return (uint32_t{static_cast<uint8_t>(s[at])} << 24) | (uint32_t{static_cast<uint8_t>(s[at + 1])} << 16) |
@@ -177,12 +202,6 @@ DecodeTimes MeasureDecode(const std::vector<std::string>& frames, int width, int
   return times;
 }
 
-struct RuntimeFigures {
-  double fps = 0;
-  std::vector<double> roundTripsMs, stillRoundTripsMs;
-  bool ready = false;
-};
-
 bool Until(const std::function<bool()>& done, std::chrono::seconds timeout = 30s) {
   for (auto end = Clock::now() + timeout; Clock::now() < end;) {
     if (done()) return true;
@@ -191,66 +210,85 @@ bool Until(const std::function<bool()>& done, std::chrono::seconds timeout = 30s
   return done();
 }
 
-// The client's page in the runtime: paints handed to its OnPaint over the time, then round trips from the host
-// into the page and back while it animates.
-RuntimeFigures MeasureRuntime(int width, int height, double seconds, int roundTrips) {
-  RuntimeFigures figures;
-  auto shared = std::make_shared<WebLayerShared>();
-  shared->width = width;
-  shared->height = height;
-  auto files = std::make_shared<const WebFileMap>(WebFileMap{{"index.html", kPage}});
-  CefRefPtr<View> view = new View(shared, "bench", files);
-  CefBrowserSettings settings;
-  settings.windowless_frame_rate = 60;
-  if (!CreateBrowser(CefWindowInfo(), view, qor::client::PageUrl("bench", "index.html"), settings)) return figures;
-  std::vector<qor::client::WebMessage> got;
-  auto take = [&](const std::string& event) -> std::optional<std::string> {
-    for (auto& message : shared->Take()) got.push_back(message);
-    for (auto it = got.begin(); it != got.end(); ++it) {
-      if (it->event != event) continue;
-      std::string json = it->json;
-      got.erase(it);
-      return json;
-    }
-    return std::nullopt;
-  };
-  figures.ready = Until([&] { return take("ready").has_value(); });
-  if (!figures.ready) {
-    view->CloseViewBrowser();
-    return figures;
+// The client's page in the runtime, with a host that does what the script tick does once a game frame at 60
+// frames a second: takes the page's events and answers each "ping" with a "pong" at once, as a script's
+// web.emit would.
+class RuntimePage {
+ public:
+  bool Open(int width, int height) {
+    shared_->width = width;
+    shared_->height = height;
+    auto files = std::make_shared<const WebFileMap>(WebFileMap{{"index.html", kPage}});
+    view_ = new View(shared_, "bench", files);
+    CefBrowserSettings settings;
+    settings.windowless_frame_rate = 60;
+    if (!CreateBrowser(CefWindowInfo(), view_, qor::client::PageUrl("bench", "index.html"), settings)) return false;
+    tick_ = std::thread([this] { Tick(); });
+    if (!Until([this] { return ready_.load(); })) return false;
+    std::this_thread::sleep_for(1s);
+    Hold(true);
+    return true;
   }
-  auto serial = [&] {
-    uint64_t now = 0;
-    view->UseFrame([&](int, int, const uint8_t*, uint64_t s) { now = s; });
-    return now;
-  };
-  std::this_thread::sleep_for(2s);
-  uint64_t first = serial();
-  auto start = Clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  figures.fps = static_cast<double>(serial() - first) / Seconds(Clock::now() - start);
-
-  auto roundTrip = [&](int count, std::vector<double>& into) {
+  void Hold(bool held) { view_->ExecuteOrQueueScript(HoldScript(held)); }
+  void StartCounting() {
+    first_ = Serial();
+    since_ = Clock::now();
+  }
+  // Paints handed to OnPaint per second since StartCounting.
+  double StopCounting() { return static_cast<double>(Serial() - first_) / Seconds(Clock::now() - since_); }
+  // Round trips as the page timed them.
+  void RoundTrips(int count, std::vector<double>& into) {
     for (int i = 0; i < count; ++i) {
-      const std::string n = std::to_string(i);
-      auto sent = Clock::now();
-      // What the layer's Emit runs in the page.
-      view->ExecuteOrQueueScript("window.qor && window.qor._dispatch(\"ping\", \"" + n + "\");");
-      std::optional<std::string> answer;
-      if (!Until([&] { return (answer = take("pong")).has_value(); }, 10s) || *answer != n) break;
-      into.push_back(Seconds(Clock::now() - sent) * 1000);
+      size_t before = Took().size();
+      view_->ExecuteOrQueueScript("window.__trip && window.__trip();");
+      if (!Until([&] { return Took().size() > before; }, 10s)) break;
+      into.push_back(Took().back());
       std::this_thread::sleep_for(20ms);
     }
-  };
-  roundTrip(roundTrips, figures.roundTripsMs);
-  // The same with the animation held, which shows what the page's drawing adds.
-  view->ExecuteOrQueueScript("document.getElementById('sky').style.animationPlayState = 'paused';");
-  std::this_thread::sleep_for(1s);
-  roundTrip(std::max(roundTrips / 5, 5), figures.stillRoundTripsMs);
-  view->CloseViewBrowser();
-  std::this_thread::sleep_for(500ms);
-  return figures;
-}
+  }
+  void Close() {
+    stop_ = true;
+    if (tick_.joinable()) tick_.join();
+    if (view_) view_->CloseViewBrowser();
+    std::this_thread::sleep_for(500ms);
+  }
+
+ private:
+  uint64_t Serial() {
+    uint64_t now = 0;
+    view_->UseFrame([&](int, int, const uint8_t*, uint64_t s) { now = s; });
+    return now;
+  }
+  std::vector<double> Took() {
+    std::lock_guard guard(lock_);
+    return took_;
+  }
+  void Tick() {
+    constexpr auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
+    for (auto next = Clock::now(); !stop_; next += kFrame) {
+      std::this_thread::sleep_until(next);
+      for (auto& message : shared_->Take()) {
+        if (message.event == "ready") {
+          ready_ = true;
+        } else if (message.event == "ping") {
+          view_->ExecuteOrQueueScript("window.qor && window.qor._dispatch(\"pong\", \"" + message.json + "\");");
+        } else if (message.event == "took") {
+          std::lock_guard guard(lock_);
+          took_.push_back(std::atof(message.json.c_str()));
+        }
+      }
+    }
+  }
+
+  std::shared_ptr<WebLayerShared> shared_ = std::make_shared<WebLayerShared>();
+  CefRefPtr<View> view_;
+  std::thread tick_;
+  std::atomic<bool> stop_{false}, ready_{false};
+  uint64_t first_ = 0;
+  Clock::time_point since_;
+  std::mutex lock_;
+  std::vector<double> took_;
+};
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
@@ -258,11 +296,33 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5))];
 }
 
+struct Side {
+  std::vector<double> rates, times;
+};
+
+void PrintRound(int width, int height, int round, const Side& plain, const Side& runtime) {
+  std::printf(
+      "%dx%d round %d: plain %.1f frames/s, Runtime.evaluate median %.1f ms; runtime %.1f paints/s, "
+      "round trip median %.1f ms\n",
+      width, height, round, plain.rates.back(), Percentile(plain.times, 0.5), runtime.rates.back(),
+      Percentile(runtime.times, 0.5));
+  std::fflush(stdout);
+}
+
+double Mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (double v : values) sum += v;
+  return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
 }  // namespace
 
+// The plain client and the runtime side by side on the same Chromium, both pages animating, so that the machine's
+// load weighs on both alike: paints counted over the same seconds, and their round trips taken in turn.
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
   const int roundTrips = argc > 2 ? std::atoi(argv[2]) : 100;
+  const int rounds = argc > 3 ? std::atoi(argv[3]) : 4;
   const char* url = std::getenv(kEndpointVariable);
   auto endpoint = url ? ParseDevToolsUrl(url) : std::nullopt;
   if (!endpoint) {
@@ -281,45 +341,80 @@ int main(int argc, char** argv) {
 #else
   const char* build = "the runtime's native Linux build";
 #endif
-  std::printf("page bench: %s; headless Chromium on loopback; %.0f s per measurement\n", build, seconds);
+  std::printf(
+      "page bench: %s; headless Chromium on loopback; %d rounds a size, each %.0f s of paints and %d "
+      "round trips a side\n",
+      build, rounds, seconds, roundTrips);
   int failures = 0;
-  const std::pair<int, int> sizes[] = {{1920, 1080}, {800, 450}};
+  const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}};
   for (auto [width, height] : sizes) {
-    Ceiling ceiling = MeasureCeiling(*endpoint, width, height, seconds);
-    RuntimeFigures runtime = MeasureRuntime(width, height, seconds, width == 1920 ? roundTrips : roundTrips / 5);
-    DecodeTimes decode = MeasureDecode(ceiling.frames, width, height);
-    if (!runtime.ready || ceiling.frames.empty() || !decode.allDecoded) ++failures;
-    const double paintRatio = ceiling.fps > 0 ? runtime.fps / ceiling.fps : 0;
+    PlainClient plainClient;
+    RuntimePage runtimePage;
+    if (!plainClient.Open(*endpoint, width, height) || !runtimePage.Open(width, height)) {
+      std::printf("%dx%d: a page did not open\n", width, height);
+      ++failures;
+      runtimePage.Close();
+      continue;
+    }
+    Side plain, runtime, still;
+    plainClient.Hold(false);
+    runtimePage.Hold(false);
+    std::this_thread::sleep_for(1s);
+    for (int round = 0; round < rounds; ++round) {
+      Side plainRound, runtimeRound;
+      plainClient.StartCounting();
+      runtimePage.StartCounting();
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+      plainRound.rates.push_back(plainClient.StopCounting());
+      runtimeRound.rates.push_back(runtimePage.StopCounting());
+      // One of each in turn, the first of a pair alternating, so that both meet the same moments of load.
+      for (int i = 0; i < roundTrips; ++i) {
+        if (i % 2 == 0) plainClient.Evaluate(1, plainRound.times);
+        runtimePage.RoundTrips(1, runtimeRound.times);
+        if (i % 2 == 1) plainClient.Evaluate(1, plainRound.times);
+      }
+      if (plainRound.times.size() != static_cast<size_t>(roundTrips) ||
+          runtimeRound.times.size() != static_cast<size_t>(roundTrips)) {
+        ++failures;
+      }
+      PrintRound(width, height, round, plainRound, runtimeRound);
+      plain.rates.push_back(plainRound.rates.back());
+      runtime.rates.push_back(runtimeRound.rates.back());
+      plain.times.insert(plain.times.end(), plainRound.times.begin(), plainRound.times.end());
+      runtime.times.insert(runtime.times.end(), runtimeRound.times.begin(), runtimeRound.times.end());
+    }
+    plainClient.Hold(true);
+    runtimePage.Hold(true);
+    std::this_thread::sleep_for(1s);
+    // What the page's drawing adds: the same round trip with nothing animating.
+    runtimePage.RoundTrips(std::max(roundTrips / 2, 5), still.times);
+    runtimePage.Close();
+    plainClient.Close();
+    DecodeTimes decode = MeasureDecode(plainClient.Frames(), width, height);
+    if (plainClient.Frames().empty() || !decode.allDecoded) ++failures;
+    const double paintRatio = Mean(plain.rates) > 0 ? Mean(runtime.rates) / Mean(plain.rates) : 0;
     const double decodeRatio = decode.floorMs > 0 ? decode.decodeMs / decode.floorMs : 0;
+    const double plainMedian = Percentile(plain.times, 0.5), runtimeMedian = Percentile(runtime.times, 0.5);
     std::printf(
         "%dx%d paints: runtime OnPaint %.1f/s, ceiling (plain DevTools client) %.1f/s, ratio %.2f (target >= 0.90)\n",
-        width, height, runtime.fps, ceiling.fps, paintRatio);
+        width, height, Mean(runtime.rates), Mean(plain.rates), paintRatio);
     std::printf(
         "%dx%d decode: DecodePng %.2f ms/frame, floor (zlib inflate of the IDAT data) %.2f ms/frame, ratio %.2f "
         "(target <= 1.50; %zu of Chromium's frames, %zu bytes each on average)\n",
         width, height, decode.decodeMs, decode.floorMs, decodeRatio, decode.frames,
-        ceiling.frames.empty() ? size_t{0} : [&] {
+        plainClient.Frames().empty() ? size_t{0} : [&] {
           size_t total = 0;
-          for (auto& f : ceiling.frames) total += f.size();
-          return total / ceiling.frames.size();
+          for (auto& f : plainClient.Frames()) total += f.size();
+          return total / plainClient.Frames().size();
         }());
-    if (width == 1920) {
-      if (runtime.roundTripsMs.size() != static_cast<size_t>(roundTrips)) ++failures;
-      std::printf(
-          "%dx%d round trip script -> page -> script while it animates: median %.1f ms, p95 %.1f ms, max %.1f ms "
-          "over %zu (target < 50 ms)\n",
-          width, height, Percentile(runtime.roundTripsMs, 0.5), Percentile(runtime.roundTripsMs, 0.95),
-          Percentile(runtime.roundTripsMs, 1.0), runtime.roundTripsMs.size());
-    } else {
-      std::printf("%dx%d round trip while it animates: median %.1f ms, max %.1f ms over %zu\n", width, height,
-                  Percentile(runtime.roundTripsMs, 0.5), Percentile(runtime.roundTripsMs, 1.0),
-                  runtime.roundTripsMs.size());
-    }
     std::printf(
-        "%dx%d for comparison: the round trip with the animation held, median %.1f ms over %zu; the plain "
-        "client's Runtime.evaluate answered while it animates, median %.1f ms, max %.1f ms over %zu\n",
-        width, height, Percentile(runtime.stillRoundTripsMs, 0.5), runtime.stillRoundTripsMs.size(),
-        Percentile(ceiling.evaluateMs, 0.5), Percentile(ceiling.evaluateMs, 1.0), ceiling.evaluateMs.size());
+        "%dx%d round trip page -> script tick at 60/s -> page while it animates: median %.1f ms, p95 %.1f ms over "
+        "%zu; the plain client's Runtime.evaluate median %.1f ms, p95 %.1f ms over %zu; difference %.1f ms "
+        "(target <= 17 ms)\n",
+        width, height, runtimeMedian, Percentile(runtime.times, 0.95), runtime.times.size(), plainMedian,
+        Percentile(plain.times, 0.95), plain.times.size(), runtimeMedian - plainMedian);
+    std::printf("%dx%d for comparison: the round trip with nothing animating, median %.1f ms over %zu\n", width, height,
+                Percentile(still.times, 0.5), still.times.size());
     std::fflush(stdout);
   }
   if (failures) std::printf("page bench: %d measurement(s) incomplete\n", failures);

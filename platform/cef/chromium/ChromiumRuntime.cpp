@@ -126,7 +126,7 @@ Link CurrentLink() {
   return {R().devtools, R().generation};
 }
 
-void OnEvent(int generation, const std::string& session, const std::string& method, const nlohmann::json& params);
+void OnEvent(int generation, const std::string& session, const std::string& method, nlohmann::json& params);
 void OnLost(int generation);
 
 // The connection in use, made first when there is none; on the set-up thread only, which alone makes them.
@@ -147,7 +147,7 @@ Link EnsureLink(std::string& failure) {
   }
   auto devtools =
       std::make_shared<DevToolsConnection>([](const std::string& why) { RuntimeLog(LogLevel::Error, why); });
-  auto sink = [generation](const std::string& session, const std::string& method, const Json& params) {
+  auto sink = [generation](const std::string& session, const std::string& method, Json& params) {
     OnEvent(generation, session, method, params);
   };
   if (!devtools->Open(*endpoint, sink, timeouts.connect, [generation] { OnLost(generation); })) {
@@ -305,7 +305,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   // Runtime side.
   void AttachOnSetup(bool first);
   void LostOnUi(int generation);
-  void OnEvent(const std::string& method, const Json& params);
+  void OnEvent(const std::string& method, Json& params);
   void NavigateOnUi(CefRefPtr<Frame> frame, const std::string& url);
   void EvaluateOnUi(CefRefPtr<Frame> frame, const std::string& code);
   int Generation() {
@@ -793,7 +793,7 @@ void Browser::CloseOnUi() {
   frames_.clear();
 }
 
-void Browser::OnEvent(const std::string& method, const Json& params) {
+void Browser::OnEvent(const std::string& method, Json& params) {
   CefRefPtr<Browser> self(this);
   if (method == "Page.frameNavigated") {
     const Json& f = Field(params, "frame");
@@ -826,7 +826,10 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     std::lock_guard lock(mutex_);
     frames_.erase(Text(params, "frameId"));
   } else if (method == "Page.screencastFrame") {
-    DecodeFrame(Text(params, "data"), Field(params, "sessionId"));
+    // Megabytes of it, moved rather than copied.
+    auto data = params.find("data");
+    std::string base64 = data != params.end() && data->is_string() ? std::move(data->get_ref<std::string&>()) : "";
+    DecodeFrame(std::move(base64), Field(params, "sessionId"));
   } else if (method == "Runtime.executionContextCreated") {
     const Json& context = Field(params, "context");
     const Json& aux = Field(context, "auxData");
@@ -1005,7 +1008,7 @@ void Browser::BindingOnUi(CefRefPtr<Frame> frame, const std::string& payload) {
   client->OnProcessMessageReceived(this, frame.get(), PID_RENDERER, message);
 }
 
-void OnEvent(int generation, const std::string& session, const std::string& method, const Json& params) {
+void OnEvent(int generation, const std::string& session, const std::string& method, Json& params) {
   if (method == "Target.targetCreated") {
     // A window.open of a page: the page's client decides, and a pop-up it refuses is closed again.
     const Json& info = Field(params, "targetInfo");

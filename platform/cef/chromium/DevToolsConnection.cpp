@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "platform/cef/chromium/DevToolsMessage.h"
 #include "platform/cef/chromium/JsonFields.h"
 
 namespace cef_chromium {
@@ -91,8 +92,9 @@ std::optional<DevToolsConnection::Json> DevToolsConnection::Call(const std::stri
 void DevToolsConnection::ReadLoop() {
   char buffer[65536];
   MessageJoiner joiner(messageLimit_);
+  ServerFrame frame;  // kept, so that its buffer is reused from frame to frame
   std::string fault;
-  while (TakeFrames(joiner, fault)) {
+  while (TakeFrames(joiner, frame, fault)) {
     long n = socket_.Receive(buffer, sizeof buffer);
     if (n <= 0) break;
     received_.append(buffer, static_cast<size_t>(n));
@@ -107,9 +109,8 @@ void DevToolsConnection::ReadLoop() {
   if (closed_) closed_();
 }
 
-bool DevToolsConnection::TakeFrames(MessageJoiner& joiner, std::string& fault) {
+bool DevToolsConnection::TakeFrames(MessageJoiner& joiner, ServerFrame& frame, std::string& fault) {
   const std::string tooLarge = "a DevTools message over " + std::to_string(messageLimit_) + " bytes; connection closed";
-  ServerFrame frame;
   for (;;) {
     switch (TakeServerFrame(received_, frame, messageLimit_)) {
       case FrameRead::Incomplete:
@@ -130,7 +131,7 @@ bool DevToolsConnection::TakeFrames(MessageJoiner& joiner, std::string& fault) {
     }
     if (frame.opcode == kPong) continue;
     if (frame.opcode == kClose) return false;
-    switch (joiner.Add(frame)) {
+    switch (joiner.Add(std::move(frame))) {
       case MessageJoiner::Result::Pending:
         break;
       case MessageJoiner::Result::Whole:
@@ -146,8 +147,8 @@ bool DevToolsConnection::TakeFrames(MessageJoiner& joiner, std::string& fault) {
   }
 }
 
-void DevToolsConnection::Deliver(const std::string& text) {
-  Json message = Json::parse(text, nullptr, false);
+void DevToolsConnection::Deliver(std::string& text) {
+  Json message = ParseDevToolsMessage(text);
   if (!message.is_object()) return;
   if (message.contains("id") && message["id"].is_number_integer()) {
     Reply reply;
@@ -163,7 +164,8 @@ void DevToolsConnection::Deliver(const std::string& text) {
   }
   std::string method = Text(message, "method");
   if (method.empty()) return;
-  sink_(Text(message, "sessionId"), method, Field(message, "params"));
+  Json params = message.contains("params") ? std::move(message["params"]) : Json();
+  sink_(Text(message, "sessionId"), method, params);
 }
 
 void DevToolsConnection::FailPending() {

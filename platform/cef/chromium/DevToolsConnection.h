@@ -22,7 +22,8 @@ class DevToolsConnection {
   using Json = nlohmann::json;
   // The whole reply message: "result", or "error" when the command failed; a closed connection gives null.
   using Reply = std::function<void(const Json& reply)>;
-  using EventSink = std::function<void(const std::string& session, const std::string& method, const Json& params)>;
+  // `params` may be taken from.
+  using EventSink = std::function<void(const std::string& session, const std::string& method, Json& params)>;
   using Log = std::function<void(const std::string& line)>;
   // The largest message Chromium sends here is a full-screen PNG frame in base64.
   static constexpr size_t kMessageLimit = 256u << 20;
@@ -45,8 +46,8 @@ class DevToolsConnection {
   void ReadLoop();
   // Handles the whole frames received so far; false once the connection is to end, with `fault` saying why when
   // the end is ours.
-  bool TakeFrames(MessageJoiner& joiner, std::string& fault);
-  void Deliver(const std::string& text);
+  bool TakeFrames(MessageJoiner& joiner, ServerFrame& frame, std::string& fault);
+  void Deliver(std::string& text);
   void FailPending();
 
   const Log log_;

@@ -97,4 +97,14 @@ MessageJoiner::Result MessageJoiner::Add(const ServerFrame& frame) {
   return whole_ ? Result::Whole : Result::Pending;
 }
 
+MessageJoiner::Result MessageJoiner::Add(ServerFrame&& frame) {
+  if (open_ || !frame.fin || frame.opcode == kContinuation || frame.payload.size() > limit_) {
+    return Add(static_cast<const ServerFrame&>(frame));
+  }
+  opcode_ = frame.opcode;
+  message_.swap(frame.payload);
+  whole_ = true;
+  return Result::Whole;
+}
+
 }  // namespace cef_chromium

@@ -44,8 +44,11 @@ class MessageJoiner {
   // A text, binary or continuation frame. After Whole, the message is in MessageOpcode() and Message() until the next
   // Add; after TooLarge or Bad the stream cannot be read on.
   Result Add(const ServerFrame& frame);
+  // The same, taking the payload of a whole message instead of copying it (the frame keeps a spare buffer).
+  Result Add(ServerFrame&& frame);
   Opcode MessageOpcode() const { return opcode_; }
   const std::string& Message() const { return message_; }
+  std::string& Message() { return message_; }
 
  private:
   const size_t limit_;
