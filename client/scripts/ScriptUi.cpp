@@ -42,6 +42,7 @@ void PushString(lua_State* L, std::string_view text) { lua_pushlstring(L, text.d
 // the last "###" (the whole title without one); the resource goes in front of that id, in hexadecimal so that
 // no "###" of its name counts.
 std::string ScopedWindowName(const std::string& resource, std::string_view title) {
+  title = title.substr(0, title.find('\0'));  // all that ImGui reads of it
   const size_t last = title.rfind("###");
   const std::string_view id = last == std::string_view::npos ? title : title.substr(last + 3);
   std::string name(last == std::string_view::npos ? title : title.substr(0, last));

@@ -40,7 +40,6 @@ TEST_F(ScriptHostTest, EachStatesDeepestRecursionFitsTheRoomKeptForIt) {
       const int levels = std::stoi(Eval("deep", "levels"));
       EXPECT_GT(levels, 60) << name << ": the recursion went as deep as Lua lets it";
       EXPECT_LT(used, ClientScripts::kStateRecursionBytes) << name << " took " << used / levels << " bytes a level";
-      fmt::print("{}: {} levels, {} bytes\n", name, levels, used);
     }
   });
 }
