@@ -7,6 +7,7 @@
 #include "client/scripts/ScriptApi.h"
 #include "client/scripts/ScriptSandbox.h"
 #include "client/scripts/ScriptValueLua.h"
+#include "client/scripts/ThreadStack.h"
 #include "client/web/IWebLayer.h"
 #include "lualib.h"
 #include "shared/Log.h"
@@ -138,13 +139,9 @@ void ClientScripts::OnStopAll() {
 
 bool ClientScripts::NestingFull() const {
   if (nesting_ >= kMaxNesting) return true;
+  const uintptr_t low = ThreadStackLowLimit();
   const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  return nesting_ > 0 && here < nestingStackBase_ && nestingStackBase_ - here > kMaxNestingStackBytes;
-}
-
-ClientScripts::Nesting::Nesting(ClientScripts& host) : host_(host) {
-  if (host_.nesting_ == 0) host_.nestingStackBase_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  ++host_.nesting_;
+  return low != 0 && (here < low || here - low < kStateRecursionBytes + kStackMarginBytes);
 }
 
 void ClientScripts::DeliverEvent(bool server, const std::string& event, const std::vector<ScriptValue>& args) {

@@ -108,21 +108,26 @@ class ClientScripts : public ScriptListener {
   const std::vector<std::unique_ptr<Resource>>& resources() const { return resources_; }
   Resource* FindRunning(const std::string& name);
   // Script code run again from inside script code: the events that events.emit delivers, the body of ui.window.
-  // Lua bounds the recursion of each state, not of a cycle of events through several states, nor of coroutines
-  // that each reach back to the main thread through ui.window (every hop starts Lua's count of C calls again),
-  // and each may recurse deeply on its own before it comes back; past this many nested runs, or this much native
-  // stack below the outermost one, the API call raises instead of exhausting the thread's stack.
+  // Lua bounds the C calls of each state, not of a cycle of events through several states, nor of coroutines that
+  // each reach back to the main thread through ui.window (every hop starts Lua's count again). So each such entry
+  // refuses, raising in the script, past this many nested runs, or when the thread's stack has less room left than
+  // one state's own recursion may take before it comes to the next entry, plus a margin.
   static constexpr int kMaxNesting = 200;
 #if defined(__SANITIZE_ADDRESS__)
-  static constexpr uintptr_t kMaxNestingStackBytes = uintptr_t{2} << 20;  // sanitized frames are several times larger
+  static constexpr uintptr_t kStackScale = 4;  // sanitized frames are several times larger
 #else
-  static constexpr uintptr_t kMaxNestingStackBytes = uintptr_t{512} << 10;
+  static constexpr uintptr_t kStackScale = 1;
 #endif
+  // Lua lets a state nest about 220 C calls while it handles an error; string.gsub's callbacks take the most
+  // stack, 2.3 KiB a call on the release build.
+  static constexpr uintptr_t kStateRecursionBytes = (uintptr_t{512} << 10) * kStackScale;
+  // Our own frames from one entry to the script's first call, the error handler and the log line.
+  static constexpr uintptr_t kStackMarginBytes = (uintptr_t{64} << 10) * kStackScale;
   bool NestingFull() const;
   // Held while nested script code runs.
   class Nesting {
    public:
-    explicit Nesting(ClientScripts& host);
+    explicit Nesting(ClientScripts& host) : host_(host) { ++host_.nesting_; }
     ~Nesting() { --host_.nesting_; }
     Nesting(const Nesting&) = delete;
     Nesting& operator=(const Nesting&) = delete;
@@ -151,7 +156,6 @@ class ClientScripts : public ScriptListener {
   std::vector<WebMessage> pageMessages_;
   uint64_t nextRun_ = 1;
   int nesting_ = 0;
-  uintptr_t nestingStackBase_ = 0;  // the outermost nested run's frame
 };
 
 }  // namespace qor::client

@@ -27,9 +27,30 @@ int EventsOn(lua_State* L, Resource& resource) {
   return 0;
 }
 
+// A table over a limit would arrive cut, as if the script had sent less: the script hears of it instead.
+ScriptValues EventValues(lua_State* L, const char* function) {
+  std::string overLimit;
+  ScriptValues values = LuaArgsToScriptValues(L, 1, &overLimit);
+  if (!overLimit.empty()) luaL_error(L, "%s: %s", function, overLimit.c_str());
+  return values;
+}
+
+// The wire cuts a longer string.
+bool HoldsAStringTooLongToSend(const ScriptValue& value) {
+  if (value.IsString()) return value.AsString().size() > kMaxWireStringBytes;
+  if (!value.IsTable()) return false;
+  for (const auto& [key, item] : value.AsTable()) {
+    if (HoldsAStringTooLongToSend(key) || HoldsAStringTooLongToSend(item)) return true;
+  }
+  return false;
+}
+
 int EventsEmitServer(lua_State* L, Resource& resource) {
   const std::string name(CheckString(L, 1));
-  const ScriptValues values = LuaArgsToScriptValues(L, 1);
+  const ScriptValues values = EventValues(L, "events.emitServer");
+  for (const ScriptValue& value : values) {
+    if (HoldsAStringTooLongToSend(value)) return luaL_error(L, "events.emitServer: string too long");
+  }
   if (NetClient* net = resource.host->net()) net->SendScriptEvent(resource.name, name, values);
   return 0;
 }
@@ -37,7 +58,7 @@ int EventsEmitServer(lua_State* L, Resource& resource) {
 int EventsEmit(lua_State* L, Resource& resource) {
   const std::string name(CheckString(L, 1));
   if (resource.host->NestingFull()) return luaL_error(L, "events.emit nested too deeply");
-  const ScriptValues values = LuaArgsToScriptValues(L, 1);
+  const ScriptValues values = EventValues(L, "events.emit");
   resource.host->OnLocalEvent(name, values);
   return 0;
 }

@@ -37,6 +37,37 @@ const char* NonEmpty(const std::string& label) { return label.c_str()[0] == '\0'
 
 void PushString(lua_State* L, std::string_view text) { lua_pushlstring(L, text.data(), text.size()); }
 
+// Window names are global in ImGui: each resource's window gets an id of its own, so that one resource cannot
+// draw into another's window. ImGui shows the title up to its first "##" and takes the id from the text after
+// the last "###" (the whole title without one); the resource goes in front of that id, in hexadecimal so that
+// no "###" of its name counts.
+std::string ScopedWindowName(const std::string& resource, std::string_view title) {
+  title = title.substr(0, title.find('\0'));  // all that ImGui reads of it
+  const size_t last = title.rfind("###");
+  const std::string_view id = last == std::string_view::npos ? title : title.substr(last + 3);
+  std::string name(last == std::string_view::npos ? title : title.substr(0, last));
+  name += "###";
+  for (unsigned char c : resource) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    name += kDigits[c >> 4];
+    name += kDigits[c & 15];
+  }
+  name += ':';
+  name += id;
+  return name;
+}
+
+// Widgets outside a window share ImGui's fallback window, where one resource's ids would meet another's.
+class ResourceIdScope {
+ public:
+  explicit ResourceIdScope(const Resource& resource) {
+    ImGui::PushID(resource.name.data(), resource.name.data() + resource.name.size());
+  }
+  ~ResourceIdScope() { ImGui::PopID(); }
+  ResourceIdScope(const ResourceIdScope&) = delete;
+  ResourceIdScope& operator=(const ResourceIdScope&) = delete;
+};
+
 int UiOnDraw(lua_State* L, Resource& resource) {
   CheckFunction(L, 1);
   resource.drawHandlers.push_back(MakeHandler(L, 1));
@@ -95,7 +126,7 @@ int UiWindow(lua_State* L, Resource& resource) {
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   }
   if (center || x >= 0) flags |= ImGuiWindowFlags_NoMove;
-  if (ImGui::Begin(NonEmpty(title), nullptr, flags)) {
+  if (ImGui::Begin(ScopedWindowName(resource.name, title).c_str(), nullptr, flags)) {
     const Handler body = MakeHandler(L, fnIndex);
     const ClientScripts::Nesting nested(*resource.host);
     resource.host->CallScriptHandler(resource, body, "ui.window");
@@ -121,20 +152,21 @@ int UiTextColored(lua_State* L, Resource&) {
   return 0;
 }
 
-int UiInput(lua_State* L, Resource&) {
+int UiInput(lua_State* L, Resource& resource) {
   const std::string_view label = CheckString(L, 1);
   const std::string_view text = lua_isnoneornil(L, 2) ? std::string_view() : CheckString(L, 2);
   const int maxLength = lua_isnoneornil(L, 3) ? 64 : static_cast<int>(TruncateClamped(CheckNumber(L, 3), 1, 1024));
   if (!InFrame()) return PushString(L, text), 1;
   std::string buffer(std::max(text.size(), static_cast<size_t>(maxLength)) + 1, '\0');
   std::copy(text.begin(), text.end(), buffer.begin());
+  const ResourceIdScope scope(resource);
   const std::string id = DrawLabelAndId(label);
   ImGui::InputText(id.c_str(), buffer.data(), static_cast<size_t>(maxLength) + 1);
   PushString(L, std::string_view(buffer.c_str()));
   return 1;
 }
 
-int UiSliderInt(lua_State* L, Resource&) {
+int UiSliderInt(lua_State* L, Resource& resource) {
   const std::string_view label = CheckString(L, 1);
   int value = ToInt(CheckNumber(L, 2));
   const int low = ToInt(CheckNumber(L, 3));
@@ -142,6 +174,7 @@ int UiSliderInt(lua_State* L, Resource&) {
   if (InFrame()) {
     // ImGui's integer slider takes bounds of half the int range only (it subtracts them).
     constexpr int kMin = std::numeric_limits<int>::min() / 2, kMax = std::numeric_limits<int>::max() / 2;
+    const ResourceIdScope scope(resource);
     const std::string id = DrawLabelAndId(label);
     ImGui::SliderInt(id.c_str(), &value, std::clamp(low, kMin, kMax), std::clamp(high, kMin, kMax), "%d", 0);
   }
@@ -149,22 +182,30 @@ int UiSliderInt(lua_State* L, Resource&) {
   return 1;
 }
 
-int UiCheckbox(lua_State* L, Resource&) {
+int UiCheckbox(lua_State* L, Resource& resource) {
   const std::string label(CheckString(L, 1));
   bool value = CheckBoolean(L, 2);
-  if (InFrame()) ImGui::Checkbox(NonEmpty(label), &value);
+  if (InFrame()) {
+    const ResourceIdScope scope(resource);
+    ImGui::Checkbox(NonEmpty(label), &value);
+  }
   lua_pushboolean(L, value);
   return 1;
 }
 
-int UiButton(lua_State* L, Resource&) {
+int UiButton(lua_State* L, Resource& resource) {
   const std::string label(CheckString(L, 1));
   const float width = lua_isnoneornil(L, 2) ? 0.0f : static_cast<float>(CheckNumber(L, 2));
-  lua_pushboolean(L, InFrame() && ImGui::Button(NonEmpty(label), ImVec2(width, 0)));
+  bool pressed = false;
+  if (InFrame()) {
+    const ResourceIdScope scope(resource);
+    pressed = ImGui::Button(NonEmpty(label), ImVec2(width, 0));
+  }
+  lua_pushboolean(L, pressed);
   return 1;
 }
 
-int UiCombo(lua_State* L, Resource&) {
+int UiCombo(lua_State* L, Resource& resource) {
   const std::string_view label = CheckString(L, 1);
   luaL_checktype(L, 2, LUA_TTABLE);
   const auto count = static_cast<lua_Integer>(lua_rawlen(L, 2));
@@ -179,6 +220,7 @@ int UiCombo(lua_State* L, Resource&) {
       items.emplace_back(text, size);
       lua_pop(L, 1);
     }
+    const ResourceIdScope scope(resource);
     const std::string id = DrawLabelAndId(label);
     const char* preview = items.empty() ? "" : items[static_cast<size_t>(selected - 1)].c_str();
     if (ImGui::BeginCombo(id.c_str(), preview)) {

@@ -49,9 +49,9 @@ inline constexpr int kMaxTableDepth = 16;             // a table sits at depth 0
 inline constexpr size_t kMaxTablePairs = 4096;        // pairs in one table
 inline constexpr size_t kMaxWireStringBytes = 16384;  // bytes in one string on the wire
 
-// One conversion from Lua may meet the same sub-table many times (shared or cyclic); every
-// visit costs its pairs, so a whole conversion is bounded rather than each table alone.
-inline constexpr size_t kConversionPairBudget = 65536;
+// One conversion from Lua may meet the same sub-table many times (shared or cyclic); every visit costs its
+// pairs, so a whole conversion is bounded as well as each table: 4096 rows of 255 values fit.
+inline constexpr size_t kConversionPairBudget = size_t{1} << 20;
 inline constexpr size_t kConversionByteBudget = size_t{16} << 20;
 
 }  // namespace qor

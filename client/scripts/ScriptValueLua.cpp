@@ -9,11 +9,16 @@ namespace {
 
 struct Conversion {
   std::string* error;
+  std::string* overLimit = nullptr;
   size_t pairsLeft = kConversionPairBudget;
   size_t bytesLeft = kConversionByteBudget;
 
-  void Fail(const char* text) {
+  void Fail(const std::string& text) {
     if (error != nullptr && error->empty()) *error = text;
+  }
+  void FailLimit(const char* text) {
+    Fail(text);
+    if (overLimit != nullptr && overLimit->empty()) *overLimit = text;
   }
 };
 
@@ -21,7 +26,7 @@ ScriptValue Convert(lua_State* L, int index, Conversion& conversion, int depth);
 
 ScriptValue ConvertTable(lua_State* L, int index, Conversion& conversion, int depth) {
   if (depth >= kMaxTableDepth) {
-    conversion.Fail("table nested too deep");
+    conversion.FailLimit("table nested too deep");
     return {};
   }
   // Room for the key, the value and one nested level's own pair.
@@ -30,7 +35,7 @@ ScriptValue ConvertTable(lua_State* L, int index, Conversion& conversion, int de
   lua_pushnil(L);
   while (lua_next(L, index) != 0) {
     if (table->size() >= kMaxTablePairs || conversion.pairsLeft == 0) {
-      conversion.Fail("table too big");
+      conversion.FailLimit("table too big");
       lua_pop(L, 2);
       break;
     }
@@ -60,7 +65,7 @@ ScriptValue Convert(lua_State* L, int index, Conversion& conversion, int depth) 
       if (depth > 0) {
         // Strings inside tables count towards the conversion's budget: a shared string costs per visit.
         if (length > conversion.bytesLeft) {
-          conversion.Fail("table too big");
+          conversion.FailLimit("table too big");
           return {};
         }
         conversion.bytesLeft -= length;
@@ -70,9 +75,7 @@ ScriptValue Convert(lua_State* L, int index, Conversion& conversion, int depth) 
     case LUA_TTABLE:
       return ConvertTable(L, index, conversion, depth);
     default: {
-      std::string text = "can't send a ";
-      text += luaL_typename(L, index);
-      if (conversion.error != nullptr && conversion.error->empty()) *conversion.error = text;
+      conversion.Fail(std::string("can't send a ") + luaL_typename(L, index));
       return {};
     }
   }
@@ -115,9 +118,9 @@ ScriptValue LuaToScriptValue(lua_State* L, int index, std::string* error, int de
   return Convert(L, index, conversion, depth);
 }
 
-ScriptValues LuaArgsToScriptValues(lua_State* L, int skip) {
+ScriptValues LuaArgsToScriptValues(lua_State* L, int skip, std::string* overLimit) {
   ScriptValues values;
-  Conversion conversion{nullptr};
+  Conversion conversion{nullptr, overLimit};
   const int top = lua_gettop(L);
   for (int index = skip + 1; index <= top && values.size() < kMaxScriptValues; ++index) {
     values.push_back(Convert(L, index, conversion, 0));

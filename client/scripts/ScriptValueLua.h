@@ -13,8 +13,9 @@ namespace qor {
 // *error is empty; a null error pointer keeps errors silent. The partial result stands.
 ScriptValue LuaToScriptValue(lua_State* L, int index, std::string* error = nullptr, int depth = 0);
 
-// The arguments after the first `skip` stack slots, at most 32; the rest are dropped.
-ScriptValues LuaArgsToScriptValues(lua_State* L, int skip);
+// The arguments after the first `skip` stack slots, at most 32; the rest are dropped. A table over a size or
+// depth limit is cut, and the first such limit's text is stored in *overLimit when it is given.
+ScriptValues LuaArgsToScriptValues(lua_State* L, int skip, std::string* overLimit = nullptr);
 
 // Pushes the Lua form onto the stack (nil pushes nil). Runs out of stack with a Lua error,
 // so call it inside a protected call.

@@ -1,22 +1,43 @@
 // Client scripts have no road to the game's debug commands: nothing they call or receive reaches them.
 
+#include "tests/peers/game_server/GameServerWire.h"
 #include "tests/scripts/ScriptHostFixture.h"
 
 namespace qor::test {
 namespace {
 
+// A joined client, so that every send really leaves: the server hands each chat line and script event back, as
+// chat and as a server event that the script sends on again.
 TEST_F(ScriptHostTest, NoScriptCallOrServerEventReachesTheDebugCommands) {
   RecordingWebLayer web;
   game_.web = &web;
+  GameServerPeer server;
+  server.AnswerHelloWithWelcome(wire::Welcome{});
+  server.SetObserver([&](const ClientMessage& message) {
+    if (message.id() == 68) {
+      if (const auto line = wire::ParseChat(message.bytes)) server.Send(wire::BuildChat(*line, 0xFFFFFF));
+    } else if (message.id() == 64) {
+      wire::Reader reader(message.bytes);
+      reader.Int(1);
+      reader.Str();
+      const std::string event = reader.Str();
+      if (event != "relayed") server.Send(wire::BuildScriptEvent("probe", "relay", {wire::Text(event)}));
+    }
+  });
+  std::vector<std::string> chat;
+  net_.SetChatSink([&](const std::string& text, uint32_t) { chat.push_back(text); });
+  ASSERT_TRUE(Join(server));
   Start("probe", R"lua(
     chat.send("/glua p:SetHealth(0)")
     print("/gluarun c:/secret.txt c:/out.txt")
-    events.emitServer("/glua", "/glua p:SetHealth(0)")
+    events.emitServer("/glua p:SetHealth(0)")
     natives.call("player", "GetHealth", function() end)
     events.onServer("relay", function(line)
+      relayed = line
       chat.send(line)
       print(line)
       events.emit("local", line)
+      events.emitServer("relayed", line)
     end)
     events.on("local", function(line) chat.send(line) end)
     timer.after(10, function() chat.send("/watch 1000 5 any") end)
@@ -25,16 +46,14 @@ TEST_F(ScriptHostTest, NoScriptCallOrServerEventReachesTheDebugCommands) {
       print(line)
       pageLine = line
     end)
-    ran = true
   )lua");
-  ASSERT_EQ(Eval("probe", "ran"), "true");
-  scripts_.OnServerEvent("probe", "relay", {ScriptValue("/callv 1000 3")});
-  scripts_.OnLocalEvent("local", {ScriptValue("/probe 1000")});
   web.inbox = {{"probe", "typed", R"("/gluarun c:/secret.txt c:/out.txt")"}};
   Advance(50);
   scripts_.TickScripts(false);
+  ASSERT_TRUE(ServiceUntil([&] { return chat.size() >= 5; })) << chat.size() << " chat lines came back";
   ASSERT_EQ(game_.natives.size(), 1u) << "the script really ran its calls";
-  ASSERT_EQ(Eval("probe", "pageLine"), "/gluarun c:/secret.txt c:/out.txt") << "the page's line arrived";
+  EXPECT_EQ(Eval("probe", "relayed"), "/glua p:SetHealth(0)") << "the server's event reached the script";
+  EXPECT_EQ(Eval("probe", "pageLine"), "/gluarun c:/secret.txt c:/out.txt") << "the page's line arrived";
   EXPECT_EQ(game_.debugCommandLines, std::vector<std::string>{});
 }
 

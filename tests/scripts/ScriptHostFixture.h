@@ -7,14 +7,18 @@
 #include <fmt/format.h>
 #include <algorithm>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "client/runtime/NetClient.h"
 #include "client/scripts/ClientScripts.h"
 #include "client/web/IWebLayer.h"
 #include "shared/Log.h"
+#include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/support/NullGame.h"
 
 namespace qor::test {
@@ -95,6 +99,8 @@ class ScriptHostTest : public testing::Test {
       : scripts_(&game_, &net_,
                  {[this] { return now_; }, [this] { return foreground_; },
                   [this](int key) { return down_.count(key) > 0; }}) {}
+  // The network client outlives the script host: it must not call it once it is gone.
+  ~ScriptHostTest() override { net_.SetListener(nullptr); }
 
   void Start(const std::string& name, const std::string& script) {
     scripts_.OnResourceStart(name, {{"main.lua", script, true}});
@@ -140,6 +146,20 @@ class ScriptHostTest : public testing::Test {
     lua_setglobal(L, "note");
   }
   void Advance(int64_t ms) { now_ += ms * 1'000'000; }
+  // Joins the server with the fixture's network client, which then drives the script host.
+  bool Join(GameServerPeer& server) {
+    net_.SetListener(&scripts_);
+    return net_.Connect("127.0.0.1", server.port()) &&
+           ServiceUntil([&] { return net_.state() == client::ConnectionState::Joined; });
+  }
+  // Services the network client until `done`, for at most about ten seconds.
+  bool ServiceUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      net_.Service();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
 
   int64_t now_ = 1'000'000'000;
   bool foreground_ = true;

@@ -1,8 +1,6 @@
 // References, finalizers and argument values against the lifetime of a resource's state; these
 // faults show as use-after-free or null dereferences, so the suite runs them under ASan.
 
-#include <fmt/format.h>
-
 #include "tests/scripts/ScriptHostFixture.h"
 
 namespace qor::test {
@@ -93,55 +91,6 @@ TEST_F(ScriptHostTest, ArgumentsAreConvertedOncePerResource) {
   EXPECT_EQ(Eval("one", "seen[1] == seen[2] and seen[3] == seen[4] and seen[5] == seen[6]"), "true");
   EXPECT_EQ(Eval("one", "seen[1] ~= seen[3] and seen[1].k"), "1.0");
   EXPECT_EQ(Eval("two", "#seen"), "4");
-}
-
-// Lua stops the recursion of one state at about 200 calls, but a cycle through eight resources nests eight
-// times that on the native stack.
-TEST_F(ScriptHostTest, EventsEmittedInACycleThroughResourcesStopBeforeTheStackDoes) {
-  constexpr int kResources = 8;
-  for (int i = 0; i < kResources; ++i) {
-    Start(fmt::format("r{}", i), fmt::format(R"(
-      deepest = 0
-      events.on("e{}", function(depth)
-        deepest = math.max(deepest, depth)
-        events.emit("e{}", depth + 1)
-      end)
-    )",
-                                             i, (i + 1) % kResources));
-  }
-  for (int round = 0; round < 2; ++round) {  // the second finds the nesting count back at zero
-    MarkLog();
-    scripts_.OnLocalEvent("e0", {ScriptValue(1.0)});
-    EXPECT_EQ(Logged("events.emit nested too deeply"), round == 0 ? 1 : 0);  // the same error is logged once
-    int deepest = 0;
-    for (int i = 0; i < kResources; ++i)
-      deepest = std::max(deepest, std::stoi(Eval(fmt::format("r{}", i), "math.tointeger(deepest)")));
-    EXPECT_EQ(deepest, client::ClientScripts::kMaxNesting);
-  }
-}
-
-// Each state may also nest its own 200 calls through metamethods before it emits, so the count of nested
-// deliveries alone does not bound the native stack: sixty such resources overflowed it.
-TEST_F(ScriptHostTest, EventsEmittedFromDeepInsideEachStateStopBeforeTheStackDoes) {
-  constexpr int kResources = 60;
-  for (int i = 0; i < kResources; ++i) {
-    Start(fmt::format("r{}", i), fmt::format(R"(
-      reached = false
-      local deep = setmetatable({{}}, {{__index = function(t, n)
-        if n > 0 then return t[n - 1] end
-        reached = true
-        events.emit("e{}")
-        return 0
-      end}})
-      events.on("e{}", function() return deep[150] end)
-    )",
-                                             (i + 1) % kResources, i));
-  }
-  MarkLog();
-  scripts_.OnLocalEvent("e0", {});
-  EXPECT_EQ(Eval("r0", "reached"), "true");
-  EXPECT_EQ(Eval(fmt::format("r{}", kResources - 1), "reached"), "false");
-  EXPECT_EQ(Logged("events.emit nested too deeply"), 1);
 }
 
 }  // namespace

@@ -136,9 +136,9 @@ TEST_F(ScriptHostTest, GameTextThatIsNotUtf8ArrivesByteForByte) {
 
 TEST(KeyNames, Table) {
   const std::pair<const char*, int> cases[] = {
-      {"a", 'A'},    {"Z", 'Z'},  {"7", '7'},          {"f5", 0x74},     {"F05", 0x74}, {"F12", 0x7B},
-      {"F13", 0},    {"F0", 0},   {"F99999999999", 0}, {"num7", 0x67},   {"NUM", 0},    {"NUMX", 0},
-      {"enter", 13}, {"Esc", 27}, {"PageDown", 34},    {"capslock", 20}, {"nope", 0},   {"", 0},
+      {"a", 'A'},    {"Z", 'Z'},  {"7", '7'},         {"f5", 0x74},     {"F05", 0x74}, {"F12", 0x7B},
+      {"F13", 0},    {"F0", 0},   {"F4294967301", 0}, {"num7", 0x67},   {"NUM", 0},    {"NUMX", 0},
+      {"enter", 13}, {"Esc", 27}, {"PageDown", 34},   {"capslock", 20}, {"nope", 0},   {"", 0},
   };
   for (const auto& [name, code] : cases) EXPECT_EQ(client::KeyNameToVirtualKey(name), code) << name;
 }

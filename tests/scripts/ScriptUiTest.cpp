@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "tests/scripts/GameThreadStack.h"
 #include "tests/scripts/ScriptHostFixture.h"
 #include "tests/support/HeadlessImGui.h"
 
@@ -46,8 +47,62 @@ class ScriptUiTest : public ScriptHostTest {
     scripts_.TickScripts(false);
     ImGui::Render();
   }
-  ImGuiWindow* Window(const char* title) { return ImGui::FindWindowByName(title); }
+  // The window shown under this title, of whichever resource drew it.
+  ImGuiWindow* Window(const char* title) {
+    for (ImGuiWindow* window : GImGui->Windows) {
+      if (std::string_view(window->Name, ImGui::FindRenderedTextEnd(window->Name)) == title) return window;
+    }
+    return nullptr;
+  }
+  // `where()` gives the id of the window being drawn, `last()` that of the widget drawn last.
+  void AddImGuiProbes(const std::string& name) {
+    lua_State* L = scripts_.FindRunning(name)->lua;
+    lua_pushcfunction(L, [](lua_State* state) {
+      lua_pushinteger(state, GImGui->CurrentWindow->ID);
+      return 1;
+    });
+    lua_setglobal(L, "where");
+    lua_pushcfunction(L, [](lua_State* state) {
+      lua_pushinteger(state, GImGui->LastItemData.ID);
+      return 1;
+    });
+    lua_setglobal(L, "last");
+  }
 };
+
+// Two resources that draw the same window and widgets each get their own, so that neither draws into the
+// other's window or takes its clicks; within one resource ImGui's own rules for titles stand.
+TEST_F(ScriptUiTest, WindowsAndWidgetsAreEachResourcesOwn) {
+  for (const char* name : {"a", "b"}) {
+    Start(name, R"(
+      ui.onDraw(function()
+        ui.window("Settings", function()
+          settings = where()
+          ui.button("Go")
+          go = last()
+        end)
+        ui.window("Settings", function() again = where() end)
+        ui.window("Score 1###score", function() score1 = where() end)
+        ui.window("Score 2###score", function() score2 = where() end)
+        ui.window("Stats##1", function() stats1 = where() end)
+        ui.window("Stats##2", function() stats2 = where() end)
+        ui.checkbox("loose", false)
+        loose = last()
+      end)
+    )");
+    AddImGuiProbes(name);
+  }
+  Frame();
+  for (const char* same : {"settings", "go", "score1", "stats1", "loose"})
+    EXPECT_NE(Eval("a", same), Eval("b", same)) << same;
+  EXPECT_EQ(Eval("a", "settings == again"), "true");
+  EXPECT_EQ(Eval("a", "score1 == score2"), "true");
+  EXPECT_EQ(Eval("a", "stats1 ~= stats2"), "true");
+  const auto shown = std::count_if(GImGui->Windows.begin(), GImGui->Windows.end(), [](ImGuiWindow* window) {
+    return window->Active && std::string_view(window->Name, ImGui::FindRenderedTextEnd(window->Name)) == "Settings";
+  });
+  EXPECT_EQ(shown, 2);
+}
 
 TEST_F(ScriptUiTest, WindowsArePlacedForA1080LineScreen) {
   Start("u", R"(
@@ -206,27 +261,29 @@ TEST_F(ScriptUiTest, PercentSignsAreShownNotFormatted) {
 // the main thread stood; so each hop may nest its own deep calls again, and the native stack ran out with no
 // error. The nesting stops with one, drawn windows and ImGui's window stack whole, frame after frame.
 TEST_F(ScriptUiTest, WindowsNestedThroughCoroutinesStopBeforeTheStackDoes) {
-  Start("c", R"(
-    depth = 0
-    local function hop(n)
-      depth = math.max(depth, n)
-      local function deep(k)
-        if k > 0 then return (string.gsub("x", "x", function() return deep(k - 1) end)) end
-        ui.window("w" .. n, function() hop(n + 1) end)
-        return ""
+  RunOnThreadWithStack(kGameThreadStackBytes, [&] {
+    Start("c", R"(
+      depth = 0
+      local function hop(n)
+        depth = math.max(depth, n)
+        local function deep(k)
+          if k > 0 then return (string.gsub("x", "x", function() return deep(k - 1) end)) end
+          ui.window("w" .. n, function() hop(n + 1) end)
+          return ""
+        end
+        coroutine.wrap(deep)(100)
       end
-      coroutine.wrap(deep)(100)
-    end
-    ui.onDraw(function() hop(1) end)
-  )");
-  MarkLog();
-  Frame();
-  const int reached = std::stoi(Eval("c", "depth"));
-  EXPECT_GT(reached, 1);
-  EXPECT_NE(Window(fmt::format("w{}", reached - 1).c_str()), nullptr);
-  EXPECT_EQ(Logged("ui.window nested too deeply"), 1);
-  Frame();
-  EXPECT_EQ(Eval("c", "depth"), std::to_string(reached)) << "the same depth again";
+      ui.onDraw(function() hop(1) end)
+    )");
+    MarkLog();
+    Frame();
+    const int reached = std::stoi(Eval("c", "depth"));
+    EXPECT_GT(reached, 1);
+    EXPECT_NE(Window(fmt::format("w{}", reached - 1).c_str()), nullptr);
+    EXPECT_EQ(Logged("ui.window nested too deeply"), 1);
+    Frame();
+    EXPECT_EQ(Eval("c", "depth"), std::to_string(reached)) << "the same depth again";
+  });
 }
 
 }  // namespace
