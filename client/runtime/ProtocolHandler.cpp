@@ -23,6 +23,17 @@ void ToLocalOrRemote(IGame& game, bool own, uint16_t player, void (IGame::*local
   }
 }
 
+// What the game noticed before this join (a free ride, an earlier connection's outage) belongs to no life the
+// server knows of. Seat counts are facts about car models, not events, and stay.
+void DropEventsBeforeJoin(IGame& game) {
+  game.TakeLocalDamage();
+  game.TakeRemoteHits();
+  game.TakeFightStarts();
+  game.TakeMeleeActions();
+  game.TakeShots();
+  game.TakeEnteredTrafficCars();
+}
+
 }  // namespace
 
 void NetClient::HandlePacket(const uint8_t* data, size_t length) {
@@ -233,10 +244,9 @@ void NetClient::HandlePacket(const uint8_t* data, size_t length) {
       const uint16_t attacker = reader.ReadU16();
       const uint8_t action = reader.ReadU8();
       const float value = reader.ReadF32();
-      uint16_t target = reader.ReadU16();
+      const uint16_t target = reader.ReadU16();
       if (!reader.ok() || IsOwnId(attacker)) return;
-      if (IsOwnId(target)) target = kLocalPlayerTarget;
-      game_->PlayRemoteMeleeAction(attacker, action, value, target);
+      game_->PlayRemoteMeleeAction(attacker, action, value, IsOwnId(target) ? kLocalPlayerTarget : target);
       return;
     }
     case ServerMsg::Presence:
@@ -325,6 +335,7 @@ void NetClient::OnWelcome(ByteReader& reader) {
   world_ = world;
   game_->ApplyWorldSettings(world_);
   ownId_ = id;
+  DropEventsBeforeJoin(*game_);
   state_ = ConnectionState::Joined;
   rejectionText_.clear();
   rejected_ = false;
