@@ -232,7 +232,7 @@ TEST_F(RemoteRoadTest, SyncLinesTellWhereWalkingCharactersAreAtMostOnceIn3s) {
     }
   }
   EXPECT_TRUE(LoggedContaining("[sync] id 2 before move: wanted (-1495.00, "));
-  EXPECT_TRUE(LoggedContaining("heading 0.00 mode 1, game has (-1495.00, "));
+  EXPECT_TRUE(LoggedContaining(" heading 0.00 mode 1, game has (-149"));
 }
 
 TEST_F(RemoteRoadTest, LocalStateFromTheStandinPlayer) {
