@@ -23,9 +23,10 @@ void ToLocalOrRemote(IGame& game, bool own, uint16_t player, void (IGame::*local
   }
 }
 
-// What the game noticed before this join (a free ride, an earlier connection's outage) belongs to no life the
-// server knows of. Seat counts are facts about car models, not events, and stay.
-void DropEventsBeforeJoin(IGame& game) {
+}  // namespace
+
+// Seat counts are facts about car models, not events, and stay.
+void DropLocalGameEvents(IGame& game) {
   game.TakeLocalDamage();
   game.TakeRemoteHits();
   game.TakeFightStarts();
@@ -33,8 +34,6 @@ void DropEventsBeforeJoin(IGame& game) {
   game.TakeShots();
   game.TakeEnteredTrafficCars();
 }
-
-}  // namespace
 
 void NetClient::HandlePacket(const uint8_t* data, size_t length) {
   ByteReader reader(data, length);
@@ -335,7 +334,8 @@ void NetClient::OnWelcome(ByteReader& reader) {
   world_ = world;
   game_->ApplyWorldSettings(world_);
   ownId_ = id;
-  DropEventsBeforeJoin(*game_);
+  // An earlier connection's outage and the free ride end here.
+  DropLocalGameEvents(*game_);
   state_ = ConnectionState::Joined;
   rejectionText_.clear();
   rejected_ = false;
