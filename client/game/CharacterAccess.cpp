@@ -121,11 +121,21 @@ bool SelectWeaponInHand(void* character, int32_t weapon) {
   return GetSelectedWeapon(character) == static_cast<uint32_t>(weapon);
 }
 
+bool CallStartFistFight(void* character, uint32_t targetGameId, bool& accepted) {
+  accepted = false;
+  bool answer = false;
+  if (!Guarded([&] {
+        answer = CallGame<bool>(offsets::kStartFistFight, reinterpret_cast<uintptr_t>(Controller(character)) + 0x70,
+                                targetGameId, 1);
+      }))
+    return false;
+  accepted = answer;
+  return true;
+}
+
 bool StartFistFight(void* character, uint32_t targetGameId) {
-  return Guarded([&] {
-    CallGame<uintptr_t>(offsets::kStartFistFight, reinterpret_cast<uintptr_t>(Controller(character)) + 0x70,
-                        targetGameId, 1);
-  });
+  bool accepted = false;
+  return CallStartFistFight(character, targetGameId, accepted) && accepted;
 }
 
 bool PlayFistFightMove(void* character, int move, float value) {

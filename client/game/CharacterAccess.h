@@ -24,7 +24,10 @@ void SetStandCommandDirection(void* command, const Vec3& facing);
 bool SetAimTarget(void* character, bool aiming, const Vec3& target);
 bool CarCommand(void* character, void* car, int seat, bool enter, bool atOnce);
 bool SelectWeaponInHand(void* character, int32_t weapon);
+// The game's answer: false when it refuses the fight or the call faults.
 bool StartFistFight(void* character, uint32_t targetGameId);
+// True when the call ran through; `accepted` is the game's answer.
+bool CallStartFistFight(void* character, uint32_t targetGameId, bool& accepted);
 bool PlayFistFightMove(void* character, int move, float value);
 bool PlayAnimationEx(void* character, const char* name, bool loop, uintptr_t flag, uintptr_t number, float value,
                      float blendIn, float blendOut, GameHandle& handle);

@@ -39,18 +39,21 @@ std::set<std::string> ModelPathsInUse(const std::vector<ModelUser>& users, int64
 
 std::optional<size_t> ChooseSlotLender(uint16_t asker, float askerDistance, const std::vector<ModelUser>& users,
                                        int64_t now, float sameRankMargin) {
+  // Model names are told in any case; the game loads one package per path.
   std::map<std::string, int> wearers;
   for (const ModelUser& user : users) {
-    if (user.hasCharacter && !user.wornModel.empty()) ++wearers[user.wornModel];
+    if (user.hasCharacter && !user.wornModel.empty()) ++wearers[CharacterModelPath(user.wornModel)];
   }
+  const std::string defaultLook = CharacterModelPath(kDefaultLook);
   std::optional<size_t> best;
   int barRank = SlotRank(asker);
   float barDistance = askerDistance + sameRankMargin;
   for (size_t i = 0; i < users.size(); ++i) {
     const ModelUser& user = users[i];
     if (user.id == asker || !user.hasCharacter || !IsRealModel(user.wornModel)) continue;
-    if (user.wornModel == kDefaultLook || user.wornModel != user.wantedModel || now < user.lentUntil) continue;
-    if (wearers[user.wornModel] != 1) continue;
+    const std::string worn = CharacterModelPath(user.wornModel);
+    if (worn == defaultLook || worn != CharacterModelPath(user.wantedModel) || now < user.lentUntil) continue;
+    if (wearers[worn] != 1) continue;
     const int rank = SlotRank(user.id);
     if (rank < barRank) continue;
     if (rank > barRank || user.distance > barDistance) {

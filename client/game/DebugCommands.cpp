@@ -309,7 +309,8 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
       const long move = std::strtol(line.Word(2).c_str(), nullptr, 0);
       const int target = line.Int(3, -2);
       if (const std::optional<uint16_t> id = IdNumber(player))
-        PlayRemoteMeleeAction(*id, static_cast<uint8_t>(move), 1.0f, static_cast<uint16_t>(target));
+        PlayRemoteMeleeAction(*id, static_cast<uint8_t>(move), 1.0f,
+                              target == -2 ? kLocalPlayerTarget : static_cast<uint16_t>(target));
       reply(fmt::format("player {} move {:#x}", player, move));
       return true;
     }
@@ -320,7 +321,8 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
         void* opponent = hasOpponent ? Pointer(opponentWord) : LocalPlayerEntity();
         uint32_t id = 0;
         if (opponent == nullptr || !SafeRead32(Address(opponent) + 0x24, &id)) return reply("no opponent");
-        const bool called = flag != 0 && StartFistFight(Pointer(object), id);
+        bool accepted = false;
+        const bool called = flag != 0 && CallStartFistFight(Pointer(object), id, accepted);
         reply(fmt::format("melee {:#x} -> id {} ({:#x}), flag {}: {}", object, id, Address(opponent), flag,
                           called ? "called" : "crashed"));
       });

@@ -100,6 +100,7 @@ struct GameDetours {
 
   static void* CreateEntity(int type, void* a, void* b, void* c) {
     void* entity = createEntity(type, a, b, c);
+    if (entity != nullptr && (type == 14 || type == 16)) ForgetActivityOfNewCharacter(entity);
     if (entity != nullptr && type == 16) {
       SetLocalPlayerCandidate(entity);
       LogFormat("[engine] game created the player entity {:#x} on thread {}", Address(entity), GetCurrentThreadId());
@@ -107,6 +108,16 @@ struct GameDetours {
       LogFormat("[engine] game created entity type {:#x} on thread {}", type, GetCurrentThreadId());
     }
     return entity;
+  }
+
+  // The game hands a gone character's memory to the next one: what the old one did is not the new one's.
+  static void ForgetActivityOfNewCharacter(void* character) {
+    void* behaviour = reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + 0xF0));
+    void* hands = reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + 0x108));
+    ActivityRecords& records = Activities();
+    std::lock_guard lock(records.lock);
+    if (behaviour != nullptr) records.activities.erase(behaviour);
+    if (hands != nullptr) records.handsEmptied.erase(hands);
   }
 
   static uintptr_t PlayerUpdate(void* player, uintptr_t a, uintptr_t b, uintptr_t c) {
@@ -341,12 +352,14 @@ struct GameDetours {
     const bool read = ReadDamageMessage(message, type, attacker);
     const uint32_t local = LocalPlayerId();
     const bool fromLocal = read && local != 0 && attacker == local;
-    // Remote characters take damage only from this client's player; the server decides the rest.
+    // Damage the game cannot name counts only from this client's player.
     if ((!read || type == 0) && !fromLocal) return 0;
     const uintptr_t result = humanDoDamage(character, message);
     float after = 0;
-    if (fromLocal && SafeRead32(Address(character) + 0x148, &after) && after < before) {
+    if (SafeRead32(Address(character) + 0x148, &after) && after < before) {
+      // Whoever hit him, the server decides his death: here he lives on.
       if (after < 1.0f) Guarded([&] { *reinterpret_cast<float*>(Address(character) + 0x148) = 1.0f; });
+      if (!fromLocal) return result;
       const float damage = (before - after) / 210.0f * 100.0f;
       LogFormat("[fight] hit player {} for {:.1f}", player, damage);
       std::lock_guard lock(game->damageLock);
@@ -377,13 +390,17 @@ struct GameDetours {
       Guarded([&] { *health = before; });
       return result;
     }
+    uint8_t deadBefore = 0;
+    SafeRead8(Address(character) + 0x161, deadBefore);
     const uintptr_t result = doDamage(character, message);
     float after = 0;
     uint8_t dead = 0;
     SafeRead8(Address(character) + 0x161, dead);
-    if (healthRead && SafeRead32(Address(health), &after) && (after < before || dead != 0))
+    // A hit on the body of a player who is already dead is no new death.
+    const bool died = deadBefore == 0 && dead != 0;
+    if (healthRead && SafeRead32(Address(health), &after) && (after < before || died))
       game->RecordLocalDamage(HealthPercent(before) - HealthPercent(after), static_cast<uint32_t>(type), attacker,
-                              dead != 0);
+                              died);
     return result;
   }
 

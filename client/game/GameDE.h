@@ -70,7 +70,7 @@ class GameDE : public IGame {
   void AdoptTrafficCar(uint32_t trafficCar, uint16_t vehicle) override;
   void DropTrafficCar(uint32_t trafficCar) override;
   std::vector<MeleeActionData> TakeMeleeActions() override;
-  void PlayRemoteMeleeAction(uint16_t attacker, uint8_t action, float value, uint16_t target) override;
+  void PlayRemoteMeleeAction(uint16_t attacker, uint8_t action, float value, uint32_t target) override;
   void SyncBlips(std::map<uint32_t, BlipData> blips) override;
   std::vector<ShotData> TakeShots() override;
   void PlayRemoteShot(uint16_t shooter, const Vec3& from, const Vec3& to) override;
@@ -196,6 +196,8 @@ class GameDE : public IGame {
 
   // Map icons: what the game's navigation has registered, by key (logic thread).
   std::map<uint32_t, MapIconEntry> mapIcons;
+  // The newest wanted icons not yet synced (main lock); one sync job waits for them at a time.
+  std::optional<std::map<uint32_t, BlipData>> pendingBlips;
 
   std::mutex meleeLock;
   std::vector<MeleeActionData> meleeActions;

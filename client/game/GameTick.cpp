@@ -1,5 +1,7 @@
 // The engine-call queue and the logic-thread tick of GameDE.
 
+#include <atomic>
+#include <climits>
 #include <exception>
 
 #include "client/game/BridgeState.h"
@@ -8,6 +10,8 @@
 #include "client/game/GameLua.h"
 #include "client/game/GameTickRules.h"
 #include "client/game/IntroSkip.h"
+#include "client/game/RemotePlayerRules.h"
+#include "client/game/RemotePlayers.h"
 #include "shared/Log.h"
 
 namespace qor::client {
@@ -26,6 +30,35 @@ bool RemoveIfActive(const char* name, bool isJoe) {
   }
   DeactivateEntity(character);
   return true;
+}
+
+// The synchronisation debug lines: at most one tick in this long tells them, for the whole process.
+constexpr int64_t kSyncLinesEvery = 3'000'000'000;
+std::atomic<int64_t> g_nextSyncLines{INT64_MIN};
+
+bool SyncLinesDue(int64_t now) {
+  int64_t next = g_nextSyncLines.load();
+  if (next == INT64_MIN) next = now;
+  if (now < next) return false;
+  g_nextSyncLines = now + kSyncLinesEvery;
+  return true;
+}
+
+// Where each character on foot that is about to be steered stands, against where its player is wanted.
+void LogSyncLines(RemotePlayers& players, int64_t now) {
+  for (const auto& [id, r] : players.records()) {
+    if (r.character == nullptr || r.inVehicle != 0 || now < r.selectionPausedUntil || now < r.movePausedUntil ||
+        !r.animationName.empty() || IsCharacterBusy(r.character))
+      continue;
+    const std::optional<PlayerStateData> sample = players.Sample(id, now);
+    float m[12];
+    if (!sample || !ReadEntityMatrix(r.character, m)) continue;
+    LogFormat(
+        "[sync] id {} before move: wanted ({:.2f}, {:.2f}, {:.2f}) heading {:.2f} mode {}, game has ({:.2f}, {:.2f}, "
+        "{:.2f}) heading {:.2f}",
+        id, sample->position.x, sample->position.y, sample->position.z, sample->heading, sample->moveState, m[3], m[7],
+        m[11], MatrixHeading(m));
+  }
 }
 
 }  // namespace
@@ -122,6 +155,9 @@ void GameDE::Tick() {
 
   // 5. Queue drain.
   if (bridge.worldReady) RunJobs();
+
+  // 7. The synchronisation lines, read before this tick's steering moves anyone.
+  if (SyncLinesDue(now)) LogSyncLines(*remote, now);
 
   // 6 and 8. Remote characters, ready or not.
   TickRemotePlayers(now);

@@ -19,6 +19,9 @@ namespace qor::client {
 
 class IWebLayer;
 
+// A remote fist-fight move aimed at the local player. Above every u16 id, so no character is taken for him.
+inline constexpr uint32_t kLocalPlayerTarget = 0x10000;
+
 class IGame {
  public:
   struct RayHit {
@@ -69,7 +72,7 @@ class IGame {
   virtual void AdoptTrafficCar(uint32_t trafficCar, uint16_t vehicle) = 0;
   virtual void DropTrafficCar(uint32_t trafficCar) = 0;
   virtual std::vector<MeleeActionData> TakeMeleeActions() = 0;
-  virtual void PlayRemoteMeleeAction(uint16_t attacker, uint8_t action, float value, uint16_t target) = 0;
+  virtual void PlayRemoteMeleeAction(uint16_t attacker, uint8_t action, float value, uint32_t target) = 0;
   virtual void SyncBlips(std::map<uint32_t, BlipData> blips) = 0;
   virtual std::vector<ShotData> TakeShots() = 0;
   virtual void PlayRemoteShot(uint16_t shooter, const Vec3& from, const Vec3& to) = 0;

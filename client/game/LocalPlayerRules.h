@@ -124,6 +124,7 @@ struct WalkStyleState {
   std::string style;
   int32_t appliedId = -1;
   void* appliedTo = nullptr;
+  void* refusalToldFor = nullptr;  // the character whose refusal of the style was logged
 };
 // Whether the style must be set on the character; currentIndex is asked only when it matters (-1: none).
 template <typename CurrentIndex>
@@ -134,13 +135,20 @@ bool WalkStyleNeedsSetting(const WalkStyleState& state, void* character, Current
   const int32_t index = currentIndex();
   return index >= 0 && index != state.appliedId;
 }
-// Sets the style when it is due and keeps what the game answered; a refusal is logged.
+// Sets the style when it is due and keeps what the game answered. A refused style is asked for again at every
+// pass, but told once per character.
 template <typename Set, typename CurrentIndex>
 void ApplyWalkStyleWith(WalkStyleState& state, void* character, Set set, CurrentIndex currentIndex) {
   if (!WalkStyleNeedsSetting(state, character, currentIndex)) return;
   state.appliedId = set(state.style);
   state.appliedTo = character;
-  if (state.appliedId < 0) LogFormat("[client] walk style {}: the game refused it", state.style);
+  if (state.appliedId >= 0) {
+    state.refusalToldFor = nullptr;
+    return;
+  }
+  if (state.refusalToldFor == character) return;
+  state.refusalToldFor = character;
+  LogFormat("[client] walk style {}: the game refused it", state.style);
 }
 // The state of a newly wanted style: empty means "default", applied again on the next pass.
 WalkStyleState NewWalkStyle(const std::string& style);

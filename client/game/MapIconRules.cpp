@@ -20,27 +20,34 @@ std::optional<uint16_t> TargetId(int32_t target) {
 // Only x and y reach the game; "inf" or "nan" in a chunk would be Lua globals, not numbers.
 bool HasFinitePlace(const BlipData& blip) { return std::isfinite(blip.position.x) && std::isfinite(blip.position.y); }
 
-MapIconEntry RegisterMapIcon(IMapIconWorld& world, uint32_t key, const BlipData& blip, const MapIconPlace& place) {
-  MapIconEntry entry{blip, {}, -1};
+// A failing registration is tried again at every sync; the same failure is told once.
+void Fail(MapIconEntry& entry, uint32_t key, std::string failure, const std::string& told) {
+  if (failure != told) LogFormat("[client] map icon {}: {}", key, failure);
+  entry.failure = std::move(failure);
+}
+
+MapIconEntry RegisterMapIcon(IMapIconWorld& world, uint32_t key, const BlipData& blip, const MapIconPlace& place,
+                             const std::string& told) {
+  MapIconEntry entry{blip, {}, -1, {}};
   if (!place.available) {
     if (blip.kind != 1 && blip.kind != 2 && !HasFinitePlace(blip))
-      LogFormat("[client] map icon {}: its position is not a finite number", key);
+      Fail(entry, key, "its position is not a finite number", told);
     return entry;
   }
   std::string error;
   if (place.name.empty()) {
     std::string result;
     if (!world.RunLua(RegisterPositionIconChunk(blip), error, &result)) {
-      LogFormat("[client] map icon {}: {}", key, error);
+      Fail(entry, key, error, told);
     } else if (const std::optional<int32_t> handle = ParseIconHandle(result)) {
       entry.handle = *handle;
     } else {
-      LogFormat("[client] map icon {}: the game gave no icon handle ('{}')", key, result);
+      Fail(entry, key, fmt::format("the game gave no icon handle ('{}')", result), told);
     }
   } else if (world.RunLua(RegisterEntityIconChunk(place.name, blip), error, nullptr)) {
     entry.entityName = place.name;
   } else {
-    LogFormat("[client] map icon {}: {}", key, error);
+    Fail(entry, key, error, told);
   }
   return entry;
 }
@@ -118,12 +125,14 @@ void SyncMapIcons(IMapIconWorld& world, std::map<uint32_t, MapIconEntry>& icons,
   }
   for (const auto& [key, blip] : wanted) {
     const MapIconPlace place = FindMapIconPlace(world, blip);
+    std::string told;
     if (auto found = icons.find(key); found != icons.end()) {
       if (MapIconUnchanged(found->second, blip, place)) continue;
       UnregisterMapIcon(world, found->second);
+      told = std::move(found->second.failure);
       icons.erase(found);
     }
-    icons[key] = RegisterMapIcon(world, key, blip, place);
+    icons[key] = RegisterMapIcon(world, key, blip, place, told);
   }
 }
 

@@ -17,6 +17,7 @@ struct MapIconEntry {
   BlipData data;           // as last synced
   std::string entityName;  // the game name it follows; empty for a position icon and while unregistered
   int32_t handle = -1;     // the game's handle of a position icon
+  std::string failure;     // why the last registration failed, as logged
   bool Registered() const { return handle >= 0 || !entityName.empty(); }
 };
 

@@ -31,7 +31,22 @@ class MapIconEngine : public IMapIconWorld {
 }  // namespace
 
 void GameDE::SyncBlips(std::map<uint32_t, BlipData> blips) {
-  Post([this, wanted = std::move(blips)] {
+  // Each sync names every icon, so while the world is not ready only the newest one need wait.
+  bool waiting = false;
+  {
+    std::lock_guard lock(mainLock);
+    waiting = pendingBlips.has_value();
+    pendingBlips = std::move(blips);
+  }
+  if (waiting) return;
+  Post([this] {
+    std::map<uint32_t, BlipData> wanted;
+    {
+      std::lock_guard lock(mainLock);
+      if (!pendingBlips) return;
+      wanted = std::move(*pendingBlips);
+      pendingBlips.reset();
+    }
     MapIconEngine world(*remote, *this);
     SyncMapIcons(world, mapIcons, wanted);
   });

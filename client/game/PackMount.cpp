@@ -26,7 +26,9 @@ bool WildcardMatch(std::wstring_view pattern, std::wstring_view name) {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == L'*') ++p;
+  // As the platform matches names: a '.' also matches the end of the name, so "*.*" and "name." find names
+  // without a dot.
+  while (p < pattern.size() && (pattern[p] == L'*' || pattern[p] == L'.')) ++p;
   return p == pattern.size();
 }
 

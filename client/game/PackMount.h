@@ -24,7 +24,8 @@ bool IsLetterOrDigitWide(wchar_t c);
 // '_' replaced by '_'.
 std::wstring VirtualPackName(std::wstring_view folderName);
 
-// '*' any run, '?' any one character, everything else itself; the whole name must match.
+// '*' any run, '?' any one character, '.' a dot or the end of the name, everything else itself; the whole name
+// must match.
 bool WildcardMatch(std::wstring_view pattern, std::wstring_view name);
 
 // For a full path: the pattern after the last '\', lower-cased like the virtual names it is matched against,

@@ -25,7 +25,7 @@ AnimationWatch WatchAnimation(const AnimationWatchInput& in, int64_t loopCheckNs
   return in.drift <= in.driftLimit ? AnimationWatch::Playing : AnimationWatch::Restart;
 }
 
-MeleeTargetKind MeleeTargetOf(uint16_t target) {
+MeleeTargetKind MeleeTargetOf(uint32_t target) {
   if (target == kLocalPlayerTarget) return MeleeTargetKind::Local;
   if (target == kNoTarget) return MeleeTargetKind::None;
   return MeleeTargetKind::Remote;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "client/game/IGame.h"
+
 namespace qor::client {
 
 struct RemoteActionTimings {
@@ -43,9 +45,8 @@ AnimationWatch WatchAnimation(const AnimationWatchInput& in, int64_t loopCheckNs
 
 // The target of a fist-fight move as the server names it.
 enum class MeleeTargetKind { Local, None, Remote };
-inline constexpr uint16_t kLocalPlayerTarget = 0xFFFE;
-inline constexpr uint16_t kNoTarget = 0xFFFF;
-MeleeTargetKind MeleeTargetOf(uint16_t target);
+inline constexpr uint32_t kNoTarget = 0xFFFF;
+MeleeTargetKind MeleeTargetOf(uint32_t target);
 
 // The weapon a character on foot should hold: the sample's, where anything below 2 (no weapon) counts as 1.
 uint8_t WeaponToHold(bool haveSample, uint8_t sampleWeapon);

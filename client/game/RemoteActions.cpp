@@ -70,7 +70,7 @@ void RemoteActions::StartFight(uint16_t id, int64_t now) {
     found->second.movePausedUntil = now + timings_.fightPauseNs;
 }
 
-void RemoteActions::PlayMeleeAction(uint16_t attacker, uint8_t action, float value, uint16_t target, int64_t now) {
+void RemoteActions::PlayMeleeAction(uint16_t attacker, uint8_t action, float value, uint32_t target, int64_t now) {
   auto found = records_.find(attacker);
   if (found == records_.end() || found->second.character == nullptr) return;
   RemotePlayer& record = found->second;
@@ -82,7 +82,7 @@ void RemoteActions::PlayMeleeAction(uint16_t attacker, uint8_t action, float val
       targetGameId = game_.LocalPlayerGameId();
       break;
     case MeleeTargetKind::Remote: {
-      void* character = CharacterOf(target);
+      void* character = CharacterOf(static_cast<uint16_t>(target));
       if (character == nullptr) return;
       targetGameId = game_.GameIdOf(character);
       break;

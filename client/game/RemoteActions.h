@@ -29,7 +29,7 @@ class RemoteActions {
   // The remote player picked a fist fight with the local player.
   void StartFight(uint16_t id, int64_t now);
   // target: a remote id, kLocalPlayerTarget or kNoTarget.
-  void PlayMeleeAction(uint16_t attacker, uint8_t action, float value, uint16_t target, int64_t now);
+  void PlayMeleeAction(uint16_t attacker, uint8_t action, float value, uint32_t target, int64_t now);
   void PlayShot(uint16_t shooter, const Vec3& from, const Vec3& to);
 
   // Steering of a character on foot, in this order.

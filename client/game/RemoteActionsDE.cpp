@@ -16,7 +16,7 @@ void GameDE::StartRemoteMelee(uint16_t player) {
   Post([this, player] { remote->actions().StartFight(player, SteadyNow()); });
 }
 
-void GameDE::PlayRemoteMeleeAction(uint16_t attacker, uint8_t action, float value, uint16_t target) {
+void GameDE::PlayRemoteMeleeAction(uint16_t attacker, uint8_t action, float value, uint32_t target) {
   Post([this, attacker, action, value, target] {
     remote->actions().PlayMeleeAction(attacker, action, value, target, SteadyNow());
   });

@@ -59,6 +59,10 @@ void FrameDriver::RunFrame() {
     if (net->state() == ConnectionState::Idle && pacer_.Due(Now())) net->Connect(settings_.serverHost, settings_.port);
     net->Service();
   }
+  // Outside a joined session nobody takes what the game queues for the server; it would grow for as long as the
+  // game runs.
+  if (game_ != nullptr && (owners_.net == nullptr || owners_.net->state() != ConnectionState::Joined))
+    DropLocalGameEvents(*game_);
   DrawOverlay(OverlayFrame{game_, owners_.net.get(), owners_.scripts.get(), settings_.serverHost, settings_.port});
 }
 

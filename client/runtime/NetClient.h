@@ -65,6 +65,10 @@ struct NetClientOptions {
   std::string webDomain;  // the presence button's site; empty: the build's QOR_WEB_DOMAIN
 };
 
+// Drops the events the game queued for the server (damage, hits, fights, moves, shots, entered cars): what
+// happened outside a joined session belongs to no life the server knows of.
+void DropLocalGameEvents(IGame& game);
+
 class NetClient {
  public:
   using ChatSink = std::function<void(const std::string& text, uint32_t colour)>;

@@ -88,8 +88,6 @@ inline constexpr uint16_t kFirstServerCharacterId = 0x8000;
 // The script API's server characters.
 inline constexpr uint16_t kFirstScriptNpcId = 0xE000;
 inline constexpr uint16_t kLastScriptNpcId = 0xFFFE;
-// A melee target that is the local player.
-inline constexpr uint16_t kLocalPlayerTarget = 0xFFFE;
 inline constexpr uint16_t kNoPlayer = 0xFFFF;
 
 }  // namespace qor::client

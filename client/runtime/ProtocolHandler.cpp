@@ -25,6 +25,16 @@ void ToLocalOrRemote(IGame& game, bool own, uint16_t player, void (IGame::*local
 
 }  // namespace
 
+// Seat counts are facts about car models, not events, and stay.
+void DropLocalGameEvents(IGame& game) {
+  game.TakeLocalDamage();
+  game.TakeRemoteHits();
+  game.TakeFightStarts();
+  game.TakeMeleeActions();
+  game.TakeShots();
+  game.TakeEnteredTrafficCars();
+}
+
 void NetClient::HandlePacket(const uint8_t* data, size_t length) {
   ByteReader reader(data, length);
   const uint8_t id = reader.ReadU8();
@@ -233,10 +243,9 @@ void NetClient::HandlePacket(const uint8_t* data, size_t length) {
       const uint16_t attacker = reader.ReadU16();
       const uint8_t action = reader.ReadU8();
       const float value = reader.ReadF32();
-      uint16_t target = reader.ReadU16();
+      const uint16_t target = reader.ReadU16();
       if (!reader.ok() || IsOwnId(attacker)) return;
-      if (IsOwnId(target)) target = kLocalPlayerTarget;
-      game_->PlayRemoteMeleeAction(attacker, action, value, target);
+      game_->PlayRemoteMeleeAction(attacker, action, value, IsOwnId(target) ? kLocalPlayerTarget : target);
       return;
     }
     case ServerMsg::Presence:
@@ -325,6 +334,8 @@ void NetClient::OnWelcome(ByteReader& reader) {
   world_ = world;
   game_->ApplyWorldSettings(world_);
   ownId_ = id;
+  // An earlier connection's outage and the free ride end here.
+  DropLocalGameEvents(*game_);
   state_ = ConnectionState::Joined;
   rejectionText_.clear();
   rejected_ = false;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <vector>
@@ -119,8 +120,14 @@ TEST_F(InstallTest, DamageToTheLocalPlayerIsRecordedWithItsKind) {
   EXPECT_EQ(damage[1].kind, 0) << "other damage types count as 0";
   EXPECT_EQ(damage[1].attacker, 0xFFFF);
   EXPECT_TRUE(damage[1].died);
-  EXPECT_TRUE(Logged("[client] the local player died"));
+  EXPECT_EQ(CountLogged("[client] the local player died"), 1u);
   EXPECT_TRUE(game->TakeLocalDamage().empty()) << "taken once";
+
+  // Hits on the body: one death is one death.
+  standin->Damage(player, 50.0f, 4, 0);
+  standin->Damage(player, 50.0f, 4, 0);
+  EXPECT_TRUE(game->TakeLocalDamage().empty());
+  EXPECT_EQ(CountLogged("[client] the local player died"), 1u);
 
   // Damage to some other character is the game's alone.
   uint8_t* henry = standin->FindHuman("Henry");
@@ -150,6 +157,39 @@ TEST_F(InstallTest, AnimationsAndWalkStylesOfCharactersAreFollowedWithTheirFirst
     EXPECT_EQ(activity().walkStyle, kept);
     client::ReleaseHandle(handle);
   }
+}
+
+// The game makes a new character in a gone one's memory: it starts with nothing recorded.
+TEST_F(InstallTest, ANewCharacterInAGoneOnesMemoryInheritsNoActivity) {
+  Start();
+  const auto recorded = [](void* behaviour) {
+    client::ActivityRecords& records = client::Activities();
+    std::lock_guard lock(records.lock);
+    return records.activities.count(behaviour) != 0;
+  };
+  // Enough characters go that the stand-in hands one's memory out again.
+  std::vector<void*> made;
+  for (int i = 0; i < 17; ++i) {
+    void* character = client::CreateEntityOfType(14);
+    ASSERT_NE(character, nullptr);
+    GameHandle handle;
+    ASSERT_TRUE(client::PlayAnimation(character, "idle_smoke", true, handle));
+    client::ReleaseHandle(handle);
+    client::SetWalkStyle(character, "drunk");
+    ASSERT_TRUE(recorded(client::GetBehaviourObject(character)));
+    made.push_back(character);
+  }
+  for (void* character : made) ASSERT_TRUE(client::DestroyEntity(character));
+
+  void* successor = client::CreateEntityOfType(14);
+  ASSERT_NE(std::find(made.begin(), made.end(), successor), made.end()) << "the memory of a gone character";
+  void* behaviour = client::GetBehaviourObject(successor);
+  ASSERT_NE(behaviour, nullptr);
+  EXPECT_FALSE(recorded(behaviour));
+  GameHandle handle;
+  ASSERT_TRUE(client::PlayAnimation(successor, "wave", false, handle));
+  client::ReleaseHandle(handle);
+  EXPECT_TRUE(recorded(behaviour)) << "its own activity is recorded as usual";
 }
 
 }  // namespace

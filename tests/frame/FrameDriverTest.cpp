@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <vector>
 
 #include "client/runtime/FrameDriver.h"
 #include "tests/frame/QuietGame.h"
@@ -69,6 +70,58 @@ TEST(FrameDriver, ConnectsAtOnceThenEveryFiveSecondsOfAttempts) {
   EXPECT_EQ(net->state(), ConnectionState::Connecting);
   EXPECT_EQ(owners.net.get(), net) << "the session is made once";
   EXPECT_EQ(game.renderFrames, 4);
+}
+
+// A game whose event lists fill as the game would fill them, and that says how much still waits.
+class QueueingGame : public testing::QuietGame {
+ public:
+  void Queue() {
+    damage.push_back({10, 4, 0xFFFF, false});
+    hits.push_back({2, 5, 4});
+    fights.push_back(2);
+    melee.push_back({1, 1.0f, 2});
+    shots.push_back({{1, 2, 3}, {4, 5, 6}});
+    cars.push_back(7);
+  }
+  size_t Waiting() const {
+    return damage.size() + hits.size() + fights.size() + melee.size() + shots.size() + cars.size();
+  }
+  std::vector<LocalDamageData> TakeLocalDamage() override { return std::move(damage); }
+  std::vector<RemoteHitData> TakeRemoteHits() override { return std::move(hits); }
+  std::vector<uint16_t> TakeFightStarts() override { return std::move(fights); }
+  std::vector<uint32_t> TakeEnteredTrafficCars() override { return std::move(cars); }
+  std::vector<MeleeActionData> TakeMeleeActions() override { return std::move(melee); }
+  std::vector<ShotData> TakeShots() override { return std::move(shots); }
+
+ private:
+  std::vector<LocalDamageData> damage;
+  std::vector<RemoteHitData> hits;
+  std::vector<uint16_t> fights;
+  std::vector<MeleeActionData> melee;
+  std::vector<ShotData> shots;
+  std::vector<uint32_t> cars;
+};
+
+// Single player, or a session not joined yet: what the game queues for a server is dropped each frame, so it
+// neither grows for ever nor reaches a later session.
+TEST(FrameDriver, EventsQueuedOutsideAJoinedSessionAreDroppedEachFrame) {
+  for (const char* host : {"", "127.0.0.1"}) {
+    SCOPED_TRACE(host);
+    QueueingGame game;
+    ClientOwners owners;
+    ClientSettings settings;
+    settings.serverHost = host;
+    settings.port = 9;  // nothing answers
+    FrameDriverOptions options;
+    options.makePresence = [] { return std::unique_ptr<PresenceSink>(); };
+    FrameDriver driver(&game, settings, L"cache", owners, options);
+    for (int i = 0; i < 3; ++i) {
+      game.Queue();
+      ASSERT_EQ(game.Waiting(), 6u);
+      driver.RunFrame();
+      EXPECT_EQ(game.Waiting(), 0u);
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "client/game/LocalPlayerRules.h"
 #include "client/game/ModelNameRule.h"
+#include "shared/Log.h"
 
 namespace qor::client {
 namespace {
@@ -338,6 +339,41 @@ TEST(WalkStyles, SetAgainOnlyForANewCharacterOrWhenTheGameChangedIt) {
   EXPECT_TRUE(WalkStyleNeedsSetting(drunk, &b, index(7))) << "another character";
   EXPECT_TRUE(WalkStyleNeedsSetting(WalkStyleState{"drunk", -1, &a}, &a, index(7))) << "refused before";
   EXPECT_FALSE(WalkStyleNeedsSetting(WalkStyleState{"default", 0, &a}, &a, index(3)));
+}
+
+// A style the game keeps refusing is asked for at every pass but told once per character.
+TEST(WalkStyles, ARepeatedRefusalIsToldOncePerCharacter) {
+  int a = 0, b = 0;
+  const std::string line = "[client] walk style sneaky: the game refused it";
+  const auto told = [&] {
+    size_t n = 0;
+    for (const std::string& l : GetRecentLogLines()) n += l.size() > 13 && l.substr(13) == line;
+    return n;
+  };
+  const size_t before = told();
+  WalkStyleState state = NewWalkStyle("sneaky");
+  int32_t answer = -1;
+  int asked = 0;
+  const auto pass = [&](void* character) {
+    ApplyWalkStyleWith(
+        state, character,
+        [&](const std::string&) {
+          ++asked;
+          return answer;
+        },
+        [] { return -1; });
+  };
+  for (int i = 0; i < 5; ++i) pass(&a);
+  EXPECT_EQ(asked, 5) << "asked again at every pass";
+  EXPECT_EQ(told() - before, 1u);
+  pass(&b);
+  pass(&b);
+  EXPECT_EQ(told() - before, 2u) << "another character";
+  answer = 4;
+  pass(&a);
+  answer = -1;
+  pass(&b);
+  EXPECT_EQ(told() - before, 3u) << "refused again after it was accepted";
 }
 
 }  // namespace

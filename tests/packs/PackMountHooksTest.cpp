@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -84,6 +85,13 @@ TEST(PackMountHooks, TheGameReadsAndListsPacksThroughItsDlcsFolder) {
   EXPECT_EQ(ListW((dlcs / L"cnt_*").wstring()),
             (std::vector<std::wstring>{L"cnt_real", L"cnt_qor_kept", L"cnt_qor_my_pack_2"}));
   EXPECT_EQ(ListW((dlcs / L"cnt_qor_kept").wstring()), (std::vector<std::wstring>{L"cnt_qor_kept"}));
+  // As the platform lists real names: "*.*" is every name, a trailing dot a name without one.
+  const std::vector<std::wstring> all = ListW((dlcs / L"*.*").wstring());
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_NE(std::find(all.begin(), all.end(), L"cnt_real"), all.end());
+  EXPECT_EQ(std::vector<std::wstring>(all.end() - 2, all.end()),
+            (std::vector<std::wstring>{L"cnt_qor_kept", L"cnt_qor_my_pack_2"}));
+  EXPECT_EQ(ListW((dlcs / L"cnt_qor_kept.").wstring()), (std::vector<std::wstring>{L"cnt_qor_kept"}));
   // The pattern folds like the path: the game may ask in any case.
   EXPECT_EQ(ListW((dlcs / L"CNT_QOR_K*").wstring()), (std::vector<std::wstring>{L"cnt_qor_kept"}));
   EXPECT_EQ(ListW((dlcs / L"zzz*").wstring()), (std::vector<std::wstring>{L"<error 2>"}));

@@ -29,7 +29,14 @@ TEST(PackMount, VirtualNamesAndWildcards) {
       {L"a*b*c", L"aXbYbZc", true},
       {L"", L"", true},
       {L"", L"x", false},
-      {L"*.*", L"cnt_qor_a", false},
+      {L"*.*", L"cnt_qor_a", true},
+      {L"*.*", L"a.b", true},
+      {L"cnt_qor_a.", L"cnt_qor_a", true},
+      {L"*.", L"cnt_qor_a", true},
+      {L"cnt_qor_a.*", L"cnt_qor_a", true},
+      {L"*.x", L"cnt_qor_a", false},
+      {L"a.b", L"a", false},
+      {L"a.", L"ab", false},
   };
   for (const auto& [pattern, name, match] : cases) {
     EXPECT_EQ(WildcardMatch(pattern, name), match) << fs::path(pattern).string() << " " << fs::path(name).string();

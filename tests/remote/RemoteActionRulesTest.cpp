@@ -73,7 +73,8 @@ TEST(RemoteActionRules, ServerCharactersKeepCloserToTheirPlaces) {
 }
 
 TEST(RemoteActionRules, MeleeTargetsAndWeapons) {
-  EXPECT_EQ(MeleeTargetOf(0xFFFE), MeleeTargetKind::Local);
+  EXPECT_EQ(MeleeTargetOf(kLocalPlayerTarget), MeleeTargetKind::Local);
+  EXPECT_EQ(MeleeTargetOf(0xFFFE), MeleeTargetKind::Remote) << "the last server character";
   EXPECT_EQ(MeleeTargetOf(0xFFFF), MeleeTargetKind::None);
   EXPECT_EQ(MeleeTargetOf(0xFFFD), MeleeTargetKind::Remote);
   EXPECT_EQ(MeleeTargetOf(0), MeleeTargetKind::Remote);

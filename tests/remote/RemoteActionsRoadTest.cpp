@@ -182,7 +182,7 @@ TEST_F(RemoteActionsTest, FightsAndMovesReachTheirTargetsAndPauseTheAttacker) {
   EXPECT_EQ(CallsStarting("StartFistFight " + Id(bob)), 1u) << "a fighting character starts no second fight";
 
   // At us, at nobody, at another remote player (who is not fighting yet, so the fight starts first).
-  game->PlayRemoteMeleeAction(2, 3, 0.5f, 0xFFFE);
+  game->PlayRemoteMeleeAction(2, 3, 0.5f, client::kLocalPlayerTarget);
   game->PlayRemoteMeleeAction(2, 4, 0.5f, 0xFFFF);
   game->PlayRemoteMeleeAction(3, 5, 1.0f, 2);
   Ticks(1, kTick);
@@ -197,12 +197,37 @@ TEST_F(RemoteActionsTest, FightsAndMovesReachTheirTargetsAndPauseTheAttacker) {
   game->UpdateRemotePlayer(2, At(-1495, 302));
   Ticks(60, kTick);
   EXPECT_EQ(standin->CommandsGiven(bob), commands);
-  game->PlayRemoteMeleeAction(2, 3, 0.5f, 0xFFFE);
+  game->PlayRemoteMeleeAction(2, 3, 0.5f, client::kLocalPlayerTarget);
   Ticks(90, kTick);
   EXPECT_EQ(standin->ActionsOf(bob).fightingWith, 0u) << "the game's fight is over";
   EXPECT_EQ(standin->CommandsGiven(bob), commands) << "still paused 4.5 s after the second move";
   Ticks(12, kTick);
   EXPECT_GT(standin->CommandsGiven(bob), commands);
+
+  // The last server character is a character like any other, not the local player.
+  uint8_t* npc = Spawn(0xFFFE, At(-1492, 300));
+  ASSERT_NE(npc, nullptr);
+  ASSERT_EQ(standin->ActionsOf(cy).fightingWith, 0u);
+  game->PlayRemoteMeleeAction(3, 6, 1.0f, 0xFFFE);
+  Ticks(1, kTick);
+  EXPECT_EQ(Calls("StartFistFight " + Id(cy) + " against " + Id(npc)), 1u);
+  EXPECT_EQ(Calls("fist-fight move 6 by " + Id(cy) + " strength 1.00 at " + Id(npc)), 1u);
+}
+
+// The game refuses a fight of a character against itself: the move is not played and nothing pauses it.
+TEST_F(RemoteActionsTest, AFightTheGameRefusesDoesNothing) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  uint8_t* bob = Spawn(2, At(-1495, 300));
+  ASSERT_NE(bob, nullptr);
+  Ticks(2, kTick);
+  game->PlayRemoteMeleeAction(2, 3, 0.5f, 2);
+  Ticks(1, kTick);
+  EXPECT_EQ(Calls("StartFistFight " + Id(bob) + " against nobody (" + Id(bob) + ")"), 1u);
+  EXPECT_EQ(CallsStarting("fist-fight move"), 0u);
+  const int commands = standin->CommandsGiven(bob);
+  game->UpdateRemotePlayer(2, At(-1495, 303));
+  Ticks(5, kTick);
+  EXPECT_GT(standin->CommandsGiven(bob), commands) << "no fight pause";
 }
 
 TEST_F(RemoteActionsTest, AFightThatWePickPausesTheCharacterInFrontOfUs) {
@@ -247,8 +272,8 @@ TEST_F(RemoteActionsTest, AShotAtNoPointIsNotFiredAndAMoveOfNoStrengthStrikesWit
   for (const auto& [from, to] : std::vector<std::pair<Vec3, Vec3>>{
            {{-1495, 300, 3}, {NAN, 305, 2}}, {{INFINITY, 300, 3}, aim}, {{-1495, 300, -INFINITY}, aim}})
     game->PlayRemoteShot(2, from, to);
-  game->PlayRemoteMeleeAction(2, 1, NAN, 0xFFFE);
-  game->PlayRemoteMeleeAction(2, 2, -INFINITY, 0xFFFE);
+  game->PlayRemoteMeleeAction(2, 1, NAN, client::kLocalPlayerTarget);
+  game->PlayRemoteMeleeAction(2, 2, -INFINITY, client::kLocalPlayerTarget);
   Ticks(1, kTick);
   EXPECT_EQ(CallsStarting("FireWeapon"), 0u);
   EXPECT_EQ(Calls("fist-fight move 1 by " + Id(bob) + " strength 1.00 at " + us), 1u);
@@ -288,7 +313,7 @@ TEST_F(RemoteActionsTest, AfterAReplayedShotOrMoveFaultedTheDetoursTellOursAgain
   uint8_t*& moveRecord = field(field(bob, 0xF8), 0x158);
   uint8_t* const keptMove = moveRecord;
   moveRecord = broken;
-  game->PlayRemoteMeleeAction(2, 1, 0.5f, 0xFFFE);
+  game->PlayRemoteMeleeAction(2, 1, 0.5f, client::kLocalPlayerTarget);
   Ticks(1, kTick);
   moveRecord = keptMove;
   EXPECT_EQ(CallsStarting("fist-fight move 1"), 0u);
@@ -300,7 +325,7 @@ TEST_F(RemoteActionsTest, AfterAReplayedShotOrMoveFaultedTheDetoursTellOursAgain
   standin->Strike(bob, 6, 1.0f);
   EXPECT_EQ(CallsStarting("fist-fight move 6"), 0u);
   // And replays still pass.
-  game->PlayRemoteMeleeAction(2, 7, 1.0f, 0xFFFE);
+  game->PlayRemoteMeleeAction(2, 7, 1.0f, client::kLocalPlayerTarget);
   Ticks(1, kTick);
   EXPECT_EQ(CallsStarting("fist-fight move 7 by " + Id(bob)), 1u);
 }

@@ -1,6 +1,7 @@
 // Remote players and the local state through GameDE on the stand-in game: a streamed player becomes a game
 // character "qor_ped_{n}" that follows its states, is re-made on a second spawn and goes on despawn.
 
+#include <algorithm>
 #include <cmath>
 
 #include "client/game/EngineAccess.h"
@@ -143,6 +144,96 @@ INSTANTIATE_TEST_SUITE_P(Limits, RoomTest,
                                            RoomLimit{"modelObjects", 100, 3, "[spawn] AllocateModel failed",
                                                      "model object refused: 3 in use"}),
                          [](const ::testing::TestParamInfo<RoomLimit>& info) { return std::string(info.param.name); });
+
+// The game's damage to a remote player's character: only the server decides his death, whoever hits him; damage
+// the game cannot name counts only from this client's player, and only this client's hits are told.
+TEST_F(RemoteRoadTest, DamageToARemoteCharacterNeverKillsItAndOnlyOurHitsAreTold) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  game->SpawnRemotePlayer(2, "Bob", At(-1495, 300, 2));
+  Ticks(3, 50 * kMs);
+  uint8_t* bob = standin->FindNamed("qor_ped_1");
+  ASSERT_NE(bob, nullptr);
+  const uint32_t ours = *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(standin->Player()) + 0x24);
+  const uint32_t police = ours + 1000;
+  float& health = *reinterpret_cast<float*>(bob + 0x148);
+  struct Case {
+    const char* what;
+    float amount;
+    int32_t type;
+    uint32_t attacker;
+    bool reachesGame;
+    float healthAfter;
+    float hitPercent;  // 0: no hit told
+  };
+  const Case cases[] = {
+      {"our punch", 105, 4, ours, true, 615, 50},
+      {"our lethal shot", 1000, 7, ours, true, 1, 720.0f / 210 * 100},
+      {"our typeless damage", 21, 0, ours, true, 699, 10},
+      {"a lethal police shot", 1000, 7, police, true, 1, 0},
+      {"an explosion of nobody", 1000, 12, 0, true, 1, 0},
+      {"typeless damage of someone else", 1000, 0, police, false, 720, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    health = 720;
+    bob[0x161] = 0;
+    const size_t calls = standin->CallLog().size();
+    standin->HumanDamage(bob, c.amount, c.type, c.attacker);
+    const std::vector<std::string> log = standin->CallLog();
+    const bool reached = std::find(log.begin() + static_cast<std::ptrdiff_t>(calls), log.end(),
+                                   "C_Human2::DoDamage " + std::to_string(static_cast<int>(c.amount))) != log.end();
+    EXPECT_EQ(reached, c.reachesGame);
+    EXPECT_FLOAT_EQ(health, c.healthAfter);
+    const std::vector<RemoteHitData> hits = game->TakeRemoteHits();
+    if (c.hitPercent == 0) {
+      EXPECT_TRUE(hits.empty());
+      continue;
+    }
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].player, 2);
+    EXPECT_NEAR(hits[0].damage, c.hitPercent, 1e-3);
+    EXPECT_EQ(hits[0].kind, client::DamageKindOf(c.type));
+  }
+  // Damage to a character that is nobody's stays the game's.
+  uint8_t* henry = standin->FindHuman("Henry");
+  ASSERT_NE(henry, nullptr);
+  *reinterpret_cast<float*>(henry + 0x148) = 100;
+  standin->HumanDamage(henry, 1000, 0, police);
+  EXPECT_FLOAT_EQ(*reinterpret_cast<float*>(henry + 0x148), 0);
+  EXPECT_TRUE(game->TakeRemoteHits().empty());
+}
+
+// The synchronisation lines: every character steered on foot in one tick, at most one tick in 3 s.
+TEST_F(RemoteRoadTest, SyncLinesTellWhereWalkingCharactersAreAtMostOnceIn3s) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  game->SpawnRemotePlayer(2, "Bob", At(-1495, 300, 2, 1));
+  game->SpawnRemotePlayer(3, "Cy", At(-1490, 300, 2, 1));
+  Ticks(3, 50 * kMs);
+  const auto syncLines = [] {
+    size_t n = 0;
+    for (const std::string& line : LoggedLines()) n += line.rfind("[sync] id ", 0) == 0;
+    return n;
+  };
+  std::vector<int> linesAt;  // the tick in which lines came, once per line
+  float y = 300;
+  for (int tick = 0; tick < 160; ++tick) {
+    y += 0.1f;
+    game->UpdateRemotePlayer(2, At(-1495, y, 2, 1));
+    game->UpdateRemotePlayer(3, At(-1490, y, 2, 1));
+    const size_t before = syncLines();
+    Ticks(1, 50 * kMs);
+    for (size_t i = before; i < syncLines(); ++i) linesAt.push_back(tick);
+  }
+  ASSERT_GE(linesAt.size(), 4u) << "8 s of walking";
+  for (size_t i = 0; i + 1 < linesAt.size(); i += 2) {
+    EXPECT_EQ(linesAt[i], linesAt[i + 1]) << "both characters in the same tick";
+    if (i + 2 < linesAt.size()) {
+      EXPECT_GE(linesAt[i + 2] - linesAt[i], 60) << "3 s apart at 50 ms a tick";
+    }
+  }
+  EXPECT_TRUE(LoggedContaining("[sync] id 2 before move: wanted (-1495.00, "));
+  EXPECT_TRUE(LoggedContaining(" heading 0.00 mode 1, game has (-149"));
+}
 
 TEST_F(RemoteRoadTest, LocalStateFromTheStandinPlayer) {
   ASSERT_NO_FATAL_FAILURE(Ready());

@@ -385,6 +385,55 @@ TEST(StateSender, EventsFollowTheStateInOrderWithTheirScriptEvents) {
   EXPECT_EQ(Count(fourth, ClientMsg::DamageTaken), 2u);
 }
 
+// Events the game queued before a join, in the free ride or during an outage, are no part of the life the server
+// knows: they are dropped, while seat counts and whatever comes after the join go out.
+TEST(StateSender, EventsQueuedBeforeTheJoinAreDropped) {
+  Joined j;
+  const auto queueEvents = [&](float damage) {
+    j.game.damage = {{damage, 4, 0xFFFF, true}};
+    j.game.hits = {{9, 25, 4}};
+    j.game.fights = {9};
+    j.game.shots = {{{1, 2, 3}, {4, 5, 6}}};
+    j.game.melee = {{2, 0.5f, 9}};
+    j.game.enteredCars = {0xABCDEF01};
+  };
+  const auto countOn = [&](int connection, ClientMsg id) {
+    size_t n = 0;
+    for (const ClientMessage& m : j.Messages()) n += m.connection == connection && m.id() == static_cast<uint8_t>(id);
+    return n;
+  };
+  const std::vector<ClientMsg> events = {ClientMsg::DamageTaken, ClientMsg::Hit,  ClientMsg::FightStart,
+                                         ClientMsg::MeleeAction, ClientMsg::Shot, ClientMsg::EnteredTrafficCar};
+  queueEvents(100);
+  j.game.seats = {{7, 4}};
+  ASSERT_TRUE(j.Join());
+  for (int i = 0; i < 3; ++i) j.Tick();
+  j.SettledCount();
+  for (ClientMsg id : events) EXPECT_EQ(countOn(1, id), 0u) << static_cast<int>(id);
+  EXPECT_EQ(countOn(1, ClientMsg::VehicleSeats), 1u);
+  EXPECT_TRUE(j.listener.events.empty());
+
+  // After the join, the same events go out as usual.
+  queueEvents(10);
+  j.Tick();
+  j.SettledCount();
+  for (ClientMsg id : events) EXPECT_EQ(countOn(1, id), 1u) << static_cast<int>(id);
+  EXPECT_EQ(j.listener.events,
+            (std::vector<std::string>{"damage 10,melee,nil", "death nil,melee", "hit 9,25", "fightStart 9,true"}));
+
+  // What happened while the connection was down does not replay on the next one.
+  j.game.inWorld = false;
+  j.Tick();
+  j.game.inWorld = true;
+  queueEvents(50);
+  j.listener.events.clear();
+  ASSERT_TRUE(j.Join());
+  for (int i = 0; i < 3; ++i) j.Tick();
+  j.SettledCount();
+  for (ClientMsg id : events) EXPECT_EQ(countOn(2, id), 0u) << static_cast<int>(id);
+  EXPECT_TRUE(j.listener.events.empty());
+}
+
 TEST(StateSender, LeavingTheWorldStopsTheTickAndANewConnectionStartsAfresh) {
   Joined j;
   TrafficPedData ped;

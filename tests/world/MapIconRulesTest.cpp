@@ -196,19 +196,30 @@ TEST(MapIcons, ANonFinitePositionNeverReachesTheGame) {
   EXPECT_EQ(nav.Take(), (Chunks{UnregisterPos(1), RegisterPos("4.00", "2.00")}));
 }
 
-TEST(MapIcons, AFailedRegistrationIsLoggedAndTriedAgainOnEverySync) {
+TEST(MapIcons, AFailedRegistrationIsTriedAgainOnEverySyncAndToldOnce) {
   Navigation nav;
   nav.failRegistrations = "attempt to index a nil value";
   std::map<uint32_t, MapIconEntry> icons;
   const std::string line = "[client] map icon 65537: attempt to index a nil value";
+  const std::string other = "[client] map icon 65537: out of memory";
   const size_t before = LinesLogged(line);
+  const size_t otherBefore = LinesLogged(other);
+  for (int i = 0; i < 3; ++i) SyncMapIcons(nav, icons, {{0x10001, At(1, 2)}});
+  EXPECT_EQ(nav.Take(), (Chunks(3, RegisterPos("1.00", "2.00"))));
+  EXPECT_EQ(LinesLogged(line) - before, 1u);
+  nav.failRegistrations = "out of memory";
   SyncMapIcons(nav, icons, {{0x10001, At(1, 2)}});
   SyncMapIcons(nav, icons, {{0x10001, At(1, 2)}});
-  EXPECT_EQ(nav.Take(), (Chunks{RegisterPos("1.00", "2.00"), RegisterPos("1.00", "2.00")}));
-  EXPECT_EQ(LinesLogged(line) - before, 2u);
+  EXPECT_EQ(LinesLogged(other) - otherBefore, 1u) << "another failure is told too";
   nav.failRegistrations.clear();
   SyncMapIcons(nav, icons, {{0x10001, At(1, 2)}});
   EXPECT_EQ(icons.at(0x10001).handle, 1);
+  nav.Take();
+  // Once registered, a later failure is told again.
+  nav.failRegistrations = "attempt to index a nil value";
+  SyncMapIcons(nav, icons, {{0x10001, At(5, 2)}});
+  EXPECT_EQ(LinesLogged(line) - before, 2u);
+  nav.failRegistrations.clear();
 
   // A registration that runs but gives no handle counts as not registered.
   nav.positionResult = "nil";

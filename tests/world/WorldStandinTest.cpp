@@ -215,6 +215,23 @@ TEST_F(WorldStandinTest, MapIconsGoThroughTheGamesNavigation) {
   EXPECT_FALSE(LoggedContaining("navigation:")) << "the navigation refused a call";
 }
 
+// Syncs that come while the world is not ready do not pile up: the newest one is synced once it is.
+TEST_F(WorldStandinTest, MapIconSyncsBeforeTheWorldIsReadyKeepOnlyTheNewest) {
+  Start();
+  const size_t queued = game->QueuedJobs();
+  for (int i = 0; i < 8; ++i) game->SyncBlips({{1, Fixed(-1400.0f + static_cast<float>(i), 250)}});
+  EXPECT_EQ(game->QueuedJobs(), queued + 1);
+  standin->StartNewGame();
+  ASSERT_TRUE(TickUntilReady());
+  Ticks(1, 50 * kMs);
+  EXPECT_EQ(standin->MapIcons(), (std::vector<std::string>{"position 1 at (-1393.00, 250.00) icon 3 style 1"}));
+  // Once synced, the next sync waits again.
+  game->SyncBlips({});
+  EXPECT_EQ(game->QueuedJobs(), 1u);
+  Ticks(1, 50 * kMs);
+  EXPECT_TRUE(standin->MapIcons().empty());
+}
+
 // What the tests above rely on: the stand-in's navigation and props refuse the calls the game would not take.
 TEST_F(WorldStandinTest, TheStandinRefusesWhatTheGameWouldNot) {
   Ready();

@@ -30,6 +30,7 @@ constexpr size_t kEntitySize = 0x1000;
 constexpr size_t kGroupEntries = 1024;  // entities of one type the entity table holds
 constexpr uint32_t kPeTimestamp = 0x5EE8BA60;
 constexpr uintptr_t kDoDamage = 0xC00B0;
+constexpr uintptr_t kHumanDoDamage = 0xD93B80;
 constexpr float kFullHealth = 720.0f;
 // A handle's first word is no address: code that takes it for the handle's slot faults on it.
 constexpr uintptr_t kHandleTag = 0x8A00000000000000ull;
@@ -145,6 +146,21 @@ uintptr_t SDoDamage(uint8_t* character, uint8_t* message) {
     At<uint8_t>(character, 0x161) = 1;
   }
   Game().Log("DoDamage " + std::to_string(static_cast<int>(At<float>(message, 8))));
+  return 1;
+}
+
+// C_Human2::DoDamage: the same message and the same effect on the character as DoDamage.
+uintptr_t SHumanDoDamage(uint8_t* character, uint8_t* message) {
+  Game().Expect(Game().IsEntity(character), "C_Human2::DoDamage of no entity");
+  Game().Expect(message != nullptr && At<uintptr_t*>(message, 0) == g_messageTable,
+                "C_Human2::DoDamage without a message");
+  float& health = At<float>(character, 0x148);
+  health -= At<float>(message, 8);
+  if (health <= 0) {
+    health = 0;
+    At<uint8_t>(character, 0x161) = 1;
+  }
+  Game().Log("C_Human2::DoDamage " + std::to_string(static_cast<int>(At<float>(message, 8))));
   return 1;
 }
 
@@ -330,6 +346,15 @@ uintptr_t StandinGame::Damage(uint8_t* character, float amount, int32_t type, ui
   return reinterpret_cast<uintptr_t (*)(void*, void*)>(image + kDoDamage)(character, message);
 }
 
+uintptr_t StandinGame::HumanDamage(uint8_t* character, float amount, int32_t type, uint32_t attackerGameId) {
+  uint8_t* message = Allocate(0x20);
+  At<uintptr_t*>(message, 0) = g_messageTable;
+  At<float>(message, 8) = amount;
+  At<int32_t>(message, 0x10) = type;
+  At<uint32_t>(message, 0x14) = attackerGameId;
+  return reinterpret_cast<uintptr_t (*)(void*, void*)>(image + kHumanDoDamage)(character, message);
+}
+
 void StandinGame::PutStub(uintptr_t offset, const void* destination) {
   for (size_t i = 0; i < std::size(kHookedOffsets); ++i) {
     if (kHookedOffsets[i] == offset) return PutFunction(offset, destination, i % 2 == 1);
@@ -408,6 +433,7 @@ void StandinGame::BuildData() {
       {0x1561F0, reinterpret_cast<const void*>(&SStartGame)},
       {0x1607B0, reinterpret_cast<const void*>(&SGameOver)},
       {0xC00B0, reinterpret_cast<const void*>(&SDoDamage)},
+      {0xD93B80, reinterpret_cast<const void*>(&SHumanDoDamage)},
       {0x3F0640, reinterpret_cast<const void*>(&SSdsSlotConfig)},
       {0x5CEA50, reinterpret_cast<const void*>(&SLuaNewState)},
       {0x5CB230, reinterpret_cast<const void*>(&lua_gettop)},
@@ -421,7 +447,7 @@ void StandinGame::BuildData() {
   };
   // The other hooked functions do nothing here but must be real code.
   const uintptr_t quiet[] = {0xD0E30,  0xD7D810, 0xC824B0, 0xE375C0, 0x13F9D10, 0xBF590,  0xD8B0D0, 0xDCC680, 0xDCCCF0,
-                             0xDCD080, 0xBE9C0,  0xD80470, 0xDBD570, 0xDBDD10,  0xD87E70, 0xD93B80, 0xD84A20, 0xD98770};
+                             0xDCD080, 0xBE9C0,  0xD80470, 0xDBD570, 0xDBDD10,  0xD87E70, 0xD84A20, 0xD98770};
   for (uintptr_t offset : quiet) PutStub(offset, reinterpret_cast<const void*>(&SNothing));
   for (const FunctionAt& f : functions) PutStub(f.offset, f.function);
 

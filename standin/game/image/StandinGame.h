@@ -179,6 +179,8 @@ class StandinGame {
   void PutFaultAt(uintptr_t offset);
   // The game's damage to a character: DoDamage with a message of the amount, type and attacker's game id.
   uintptr_t Damage(uint8_t* character, float amount, int32_t type, uint32_t attackerGameId);
+  // The same through C_Human2::DoDamage, the damage of a character the game hurts as a person.
+  uintptr_t HumanDamage(uint8_t* character, float amount, int32_t type, uint32_t attackerGameId);
 
   // Cars and traffic (StandinCars.cpp). The game's own traffic: a car of the model, and a character whose model
   // came through the game's traffic-model loading (the path "/sds/{name}.sds"), both active at the place.

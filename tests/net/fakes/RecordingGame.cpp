@@ -93,7 +93,7 @@ void RecordingGame::AdoptTrafficCar(uint32_t t, uint16_t v) {
   calls.push_back(fmt::format("AdoptTrafficCar {} {}", t, v));
 }
 void RecordingGame::DropTrafficCar(uint32_t t) { calls.push_back(fmt::format("DropTrafficCar {}", t)); }
-void RecordingGame::PlayRemoteMeleeAction(uint16_t a, uint8_t act, float v, uint16_t t) {
+void RecordingGame::PlayRemoteMeleeAction(uint16_t a, uint8_t act, float v, uint32_t t) {
   calls.push_back(fmt::format("PlayRemoteMeleeAction {} {} {} {}", a, act, v, t));
 }
 void RecordingGame::SyncBlips(std::map<uint32_t, BlipData> blips) {

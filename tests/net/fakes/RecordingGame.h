@@ -62,7 +62,7 @@ class RecordingGame : public client::IGame {
   void AdoptTrafficCar(uint32_t trafficCar, uint16_t vehicle) override;
   void DropTrafficCar(uint32_t trafficCar) override;
   std::vector<MeleeActionData> TakeMeleeActions() override { return {}; }
-  void PlayRemoteMeleeAction(uint16_t attacker, uint8_t action, float value, uint16_t target) override;
+  void PlayRemoteMeleeAction(uint16_t attacker, uint8_t action, float value, uint32_t target) override;
   void SyncBlips(std::map<uint32_t, BlipData> blips) override;
   std::vector<ShotData> TakeShots() override { return {}; }
   void PlayRemoteShot(uint16_t shooter, const Vec3& from, const Vec3& to) override;
