@@ -7,8 +7,6 @@
 
 #include "client/runtime/ChatHistory.h"
 
-struct ImGuiInputTextCallbackData;
-
 namespace qor::client {
 
 class OverlayPlatform;
@@ -28,13 +26,9 @@ class ChatWindow {
   const ChatHistory& history() const { return history_; }
 
  private:
-  static int InputFilter(ImGuiInputTextCallbackData* data);
-
   ChatHistory history_;
   bool open_ = false;
   int framesSinceOpening_ = 0;
-  double openingTime_ = 0;
-  bool justOpened_ = false;
   bool tDown_ = false;
   std::array<char, 256> input_{};
 };

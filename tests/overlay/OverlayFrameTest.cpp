@@ -107,23 +107,15 @@ class ChatInput : public ::testing::Test {
   std::vector<std::string> sent;
 };
 
-TEST_F(ChatInput, TheOpeningKeysLetterIsDroppedAndTheLineGoesOutOnEnter) {
+// Which character the opening key typed is the input path's to tell; what reaches the chat is kept, a leading
+// "t" right after opening too.
+TEST_F(ChatInput, WhatReachesTheChatIsKeptAndTheLineGoesOutOnEnter) {
   Open();
   ASSERT_TRUE(chat.open());
-  // The character of the key that opened the chat arrives after the key itself.
-  Type("t");
-  Type("hi %n%s");
+  Type("thanks %n%s");
   Press(ImGuiKey_Enter);
   EXPECT_FALSE(chat.open());
-  EXPECT_EQ(sent, std::vector<std::string>{"hi %n%s"});
-}
-
-TEST_F(ChatInput, ATypedTAfterASecondIsKept) {
-  Open();
-  Frame(1.5f);
-  Type("to");
-  Press(ImGuiKey_Enter);
-  EXPECT_EQ(sent, std::vector<std::string>{"to"});
+  EXPECT_EQ(sent, std::vector<std::string>{"thanks %n%s"});
 }
 
 TEST_F(ChatInput, EscapeClosesWithoutSendingAndAnEmptyLineIsNotSent) {
