@@ -40,7 +40,7 @@ void ChatWindow::Draw(bool inputWantedElsewhere, const Send& send, OverlayPlatfo
   if (!open_) flags |= ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav;
   // Idle, the chat is its lines alone, without a frame around them.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, open_ ? ImGui::GetStyle().WindowBorderSize : 0.0f);
-  const bool shown = ImGui::Begin("##qor_chat", nullptr, flags);
+  const bool shown = ImGui::Begin(kWindowName, nullptr, flags);
   ImGui::PopStyleVar();
   if (shown) {
     const std::vector<const ChatLine*> lines = history_.Shown();

@@ -13,6 +13,7 @@ class OverlayPlatform;
 
 class ChatWindow {
  public:
+  static constexpr const char* kWindowName = "##qor_chat";
   using Send = std::function<void(const std::string& text)>;
 
   explicit ChatWindow(ChatTimings timings = {}) : history_(timings) {}
