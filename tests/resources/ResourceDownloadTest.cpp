@@ -160,7 +160,8 @@ TEST_F(ResourceDownloadTest, LimitsAndEmptyResources) {
 class OpenCounter {
  public:
   explicit OpenCounter(const fs::path& file) : fd_(inotify_init1(IN_NONBLOCK)) {
-    if (fd_ >= 0) inotify_add_watch(fd_, file.c_str(), IN_OPEN);
+    // Closes between the opens, since the kernel merges identical events that follow each other unread.
+    if (fd_ >= 0) inotify_add_watch(fd_, file.c_str(), IN_OPEN | IN_CLOSE_NOWRITE);
   }
   ~OpenCounter() {
     if (fd_ >= 0) close(fd_);
