@@ -257,7 +257,7 @@ TEST_F(InputCaptureX, TheChatOpenedByTGetsEveryLetterTypedAfterIt) {
       Pump();
     }
     ASSERT_TRUE(FramesUntil([&] { return chat.open(); }));
-    X("keyup t sleep 0.2 type --delay 50 thanks sleep 0.3 key Return");
+    X("keyup t sleep 0.2 type --delay 50 --args 1 thanks sleep 0.3 key Return");
     EXPECT_TRUE(FramesUntil([] { return !g_sent.empty(); }));
     g_chat = nullptr;
     EXPECT_EQ(g_sent, std::vector<std::string>{"thanks"});
