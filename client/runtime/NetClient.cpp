@@ -70,6 +70,8 @@ int64_t NetClient::UnixNow() const {
 bool NetClient::Connect(const std::string& host, uint16_t port) {
   const EnetCall call(enetCalls_);
   if (peer_ != nullptr && state_ != ConnectionState::Idle) enet_peer_disconnect_now(peer_, 0);
+  // Kept through the reset, so that an attempt at the same host waits for the lookup under way.
+  std::shared_ptr<HostLookup> running = std::move(lookup_);
   Reset();
   if (!enet_.ok()) {
     Log("[client] failed to initialize ENet");
@@ -78,12 +80,14 @@ bool NetClient::Connect(const std::string& host, uint16_t port) {
   // A name may take the resolver seconds: looked up on a thread of its own, so that the frames go on.
   ENetAddress address{};
   if (enet_address_set_host_ip(&address, host.c_str()) == 0) {
-    lookup_.reset();
     address.port = port;
     return Dial(host, address);
   }
   lookupPort_ = port;
-  if (lookup_ != nullptr && lookupHost_ == host) return true;
+  if (running != nullptr && lookupHost_ == host) {
+    lookup_ = std::move(running);
+    return true;
+  }
   std::shared_ptr<HostLookup> lookup;
   try {
     lookup = std::make_shared<HostLookup>();
@@ -98,7 +102,6 @@ bool NetClient::Connect(const std::string& host, uint16_t port) {
       lookup->done = true;
     }).detach();
   } catch (const std::exception&) {
-    lookup_.reset();
     LogFormat("[client] cannot resolve {}", host);
     return false;
   }
@@ -247,6 +250,8 @@ void NetClient::PushBlips() {
 
 void NetClient::Reset() {
   const EnetCall call(enetCalls_);
+  // A lookup still under way answers no one now.
+  lookup_.reset();
   lastSentState_.reset();
   if (presence_ != nullptr) presence_->ClearActivity();
   presenceStart_ = 0;

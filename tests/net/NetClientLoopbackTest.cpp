@@ -365,6 +365,32 @@ TEST(NetClientLoopback, AHostNameIsLookedUpOffTheCallingThread) {
   ASSERT_TRUE(ServiceUntil(plain, now, 10'000'000, [&] { return plain.state() == ConnectionState::Joined; }));
 }
 
+// Reset leaves the client idle for good: a lookup that answers afterwards dials nothing.
+TEST(NetClientLoopback, ALookupThatAnswersAfterAResetDialsNothing) {
+  GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  qor::testing::RecordingGame game;
+  int64_t now = 1'000'000'000;
+  SlowResolver resolver;
+  NetClientOptions options = qor::testing::ClockOptions([&] { return now; });
+  options.resolveHost = resolver.Function();
+  NetClient net(&game, "me", nullptr, options);
+
+  ASSERT_TRUE(net.Connect("game.test", server.port()));
+  ASSERT_TRUE(server.WaitUntil([&] { return resolver.calls() == 1; }));
+  net.Reset();
+  resolver.Open();
+  ASSERT_TRUE(resolver.WaitReturned(1));
+  for (int frame = 0; frame < 20; ++frame) {
+    net.Service();
+    now += 10'000'000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(net.host(), nullptr);
+  EXPECT_EQ(net.state(), ConnectionState::Idle);
+  EXPECT_EQ(server.Connections(), 0);
+}
+
 // A server that takes the connection and the hello but never welcomes: the attempt fails at the limit, the server
 // hears the client leave, and the next attempt keeps the pace of attempts.
 TEST(NetClientLoopback, AServerThatNeverWelcomesIsLeftAndTriedAgain) {
