@@ -29,11 +29,6 @@ double ChatHistory::LineAlpha(const ChatLine& line, double now, bool open) const
   return std::clamp(1.0 - (age - timings_.fullSeconds) / timings_.fadeSeconds, 0.0, 1.0);
 }
 
-bool DropsOpeningCharacter(unsigned int character, double secondsSinceOpening, double window) {
-  const bool openingLetter = character == 'T' || character == 't' || character == 0x0415 || character == 0x0435;
-  return openingLetter && secondsSinceOpening < window;
-}
-
 ConsoleLineKind ClassifyConsoleLine(std::string_view line) {
   if (line.find("error") != std::string_view::npos || line.find("crash") != std::string_view::npos) {
     return ConsoleLineKind::Error;

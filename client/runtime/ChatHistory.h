@@ -44,10 +44,6 @@ class ChatHistory {
   std::deque<ChatLine> lines_;
 };
 
-// The key that opens the chat types its letter too; the first character after opening is dropped when it is
-// that letter (T, or the Cyrillic Ie on the same key) and comes within `window` seconds.
-bool DropsOpeningCharacter(unsigned int character, double secondsSinceOpening, double window = 1.0);
-
 enum class ConsoleLineKind { Plain, Error, Script };
 
 // Colours follow the line's own text, not the filter.

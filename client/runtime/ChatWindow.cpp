@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "client/runtime/ClientTexts.h"
+#include "client/runtime/InputCaptureOpeningKey.h"
 #include "client/runtime/OverlayPlatform.h"
 #include "client/runtime/OverlayText.h"
 
@@ -12,21 +13,14 @@ void ChatWindow::PushLine(std::string text, uint32_t colour) {
   history_.Push(std::move(text), colour, ImGui::GetCurrentContext() != nullptr ? ImGui::GetTime() : 0.0);
 }
 
-int ChatWindow::InputFilter(ImGuiInputTextCallbackData* data) {
-  auto* chat = static_cast<ChatWindow*>(data->UserData);
-  if (!chat->justOpened_) return 0;
-  chat->justOpened_ = false;
-  return DropsOpeningCharacter(data->EventChar, ImGui::GetTime() - chat->openingTime_) ? 1 : 0;
-}
-
 void ChatWindow::Draw(bool inputWantedElsewhere, const Send& send, OverlayPlatform& platform) {
   const double now = ImGui::GetTime();
   const bool tDown = platform.KeyDown(kKeyT);
   if (tDown && !tDown_ && !open_ && !inputWantedElsewhere && platform.ForegroundIsOurs()) {
     open_ = true;
     framesSinceOpening_ = 0;
-    openingTime_ = now;
-    justOpened_ = true;
+    // T types its letter too; whether that reaches the chat or the game, only the game window's messages tell.
+    NameOpeningKey(kKeyT);
     ImGui::GetIO().InputQueueCharacters.resize(0);
     input_[0] = 0;
   }
@@ -46,7 +40,7 @@ void ChatWindow::Draw(bool inputWantedElsewhere, const Send& send, OverlayPlatfo
   if (!open_) flags |= ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav;
   // Idle, the chat is its lines alone, without a frame around them.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, open_ ? ImGui::GetStyle().WindowBorderSize : 0.0f);
-  const bool shown = ImGui::Begin("##qor_chat", nullptr, flags);
+  const bool shown = ImGui::Begin(kWindowName, nullptr, flags);
   ImGui::PopStyleVar();
   if (shown) {
     const std::vector<const ChatLine*> lines = history_.Shown();
@@ -68,10 +62,8 @@ void ChatWindow::Draw(bool inputWantedElsewhere, const Send& send, OverlayPlatfo
       ImGui::PushID(this);
       if (framesSinceOpening_ == 0) ImGui::SetKeyboardFocusHere();
       ImGui::SetNextItemWidth(-1);
-      const bool entered =
-          ImGui::InputTextWithHint("##chat_input", Tr(ClientText::kChatHint), input_.data(), input_.size(),
-                                   ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackCharFilter,
-                                   &ChatWindow::InputFilter, this);
+      const bool entered = ImGui::InputTextWithHint("##chat_input", Tr(ClientText::kChatHint), input_.data(),
+                                                    input_.size(), ImGuiInputTextFlags_EnterReturnsTrue);
       ++framesSinceOpening_;
       if (entered) {
         if (input_[0] != 0) send(std::string(input_.data()));

@@ -7,14 +7,13 @@
 
 #include "client/runtime/ChatHistory.h"
 
-struct ImGuiInputTextCallbackData;
-
 namespace qor::client {
 
 class OverlayPlatform;
 
 class ChatWindow {
  public:
+  static constexpr const char* kWindowName = "##qor_chat";
   using Send = std::function<void(const std::string& text)>;
 
   explicit ChatWindow(ChatTimings timings = {}) : history_(timings) {}
@@ -28,13 +27,9 @@ class ChatWindow {
   const ChatHistory& history() const { return history_; }
 
  private:
-  static int InputFilter(ImGuiInputTextCallbackData* data);
-
   ChatHistory history_;
   bool open_ = false;
   int framesSinceOpening_ = 0;
-  double openingTime_ = 0;
-  bool justOpened_ = false;
   bool tDown_ = false;
   std::array<char, 256> input_{};
 };

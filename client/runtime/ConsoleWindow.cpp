@@ -16,8 +16,7 @@ void ConsoleWindow::Draw() {
   ImGui::SetNextWindowPos(ImVec2(display.x * 0.02f, display.y * 0.03f), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(display.x * 0.55f, display.y * 0.45f), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowBgAlpha(0.85f);
-  // One identity in every language.
-  const std::string title = std::string(Tr(ClientText::kConsoleTitle)) + "###qor_console";
+  const std::string title = std::string(Tr(ClientText::kConsoleTitle)) + kWindowName;
   if (!ImGui::Begin(title.c_str(), &open_, ImGuiWindowFlags_NoCollapse)) {
     ImGui::End();
     return;

@@ -8,6 +8,9 @@ namespace qor::client {
 
 class ConsoleWindow {
  public:
+  // Its identity in every language; the title goes before it.
+  static constexpr const char* kWindowName = "###qor_console";
+
   bool open() const { return open_; }
   void Toggle() { open_ = !open_; }
   // Needs a current ImGui frame; its close button closes it.

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <utility>
 
+#include "client/runtime/InputCaptureOpeningKey.h"
+
 namespace qor::client {
 namespace {
 
@@ -70,6 +72,8 @@ bool IsInputCaptured() { return g_captured.load(); }
 
 void SetInputCapture(bool on) {
   if (g_captured.exchange(on) == on) return;
+  // A press named when the capture began is no concern of the next one.
+  if (!on) g_openingKeyRequest.store(-1);
   if (ImGui::GetCurrentContext() != nullptr) {
     ImGuiIO& io = ImGui::GetIO();
     // While captured the game's own cursor is held back, so the overlay draws one.

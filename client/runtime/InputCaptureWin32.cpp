@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "client/runtime/InputCapture.h"
+#include "client/runtime/InputCaptureOpeningKey.h"
 #include "shared/Log.h"
 
 namespace qor::client {
@@ -12,10 +13,19 @@ namespace {
 
 std::atomic<WNDPROC> g_previous{nullptr};
 std::atomic<bool> g_attached{false};
-GameHeldKeys g_gameHeldKeys;  // window thread only
+GameHeldKeys g_gameHeldKeys;       // window thread only
+OpeningKeyCharacter g_openingKey;  // window thread only
 
 LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const WindowMessageOutcome outcome = DecideWindowMessage(IsInputCaptured(), message, wParam, g_gameHeldKeys);
+  const bool captured = IsInputCaptured();
+  if (const int request = g_openingKeyRequest.exchange(0); request < 0) {
+    g_openingKey.Forget();
+  } else if (request > 0) {
+    g_openingKey.Name(static_cast<uintptr_t>(request));
+  }
+  const bool dropped = g_openingKey.Drops(captured, message, wParam, lParam);
+  WindowMessageOutcome outcome = DecideWindowMessage(captured, message, wParam, g_gameHeldKeys);
+  if (dropped) outcome.character.reset();
   if (outcome.forwardKey) {
     if (const KeyForwarder forward = CurrentKeyForwarder()) forward(message, wParam, lParam);
   }

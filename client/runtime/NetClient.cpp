@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "client/runtime/IdAllocator.h"
 #include "client/runtime/ProtocolRecords.h"
@@ -21,7 +24,20 @@ class EnetCall {
   std::atomic<int>& calls_;
 };
 
+std::optional<uint32_t> LookUpWithEnet(const std::string& host) {
+  ENetAddress address{};
+  if (enet_address_set_host(&address, host.c_str()) != 0) return std::nullopt;
+  return address.host;
+}
+
 }  // namespace
+
+// Shared with the lookup's thread, which may still run when the client has given the lookup up.
+struct NetClient::HostLookup {
+  std::mutex lock;
+  bool done = false;
+  std::optional<uint32_t> address;
+};
 
 NetClient::NetClient(IGame* game, std::string playerName, PresenceSink* presence, NetClientOptions options)
     : game_(game), playerName_(std::move(playerName)), presence_(presence), options_(std::move(options)) {
@@ -54,17 +70,66 @@ int64_t NetClient::UnixNow() const {
 bool NetClient::Connect(const std::string& host, uint16_t port) {
   const EnetCall call(enetCalls_);
   if (peer_ != nullptr && state_ != ConnectionState::Idle) enet_peer_disconnect_now(peer_, 0);
+  // Kept through the reset, so that an attempt at the same host waits for the lookup under way.
+  std::shared_ptr<HostLookup> running = std::move(lookup_);
   Reset();
   if (!enet_.ok()) {
     Log("[client] failed to initialize ENet");
     return false;
   }
+  // A name may take the resolver seconds: looked up on a thread of its own, so that the frames go on.
   ENetAddress address{};
-  if (enet_address_set_host(&address, host.c_str()) != 0) {
+  if (enet_address_set_host_ip(&address, host.c_str()) == 0) {
+    address.port = port;
+    return Dial(host, address);
+  }
+  lookupPort_ = port;
+  if (running != nullptr && lookupHost_ == host) {
+    lookup_ = std::move(running);
+    return true;
+  }
+  std::shared_ptr<HostLookup> lookup;
+  try {
+    lookup = std::make_shared<HostLookup>();
+    std::thread([lookup, host, resolve = options_.resolveHost] {
+      std::optional<uint32_t> found;
+      try {
+        found = resolve ? resolve(host) : LookUpWithEnet(host);
+      } catch (...) {
+      }
+      const std::lock_guard hold(lookup->lock);
+      lookup->address = found;
+      lookup->done = true;
+    }).detach();
+  } catch (const std::exception&) {
     LogFormat("[client] cannot resolve {}", host);
     return false;
   }
-  address.port = port;
+  lookup_ = std::move(lookup);
+  lookupHost_ = host;
+  return true;
+}
+
+void NetClient::TakeLookup() {
+  std::optional<uint32_t> found;
+  {
+    const std::lock_guard hold(lookup_->lock);
+    if (!lookup_->done) return;
+    found = lookup_->address;
+  }
+  lookup_.reset();
+  if (!found) {
+    LogFormat("[client] cannot resolve {}", lookupHost_);
+    return;
+  }
+  ENetAddress address{};
+  address.host = *found;
+  address.port = lookupPort_;
+  Dial(lookupHost_, address);
+}
+
+bool NetClient::Dial(const std::string& host, const ENetAddress& address) {
+  const EnetCall call(enetCalls_);
   host_ = enet_host_create(nullptr, 1, 2, 0, 0);
   if (host_ == nullptr) return false;
   host_->mtu = options_.mtu;
@@ -73,7 +138,7 @@ bool NetClient::Connect(const std::string& host, uint16_t port) {
     Reset();
     return false;
   }
-  LogFormat("[client] connecting to {}:{} as '{}'", host, port, playerName_);
+  LogFormat("[client] connecting to {}:{} as '{}'", host, address.port, playerName_);
   state_ = ConnectionState::Connecting;
   return true;
 }
@@ -102,6 +167,7 @@ void NetClient::Send(const ByteWriter& message, uint8_t channel) {
 }
 
 void NetClient::Service() {
+  if (lookup_ != nullptr) TakeLookup();
   if (host_ == nullptr) return;
   const EnetCall call(enetCalls_);
   ENetEvent event;
@@ -116,6 +182,7 @@ void NetClient::Service() {
         Log("[client] connected, sending hello");
         state_ = ConnectionState::Connected;
         silenceClock_ = Now();
+        connectedAt_ = silenceClock_;
         enet_peer_timeout(peer_, options_.peerTimeoutLimit, options_.peerTimeoutMinimumMs,
                           options_.peerTimeoutMaximumMs);
         SendHello();
@@ -159,6 +226,13 @@ void NetClient::Service() {
     return;
   }
 
+  if (state_ == ConnectionState::Connected && now - connectedAt_ > options_.welcomeTimeoutNs) {
+    Log("[client] the server sent no welcome, connecting again");
+    enet_peer_disconnect_now(peer_, 0);
+    Reset();
+    return;
+  }
+
   if (now - lastBlipPush_ > options_.blipPushNs) {
     lastBlipPush_ = now;
     PushBlips();
@@ -176,6 +250,8 @@ void NetClient::PushBlips() {
 
 void NetClient::Reset() {
   const EnetCall call(enetCalls_);
+  // A lookup still under way answers no one now.
+  lookup_.reset();
   lastSentState_.reset();
   if (presence_ != nullptr) presence_->ClearActivity();
   presenceStart_ = 0;

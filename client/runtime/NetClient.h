@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -62,6 +63,11 @@ struct NetClientOptions {
   uint32_t peerTimeoutMinimumMs = 120000;
   uint32_t peerTimeoutMaximumMs = 120000;
   uint32_t mtu = 1200;
+  // A connected server that sends no welcome within this is left, and the attempt counts as failed.
+  int64_t welcomeTimeoutNs = 10'000'000'000;
+  // Looks a host name up, on a thread of its own: the IPv4 address in network order, or nothing. Empty: ENet's
+  // lookup. It may outlive the client, so it must hold whatever it uses.
+  std::function<std::optional<uint32_t>(const std::string& host)> resolveHost;
   std::string webDomain;  // the presence button's site; empty: the build's QOR_WEB_DOMAIN
 };
 
@@ -79,6 +85,9 @@ class NetClient {
   NetClient(const NetClient&) = delete;
   NetClient& operator=(const NetClient&) = delete;
 
+  // A dotted address is dialled at once; a host name is looked up off this thread, and Service dials once the
+  // answer is in (true: the attempt is under way). An attempt while an earlier lookup of the host still runs
+  // waits for that one.
   bool Connect(const std::string& host, uint16_t port);
   void Service();
   void Reset();
@@ -145,8 +154,13 @@ class NetClient {
   ENetPeer* peer() const { return peer_; }
 
  private:
+  struct HostLookup;
+
   int64_t Now() const;
   int64_t UnixNow() const;
+  bool Dial(const std::string& host, const ENetAddress& address);
+  // Dials, or logs the failure, once the lookup under way has answered.
+  void TakeLookup();
   // Sends on channel 0 reliably, on channel 1 unreliably; nothing without a peer.
   void Send(const ByteWriter& message, uint8_t channel);
   void SendHello();
@@ -181,6 +195,9 @@ class NetClient {
   EnetGuard enet_;
   // Calls into ENet under way; read by LeaveNow on another thread after this one ended.
   std::atomic<int> enetCalls_{0};
+  std::shared_ptr<HostLookup> lookup_;  // null: none under way
+  std::string lookupHost_;
+  uint16_t lookupPort_ = 0;
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
   ConnectionState state_ = ConnectionState::Idle;
@@ -192,6 +209,7 @@ class NetClient {
   TickGrid sendGrid_{0};  // the state sender's ticks
   int64_t lastService_ = 0;
   int64_t silenceClock_ = 0;
+  int64_t connectedAt_ = 0;  // the welcome is due within its limit of this
   bool localPlayerInWorld_ = false;
   std::optional<PlayerStateData> lastSentState_;
   bool trafficRole_ = true;

@@ -1,6 +1,7 @@
 #include "client/runtime/Overlay.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 
@@ -10,6 +11,18 @@
 #include "client/scripts/ClientScripts.h"
 
 namespace qor::client {
+namespace {
+
+// The status screen covers the game's pages and the scripts' windows, whichever took the focus last; the console
+// and the chat lie above it, since the player needs them most while the connection is stuck.
+void RaiseOverStatusScreen() {
+  for (const char* name : {kStatusScreenWindow, ConsoleWindow::kWindowName, ChatWindow::kWindowName}) {
+    ImGuiWindow* window = ImGui::FindWindowByName(name);
+    if (window != nullptr && window->Active) ImGui::BringWindowToDisplayFront(window);
+  }
+}
+
+}  // namespace
 
 Overlay::Overlay(OverlayOptions options)
     : options_(std::move(options)), banner_(options_.banner), chat_(options_.chat) {
@@ -96,6 +109,7 @@ void Overlay::Draw(const OverlayFrame& frame) {
   DrawBrandLine(1.0f - banner_.alpha(), captured, options_.webDomain, options_.webSite, platform);
 
   if (net != nullptr && frame.game != nullptr && banner_.alpha() < 1.0f) DrawWorld(frame);
+  if (banner_.alpha() > 0) RaiseOverStatusScreen();
 }
 
 namespace {

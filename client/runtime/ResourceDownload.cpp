@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "client/runtime/NetClient.h"
 #include "shared/Log.h"
@@ -30,12 +33,16 @@ Digest ReadDigest(ByteReader& reader) {
   return digest;
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path, uint64_t size) {
+// The file's bytes when it is on disk whole and of the digest; nothing otherwise.
+std::optional<std::string> ReadCachedFile(const fs::path& path, uint64_t size, const Digest& digest) {
+  std::error_code ec;
+  const bool present = fs::is_regular_file(path, ec) && fs::file_size(path, ec) == size && !ec;
+  if (!present) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes(static_cast<size_t>(size), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(size));
-  if (static_cast<uint64_t>(in.gcount()) != size) return std::nullopt;
+  if (static_cast<uint64_t>(in.gcount()) != size || DigestOf(bytes) != digest) return std::nullopt;
   return bytes;
 }
 
@@ -71,14 +78,14 @@ void NetClient::OnResourceManifest(ByteReader& reader) {
   }
   pendingResources_.erase(name);
 
+  // A manifest may name one digest many times: each distinct one is read and checked once, and its bytes shared.
+  std::map<std::pair<Digest, uint32_t>, std::optional<std::string>> cached;
   uint64_t cachedBytes = 0;
   for (uint16_t i = 0; i < pending.files.size(); ++i) {
-    const fs::path path = CacheFilePath(pending.digests[i]);
-    std::error_code ec;
-    const bool present = fs::is_regular_file(path, ec) && fs::file_size(path, ec) == sizes[i] && !ec;
-    std::optional<std::string> bytes = present ? ReadWholeFile(path, sizes[i]) : std::nullopt;
-    if (bytes && DigestOf(*bytes) == pending.digests[i]) {
-      pending.files[i].content = std::move(*bytes);
+    auto [entry, fresh] = cached.try_emplace({pending.digests[i], sizes[i]});
+    if (fresh) entry->second = ReadCachedFile(CacheFilePath(pending.digests[i]), sizes[i], pending.digests[i]);
+    if (entry->second) {
+      pending.files[i].content = *entry->second;
       cachedBytes += sizes[i];
     } else {
       pending.missing.insert(i);

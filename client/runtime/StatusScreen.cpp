@@ -28,14 +28,9 @@ std::string Upper(std::string_view text) {
 
 float Centred(float width, float display) { return std::round((display - width) / 2.0f); }
 
-}  // namespace
-
-void DrawLoadingScreen(std::string_view title, std::string_view detail, float alpha, float progress,
-                       std::string_view webDomain) {
-  if (!(alpha > 0)) return;
+void DrawStatusContent(ImDrawList* list, ImVec2 display, std::string_view title, std::string_view detail, float alpha,
+                       float progress, std::string_view webDomain) {
   const OverlayFonts& fonts = CurrentOverlayFonts();
-  ImDrawList* list = ImGui::GetForegroundDrawList();
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float W = display.x;
   const float H = display.y;
   const float A = alpha;
@@ -97,6 +92,33 @@ void DrawLoadingScreen(std::string_view title, std::string_view detail, float al
   const std::string footer = Upper(webDomain);
   DrawSpacedText(list, fonts.label, 15.3f, ImVec2(length / 2 + inset, H - inset - length / 2 - 18),
                  Colour(196, 196, 196, 0.6f * A), footer, 3);
+}
+
+}  // namespace
+
+void DrawLoadingScreen(std::string_view title, std::string_view detail, float alpha, float progress,
+                       std::string_view webDomain) {
+  if (!(alpha > 0)) return;
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  // A window of its own rather than the foreground: the console and the chat must be able to lie above it.
+  ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(display, ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  const bool shown = ImGui::Begin(kStatusScreenWindow, nullptr,
+                                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav |
+                                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                      ImGuiWindowFlags_NoMove);
+  ImGui::PopStyleVar(3);
+  if (shown) {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    list->PushClipRectFullScreen();
+    DrawStatusContent(list, display, title, detail, alpha, progress, webDomain);
+    list->PopClipRect();
+  }
+  ImGui::End();
 }
 
 void DrawBrandLine(float alpha, bool captured, std::string_view webDomain, const std::string& webSite,

@@ -8,6 +8,9 @@ namespace qor::client {
 
 class OverlayPlatform;
 
+// The status screen's window: over the game's pages and the scripts' windows.
+inline constexpr const char* kStatusScreenWindow = "##qor_status";
+
 // Progress below 0: no bar.
 void DrawLoadingScreen(std::string_view title, std::string_view detail, float alpha, float progress,
                        std::string_view webDomain);

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -122,6 +128,42 @@ TEST(FrameDriver, EventsQueuedOutsideAJoinedSessionAreDroppedEachFrame) {
       EXPECT_EQ(game.Waiting(), 0u);
     }
   }
+}
+
+// A resolver that answers only after a long while: the game's frames go on meanwhile, the attempts keep their pace.
+TEST(FrameDriver, ASlowLookupDoesNotHoldTheFrames) {
+  testing::QuietGame game;
+  ClientOwners owners;
+  ClientSettings settings;
+  settings.serverHost = "slow.test";
+  settings.port = 9;
+  int64_t now = 10 * kSecond;
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  auto lookups = std::make_shared<std::atomic<int>>(0);
+  FrameDriverOptions options;
+  options.steadyClock = [&] { return now; };
+  options.net.steadyClock = [&] { return now; };
+  options.net.resolveHost = [released, lookups](const std::string&) -> std::optional<uint32_t> {
+    ++*lookups;
+    released.wait_for(std::chrono::seconds(5));
+    return std::nullopt;
+  };
+  options.makePresence = [] { return std::unique_ptr<PresenceSink>(); };
+  FrameDriver driver(&game, settings, L"cache", owners, options);
+
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 30; ++i) {
+    driver.RunFrame();
+    now += kSecond / 2;  // past two attempt marks
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(game.renderFrames, 30);
+  EXPECT_EQ(owners.net->state(), ConnectionState::Idle);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (lookups->load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  EXPECT_EQ(lookups->load(), 1) << "later attempts wait for the lookup under way";
+  release->set_value();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "client/runtime/DirectInputHooks.h"
+#include "client/runtime/InputCaptureOpeningKey.h"
 #include "tests/input/ImGuiEvents.h"
 
 namespace qor::client {
@@ -92,6 +93,77 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"DeadCharacterPassedOn", true, false, kDeadChar, '^', true, false, {}, {}, false},
         MessageCase{"MouseMessagesPassedOn", true, false, kMouseMove, 0, true, false, {}, {}, false}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+// The opening key's character in every order its messages and the overlay's capture can take. A script: N the
+// overlay names T, + and - capture on and off, F the capture's end forgets; D a fresh T down, R a held T's repeat,
+// U T up, t its character; H, h and J the same for the key H. What the overlay and the game get of the characters.
+TEST(OpeningKeyCharacter, OnlyTheOpeningPressesCharacterIsKeptFromTheOverlay) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* overlay;
+    const char* game;
+  };
+  const Case table[] = {
+      {"its character reached the game first", "Dt N+ U DtU HhJ", "th", "t"},
+      {"the capture came between down and character", "D N+ tU DtU", "t", ""},
+      {"the window saw the press after the capture", "N+ DtU DtU", "t", ""},
+      {"a held key's repeats are kept", "D N+ tRtRt U", "tt", ""},
+      {"a press that types nothing leaves the next one alone", "D N+ U HhJ DtU", "ht", ""},
+      {"a capture that ended forgets the press", "N+ -F DtU + DtU", "t", "t"},
+      {"named while free, the character goes to the game", "N DtU + DtU", "t", "t"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.name);
+    OpeningKeyCharacter opening;
+    bool captured = false;
+    std::string overlay, game;
+    uintptr_t lastDown = 0;
+    auto message = [&](uint32_t id, uintptr_t key, intptr_t lParam) {
+      const bool dropped = opening.Drops(captured, id, key, lParam);
+      if (id != kChar) return;
+      if (!dropped) (captured ? overlay : game).push_back(static_cast<char>(key));
+    };
+    for (const char* step = c.script; *step != 0; ++step) {
+      switch (*step) {
+        case 'N':
+          opening.Name('T');
+          break;
+        case '+':
+          captured = true;
+          break;
+        case '-':
+          captured = false;
+          break;
+        case 'F':
+          opening.Forget();
+          break;
+        case 'D':
+        case 'H':
+          lastDown = *step == 'D' ? 'T' : 'H';
+          message(kKeyDown, lastDown, 1);
+          break;
+        case 'R':
+          lastDown = 'T';
+          message(kKeyDown, 'T', 1 | (1 << 30));
+          break;
+        case 'U':
+        case 'J':
+          message(kKeyUp, *step == 'U' ? 'T' : 'H', 1 | (3 << 30));
+          break;
+        case 't':
+        case 'h':
+          ASSERT_EQ(lastDown, static_cast<uintptr_t>(*step == 't' ? 'T' : 'H')) << "a script slip";
+          message(kChar, static_cast<uintptr_t>(*step), 1);
+          break;
+        default:
+          break;
+      }
+    }
+    EXPECT_EQ(overlay, c.overlay);
+    EXPECT_EQ(game, c.game);
+  }
+}
 
 // The window thread, the game's DirectInput threads and the render thread meet in the queue: nothing is lost
 // and each writer's keys stay in their order.

@@ -11,14 +11,18 @@
 #include <cfloat>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "StandinInput.h"
 #include "StandinRender.h"
+#include "client/runtime/ChatWindow.h"
 #include "client/runtime/DirectInputHooks.h"
 #include "client/runtime/DxgiHooks.h"
 #include "client/runtime/InputCapture.h"
+#include "client/runtime/OverlayPlatform.h"
 #include "platform/hook/HookEngine.h"
 #include "shared/Log.h"
 #include "tests/support/Desktop.h"
@@ -40,9 +44,19 @@ struct Overlay {
 bool g_wantCapture = false;
 Overlay g_overlay;
 int g_forwardedKeyMessages = 0;
+// When set, the frame is the chat's, which decides the capture, on the system's keys.
+ChatWindow* g_chat = nullptr;
+std::vector<std::string> g_sent;
 
 // As the overlay does each frame: say whether it captures, then use ImGui's input.
 void OverlayFrame() {
+  if (g_chat != nullptr) {
+    static const std::unique_ptr<OverlayPlatform> platform = MakeSystemOverlayPlatform();
+    g_chat->Draw(
+        false, [](const std::string& text) { g_sent.push_back(text); }, *platform);
+    SetInputCapture(g_chat->open());
+    return;
+  }
   SetInputCapture(g_wantCapture);
   const ImGuiIO& io = ImGui::GetIO();
   for (const ImWchar c : io.InputQueueCharacters) g_overlay.typed.push_back(static_cast<char16_t>(c));
@@ -111,11 +125,18 @@ class InputCaptureX : public ::testing::Test {
 
   // One frame of the game: its messages, its DirectInput reads, its present with the client's overlay frame.
   static void Frame() {
+    Pump();
+    Present();
+  }
+  static void Pump() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
+  }
+  // A frame whose window messages wait for the next one.
+  static void Present() {
     StandinInputFrame();
     ASSERT_TRUE(SUCCEEDED(StandinRendererFrame(renderer_)));
     StandinInputSeen s{};
@@ -203,6 +224,47 @@ StandinInputHeld HeldNow() {
   StandinInputHeld held;
   StandinInputHeldNow(&held);
   return held;
+}
+
+// T opens the chat, and "thanks" typed right after it arrives whole: the opening press's letter stays out of the
+// chat whether the window got the press before the capture began (the letter went to the game) or after it.
+TEST_F(InputCaptureX, TheChatOpenedByTGetsEveryLetterTypedAfterIt) {
+  for (const bool windowLate : {false, true}) {
+    SCOPED_TRACE(windowLate ? "the window saw the press after the capture" : "the window saw the press first");
+    Begin(false);
+    ChatWindow chat;
+    g_chat = &chat;
+    g_sent.clear();
+    X("keydown t");
+    if (windowLate) {
+      // Wine reads the key from the display into the queue here; the frame opens the chat before the window
+      // procedure is given the message.
+      const auto until = std::chrono::steady_clock::now() + kWait;
+      MSG peek;
+      while ((GetAsyncKeyState('T') & 0x8000) == 0 && std::chrono::steady_clock::now() < until) {
+        PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(5);
+      }
+      Present();
+      ASSERT_TRUE(chat.open());
+    } else {
+      // The window is given the press and its letter before a frame sees the key.
+      const auto until = std::chrono::steady_clock::now() + kWait;
+      while (!HeldNow().windowKeys['T'] && std::chrono::steady_clock::now() < until) {
+        Pump();
+        Sleep(5);
+      }
+      Pump();
+    }
+    ASSERT_TRUE(FramesUntil([&] { return chat.open(); }));
+    X("keyup t sleep 0.2 type --delay 50 --args 1 thanks sleep 0.3 key Return");
+    EXPECT_TRUE(FramesUntil([] { return !g_sent.empty(); }));
+    g_chat = nullptr;
+    EXPECT_EQ(g_sent, std::vector<std::string>{"thanks"});
+    EXPECT_EQ(seen_.windowChars, windowLate ? 0 : 1) << "the opening letter goes to the game only when it got there";
+  }
+  g_wantCapture = false;
+  Frames(3);
 }
 
 // Keys held down for the game when the overlay takes the input, and let go while it has it, are let go for the game

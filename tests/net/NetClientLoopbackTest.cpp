@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -269,6 +272,170 @@ TEST(NetClientLoopback, SilentServerIsLeftAndANewConnectionComesFromANewPort) {
   const std::vector<uint16_t> ports = server.ClientPorts();
   ASSERT_EQ(ports.size(), 2u);
   EXPECT_NE(ports[0], ports[1]);
+}
+
+// A resolver that answers only once the test opens its gate (or after a long while), and says where it ran.
+struct SlowResolver {
+  struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int calls = 0;
+    int returned = 0;
+    std::thread::id ranOn;
+  };
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+
+  // Knows "game.test" as loopback.
+  std::function<std::optional<uint32_t>(const std::string&)> Function() const {
+    return [gate = gate](const std::string& host) -> std::optional<uint32_t> {
+      std::unique_lock hold(gate->lock);
+      ++gate->calls;
+      gate->ranOn = std::this_thread::get_id();
+      gate->changed.wait_for(hold, std::chrono::seconds(5), [&] { return gate->open; });
+      ++gate->returned;
+      gate->changed.notify_all();
+      if (host != "game.test") return std::nullopt;
+      ENetAddress loopback{};
+      enet_address_set_host_ip(&loopback, "127.0.0.1");
+      return loopback.host;
+    };
+  }
+  void Open() {
+    const std::lock_guard hold(gate->lock);
+    gate->open = true;
+    gate->changed.notify_all();
+  }
+  // Until every call has returned, so no lookup outlives the test.
+  bool WaitReturned(int calls) {
+    std::unique_lock hold(gate->lock);
+    return gate->changed.wait_for(hold, std::chrono::seconds(5), [&] { return gate->returned >= calls; });
+  }
+  int calls() {
+    const std::lock_guard hold(gate->lock);
+    return gate->calls;
+  }
+  std::thread::id ranOn() {
+    const std::lock_guard hold(gate->lock);
+    return gate->ranOn;
+  }
+};
+
+// A resolver that takes its time holds neither the attempt nor the frames after it; its answer is dialled.
+TEST(NetClientLoopback, AHostNameIsLookedUpOffTheCallingThread) {
+  GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  qor::testing::RecordingGame game;
+  int64_t now = 1'000'000'000;
+  SlowResolver resolver;
+  NetClientOptions options = qor::testing::ClockOptions([&] { return now; });
+  options.resolveHost = resolver.Function();
+  NetClient net(&game, "me", nullptr, options);
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(net.Connect("game.test", server.port()));
+  for (int frame = 0; frame < 20; ++frame) {
+    net.Service();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(net.Connect("game.test", server.port())) << "the next attempt waits for the same lookup";
+  net.Service();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the frames waited for the lookup";
+  EXPECT_EQ(net.state(), ConnectionState::Idle);
+  EXPECT_EQ(net.host(), nullptr);
+  ASSERT_TRUE(server.WaitUntil([&] { return resolver.calls() == 1; }));
+  EXPECT_NE(resolver.ranOn(), std::this_thread::get_id());
+
+  resolver.Open();
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Joined; }));
+  EXPECT_TRUE(LogHas("[client] connecting to game.test:" + std::to_string(server.port()) + " as 'me'"));
+  EXPECT_EQ(resolver.calls(), 1);
+
+  // A name the resolver does not know leaves the client idle, logged once the answer is in.
+  ASSERT_TRUE(net.Connect("nowhere.test", server.port()));
+  EXPECT_EQ(net.state(), ConnectionState::Idle) << "the old connection is left at once";
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return LogHas("[client] cannot resolve nowhere.test"); }));
+  EXPECT_EQ(net.state(), ConnectionState::Idle);
+  EXPECT_EQ(net.host(), nullptr);
+  EXPECT_TRUE(resolver.WaitReturned(2));
+
+  // The system's own lookup, off the thread as well.
+  NetClient plain(&game, "me", nullptr, qor::testing::ClockOptions([&] { return now; }));
+  ASSERT_TRUE(plain.Connect("localhost", server.port()));
+  ASSERT_TRUE(ServiceUntil(plain, now, 10'000'000, [&] { return plain.state() == ConnectionState::Joined; }));
+}
+
+// Reset leaves the client idle for good: a lookup that answers afterwards dials nothing.
+TEST(NetClientLoopback, ALookupThatAnswersAfterAResetDialsNothing) {
+  GameServerPeer server;
+  ASSERT_NE(server.port(), 0);
+  qor::testing::RecordingGame game;
+  int64_t now = 1'000'000'000;
+  SlowResolver resolver;
+  NetClientOptions options = qor::testing::ClockOptions([&] { return now; });
+  options.resolveHost = resolver.Function();
+  NetClient net(&game, "me", nullptr, options);
+
+  ASSERT_TRUE(net.Connect("game.test", server.port()));
+  ASSERT_TRUE(server.WaitUntil([&] { return resolver.calls() == 1; }));
+  net.Reset();
+  resolver.Open();
+  ASSERT_TRUE(resolver.WaitReturned(1));
+  for (int frame = 0; frame < 20; ++frame) {
+    net.Service();
+    now += 10'000'000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(net.host(), nullptr);
+  EXPECT_EQ(net.state(), ConnectionState::Idle);
+  EXPECT_EQ(server.Connections(), 0);
+}
+
+// A server that takes the connection and the hello but never welcomes: the attempt fails at the limit, the server
+// hears the client leave, and the next attempt keeps the pace of attempts.
+TEST(NetClientLoopback, AServerThatNeverWelcomesIsLeftAndTriedAgain) {
+  GameServerPeer server;
+  server.AnswerHelloWithNothing();
+  qor::testing::RecordingGame game;
+  int64_t now = 1'000'000'000;
+  NetClient net(&game, "me", nullptr, qor::testing::ClockOptions([&] { return now; }));
+  ConnectPacer pacer;
+  std::vector<int64_t> attempts;
+  int64_t connectedAt = 0;
+  int64_t leftAt = 0;
+  auto frame = [&] {
+    if (connectedAt == 0 && net.state() == ConnectionState::Connected) connectedAt = now;
+    if (connectedAt != 0 && leftAt == 0 && net.state() == ConnectionState::Idle) leftAt = now;
+    if (net.state() == ConnectionState::Idle && pacer.Due(now)) {
+      attempts.push_back(now);
+      net.Connect("127.0.0.1", server.port());
+    }
+  };
+  auto until = [&](const std::function<bool()>& done) {
+    return ServiceUntil(
+        net, now, 50'000'000,
+        [&] {
+          frame();
+          return done();
+        },
+        std::chrono::seconds(8));
+  };
+  ASSERT_TRUE(until([&] { return leftAt != 0; }));
+  EXPECT_TRUE(LogHas("[client] the server sent no welcome, connecting again"));
+  EXPECT_GT(leftAt - connectedAt, 10'000'000'000 - 50'000'000) << "left before the limit";
+  EXPECT_LE(leftAt - connectedAt, 10'000'000'000 + 100'000'000);
+  EXPECT_TRUE(server.WaitUntil([&] { return server.Disconnections() == 1; }));
+
+  server.AnswerHelloWithWelcome({});
+  ASSERT_TRUE(until([&] { return net.state() == ConnectionState::Joined; }));
+  ASSERT_EQ(attempts.size(), 2u);
+  EXPECT_GE(attempts[1] - attempts[0], 5'000'000'000);
+  EXPECT_EQ(server.Connections(), 2);
+
+  // Joined, the limit no longer applies.
+  const int64_t joinedAt = now;
+  ASSERT_TRUE(until([&] { return now - joinedAt > 15'000'000'000 || net.state() != ConnectionState::Joined; }));
+  EXPECT_EQ(net.state(), ConnectionState::Joined);
 }
 
 }  // namespace

@@ -40,17 +40,6 @@ TEST(ChatHistory, LinesStayFifteenSecondsFadeForTwoAndShowAgainWhenOpen) {
   EXPECT_FALSE(ChatHistory().Visible(0, false)) << "nothing held, nothing drawn";
 }
 
-TEST(DropsOpeningCharacter, OnlyTheOpeningKeysLetterWithinASecond) {
-  struct Case {
-    unsigned int character;
-    double seconds;
-    bool dropped;
-  };
-  const std::vector<Case> table = {{'t', 0.0, true},  {'T', 0.5, true},  {0x0435, 0.1, true}, {0x0415, 0.99, true},
-                                   {'t', 1.5, false}, {'x', 0.0, false}, {0x0436, 0.0, false}};
-  for (const Case& c : table) EXPECT_EQ(DropsOpeningCharacter(c.character, c.seconds), c.dropped) << c.character;
-}
-
 TEST(ConsoleFilter, ColoursFollowTheLineAndTheFilterIsCaseSensitive) {
   struct Case {
     const char* line;

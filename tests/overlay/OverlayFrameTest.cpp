@@ -13,6 +13,7 @@
 #include "client/runtime/NetClient.h"
 #include "client/runtime/Overlay.h"
 #include "client/runtime/Protocol.h"
+#include "client/runtime/StatusScreen.h"
 #include "client/scripts/ClientScripts.h"
 #include "shared/Log.h"
 #include "tests/overlay/OverlayFixture.h"
@@ -69,6 +70,53 @@ TEST_F(OverlayFrames, TOpensTheChatOnlyForOurWindowAndNotOverTheConsole) {
   EXPECT_TRUE(game.captures.back()) << "the game loses the input while the chat is open";
 }
 
+// Where a window's drawing lies in the frame's draw data, back to front; -1 when it is not drawn.
+int DrawOrder(const char* window) {
+  const ImGuiWindow* found = ImGui::FindWindowByName(window);
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; found != nullptr && data != nullptr && i < data->CmdListsCount; ++i) {
+    if (data->CmdLists[i] == found->DrawList) return i;
+  }
+  return -1;
+}
+
+// While the status screen is up, a window that took the focus last (as a script's does) lies under it, and the
+// console and the chat lie over it.
+TEST_F(OverlayFrames, TheConsoleAndTheChatLieOverTheStatusScreen) {
+  game.inWorld = false;
+  auto frameWithAScriptWindow = [&] {
+    now += 16 * kMs;
+    imgui.Begin(0.016f);
+    ImGui::Begin("Settings");
+    ImGui::SetWindowFocus();
+    ImGui::TextUnformatted("script");
+    ImGui::End();
+    frame.game = &game;
+    overlay->Draw(frame);
+    imgui.End();
+  };
+  keys.insert(kKeyF11);
+  frameWithAScriptWindow();
+  keys.clear();
+  frameWithAScriptWindow();
+  ASSERT_TRUE(overlay->consoleOpen());
+  ASSERT_FLOAT_EQ(overlay->banner().alpha(), 1.0f);
+  EXPECT_GE(DrawOrder("Settings"), 0);
+  EXPECT_GT(DrawOrder(kStatusScreenWindow), DrawOrder("Settings"));
+  EXPECT_GT(DrawOrder(ConsoleWindow::kWindowName), DrawOrder(kStatusScreenWindow));
+
+  keys.insert(kKeyF11);
+  frameWithAScriptWindow();
+  keys = {kKeyT};
+  frameWithAScriptWindow();
+  keys.clear();
+  frameWithAScriptWindow();
+  ASSERT_TRUE(overlay->chat().open());
+  EXPECT_GT(DrawOrder(kStatusScreenWindow), DrawOrder("Settings"));
+  EXPECT_GT(DrawOrder(ChatWindow::kWindowName), DrawOrder(kStatusScreenWindow));
+  EXPECT_EQ(DrawOrder(ConsoleWindow::kWindowName), -1);
+}
+
 // The chat window alone, with the send function the test holds.
 class ChatInput : public ::testing::Test {
  protected:
@@ -107,23 +155,15 @@ class ChatInput : public ::testing::Test {
   std::vector<std::string> sent;
 };
 
-TEST_F(ChatInput, TheOpeningKeysLetterIsDroppedAndTheLineGoesOutOnEnter) {
+// Which character the opening key typed is the input path's to tell; what reaches the chat is kept, a leading
+// "t" right after opening too.
+TEST_F(ChatInput, WhatReachesTheChatIsKeptAndTheLineGoesOutOnEnter) {
   Open();
   ASSERT_TRUE(chat.open());
-  // The character of the key that opened the chat arrives after the key itself.
-  Type("t");
-  Type("hi %n%s");
+  Type("thanks %n%s");
   Press(ImGuiKey_Enter);
   EXPECT_FALSE(chat.open());
-  EXPECT_EQ(sent, std::vector<std::string>{"hi %n%s"});
-}
-
-TEST_F(ChatInput, ATypedTAfterASecondIsKept) {
-  Open();
-  Frame(1.5f);
-  Type("to");
-  Press(ImGuiKey_Enter);
-  EXPECT_EQ(sent, std::vector<std::string>{"to"});
+  EXPECT_EQ(sent, std::vector<std::string>{"thanks %n%s"});
 }
 
 TEST_F(ChatInput, EscapeClosesWithoutSendingAndAnEmptyLineIsNotSent) {

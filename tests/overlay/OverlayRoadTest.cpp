@@ -64,12 +64,13 @@ TEST_F(OverlayRoad, KeysOpenTheChatTypeALineAndTheServerGetsIt) {
   ASSERT_TRUE(test::WaitForText(f.gameLog, "input: DirectInput keyboard and mouse ready"))
       << test::ReadWholeFile(f.gameLog);
 
-  // Held as a person holds a key, so a frame sees it down; one chain, since Wine does not wait for xdotool.
-  X("windowfocus --sync keydown t sleep 0.2 keyup t sleep 1 type --delay 50 --args 1 \"hello road\" sleep 0.5 key "
-    "Return");
+  // Held as a person holds a key, so a frame sees it down; one chain, since Wine does not wait for xdotool. The
+  // line starts with the opening key's own letter, typed well within a second of opening.
+  X("windowfocus --sync keydown t sleep 0.2 keyup t sleep 0.3 type --delay 50 --args 1 \"thanks road\" sleep 0.5 "
+    "key Return");
   ASSERT_TRUE(server.WaitUntil([&] { return !ChatOf(server.Messages()).empty(); }, std::chrono::seconds(10)))
       << test::ReadWholeFile(f.clientLog) << test::ReadWholeFile(f.gameLog);
-  EXPECT_EQ(ChatOf(server.Messages()), "hello road") << "the key that opened the chat typed nothing";
+  EXPECT_EQ(ChatOf(server.Messages()), "thanks road") << "the key that opened the chat typed nothing, the next t stays";
 
   // The letters typed while the chat was open never reached the game (H is item 0x23, R 0x13).
   const std::string gameLog = test::ReadWholeFile(f.gameLog);

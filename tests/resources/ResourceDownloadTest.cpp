@@ -4,6 +4,9 @@
 #include <fstream>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
@@ -150,6 +153,75 @@ TEST_F(ResourceDownloadTest, LimitsAndEmptyResources) {
   Manifest("ok", {{"a", "a", false}});
   File("ok", 0, "a", std::string(1048577, 'a'));  // over the limit: dropped
   EXPECT_EQ(listener_.started.size(), 2u);
+}
+
+#ifdef __linux__
+// How often a file is opened, as the kernel sees it.
+class OpenCounter {
+ public:
+  explicit OpenCounter(const fs::path& file) : fd_(inotify_init1(IN_NONBLOCK)) {
+    // Closes between the opens, since the kernel merges identical events that follow each other unread.
+    if (fd_ >= 0) inotify_add_watch(fd_, file.c_str(), IN_OPEN | IN_CLOSE_NOWRITE);
+  }
+  ~OpenCounter() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenCounter(const OpenCounter&) = delete;
+  OpenCounter& operator=(const OpenCounter&) = delete;
+  int Count() const {
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        opens += (event->mask & IN_OPEN) != 0;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return opens;
+  }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+#endif
+
+// A small manifest naming one cached 1 MiB file in every entry: read and checked once, every entry gets its bytes;
+// an entry of that digest but another size is still asked for.
+TEST_F(ResourceDownloadTest, ADigestNamedManyTimesIsReadFromTheCacheOnce) {
+  std::string big(1048576, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
+  const auto reference = test::ReferenceSha256(big);
+  const std::string digest(reinterpret_cast<const char*>(reference.data()), reference.size());
+  std::array<uint8_t, 32> name;
+  std::copy(reference.begin(), reference.end(), name.begin());
+  const fs::path cached = net_.CacheFilePath(name);
+  fs::create_directories(cached.parent_path());
+  std::ofstream(cached, std::ios::binary) << big;
+  auto manifest = [&](const std::string& name, const std::vector<uint32_t>& sizes) {
+    Bytes b;
+    b.Str(name).U16(static_cast<uint16_t>(sizes.size()));
+    for (const uint32_t size : sizes) b.Str("same.bin").U8(0).U32(size).Raw(digest);
+    ByteReader reader(b.data.data(), b.data.size());
+    net_.OnResourceManifest(reader);
+  };
+#ifdef __linux__
+  const OpenCounter opens(cached);
+  ASSERT_TRUE(opens.ok());
+#endif
+  manifest("many", std::vector<uint32_t>(16, 1048576));
+  ASSERT_EQ(listener_.started.size(), 1u);
+  ASSERT_EQ(listener_.started[0].second.size(), 16u);
+  for (const ScriptListener::File& file : listener_.started[0].second) ASSERT_TRUE(file.content == big);
+#ifdef __linux__
+  EXPECT_EQ(opens.Count(), 1);
+#endif
+
+  // The same digest under a size it cannot have: that entry is downloaded, the others come from the cache.
+  manifest("sized", {1048576, 1048575, 1048576});
+  EXPECT_TRUE(Logged("[client] resource sized: 1 of 3 file(s) to download, 2048 KB from the cache"));
+  EXPECT_EQ(listener_.started.size(), 1u);
 }
 
 #ifndef _WIN32
