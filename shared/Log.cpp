@@ -77,15 +77,29 @@ Unit NextUnit(std::string_view message, size_t at) {
     return unit;
   }
   if ((first < 0x20 && first != '\t') || first == 0x7F) return Escaped('x', first, 1);
-  // A character is copied whole or not at all, so that a cut never splits one.
-  const size_t length = first >= 0xF8 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-  size_t n = 1;
-  while (n < length && at + n < message.size() && (byte(at + n) & 0xC0) == 0x80) ++n;
-  if (n == length && length == 2 && first == 0xC2 && byte(at + 1) <= 0x9F) {
-    return Escaped('u', byte(at + 1), 2);  // C1 controls: NEL breaks lines in some readers
+  if (first < 0x80) {
+    unit.text[0] = message[at];
+    unit.size = 1;
+    return unit;
   }
-  if (n == length && length == 3 && first == 0xE2 && byte(at + 1) == 0x80 &&
-      (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9)) {
+  // Only well-formed UTF-8 passes: a lenient reader decodes an overlong form (C0 8A) or a stray byte read as
+  // Latin-1 (85) as a line break. A character is copied whole or not at all, so that a cut never splits one.
+  const size_t length = first >= 0xC2 && first <= 0xDF   ? 2
+                        : first >= 0xE0 && first <= 0xEF ? 3
+                        : first >= 0xF0 && first <= 0xF4 ? 4
+                                                         : 0;
+  if (length == 0 || at + length > message.size()) return Escaped('x', first, 1);
+  const unsigned second = byte(at + 1);
+  const unsigned low = first == 0xE0 ? 0xA0 : first == 0xF0 ? 0x90 : 0x80;
+  const unsigned high = first == 0xED ? 0x9F : first == 0xF4 ? 0x8F : 0xBF;
+  if (second < low || second > high) return Escaped('x', first, 1);
+  size_t n = 2;
+  while (n < length && (byte(at + n) & 0xC0) == 0x80) ++n;
+  if (n < length) return Escaped('x', first, 1);
+  if (length == 2 && first == 0xC2 && second <= 0x9F) {
+    return Escaped('u', second, 2);  // C1 controls: NEL breaks lines in some readers
+  }
+  if (length == 3 && first == 0xE2 && second == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9)) {
     return Escaped('u', 0x2000u | (byte(at + 2) & 0x3Fu), 3);
   }
   for (size_t i = 0; i < n; ++i) unit.text[i] = message[at + i];

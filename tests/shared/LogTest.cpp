@@ -53,7 +53,10 @@ const std::vector<Hostile>& HostileMessages() {
       {"next\xc2\x85line\xe2\x80\xa8sep\xe2\x80\xa9para", "next\\u0085line\\u2028sep\\u2029para"},
       {"1\tnil\ttrue", "1\tnil\ttrue"},
       {"Привет, €\xf0\x9f\x98\x80", "Привет, €\xf0\x9f\x98\x80"},
-      {"\xff\xc3 \x80", "\xff\xc3 \x80"},  // broken UTF-8 is no control character
+      // Broken UTF-8 that a lenient reader takes for a line break: overlong LF, CR and NEL, NEL in Latin-1.
+      {"a\xc0\x8a\xc1\x8d\xe0\x80\x8a\xe0\x82\x85\xf0\x80\x80\x8a\x85z",
+       "a\\xC0\\x8A\\xC1\\x8D\\xE0\\x80\\x8A\\xE0\\x82\\x85\\xF0\\x80\\x80\\x8A\\x85z"},
+      {"\xff\xc3 \xed\xa0\x80\xf4\x90\x80\x80\xe2\x82", "\\xFF\\xC3 \\xED\\xA0\\x80\\xF4\\x90\\x80\\x80\\xE2\\x82"},
   };
   return cases;
 }
