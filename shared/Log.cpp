@@ -1,19 +1,25 @@
 #include "shared/Log.h"
 
-#include <chrono>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "shared/LogFile.h"
 
 namespace qor {
 namespace {
 
+constexpr size_t kStampSize = 13;  // "HH:MM:SS.mmm "
+constexpr size_t kMarkSize = 64;
+
 struct LogState {
   std::mutex lock;
-  std::FILE* file = nullptr;
+  // The thread holding the lock (0: none or in passing), so that a fault inside the log can tell it is its own.
+  std::atomic<uint64_t> owner{0};
+  std::atomic<std::FILE*> file{nullptr};
   std::deque<std::string> recent;
 };
 
@@ -22,57 +28,193 @@ LogState& State() {
   return state;
 }
 
-std::tm LocalTime(std::time_t seconds) {
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &seconds);
-#else
-  localtime_r(&seconds, &local);
-#endif
-  return local;
+class Hold {
+ public:
+  explicit Hold(LogState& state) : state_(state) {
+    state_.lock.lock();
+    state_.owner = CurrentThreadNumber();
+  }
+  Hold(LogState& state, std::adopt_lock_t) : state_(state) { state_.owner = CurrentThreadNumber(); }
+  ~Hold() {
+    state_.owner = 0;
+    state_.lock.unlock();
+  }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+ private:
+  LogState& state_;
+};
+
+// The written form of one character of a message, and how many bytes of the message it stands for.
+struct Unit {
+  char text[8];
+  size_t size = 0;
+  size_t consumed = 1;
+};
+
+// "\\xNN" for a byte, "\\uNNNN" for a character.
+Unit Escaped(char kind, unsigned value, size_t consumed) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  const int digits = kind == 'x' ? 2 : 4;
+  Unit unit;
+  unit.text[0] = '\\';
+  unit.text[1] = kind;
+  for (int i = 0; i < digits; ++i) unit.text[2 + i] = kHex[(value >> (4 * (digits - 1 - i))) & 0xF];
+  unit.size = 2 + static_cast<size_t>(digits);
+  unit.consumed = consumed;
+  return unit;
+}
+
+Unit NextUnit(std::string_view message, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(message[i]); };
+  const unsigned char first = byte(at);
+  Unit unit;
+  if (first == '\r' || first == '\n') {
+    kLogContinuation.copy(unit.text, kLogContinuation.size());
+    unit.size = kLogContinuation.size();
+    unit.consumed = first == '\r' && at + 1 < message.size() && message[at + 1] == '\n' ? 2 : 1;
+    return unit;
+  }
+  if ((first < 0x20 && first != '\t') || first == 0x7F) return Escaped('x', first, 1);
+  if (first < 0x80) {
+    unit.text[0] = message[at];
+    unit.size = 1;
+    return unit;
+  }
+  // Only well-formed UTF-8 passes: a lenient reader decodes an overlong form (C0 8A) or a stray byte read as
+  // Latin-1 (85) as a line break. A character is copied whole or not at all, so that a cut never splits one.
+  const size_t length = first >= 0xC2 && first <= 0xDF   ? 2
+                        : first >= 0xE0 && first <= 0xEF ? 3
+                        : first >= 0xF0 && first <= 0xF4 ? 4
+                                                         : 0;
+  if (length == 0 || at + length > message.size()) return Escaped('x', first, 1);
+  const unsigned second = byte(at + 1);
+  const unsigned low = first == 0xE0 ? 0xA0 : first == 0xF0 ? 0x90 : 0x80;
+  const unsigned high = first == 0xED ? 0x9F : first == 0xF4 ? 0x8F : 0xBF;
+  if (second < low || second > high) return Escaped('x', first, 1);
+  size_t n = 2;
+  while (n < length && (byte(at + n) & 0xC0) == 0x80) ++n;
+  if (n < length) return Escaped('x', first, 1);
+  if (length == 2 && first == 0xC2 && second <= 0x9F) {
+    return Escaped('u', second, 2);  // C1 controls: NEL breaks lines in some readers
+  }
+  if (length == 3 && first == 0xE2 && second == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9)) {
+    return Escaped('u', 0x2000u | (byte(at + 2) & 0x3Fu), 3);
+  }
+  for (size_t i = 0; i < n; ++i) unit.text[i] = message[at + i];
+  unit.size = n;
+  unit.consumed = n;
+  return unit;
+}
+
+// Appends at most `limit` bytes of the message's written form, then the mark when something was left out.
+template <typename Out>
+void AppendWritten(Out& out, std::string_view message, size_t limit) {
+  size_t written = 0;
+  size_t at = 0;
+  while (at < message.size()) {
+    const Unit unit = NextUnit(message, at);
+    if (written + unit.size > limit) break;
+    out.append(unit.text, unit.size);
+    written += unit.size;
+    at += unit.consumed;
+  }
+  if (at < message.size()) {
+    char mark[kMarkSize];
+    const auto result = fmt::format_to_n(mark, sizeof mark, " [cut: {} of {} bytes]", at, message.size());
+    out.append(mark, std::min(result.size, sizeof mark));
+  }
+}
+
+template <typename Out>
+void AppendStamp(Out& out, const LogClock& clock) {
+  char stamp[kStampSize + 8];
+  const auto result = fmt::format_to_n(stamp, sizeof stamp, "{:02}:{:02}:{:02}.{:03} ", clock.hour, clock.minute,
+                                       clock.second, clock.millisecond);
+  out.append(stamp, std::min(result.size, sizeof stamp));
+}
+
+// A line on the stack, for a thread whose heap may be the one that faulted.
+class FaultLine {
+ public:
+  void append(const char* data, size_t size) {
+    const size_t n = std::min(size, sizeof bytes_ - size_);
+    std::copy(data, data + n, bytes_ + size_);
+    size_ += n;
+  }
+  std::string_view view() const { return {bytes_, size_}; }
+
+ private:
+  char bytes_[kStampSize + kFaultLogMessageLimit + kMarkSize + 1];
+  size_t size_ = 0;
+};
+
+void WriteHeld(LogState& state, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  if (std::FILE* file = state.file) {
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fflush(file);
+  }
+  state.recent.emplace_back(line.substr(0, line.size() - 1));
+  if (state.recent.size() > kLogRingSize) state.recent.pop_front();
+}
+
+bool TryLockWithin(std::mutex& lock, std::chrono::milliseconds wait) {
+  const auto end = std::chrono::steady_clock::now() + wait;
+  while (!lock.try_lock()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::yield();
+  }
+  return true;
 }
 
 }  // namespace
 
 std::string FormatLogLine(int hour, int minute, int second, int millisecond, std::string_view message) {
   std::string line;
-  line.reserve(message.size() + 27);
-  fmt::format_to(std::back_inserter(line), "{:02}:{:02}:{:02}.{:03} ", hour, minute, second, millisecond);
-  line.append(message);
+  line.reserve(std::min(message.size(), kLogMessageLimit) + 27);
+  AppendStamp(line, LogClock{hour, minute, second, millisecond});
+  AppendWritten(line, message, kLogMessageLimit);
   line.push_back('\n');
   return line;
 }
 
 void Log(std::string_view message) {
-  const auto now = std::chrono::system_clock::now();
-  const auto since_epoch = now.time_since_epoch();
-  const auto millisecond =
-      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count() % 1000);
-  const std::tm local = LocalTime(std::chrono::system_clock::to_time_t(now));
-  const std::string line = FormatLogLine(local.tm_hour, local.tm_min, local.tm_sec, millisecond, message);
-
+  const LogClock now = ReadLogClock();
+  const std::string line = FormatLogLine(now.hour, now.minute, now.second, now.millisecond, message);
   LogState& state = State();
-  std::lock_guard guard(state.lock);
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-  if (state.file != nullptr) {
-    std::fwrite(line.data(), 1, line.size(), state.file);
-    std::fflush(state.file);
+  const Hold hold(state);
+  WriteHeld(state, line);
+}
+
+void LogFromFault(std::string_view message, std::chrono::milliseconds lockWait) {
+  FaultLine line;
+  AppendStamp(line, ReadLogClock());
+  AppendWritten(line, message, kFaultLogMessageLimit);
+  line.append("\n", 1);
+  LogState& state = State();
+  if (state.owner != CurrentThreadNumber() && TryLockWithin(state.lock, lockWait)) {
+    const Hold hold(state, std::adopt_lock);
+    WriteHeld(state, line.view());
+    return;
   }
-  state.recent.emplace_back(line.data(), line.size() - 1);
-  if (state.recent.size() > kLogRingSize) state.recent.pop_front();
+  // The holder flushes each line before it lets go, so nothing of its own is buffered ahead of this one.
+  WriteStreamDirect(stdout, line.view().data(), line.view().size());
+  if (std::FILE* file = state.file) WriteStreamDirect(file, line.view().data(), line.view().size());
 }
 
 void OpenLogFile(const std::filesystem::path& path) {
   LogState& state = State();
-  std::lock_guard guard(state.lock);
+  const Hold hold(state);
   if (state.file != nullptr) return;
   state.file = OpenSharedLogFile(path);
 }
 
 std::vector<std::string> GetRecentLogLines(size_t count) {
   LogState& state = State();
-  std::lock_guard guard(state.lock);
+  const Hold hold(state);
   const size_t n = std::min(count, state.recent.size());
   return {state.recent.end() - static_cast<std::ptrdiff_t>(n), state.recent.end()};
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The one log of each program: standard output, the log file and a ring of recent lines.
+// One call is one line: a line break of the message starts an indented continuation, any other control
+// character is written escaped, and a long message is cut with a mark.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,6 +15,10 @@
 namespace qor {
 
 inline constexpr size_t kLogRingSize = 1000;
+// Bytes of a message's written form; the rest is cut, at a character boundary, with " [cut: N of M bytes]".
+inline constexpr size_t kLogMessageLimit = 4096;
+// What a line break of a message becomes: no text of a message can begin a line of the file.
+inline constexpr std::string_view kLogContinuation = "\n    ";
 
 void Log(std::string_view message);
 
@@ -21,6 +28,23 @@ void LogFormat(fmt::format_string<Args...> format, Args&&... args) {
   Log(fmt::format(format, std::forward<Args>(args)...));
 }
 
+// How long a faulting thread waits for another thread's hold of the log before writing around it.
+inline constexpr std::chrono::milliseconds kFaultLogLockWait{100};
+// Bytes of a message logged from a fault; the line is built on the stack.
+inline constexpr size_t kFaultLogMessageLimit = 1024;
+
+// Log for a thread that may have faulted anywhere, inside the log itself too: it never waits for a hold of
+// the log that its own thread has, nor longer than `lockWait` for another's, and takes no heap then. When the
+// lock cannot be had the line goes straight to the file and standard output, and the ring misses it.
+void LogFromFault(std::string_view message, std::chrono::milliseconds lockWait = kFaultLogLockWait);
+
+template <typename... Args>
+void LogFormatFromFault(fmt::format_string<Args...> format, Args&&... args) {
+  char buffer[kFaultLogMessageLimit];
+  const auto result = fmt::format_to_n(buffer, sizeof buffer, format, std::forward<Args>(args)...);
+  LogFromFault(std::string_view(buffer, result.size < sizeof buffer ? result.size : sizeof buffer));
+}
+
 // Truncates the file; other processes may read, write and delete it while it is open.
 // A second call changes nothing.
 void OpenLogFile(const std::filesystem::path& path);
@@ -28,7 +52,7 @@ void OpenLogFile(const std::filesystem::path& path);
 // The newest lines of the ring, oldest first, at most `count`.
 std::vector<std::string> GetRecentLogLines(size_t count = kLogRingSize);
 
-// The line as written: "HH:MM:SS.mmm message\n".
+// The line as written: "HH:MM:SS.mmm message\n", the message in its written form.
 std::string FormatLogLine(int hour, int minute, int second, int millisecond, std::string_view message);
 
 }  // namespace qor

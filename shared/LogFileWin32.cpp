@@ -21,4 +21,22 @@ std::FILE* OpenSharedLogFile(const std::filesystem::path& path) {
   return file;
 }
 
+LogClock ReadLogClock() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+}
+
+uint64_t CurrentThreadNumber() { return GetCurrentThreadId(); }
+
+void WriteStreamDirect(std::FILE* stream, const char* data, size_t size) {
+  const int fd = _fileno(stream);
+  if (fd < 0) return;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
+  // One call for the whole line, so that it never interleaves with another writer's.
+  DWORD written = 0;
+  WriteFile(handle, data, static_cast<DWORD>(size), &written, nullptr);
+}
+
 }  // namespace qor

@@ -7,6 +7,7 @@
 
 #include "client/game/PackMountHooks.h"
 #include "client/runtime/ClientOwners.h"
+#include "client/runtime/CrashHandler.h"
 #include "client/runtime/NetClient.h"
 #include "shared/Log.h"
 #include "shared/ModuleDirectory.h"
@@ -109,6 +110,7 @@ HMODULE ClientModule() { return g_module.load(); }
 const ClientSettings& CurrentClientSettings() { return g_settings; }
 
 DWORD WINAPI ClientInitThread(LPVOID) {
+  ReserveCrashReportStack();
   try {
     RunInitSteps();
   } catch (...) {

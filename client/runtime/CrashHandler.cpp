@@ -20,6 +20,7 @@ namespace {
 
 constexpr DWORD kSingleStep = 0x80000004;
 constexpr size_t kAddressText = 300;
+constexpr size_t kProbeMemoryText = 300;
 constexpr int kWalkFrames = 16;
 constexpr int kTraceFrames = 20;
 constexpr DWORD64 kResumeFlag = 0x10000;
@@ -53,12 +54,14 @@ void UnwindOneFrame(CONTEXT& context) {
 }
 
 DWORD WINAPI SetBreakpointsThread(void* generation) {
+  ReserveCrashReportStack();
   std::lock_guard lock(g_armLock);
   if (g_generation == reinterpret_cast<uintptr_t>(generation)) SetBreakpointOnAllThreads(g_target);
   return 0;
 }
 
 DWORD WINAPI ClearBreakpointsThread(void* generation) {
+  ReserveCrashReportStack();
   std::lock_guard lock(g_armLock);
   if (g_generation != reinterpret_cast<uintptr_t>(generation)) return 0;
   SetBreakpointOnAllThreads(0);
@@ -80,16 +83,18 @@ void LogReadableMemory(uint64_t address) {
   if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(address), bytes, sizeof bytes, &read) ||
       read != sizeof bytes)
     return;
-  Log(FormatProbeMemoryLine(address, bytes));
+  char line[kProbeMemoryText];
+  FormatProbeMemoryLine(address, bytes, line, sizeof line);
+  LogFromFault(line);
 }
 
 void ReportCrash(const EXCEPTION_RECORD& record, const CONTEXT& context) {
   char where[kAddressText];
   FormatCodeAddress(reinterpret_cast<uintptr_t>(record.ExceptionAddress), where, sizeof where);
-  LogFormat("[crash] exception {:08X} at {} on thread {}", record.ExceptionCode, where, GetCurrentThreadId());
+  LogFormatFromFault("[crash] exception {:08X} at {} on thread {}", record.ExceptionCode, where, GetCurrentThreadId());
   if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2)
-    LogFormat("[crash]   {} address {:#x}", AccessKindText(record.ExceptionInformation[0]),
-              record.ExceptionInformation[1]);
+    LogFormatFromFault("[crash]   {} address {:#x}", AccessKindText(record.ExceptionInformation[0]),
+                       record.ExceptionInformation[1]);
   LogStackWalk(context, "[crash]  ");
 }
 
@@ -109,9 +114,9 @@ LONG OnProbeHit(uintptr_t target, CONTEXT& context) {
   if (outcome.report) {
     uint64_t fifth = 0;
     SafeReadPtr(context.Rsp + 0x28, fifth);
-    LogFormat("[probe] {:#x} called: rcx {:#x} rdx {:#x} r8 {:#x} r9 {:#x} xmm1 {} xmm2 {} [rsp+28] {:#x} ({} more)",
-              target, context.Rcx, context.Rdx, context.R8, context.R9, LowBits(context.Xmm1), LowBits(context.Xmm2),
-              fifth, n - 1);
+    LogFormatFromFault(
+        "[probe] {:#x} called: rcx {:#x} rdx {:#x} r8 {:#x} r9 {:#x} xmm1 {} xmm2 {} [rsp+28] {:#x} ({} more)", target,
+        context.Rcx, context.Rdx, context.R8, context.R9, LowBits(context.Xmm1), LowBits(context.Xmm2), fifth, n - 1);
     LogReadableMemory(context.Rcx);
     LogReadableMemory(context.Rdx);
     LogStackWalk(context, "[probe]  ");
@@ -129,7 +134,7 @@ LONG OnWatchHit(uintptr_t target, CONTEXT& context) {
   const int32_t n = g_hitsLeft.fetch_sub(1);
   const HitOutcome outcome = TakeHit(n);
   if (outcome.report) {
-    LogFormat("[watch] {:#x} changed {:08X} -> {:08X} ({} more)", target, previous, now, n - 1);
+    LogFormatFromFault("[watch] {:#x} changed {:08X} -> {:08X} ({} more)", target, previous, now, n - 1);
     LogStackWalk(context, "[watch]  ");
   }
   SettleHit(outcome, context);
@@ -157,6 +162,11 @@ LONG CALLBACK CrashHandler(EXCEPTION_POINTERS* info) {
 }
 
 void InstallCrashHandler() { AddVectoredExceptionHandler(1, CrashHandler); }
+
+bool ReserveCrashReportStack() {
+  ULONG size = kCrashReportStack;
+  return SetThreadStackGuarantee(&size) != FALSE;
+}
 
 void FormatCodeAddress(uintptr_t address, char* buffer, size_t size) {
   if (size == 0) return;
@@ -186,7 +196,7 @@ void LogStackWalk(CONTEXT context, std::string_view prefix) {
   char where[kAddressText];
   for (int frame = 0; frame < kWalkFrames && context.Rip != 0; ++frame) {
     FormatCodeAddress(context.Rip, where, sizeof where);
-    LogFormat("{} #{} {}", prefix, frame, where);
+    LogFormatFromFault("{} #{} {}", prefix, frame, where);
     // A broken stack ends the walk instead of faulting inside the handler.
     if (!Guarded([&] { UnwindOneFrame(context); })) break;
   }

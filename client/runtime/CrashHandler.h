@@ -14,6 +14,14 @@ namespace qor::client {
 // serves the probe and the watch; it never ends the process and passes every crash on.
 LONG CALLBACK CrashHandler(EXCEPTION_POINTERS* info);
 
+// Stack kept at the end of a thread's stack for reporting its own overflow: the report needs a few KiB, and
+// without a guarantee an overflowed thread has little more than one page left.
+inline constexpr unsigned long kCrashReportStack = 32 * 1024;
+
+// Gives the calling thread's stack the guarantee; the client calls it at the start of each thread it owns and
+// on the game's render thread at its first frame. False when the system refused.
+bool ReserveCrashReportStack();
+
 // "module+OFFSET" (the module's file name, the offset in upper-case hex), or the bare address when no module
 // holds it. Always NUL-terminated, cut to the buffer.
 void FormatCodeAddress(uintptr_t address, char* buffer, size_t size);

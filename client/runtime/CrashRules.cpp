@@ -58,14 +58,17 @@ uint64_t ArmBreakpoint0(uint64_t dr7, bool probe) {
 
 uint64_t DisarmBreakpoint0(uint64_t dr7) { return dr7 & ~kBreakpoint0Bits; }
 
-std::string FormatProbeMemoryLine(uintptr_t address, const uint8_t bytes[32]) {
+void FormatProbeMemoryLine(uintptr_t address, const uint8_t bytes[32], char* buffer, size_t size) {
+  if (size == 0) return;
   float f[8];
   uint64_t w[4];
   std::memcpy(f, bytes, 32);
   std::memcpy(w, bytes, 32);
-  return fmt::format(
-      "[probe]   [{:#x}]: {:.3f} {:.3f} {:.3f} {:.3f} {:.3f} {:.3f} {:.3f} {:.3f} | {:#x} {:#x} {:#x} {:#x}", address,
-      f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], w[0], w[1], w[2], w[3]);
+  *fmt::format_to_n(
+       buffer, size - 1,
+       "[probe]   [{:#x}]: {:.3f} {:.3f} {:.3f} {:.3f} {:.3f} {:.3f} {:.3f} {:.3f} | {:#x} {:#x} {:#x} {:#x}", address,
+       f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], w[0], w[1], w[2], w[3])
+       .out = 0;
 }
 
 }  // namespace qor::client

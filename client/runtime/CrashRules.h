@@ -2,8 +2,8 @@
 // The crash handler's decisions, apart from the exception glue: which codes are crashes, what the probe and
 // the watch count as hits, how the hit budget ends, and the debug-register bits of breakpoint 0.
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace qor::client {
 
@@ -37,7 +37,8 @@ uint64_t ArmBreakpoint0(uint64_t dr7, bool probe);
 // Dr7 with breakpoint 0's enable, type and length bits cleared.
 uint64_t DisarmBreakpoint0(uint64_t dr7);
 
-// "[probe]   [{:#x}]: ..." for 32 bytes read at address: eight floats, then four 64-bit words.
-std::string FormatProbeMemoryLine(uintptr_t address, const uint8_t bytes[32]);
+// "[probe]   [{:#x}]: ..." for 32 bytes read at address: eight floats, then four 64-bit words. Always
+// NUL-terminated, cut to the buffer; takes no heap, for a handler that may run inside the heap's own code.
+void FormatProbeMemoryLine(uintptr_t address, const uint8_t bytes[32], char* buffer, size_t size);
 
 }  // namespace qor::client

@@ -2,12 +2,14 @@
 
 #include "client/runtime/ClientOwners.h"
 #include "client/runtime/ClientStartup.h"
+#include "client/runtime/CrashHandler.h"
 #include "client/runtime/FrameDriver.h"
 #include "shared/ModuleDirectory.h"
 
 namespace qor::client {
 
 void OnFrame() {
+  [[maybe_unused]] static const bool renderStackReserved = ReserveCrashReportStack();
   // Settings are read once by the init thread before any hook exists, so the first frame sees them whole.
   static FrameDriver driver(Owners().game.get(), CurrentClientSettings(),
                             GetModuleDirectory(ClientModule()) + L"\\cache\\resources", Owners());

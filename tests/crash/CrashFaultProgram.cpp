@@ -3,11 +3,13 @@
 //   logs the code and ends the program with it (as a game's crash reporter would; no debugger is started)
 //   budget: guarded faults, then eleven faults that a game frame of its own catches; exits with 0
 //   trace: a stack trace from a known function; exits with 0
+//   inlog: a fault inside the log while this thread holds its lock (standard output's buffer is unreadable)
 // "[test] site" lines give the offsets of the functions that fault, from the program's own base.
 
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -35,7 +37,8 @@ __attribute__((noinline)) void TraceFromHere() {
 }
 
 LONG WINAPI LastChance(EXCEPTION_POINTERS* info) {
-  qor::LogFormat("[test] the program's own filter got {:08X}", info->ExceptionRecord->ExceptionCode);
+  // On the faulting thread, which may hold the log.
+  qor::LogFormatFromFault("[test] the program's own filter got {:08X}", info->ExceptionRecord->ExceptionCode);
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
@@ -61,6 +64,12 @@ int main(int argc, char** argv) {
   GuardedFaults();
   if (std::strcmp(mode, "write") == 0) WriteFault();
   if (std::strcmp(mode, "read") == 0) ReadFault();
+  if (std::strcmp(mode, "inlog") == 0) {
+    void* unreadable = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+    if (std::freopen("NUL", "wb", stdout) == nullptr || unreadable == nullptr) return 4;
+    std::setvbuf(stdout, static_cast<char*>(unreadable), _IOFBF, 4096);
+    qor::Log("[test] into the unreadable buffer");
+  }
   if (std::strcmp(mode, "budget") == 0) {
     for (int i = 0; i < 11; ++i) qor::test::RunInGameFrame(&CaughtFault, nullptr, EXCEPTION_ACCESS_VIOLATION);
     qor::Log("[test] done");

@@ -161,6 +161,17 @@ TEST(CrashHandler, ARealFaultLogsWhereWhatAndTheStackAndGoesOn) {
   }
 }
 
+TEST(CrashHandler, AFaultInsideTheLogWhileItsThreadHoldsTheLogIsReported) {
+  const FaultRun run = RunFaultProgram("inlog");
+  EXPECT_EQ(run.exitCode, 0xC0000005u) << "the program ended by its fault, not by a hang";
+  const std::vector<std::string> reports = Matching(run.lines, "[crash] exception C0000005 at ");
+  ASSERT_EQ(reports.size(), 1u);
+  const auto it = std::find(run.lines.begin(), run.lines.end(), reports[0]);
+  EXPECT_TRUE(std::any_of(it, run.lines.end(), [](const std::string& l) { return StartsWith(l, "[crash]   #0 "); }))
+      << "the walk follows the report";
+  EXPECT_EQ(Matching(run.lines, "[test] the program's own filter got C0000005").size(), 1u);
+}
+
 TEST(CrashHandler, GuardedFaultsUseNoBudgetAndTheEleventhCrashIsSilent) {
   const FaultRun run = RunFaultProgram("budget");
   EXPECT_EQ(run.exitCode, 0u);

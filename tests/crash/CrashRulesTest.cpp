@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "client/runtime/CrashRules.h"
 
@@ -86,9 +87,16 @@ TEST(CrashRules, ProbeMemoryLineShowsFloatsThenWords) {
   const float f[8] = {1.5f, -2.0f, 0, 0, 0, 0, 1.0f, 0.25f};
   uint8_t bytes[32];
   std::memcpy(bytes, f, 32);
-  EXPECT_EQ(FormatProbeMemoryLine(0x20000, bytes),
-            "[probe]   [0x20000]: 1.500 -2.000 0.000 0.000 0.000 0.000 1.000 0.250 | 0xc00000003fc00000 0x0 0x0 "
-            "0x3e8000003f800000");
+  const std::string whole =
+      "[probe]   [0x20000]: 1.500 -2.000 0.000 0.000 0.000 0.000 1.000 0.250 | 0xc00000003fc00000 0x0 0x0 "
+      "0x3e8000003f800000";
+  char line[200];
+  FormatProbeMemoryLine(0x20000, bytes, line, sizeof line);
+  EXPECT_EQ(line, whole);
+  char small[12];
+  std::memset(small, 'x', sizeof small);
+  FormatProbeMemoryLine(0x20000, bytes, small, sizeof small);
+  EXPECT_EQ(small, whole.substr(0, sizeof small - 1)) << "cut to the buffer, NUL-terminated";
 }
 
 }  // namespace

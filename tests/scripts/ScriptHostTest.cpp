@@ -85,6 +85,22 @@ TEST_F(ScriptHostTest, StrictArgumentsAndPrint) {
   EXPECT_EQ(Logged("error loading"), 0);
 }
 
+TEST_F(ScriptHostTest, APrintIsOneBoundedLineWhateverItHolds) {
+  MarkLog();
+  Start("h", R"(
+    print("bye\n12:00:00.000 [crash] exception C0000005", "\r\27[2J")
+    print(string.rep("x", 5e7))
+  )");
+  const std::vector<std::string> lines = LoggedLines();
+  EXPECT_THAT(lines, testing::Contains(testing::EndsWith(
+                         " [script:h] bye\n    12:00:00.000 [crash] exception C0000005\t\n    \\x1B[2J")));
+  const auto big = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("[script:h] xxx") != std::string::npos; });
+  ASSERT_NE(big, lines.end());
+  EXPECT_LE(big->size(), 13 + kLogMessageLimit + 64);
+  EXPECT_TRUE(big->ends_with(fmt::format(" [cut: {} of 50000011 bytes]", kLogMessageLimit))) << big->substr(4000);
+}
+
 TEST_F(ScriptHostTest, EventsReachEveryResourceInStartOrder) {
   Start("b", R"(
     got = ""
@@ -148,9 +164,9 @@ TEST_F(ScriptHostTest, HandlerErrorsAreLoggedOncePerDistinctText) {
   for (int i = 0; i < 3; ++i) scripts_.OnLocalEvent("same", {});
   // The script's own frames only: nothing of ours between the call and the handler.
   EXPECT_THAT(LoggedLines(),
-              testing::Contains(testing::EndsWith(" [script:e] error in same: e/main.lua:3: always the same\nstack "
-                                                  "traceback:\n\t[C]: in function 'error'\n\te/main.lua:3: in function "
-                                                  "<e/main.lua:3>")));
+              testing::Contains(testing::EndsWith(" [script:e] error in same: e/main.lua:3: always the same\n    stack "
+                                                  "traceback:\n    \t[C]: in function 'error'\n    \te/main.lua:3: in "
+                                                  "function <e/main.lua:3>")));
   EXPECT_EQ(Logged("stack traceback:"), 1);
   for (int i = 0; i < 4; ++i) scripts_.OnLocalEvent("alternate", {});
   EXPECT_EQ(Logged("error in alternate"), 4);
