@@ -1,5 +1,6 @@
 #include "client/game/CarAccess.h"
 
+#include "client/game/CharacterAccess.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
 #include "client/game/GameCall.h"
@@ -147,6 +148,24 @@ bool ReadCarState(void* car, VehicleStateData& state) {
   ReadCarEngine34(car, state.engine[2], state.engine[3]);
   state.flags = ReadCarFlags(car);
   return true;
+}
+
+int32_t EmptyCar(void* car) {
+  if (car == nullptr) return 0;
+  int32_t told = 0;
+  void* local = LocalPlayerEntity();
+  if (local != nullptr && CarOfCharacter(local) == car && CarCommand(local, car, 0, false, true)) ++told;
+  const int32_t seats = std::min(VehicleSeatCount(car), kMaxSeats);
+  for (int32_t seat = 0; seat < seats; ++seat) {
+    void* occupant = SeatOccupant(CarSeatObject(car, seat));
+    if (occupant != nullptr && CarCommand(occupant, car, 0, false, true)) ++told;
+  }
+  return told;
+}
+
+bool TakeOutOfCar(void* character) {
+  void* car = character != nullptr ? CarOfCharacter(character) : nullptr;
+  return car != nullptr && CarCommand(character, car, 0, false, true);
 }
 
 int32_t DeleteGameEntities(void* const* entities, size_t count, void* spare) {

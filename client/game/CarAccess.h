@@ -30,6 +30,11 @@ bool ReadCarColours(void* car, uint8_t out[2]);     // each clamped to 0..255; a
 bool ReadCarModelName(void* car, char* buffer, size_t size);
 // Position (from the matrix), rotation, velocity, engine values and flags; false when the matrix did not read.
 bool ReadCarState(void* car, VehicleStateData& state);
+// The game takes nobody out of a car it destroys or deletes, nor a character out of its car, and its own updates
+// then read the ended entity through the seat or the character's car: each occupant, the local player first, or
+// the character, leaves at once beforehand. How many were told to leave.
+int32_t EmptyCar(void* car);
+bool TakeOutOfCar(void* character);
 // Hands every entity but `spare` to the entity table's delete call: how many went, 0 without the table, -1
 // when a fault interrupted.
 int32_t DeleteGameEntities(void* const* entities, size_t count, void* spare);

@@ -149,6 +149,8 @@ class GameDE : public IGame {
   void ForgetEntityNativesEntity(const std::string& target);
   // The game entity of "player", "ped:{id}" or "vehicle:{id}"; null when it has none.
   void* ResolveEntityTarget(const std::string& target);
+  // Which creation of an entity the target's entity is; 0 without one.
+  uint64_t EntityCreationOf(const std::string& target);
   // Synced vehicles by id with their game car (null while none).
   std::map<uint16_t, void*> SyncedVehicleCars();
 
@@ -243,6 +245,7 @@ class GameDE : public IGame {
   void MakeSyncedCar(uint16_t vehicle, SyncedVehicle& record);
   void KeepLocalSeat(void* localCar, int64_t now);
   std::map<uint16_t, SyncedVehicle> syncedVehicles;
+  uint32_t syncedCarsMade = 0;  // every car a synced vehicle gets takes the next number
   std::map<void*, uint16_t> syncedCarIds;
   std::map<uint16_t, ReceivedVehicleState> vehicleStates;
   std::map<uint32_t, TrafficPedTrack> trafficPedTracks;
@@ -262,8 +265,8 @@ class GameDE : public IGame {
   // Owned; Install makes it.
   IWebLayer* webLayer = nullptr;
 
-  // Entity natives: per target the keyed calls, the one-shot calls waiting for its entity, and the entity the
-  // keyed calls last ran on (logic thread).
+  // Entity natives: per target the keyed calls, the one-shot calls waiting for its entity, and the creation of
+  // the entity the keyed calls last ran on (logic thread). A new entity may be made at a freed one's address.
   struct EntityCall {
     std::string function;
     std::vector<ScriptValue> args;
@@ -271,7 +274,7 @@ class GameDE : public IGame {
   struct EntityNativeSet {
     std::map<std::string, EntityCall> byKey;
     std::vector<EntityCall> pending;
-    void* appliedTo = nullptr;
+    uint64_t appliedTo = 0;  // none
   };
   void RunEntityNative(const std::string& target, const EntityCall& call);
   std::map<std::string, EntityNativeSet> entityNatives;

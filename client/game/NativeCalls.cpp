@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/game/BridgeState.h"
+#include "client/game/EngineAccess.h"
 #include "client/game/GameDE.h"
 #include "client/game/GameLua.h"
 #include "client/game/NativeCallText.h"
@@ -79,8 +80,8 @@ void GameDE::SetEntityNative(const std::string& target, const std::string& key, 
       }
       set.byKey[key] = call;
     }
-    void* entity = ResolveEntityTarget(target);
-    if (entity != nullptr && entity == set.appliedTo) {
+    const uint64_t made = EntityCreationOf(target);
+    if (made != 0 && made == set.appliedTo) {
       RunEntityNative(target, call);
     } else if (key.empty()) {
       set.pending.push_back(call);
@@ -109,9 +110,9 @@ void GameDE::ReapplyEntityNatives() {
       it = entityNatives.erase(it);
       continue;
     }
-    if (void* entity = ResolveEntityTarget(target)) {
-      if (entity != set.appliedTo) {
-        set.appliedTo = entity;
+    if (const uint64_t made = EntityCreationOf(target); made != 0) {
+      if (made != set.appliedTo) {
+        set.appliedTo = made;
         for (const auto& [key, call] : set.byKey) RunEntityNative(target, call);
       }
       for (const EntityCall& call : set.pending) RunEntityNative(target, call);
@@ -123,7 +124,26 @@ void GameDE::ReapplyEntityNatives() {
 
 void GameDE::ForgetEntityNativesEntity(const std::string& target) {
   const auto found = entityNatives.find(target);
-  if (found != entityNatives.end()) found->second.appliedTo = nullptr;
+  if (found != entityNatives.end()) found->second.appliedTo = 0;
+}
+
+uint64_t GameDE::EntityCreationOf(const std::string& target) {
+  void* entity = ResolveEntityTarget(target);
+  if (entity == nullptr) return 0;
+  const NativeTarget parsed = ParseNativeTarget(target);
+  switch (parsed.kind) {
+    case NativeTargetKind::Player: {
+      // The game numbers the entities it makes; the local character is the game's own.
+      const uint32_t id = LocalPlayerId();
+      return id != 0 ? id : reinterpret_cast<uintptr_t>(entity);
+    }
+    case NativeTargetKind::Ped:
+      return static_cast<uint32_t>(remote->records().at(static_cast<uint16_t>(parsed.id)).made);
+    case NativeTargetKind::Vehicle:
+      return syncedVehicles.at(static_cast<uint16_t>(parsed.id)).made;
+    default:
+      return 0;
+  }
 }
 
 void* GameDE::ResolveEntityTarget(const std::string& target) {

@@ -81,6 +81,8 @@ void RemotePlayers::Publish(uint16_t id, void* character) {
 // until it is gone.
 void RemotePlayers::RemoveCharacter(uint16_t id, void* character) {
   Unpublish(id, character);
+  // The game would leave its seat naming the destroyed character.
+  if (void* car = game_.CarOfCharacter(character)) game_.CarCommand(character, car, 0, false, true);
   game_.RemoveCharacter(character);
   std::lock_guard guard(lock_);
   held_.erase(character);
@@ -259,6 +261,7 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   record.lastNote.clear();
   record.lastLookNote.clear();
   ++pedCount_;
+  record.made = pedCount_;
   record.entityName = fmt::format("qor_ped_{}", pedCount_);
   if (!game_.SetEntityName(character, record.entityName)) record.entityName.clear();
 
@@ -271,12 +274,25 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
     LogFormat("[client] {} appeared in the world", record.name);
   }
   record.character = character;
+  if (record.inVehicle != 0) SeatRemade(record, now);
   record.spawnTime = now;
   record.lastCommandWasMove = 0;
   record.commandGiven = 0;
   record.weaponInHand = 0;
   actions_->OnCharacterRemade(id, record);
   record.wornModel = look;
+}
+
+// A character made anew is made on foot; its player is still in the car the old one sat in.
+void RemotePlayers::SeatRemade(RemotePlayer& record, int64_t now) {
+  void* car = game_.CarOfVehicle(record.vehicle);
+  if (car == nullptr) {
+    game_.DeactivateCharacter(record.character);
+    return;
+  }
+  const bool done = game_.CarCommand(record.character, car, record.seat, true, true);
+  record.vehicleEntryTime = now;  // the seat check sees whether the game seated it
+  LogFormat("[client] {} put into vehicle {} at once{}", record.name, record.vehicle, done ? "" : ": failed");
 }
 
 float RemotePlayers::DistanceTo(const Vec3& local, void* character) {

@@ -86,6 +86,7 @@ class IRemoteCharacterGame : public IModelRequests {
 
 struct RemotePlayer {
   void* character = nullptr;
+  int32_t made = 0;  // which of the characters made this one is (the number of its "qor_ped_{}" name)
   void* moveCommand = nullptr;
   void* standCommand = nullptr;
   uint8_t lastCommandWasMove = 0;
@@ -183,6 +184,7 @@ class RemotePlayers {
   void Publish(uint16_t id, void* character);
   void Unpublish(uint16_t id, void* character);
   void RemoveCharacter(uint16_t id, void* character);
+  void SeatRemade(RemotePlayer& record, int64_t now);
   void RemoveRecord(RemotePlayer& record, uint16_t id);
   void UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, int32_t& attempts);
   void WakeWaiting(int64_t now);

@@ -27,6 +27,12 @@ void* CarOfCharacter(void* character) {
                               : nullptr;
 }
 
+// The driver's seat is seat 0; a seat that does not read counts as driving, as before seats were known.
+bool LocalDrives(void* car) {
+  const int32_t seat = VehicleSeatOf(car, LocalPlayerEntity());
+  return seat <= 0;
+}
+
 std::string VehicleName(uint16_t vehicle) { return fmt::format("qor_vehicle_{}", vehicle); }
 
 }  // namespace
@@ -48,6 +54,7 @@ void GameDE::SpawnVehicle(uint16_t vehicle, const std::string& model, const Vehi
       if (found->second.adopted != 0) return;
       if (found->second.car != nullptr) {
         void* car = found->second.car;
+        EmptyCar(car);
         DeactivateEntity(car);
         DestroyEntity(car);
         std::lock_guard lock(mainLock);
@@ -79,6 +86,7 @@ void GameDE::RemoveSyncedVehicle(uint16_t vehicle) {
   if (found == syncedVehicles.end()) return;
   void* car = found->second.car;
   if (car != nullptr) {
+    EmptyCar(car);
     // An adopted car is the game's own traffic: only the entity table may take it away.
     if (found->second.adopted != 0) {
       DeleteGameEntities(&car, 1, nullptr);
@@ -158,6 +166,7 @@ void GameDE::MakeSyncedCar(uint16_t vehicle, SyncedVehicle& record) {
   }
   LogFormat("[client] vehicle {} ({}) is in the world", vehicle, record.model);
   record.car = car;
+  record.made = ++syncedCarsMade;
   record.owner = nullptr;
   const bool firstOfModel = [&] {
     std::lock_guard lock(seatCountLock);
@@ -177,8 +186,9 @@ void GameDE::MakeSyncedCar(uint16_t vehicle, SyncedVehicle& record) {
 void GameDE::SteerSyncedVehicle(uint16_t vehicle, SyncedVehicle& r, void* localCar, int64_t now) {
   void* car = r.car;
   // The local player drives this one; its state goes the other way. What others report of it meanwhile is older
-  // than where he leaves it: steering from that after he got out would take the car back.
-  if (car == localCar) {
+  // than where he leaves it: steering from that after he got out would take the car back. A passenger's car is
+  // driven by someone else and follows that driver's states.
+  if (car == localCar && LocalDrives(car)) {
     {
       std::lock_guard lock(mainLock);
       vehicleStates.erase(vehicle);
@@ -293,7 +303,9 @@ void GameDE::OwnSyncedCar() {
 bool GameDE::GetLocalVehicleState(uint16_t& vehicle, VehicleStateData& state) {
   void* car = CarOfCharacter(LocalPlayerEntity());
   const std::optional<uint16_t> id = SyncedVehicleIdOf(car);
-  if (!id) return false;
+  // A passenger's car is where the driver's states put it, a moment late: sent back, it would pull the car
+  // behind the driver for everyone else.
+  if (!id || !LocalDrives(car)) return false;
   VehicleStateData read = state;
   if (!ReadCarState(car, read)) return false;
   vehicle = *id;

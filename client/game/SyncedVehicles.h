@@ -28,6 +28,7 @@ struct SyncedVehicle {
   int64_t correctionEnd = 0;  // 0: no correction running
   Quat lastRotation;
   uint8_t missingLogged = 0;  // the model's failure was logged; the record waits for a new spawn
+  uint32_t made = 0;          // which of the cars made or adopted this one is
 };
 
 // The latest state the server sent for a vehicle.

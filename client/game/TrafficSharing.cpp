@@ -164,6 +164,7 @@ void GameDE::AdoptTrafficCar(uint32_t trafficCar, uint16_t vehicle) {
     SyncedVehicle record;
     record.model = name;
     record.car = car;
+    record.made = ++syncedCarsMade;
     record.adopted = 1;
     syncedVehicles[vehicle] = std::move(record);
     {
@@ -185,6 +186,7 @@ void GameDE::DropTrafficCar(uint32_t trafficCar) {
       Log("[client] a car of our traffic was taken by another player: ours goes");
       return;
     }
+    EmptyCar(car);
     if (DeleteGameEntities(&car, 1, nullptr) > 0)
       Log("[client] a car of our traffic was taken by another player: ours goes");
   });
@@ -208,6 +210,16 @@ void GameDE::SendOwnTrafficAway(int64_t now) {
   }
   remote->AddHeldCharacters(kept);
   const std::vector<void*> away = WithoutKept(std::vector<void*>(found, found + cars + humans), kept);
+  // The local car stays, and so do the seats of the others' cars: what goes leaves its seat first.
+  const std::set<void*> carsFound(found, found + cars);
+  for (void* entity : away) {
+    if (entity == localCar) continue;
+    if (carsFound.count(entity) != 0) {
+      EmptyCar(entity);
+    } else {
+      TakeOutOfCar(entity);
+    }
+  }
   const int32_t deleted = DeleteGameEntities(away.data(), away.size(), localCar);
   if (deleted > 0) {
     LogFormat("[client] {} of our own traffic sent away (another player's traffic is shown)", deleted);

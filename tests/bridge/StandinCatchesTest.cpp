@@ -129,6 +129,47 @@ TEST_F(StandinCatchesTest, AnEntityTheGameFreedIsGoneForEveryLaterCall) {
   expectedFaults = static_cast<int>(std::size(later)) + 1;
 }
 
+// The game's own update reads every seat and every character's car, and its allocator hands freed memory out
+// again at once: an entity that ended with someone in it, or in something, faults the next tick.
+TEST_F(StandinCatchesTest, ASeatOrACharactersCarThatNamesAnEndedEntityFaultsTheNextTick) {
+  MakeGame();
+  const struct {
+    const char* ends;  // "car" or "character"
+    bool throughTable;
+    const char* fault;
+  } cases[] = {
+      {"car", true, "fault: character update: +0x80 names an ended car"},
+      {"car", false, "fault: character update: +0x80 names an ended car"},
+      {"character", true, "fault: car update: seat 0 holds an ended character"},
+      {"character", false, "fault: car update: seat 0 holds an ended character"},
+  };
+  int faults = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ends) + (c.throughTable ? " deleted" : " destroyed"));
+    uint8_t* henry = standin->NewEntity(14, "Henry");
+    uint8_t* car = standin->TrafficCar("smith_v8", 10, 0, 0);
+    standin->SeatInCar(henry, car, 0);
+    standin->LogicTick();
+    ASSERT_EQ(standin->Faults(), faults) << "seated alive";
+    void* ending = std::string(c.ends) == "car" ? static_cast<void*>(car) : henry;
+    ASSERT_TRUE(c.throughTable ? client::DeleteGameEntities(&ending, 1, nullptr) == 1 : client::DestroyEntity(ending));
+    standin->LogicTick();
+    EXPECT_EQ(standin->Faults(), ++faults);
+    EXPECT_TRUE(standin->LogHas(c.fault));
+    // What ended is made again at its address.
+    uint8_t* next =
+        std::string(c.ends) == "car" ? standin->TrafficCar("smith_v8", 0, 0, 0) : standin->NewEntity(14, "");
+    EXPECT_EQ(next, ending);
+    // Tidy up so that the next case starts clean: the survivor goes too.
+    void* rest[] = {std::string(c.ends) == "car" ? static_cast<void*>(henry) : car, next};
+    standin::At<uint8_t*>(henry, 0x80) = nullptr;
+    for (void* e : rest) client::DestroyEntity(e);
+    standin->LogicTick();
+    ASSERT_EQ(standin->Faults(), faults) << "nothing seated any more";
+  }
+  expectedFaults = faults;
+}
+
 TEST_F(StandinCatchesTest, AFieldReadAtTheWrongOffsetFindsGarbageNotZero) {
   MakeGame();
   uint8_t* henry = standin->NewEntity(14, "Henry");

@@ -350,10 +350,11 @@ TEST_F(LocalPlayerTest, InvincibilityMovementLimitAndWalkStyleEveryTick) {
 
 TEST_F(LocalPlayerTest, GettingOutUnlocksTheControlsUnlessFrozen) {
   Ready();
-  void* car = client::CreateEntityOfType(18);
+  // Seated as the game seats him: a character's car that no seat of it holds is a fault of its own.
+  uint8_t* car = standin->TrafficCar("smith_v8", -1490, 300, 2);
   ASSERT_NE(car, nullptr);
   for (bool frozen : {false, true}) {
-    *reinterpret_cast<void**>(player + 0x80) = car;
+    standin->SeatInCar(player, car, 0);
     game->SetLocalOption(PlayerOption::Freeze, frozen ? 1 : 0);
     game->PutLocalInVehicle(0xFFFF, 0, false);
     Ticks(1);

@@ -631,6 +631,35 @@ TEST(RemotePlayers, ACharacterNotSeatedWhereItsPlayerIsIsPutThereAtOnceAfterAWhi
   EXPECT_EQ(f.Calls("leave seat 0 at once"), 1);
 }
 
+// The game leaves a destroyed character in its seat, and makes every character on foot.
+TEST(RemotePlayers, ACharacterMadeAgainInAVehicleTakesTheOldOnesSeatOrStaysHidden) {
+  for (const bool carHere : {true, false}) {
+    SCOPED_TRACE(carHere ? "the vehicle's car is here" : "no car for the vehicle");
+    Fixture f;
+    Character* old = f.SpawnBob(0, 0);
+    ASSERT_NE(old, nullptr);
+    Character car;
+    if (carHere) f.world.cars[9] = &car;
+    PlayerStateData inCar = f.At(0, 0);
+    inCar.vehicle = 9;
+    inCar.seat = 1;
+    f.players.PushState(5, inCar, f.now);
+    f.Tick(200 * kMs);
+    if (carHere) f.world.seatedIn[old] = &car;
+
+    f.world.calls.clear();
+    f.players.SetWantedModel(5, "TOMMY");
+    for (int i = 0; i < 5 && f.CharacterOf(5) == old; ++i) f.Tick();
+    Character* remade = f.CharacterOf(5);
+    ASSERT_NE(remade, old);
+    const std::vector<std::string> expected =
+        carHere ? std::vector<std::string>{"leave seat 0 at once", "remove qor_ped_1", "enter seat 1 at once"}
+                : std::vector<std::string>{"remove qor_ped_1", "hide"};
+    EXPECT_EQ(f.world.calls, expected);
+    EXPECT_EQ(remade->alive, carHere) << "hidden while its vehicle is not here";
+  }
+}
+
 TEST(RemotePlayers, CopiesOfTheLocalLookGoWhenItChangesAndComeBackInTheNewOne) {
   Fixture f;
   f.world.refusedPaths = {"/sds/player/ghost.sds", "/sds/player/vitpra.sds"};

@@ -50,10 +50,11 @@ TEST_F(RemoteRoadTest, AStreamedPlayerBecomesACharacterThatFollowsItsStates) {
   EXPECT_LT(Y(ped), y + 0.5f);
 
   // A second spawn of the id: the old character goes first and is never found again; the new one is number 2.
+  // The game may make the new one where the old one was: the old one is known by its game id.
+  const uint32_t oldGameId = standin::At<uint32_t>(ped, 0x24);
   game->SpawnRemotePlayer(2, "Bob", At(-1490, 310, 2));
   Ticks(1, 50 * kMs);
-  EXPECT_FALSE(standin->IsActive(ped));
-  EXPECT_EQ(game->RemotePlayerIdOf(ped), 0xFFFF);
+  EXPECT_EQ(standin->FindByGameId(oldGameId), nullptr);
   Ticks(2, 50 * kMs);
   uint8_t* second = standin->FindNamed("qor_ped_2");
   ASSERT_NE(second, nullptr);

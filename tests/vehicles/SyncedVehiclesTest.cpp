@@ -115,6 +115,7 @@ TEST_F(SyncedVehiclesTest, ASecondSpawnOfTheIdReplacesTheCar) {
   ASSERT_NO_FATAL_FAILURE(Ready());
   uint8_t* first = SpawnCar(3, CarState(-1490, 300));
   ASSERT_NE(first, nullptr);
+  const uint32_t firstGameId = standin::At<uint32_t>(first, 0x24);
   game->SpawnVehicle(3, "smith_v8", CarState(-1480, 300));
   Ticks(1, 50 * kMs);
   EXPECT_FALSE(standin->IsActive(first)) << "the old car goes before the new one is asked for";
@@ -122,7 +123,7 @@ TEST_F(SyncedVehiclesTest, ASecondSpawnOfTheIdReplacesTheCar) {
   Ticks(2, 50 * kMs);
   uint8_t* second = standin->FindCar("qor_vehicle_3");
   ASSERT_NE(second, nullptr);
-  EXPECT_NE(second, first);
+  EXPECT_NE(standin::At<uint32_t>(second, 0x24), firstGameId) << "a new car, wherever the game puts it";
   EXPECT_TRUE(standin->IsActive(second));
   EXPECT_EQ(game->SyncedVehicleIdOf(second), std::optional<uint16_t>(3));
 }
@@ -269,7 +270,7 @@ TEST_F(SyncedVehiclesTest, TheSeatCheckSaysWhetherItsCarCommandWorked) {
   bob.vehicle = 8;
   bob.seat = 9;
   keepUp(14);
-  EXPECT_TRUE(Logged("[client] Bob gets into vehicle 8 (seat 9): failed"));
+  EXPECT_TRUE(Logged("[client] Bob gets into vehicle 8 (seat 9) at once: failed")) << "taken out beside car 7";
   EXPECT_TRUE(Logged("[client] Bob put into vehicle 8 at once: failed"));
   EXPECT_FALSE(Logged("[client] Bob put into vehicle 8 at once"));
 
@@ -306,13 +307,15 @@ TEST_F(SyncedVehiclesTest, TheLocalPlayersSyncedCarGoesOutAndIsNotDrivenFromStat
   const PlayerStateData local = game->GetLocalPlayerState();
   EXPECT_EQ(local.vehicle, 4);
   EXPECT_EQ(local.seat, 2);
+  // A passenger's copy of the car trails its driver's: only the driver sends its state.
+  EXPECT_FALSE(game->GetLocalVehicleState(vehicle, state)) << "a passenger";
+
+  // The game is asked for the seat once a second.
+  standin->SeatInCar(player, car, 0);
   ASSERT_TRUE(game->GetLocalVehicleState(vehicle, state));
   EXPECT_EQ(vehicle, 4);
   EXPECT_FLOAT_EQ(state.position.x, -1495);
   EXPECT_EQ(state.rotation.w, 1);
-
-  // The game is asked for the seat once a second.
-  standin->SeatInCar(player, car, 0);
   Ticks(10, 50 * kMs);
   EXPECT_EQ(game->GetLocalPlayerState().seat, 2);
   Ticks(10, 50 * kMs);

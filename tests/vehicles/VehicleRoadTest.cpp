@@ -6,6 +6,7 @@
 
 #include "client/game/CarAccess.h"
 #include "tests/bridge/StandinServerFixture.h"
+#include "tests/peers/game_server/GameServerLocalPlayer.h"
 #include "tests/peers/game_server/GameServerVehicles.h"
 
 namespace qor::test {
@@ -103,6 +104,136 @@ TEST_F(VehicleRoadTest, OurTrafficGoesToTheServerUntilTheRoleGoesElsewhere) {
   EXPECT_TRUE(standin->IsActive(standin->FindCar("qor_vehicle_7")));
   EXPECT_TRUE(standin->IsActive(standin->FindNamed("qor_ped_1")));
   EXPECT_TRUE(server->ChannelFaults().empty());
+}
+
+// Seats in a busy world: cars and characters that end while someone sits in them. The stand-in reuses freed
+// memory at once and reports a seat or a character's car that names an ended entity as a fault, which the
+// fixture's tear-down counts.
+class SeatRoadTest : public VehicleRoadTest {
+ protected:
+  uint8_t* Player() { return static_cast<uint8_t*>(standin->Player()); }
+  uint8_t* CarOf(uint8_t* character) { return standin::At<uint8_t*>(character, 0x80); }
+
+  // Joined with car 9 streamed in; the local player sits in it at `seat`.
+  uint8_t* InCar9(int seat, std::vector<std::vector<uint8_t>> more = {}) {
+    more.insert(more.begin(), wire::BuildVehicleStreamIn(9, "smith_v8", At(-1500, 305)));
+    Join(more);
+    if (HasFatalFailure()) return nullptr;
+    uint8_t* car = nullptr;
+    EXPECT_TRUE(TickUntil([&] { return (car = standin->FindCar("qor_vehicle_9")) != nullptr; }));
+    if (car != nullptr) standin->SeatInCar(Player(), car, seat);
+    Ticks(2, kTick);
+    return car;
+  }
+
+  // Joined with car 7 and Bob, who drives it east for 20 states; car 7, with his character in its seat.
+  uint8_t* BobDrivesCar7() {
+    Join({wire::BuildVehicleStreamIn(7, "shubert_e_six", At(-1480, 300)), wire::BuildPlayerJoined(2, "Bob")});
+    if (HasFatalFailure()) return nullptr;
+    KeepEveryState();
+    bob = wire::Quantised(-14800, 3000, 20);
+    bob.vehicle = 7;
+    Drive(20);
+    uint8_t* car = standin->FindCar("qor_vehicle_7");
+    EXPECT_NE(car, nullptr);
+    EXPECT_NE(standin->FindNamed("qor_ped_1"), nullptr);
+    if (car == nullptr || standin->Occupant(car, 0) != standin->FindNamed("qor_ped_1")) return nullptr;
+    return car;
+  }
+
+  // Bob's state and his car's, `steps` times, each a step of 0.5 m east.
+  void Drive(int steps) {
+    for (int i = 0; i < steps; ++i, ++driven) {
+      const float x = -1480.0f + 0.5f * static_cast<float>(driven);
+      bob.x = static_cast<int16_t>(std::lround(x * 10));
+      bob.health = static_cast<uint8_t>(50 + driven % 50);  // marks the state, so the test sees it arrive
+      Step({{wire::BuildPlayerStates({{2, bob}}), 1}, {wire::BuildVehicleState(7, At(x, 300, 10)), 1}}, [&] {
+        const auto& players = net->remotePlayers();
+        return players.count(2) != 0 && players.at(2).health == bob.health;
+      });
+    }
+  }
+
+  wire::QuantisedState bob;
+  int driven = 0;
+
+  bool SentVehicleState() {
+    for (const ClientMessage& m : server->Messages())
+      if (m.id() == 66) return true;
+    return false;
+  }
+};
+
+TEST_F(SeatRoadTest, TheServerRemovingTheCarWeDriveTakesUsOutFirst) {
+  uint8_t* car = InCar9(0);
+  ASSERT_NE(car, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return SentVehicleState(); }));
+  server->Send(wire::BuildVehicleStreamOut(9));
+  ASSERT_TRUE(TickUntil([&] { return LoggedContaining("[client] vehicle 9 removed"); }));
+  Ticks(3, kTick);
+  EXPECT_TRUE(standin->LogHas("CarCommand out seat 0 at once"));
+  EXPECT_EQ(CarOf(Player()), nullptr);
+  // The next car made takes the freed memory; nobody may still sit in it.
+  uint8_t* next = standin->TrafficCar("smith_v8", -1400, 300, 2);
+  ASSERT_EQ(next, car);
+  Ticks(3, kTick);
+  EXPECT_EQ(standin->Occupant(next, 0), nullptr);
+}
+
+TEST_F(SeatRoadTest, AConnectionResetWhileWeDriveTakesUsOutBeforeTheCarGoes) {
+  ASSERT_NE(InCar9(0), nullptr);
+  server->Disconnect();
+  ASSERT_TRUE(server->WaitUntil([&] {
+    net->Service();
+    Ticks(1, kTick);
+    return LoggedContaining("[client] vehicle 9 removed");
+  }));
+  Ticks(3, kTick);
+  EXPECT_EQ(CarOf(Player()), nullptr);
+}
+
+TEST_F(SeatRoadTest, ADriverMadeAgainMidDriveIsPutIntoHisSeat) {
+  uint8_t* car = BobDrivesCar7();
+  ASSERT_NE(car, nullptr);
+  // A skin change makes his character again while he drives on.
+  server->Send(wire::BuildSetSkin(2, "TOMMY"));
+  for (int i = 0; i < 12 && standin->FindNamed("qor_ped_2") == nullptr; ++i) Drive(5);
+  uint8_t* remade = standin->FindNamed("qor_ped_2");
+  ASSERT_NE(remade, nullptr);
+  Drive(10);
+  EXPECT_EQ(standin->Occupant(car, 0), remade);
+  EXPECT_EQ(CarOf(remade), car);
+  EXPECT_TRUE(LoggedContaining("[client] Bob put into vehicle 7 at once"));
+}
+
+TEST_F(SeatRoadTest, ADriverWhoLeavesLeavesHisSeatEmptyAndTheCarStays) {
+  uint8_t* car = BobDrivesCar7();
+  ASSERT_NE(car, nullptr);
+  server->Send(wire::BuildPlayerLeft(2));
+  ASSERT_TRUE(TickUntil([&] { return standin->FindNamed("qor_ped_1") == nullptr; }));
+  Ticks(3, kTick);
+  EXPECT_EQ(standin->Occupant(car, 0), nullptr);
+  EXPECT_TRUE(standin->IsActive(car));
+}
+
+TEST_F(SeatRoadTest, APassengersCarFollowsTheDriversStatesAndHeSendsNoneOfHisOwn) {
+  namespace w = wire;
+  uint8_t* car = InCar9(1, {w::BuildPlayerJoined(2, "Bob")});
+  ASSERT_NE(car, nullptr);
+  KeepEveryState();
+  const auto carX = [](int step) { return -1500.0f + 0.5f * static_cast<float>(step); };
+  for (int step = 0; step < 40; ++step) {
+    w::QuantisedState bob = w::Quantised(static_cast<int16_t>(std::lround(carX(step) * 10)), 3050, 20);
+    bob.vehicle = 9;
+    bob.health = static_cast<uint8_t>(50 + step);
+    Step({{w::BuildPlayerStates({{2, bob}}), 1}, {w::BuildVehicleState(9, At(carX(step), 305, 10)), 1}}, [&] {
+      const auto& players = net->remotePlayers();
+      return players.count(2) != 0 && players.at(2).health == bob.health;
+    });
+  }
+  EXPECT_EQ(CarOf(Player()), car);
+  EXPECT_NEAR(standin->ViewCar(car).position[0], carX(39), 2.0f);
+  EXPECT_FALSE(SentVehicleState()) << "a passenger's state of the car would pull it back for the others";
 }
 
 }  // namespace

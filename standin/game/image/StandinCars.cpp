@@ -3,11 +3,13 @@
 // table's delete call, and the traffic the game makes by itself (cars, and characters whose models came through
 // the traffic-model loading, each model in a character group of its own).
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -221,12 +223,6 @@ void STableDelete(uint8_t* table, uint8_t* entity) {
                 "entity table delete arguments");
   Game().Expect(Game().LeaveEntityTable(entity), "entity table delete of an entity it no longer holds");
   const bool car = IsCar(entity);
-  if (car) {
-    for (int seat = 0; seat < kSeats; ++seat)
-      if (uint8_t* occupant = Game().Occupant(entity, seat)) Game().SeatInCar(occupant, entity, -1);
-  } else if (uint8_t* sitsIn = At<uint8_t*>(entity, 0x80); sitsIn != nullptr) {
-    Game().SeatInCar(entity, sitsIn, -1);
-  }
   Game().Log(std::string(car ? "DeleteEntity car" : "DeleteEntity character"));
   Game().EndEntity(entity);
 }
@@ -325,7 +321,6 @@ void StandinGame::MakeCar(uint8_t* car) {
   At<uintptr_t>(car, 0) = reinterpret_cast<uintptr_t>(g_world.carTable);
   uint8_t* physics = Allocate(0x40);
   At<uint8_t*>(car, 0xE0) = physics;
-  g_world.physics[physics] = car;
   At<int32_t>(car, 0xA0) = -1;
   At<uint8_t*>(car, kDescriptor) = nullptr;
   std::memset(car + 0x360, 0, 12);
@@ -342,6 +337,11 @@ void StandinGame::MakeCar(uint8_t* car) {
   }
   const float identity[4] = {0, 0, 0, 1};
   PutRotation(car, identity);
+  // An ended car's memory made again is a new car.
+  std::erase(g_world.cars, car);
+  g_world.destroyed.erase(car);
+  std::erase_if(g_world.physics, [car](const auto& entry) { return entry.second == car; });
+  g_world.physics[physics] = car;
   g_world.cars.push_back(car);
 }
 
@@ -370,7 +370,42 @@ void StandinGame::AdvanceCars() {
     for (int axis = 0; axis < 3; ++axis) m[axis * 4 + 3] += v[axis] * kTickSeconds;
     // Who sits in a car goes where it goes.
     for (int seat = 0; seat < kSeats; ++seat) {
-      if (uint8_t* occupant = Occupant(car, seat)) SetEntityPosition(occupant, m[3], m[7], m[11]);
+      uint8_t* occupant = Occupant(car, seat);
+      if (occupant != nullptr && IsEntity(occupant)) SetEntityPosition(occupant, m[3], m[7], m[11]);
+    }
+  }
+}
+
+void StandinGame::CheckSeats() {
+  const auto report = [this](uint8_t* entity, uint8_t* named, const std::string& what) {
+    if (seatFaults.insert({entity, named}).second) Report(what);
+  };
+  for (uint8_t* car : g_world.cars) {
+    if (!IsCar(car)) continue;
+    for (int seat = 0; seat < kSeats; ++seat) {
+      uint8_t* occupant = Occupant(car, seat);
+      if (occupant == nullptr) continue;
+      if (!IsEntity(occupant)) {
+        report(car, occupant, "car update: seat " + std::to_string(seat) + " holds an ended character");
+      } else if (At<uint8_t*>(occupant, 0x80) != car) {
+        report(car, occupant, "car update: seat " + std::to_string(seat) + " holds a character that sits elsewhere");
+      }
+    }
+  }
+  std::vector<uint8_t*> seated;
+  {
+    std::lock_guard lock(worldLock);
+    for (const auto& [entity, parts] : entities)
+      if ((parts.type == 14 || parts.type == 16) && At<uint8_t*>(entity, 0x80) != nullptr) seated.push_back(entity);
+  }
+  for (uint8_t* character : seated) {
+    uint8_t* car = At<uint8_t*>(character, 0x80);
+    bool held = false;
+    for (int seat = 0; seat < kSeats && IsCar(car); ++seat) held = held || Occupant(car, seat) == character;
+    if (!IsCar(car)) {
+      report(character, car, "character update: +0x80 names an ended car");
+    } else if (!held) {
+      report(character, car, "character update: +0x80 names a car whose seats do not hold it");
     }
   }
 }
@@ -389,8 +424,11 @@ uint8_t* StandinGame::Occupant(uint8_t* car, int seat) {
 }
 
 void StandinGame::SeatInCar(uint8_t* character, uint8_t* car, int seat) {
-  for (int s = 0; s < kSeats; ++s) {
-    if (Occupant(car, s) == character) At<uint8_t*>(SeatObjectOf(car, s), kSeatOccupant) = nullptr;
+  // Getting into a car leaves the one the character sat in.
+  for (uint8_t* from : {At<uint8_t*>(character, 0x80), car}) {
+    for (int s = 0; s < kSeats && IsCar(from); ++s) {
+      if (Occupant(from, s) == character) At<uint8_t*>(SeatObjectOf(from, s), kSeatOccupant) = nullptr;
+    }
   }
   if (seat < 0) {
     At<uint8_t*>(character, 0x80) = nullptr;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -290,6 +291,14 @@ void StandinGame::Fault(const char* what) {
   std::abort();  // not reached: nothing continues an access violation
 }
 
+void StandinGame::Report(const std::string& what) {
+  {
+    std::lock_guard lock(worldLock);
+    ++faults;
+  }
+  Log("fault: " + what);
+}
+
 int StandinGame::Faults() {
   std::lock_guard lock(worldLock);
   return faults;
@@ -552,6 +561,7 @@ void StandinGame::StartNewGame() {
 }
 
 void StandinGame::LogicTick() {
+  CheckSeats();
   AdvanceCharacterWorld();
   AdvanceActions();
   AdvanceCars();
@@ -603,7 +613,8 @@ void StandinGame::DestroyEntityImpl(uint8_t* entity) {
 }
 
 // The game frees what it destroys or deletes: the entity is no entity any more, so that any later call on it
-// faults. Its model object goes back, and a character's memory is handed out again a while later.
+// faults. Its model object goes back, and a character's or a car's memory is handed out again. The game takes
+// nobody out of a car here, nor out of the seats of a car that ends.
 void StandinGame::EndEntity(uint8_t* entity) {
   At<uint32_t>(entity, 0x28) = 0;
   EntityParts parts;
@@ -619,7 +630,7 @@ void StandinGame::EndEntity(uint8_t* entity) {
   actions.erase(entity);
   std::erase_if(humans, [entity](const Human& h) { return h.entity == entity; });
   LeaveEntityTable(entity);
-  if (parts.type == 14) freeHumans.emplace_back(entity, parts);
+  if (parts.type == 14 || parts.type == 18) freed[parts.type].emplace_back(entity, parts);
 }
 
 bool StandinGame::LeaveEntityTable(uint8_t* entity) {
@@ -637,23 +648,21 @@ bool StandinGame::LeaveEntityTable(uint8_t* entity) {
 }
 
 uint8_t* StandinGame::NewEntity(uint32_t type, const std::string& name) {
-  // A destroyed character's memory is handed out again only behind others, so that a pointer to it that a test
-  // (or a careless caller) still holds does not at once name its successor.
-  constexpr size_t kReuseAfter = 16;
   uint8_t* group = type == 14 ? humanGroup : type == 18 ? carGroup : nullptr;
   if (group != nullptr && At<uint8_t*>(group, 0x40) - At<uint8_t*>(group, 0x38) >= ptrdiff_t{kGroupEntries * 16})
     return nullptr;
   uint8_t* entity = nullptr;
   EntityParts parts;
-  if (type == 14 && freeHumans.size() > kReuseAfter) {
-    std::tie(entity, parts) = freeHumans.front();
-    freeHumans.pop_front();
+  auto& reusable = freed[type];
+  if (!reusable.empty() && reusable.size() > static_cast<size_t>(std::max(options.reuseFreedAfter, 0))) {
+    std::tie(entity, parts) = reusable.front();
+    reusable.pop_front();
     std::memset(entity, kPoison, kEntitySize);
     for (auto [block, size] :
          {std::pair{parts.frame, 0x100}, std::pair{parts.behaviour, 0x40}, std::pair{parts.behaviourState, 0x300},
           std::pair{parts.controller, 0x200}, std::pair{parts.inventory, 0x300}, std::pair{parts.weaponRecord, 0x80},
           std::pair{parts.fight, 0x80}})
-      std::memset(block, kPoison, size);
+      if (block != nullptr) std::memset(block, kPoison, size);
   } else {
     entity = Allocate(kEntitySize);
     parts.frame = Allocate(0x100);
@@ -669,6 +678,7 @@ uint8_t* StandinGame::NewEntity(uint32_t type, const std::string& name) {
     if (parts.frame == nullptr) return nullptr;
   }
   parts.type = type;
+  std::erase_if(seatFaults, [entity](const auto& fault) { return fault.first == entity || fault.second == entity; });
   At<uintptr_t>(entity, 0) = At<uintptr_t>(image, 0x2FF0000);
   At<uint32_t>(entity, 0x24) = 0x1000 + entitiesMade++;
   At<uint32_t>(entity, 0x28) = 0;

@@ -98,6 +98,10 @@ struct StandinOptions {
   // game refuses more (CreateEntity and the model allocation give null). A destroyed character gives both back.
   int humans = 96;
   int modelObjects = 128;
+  // A destroyed character's or car's memory is handed out again once this many others of its type were freed
+  // after it: 0, at once, as the game's allocator does, so that whatever still holds the address meets its
+  // successor there.
+  int reuseFreedAfter = 0;
   // The call log kept in memory for CallLog and LogHas; off where a sink writes it out (a long run).
   bool keepCallLog = true;
   // Weapons, fists and animations: a one-off animation plays this many ticks; these animations are not loaded
@@ -256,6 +260,8 @@ class StandinGame {
   // and raises an access violation, as the game's code would fault on it.
   void Expect(bool ok, const char* what);
   [[noreturn]] void Fault(const char* what);
+  // What the game's own update would crash on, found outside any call: logged and counted like a fault.
+  void Report(const std::string& what);
   int Faults();
   bool IsEntity(const void* p);
   uint8_t* EntityOfBehaviour(const void* behaviour);
@@ -312,6 +318,9 @@ class StandinGame {
   void BuildCarWorld();
   void MakeCar(uint8_t* car);
   void AdvanceCars();
+  // The game's update reads every seat and every character's car: one that names an ended entity, or a seat and
+  // a character that disagree, is a fault (each one reported once).
+  void CheckSeats();
   void BuildPropWorld();
   void BuildPhysics();
   void AdvanceCharacterWorld();
@@ -336,8 +345,9 @@ class StandinGame {
   std::vector<uint8_t*> freeWrappers;  // a released model request's wrapper and model, reused
   std::set<uint8_t*> modelObjects;
   std::vector<uint8_t*> freeModelObjects;
-  std::deque<std::pair<uint8_t*, EntityParts>> freeHumans;  // destroyed characters' memory, reused
-  std::map<uint8_t*, std::pair<int, int>> commands;         // character: last kind, count
+  std::map<uint32_t, std::deque<std::pair<uint8_t*, EntityParts>>> freed;  // by type: ended entities' memory
+  std::set<std::pair<uint8_t*, uint8_t*>> seatFaults;                      // reported: (entity, what it named)
+  std::map<uint8_t*, std::pair<int, int>> commands;                        // character: last kind, count
   std::map<uint8_t*, CharacterActions> actions;
   std::vector<void (*)()> moduleTicks;
   uint8_t* player = nullptr;
