@@ -12,12 +12,12 @@ namespace qor::client {
 // The window thread's view of one named press. Fed every keyboard message in the window's order.
 class OpeningKeyCharacter {
  public:
-  // The press of the key under way, or the next one when the window has not seen it go down yet, types one
-  // character that the overlay must not get; a press that already typed has given its character to the game.
+  // The press of the key under way, or the next one when the window has not seen it go down yet, was meant for
+  // the game: none of its characters (its repeats while held among them) may reach the overlay.
   void Name(uintptr_t virtualKey) {
     if (virtualKey >= down_.size()) return;
     key_ = virtualKey;
-    phase_ = !down_[virtualKey] ? Phase::NextPress : typed_[virtualKey] ? Phase::None : Phase::ThisPress;
+    phase_ = down_[virtualKey] ? Phase::ThisPress : Phase::NextPress;
   }
   void Forget() { phase_ = Phase::None; }
 
@@ -27,15 +27,11 @@ class OpeningKeyCharacter {
     if (message == kChar) {
       // A character follows the key-down it was translated from.
       const bool named = phase_ == Phase::ThisPress && lastDown_ == key_;
-      if (lastDown_ < typed_.size()) typed_[lastDown_] = true;
-      if (!named) return false;
-      phase_ = Phase::None;
-      return captured;
+      return named && captured;
     }
     if (wParam >= down_.size()) return false;
     if (message == kKeyDown || message == kSysKeyDown) {
       const bool fresh = (static_cast<uint64_t>(lParam) & (1u << 30)) == 0;  // not a repeat of a held key
-      if (fresh) typed_[wParam] = false;
       down_[wParam] = true;
       lastDown_ = wParam;
       if (fresh && wParam == key_) phase_ = phase_ == Phase::NextPress ? Phase::ThisPress : Phase::None;
@@ -48,8 +44,7 @@ class OpeningKeyCharacter {
 
  private:
   enum class Phase { None, NextPress, ThisPress };
-  std::bitset<256> down_;   // as the window saw them, whoever got them
-  std::bitset<256> typed_;  // the key's current press has typed a character
+  std::bitset<256> down_;  // as the window saw them, whoever got them
   uintptr_t lastDown_ = 256;
   uintptr_t key_ = 256;
   Phase phase_ = Phase::None;

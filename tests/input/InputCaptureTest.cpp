@@ -106,9 +106,10 @@ TEST(OpeningKeyCharacter, OnlyTheOpeningPressesCharacterIsKeptFromTheOverlay) {
   };
   const Case table[] = {
       {"its character reached the game first", "Dt N+ U DtU HhJ", "th", "t"},
+      {"its character reached the game first, its repeats come after", "Dt N+ RtRt U DtU", "t", "t"},
       {"the capture came between down and character", "D N+ tU DtU", "t", ""},
       {"the window saw the press after the capture", "N+ DtU DtU", "t", ""},
-      {"a held key's repeats are kept", "D N+ tRtRt U", "tt", ""},
+      {"a held key's repeats go with it", "D N+ tRtRt U DtU", "t", ""},
       {"a press that types nothing leaves the next one alone", "D N+ U HhJ DtU", "ht", ""},
       {"a capture that ended forgets the press", "N+ -F DtU + DtU", "t", "t"},
       {"named while free, the character goes to the game", "N DtU + DtU", "t", "t"},
