@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "shared/PathText.h"
 
@@ -15,7 +16,8 @@ bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 bool IsSafePathElement(std::wstring_view element) {
   if (element.empty() || element == L"." || element == L"..") return false;
   // Windows stops at a NUL ("nul\0x.dds" opens the NUL device) and refuses the other control characters.
-  if (std::any_of(element.begin(), element.end(), [](wchar_t c) { return c < 0x20; })) return false;
+  if (std::any_of(element.begin(), element.end(), [](wchar_t c) { return static_cast<uint32_t>(c) < 0x20; }))
+    return false;
   // Windows drops a trailing dot or blank, so the file would never be found under its listed name.
   if (element.back() == L'.' || element.back() == L' ') return false;
   return !IsDeviceName(element);

@@ -113,7 +113,7 @@ class ClientScripts : public ScriptListener {
   // refuses, raising in the script, past this many nested runs, or when the thread's stack has less room left than
   // one state's own recursion may take before it comes to the next entry, plus a margin.
   static constexpr int kMaxNesting = 200;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   static constexpr uintptr_t kStackScale = 4;  // sanitized frames are several times larger
 #else
   static constexpr uintptr_t kStackScale = 1;
