@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 #include <windows.h>
 
+#include <string_view>
 #include <thread>
 
 #include "client/game/BridgeState.h"
@@ -201,7 +202,11 @@ TEST_F(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
 
   // The frame: the script's window with its button, and the label over Tommy (gone with the label).
   frame();
-  ImGuiWindow* window = ImGui::FindWindowByName("Mode");
+  // The resource's window, titled "Mode" under an id of the resource's own.
+  ImGuiWindow* window = nullptr;
+  for (ImGuiWindow* each : ImGui::GetCurrentContext()->Windows) {
+    if (std::string_view(each->Name).starts_with("Mode###")) window = each;
+  }
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->WasActive);
   const int withLabel = background;
