@@ -321,16 +321,30 @@ struct SlowResolver {
   }
 };
 
-// A resolver that takes its time holds neither the attempt nor the frames after it; its answer is dialled.
-TEST(NetClientLoopback, AHostNameIsLookedUpOffTheCallingThread) {
+// A client whose host lookups go through a SlowResolver, beside a loopback game server.
+struct SlowLookupClient {
   GameServerPeer server;
-  ASSERT_NE(server.port(), 0);
   qor::testing::RecordingGame game;
   int64_t now = 1'000'000'000;
   SlowResolver resolver;
-  NetClientOptions options = qor::testing::ClockOptions([&] { return now; });
-  options.resolveHost = resolver.Function();
-  NetClient net(&game, "me", nullptr, options);
+  NetClient net{&game, "me", nullptr, Options()};
+
+  NetClientOptions Options() {
+    NetClientOptions options = qor::testing::ClockOptions([this] { return now; });
+    options.resolveHost = resolver.Function();
+    return options;
+  }
+};
+
+// A resolver that takes its time holds neither the attempt nor the frames after it; its answer is dialled.
+TEST(NetClientLoopback, AHostNameIsLookedUpOffTheCallingThread) {
+  SlowLookupClient rig;
+  ASSERT_NE(rig.server.port(), 0);
+  GameServerPeer& server = rig.server;
+  qor::testing::RecordingGame& game = rig.game;
+  int64_t& now = rig.now;
+  SlowResolver& resolver = rig.resolver;
+  NetClient& net = rig.net;
 
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(net.Connect("game.test", server.port()));
@@ -367,14 +381,12 @@ TEST(NetClientLoopback, AHostNameIsLookedUpOffTheCallingThread) {
 
 // Reset leaves the client idle for good: a lookup that answers afterwards dials nothing.
 TEST(NetClientLoopback, ALookupThatAnswersAfterAResetDialsNothing) {
-  GameServerPeer server;
-  ASSERT_NE(server.port(), 0);
-  qor::testing::RecordingGame game;
-  int64_t now = 1'000'000'000;
-  SlowResolver resolver;
-  NetClientOptions options = qor::testing::ClockOptions([&] { return now; });
-  options.resolveHost = resolver.Function();
-  NetClient net(&game, "me", nullptr, options);
+  SlowLookupClient rig;
+  ASSERT_NE(rig.server.port(), 0);
+  GameServerPeer& server = rig.server;
+  int64_t& now = rig.now;
+  SlowResolver& resolver = rig.resolver;
+  NetClient& net = rig.net;
 
   ASSERT_TRUE(net.Connect("game.test", server.port()));
   ASSERT_TRUE(server.WaitUntil([&] { return resolver.calls() == 1; }));
