@@ -4,6 +4,7 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
 #include "client/game/GameCall.h"
+#include "client/game/GameLayout.h"
 #include "client/game/GameOffsets.h"
 
 #include <algorithm>
@@ -14,10 +15,7 @@ namespace qor::client {
 namespace {
 constexpr size_t kMaxCars = 512;
 constexpr int kMaxSeats = 16;
-// Where this build keeps a car's model descriptor.
-constexpr uintptr_t kModelDescriptor = 0xA8;
-constexpr uintptr_t kDescriptorName = 0x10;  // text pointer
-constexpr int kEntityTableDeleteSlot = 5;    // (table, entity)
+constexpr int kEntityTableDeleteSlot = 5;  // (table, entity)
 uintptr_t At(const void* p, uintptr_t offset) { return reinterpret_cast<uintptr_t>(p) + offset; }
 }  // namespace
 
@@ -42,43 +40,45 @@ bool ReadCarRotation(void* car, Quat& out) {
 }
 
 bool ReadCarVelocityEngine12(void* car, Vec3& velocity, float& engine1, float& engine2) {
-  return SafeReadVec3(At(car, 0x360), velocity) && SafeRead32(At(car, 0x620), &engine1) &&
-         SafeRead32(At(car, 0x5D0), &engine2);
+  return SafeReadVec3(At(car, layout::car::kVelocity), velocity) &&
+         SafeRead32(At(car, layout::car::kEngine1), &engine1) && SafeRead32(At(car, layout::car::kEngine2), &engine2);
 }
 
 bool ReadCarEngine34(void* car, float& engine3, float& engine4) {
-  return SafeRead32(At(car, 0x5C8), &engine3) && SafeRead32(At(car, 0x5CC), &engine4);
+  return SafeRead32(At(car, layout::car::kEngine3), &engine3) && SafeRead32(At(car, layout::car::kEngine4), &engine4);
 }
 
 uint8_t ReadCarFlags(void* car) {
   uint8_t switches = 0;
   uint32_t state = 0;
   uint8_t flags = 0;
-  if (SafeRead8(At(car, 0xB7C), switches)) flags |= switches & 3;
-  if (SafeRead32(At(car, 0xA00), &state) && (state & 0x40) != 0) flags |= 4;
+  if (SafeRead8(At(car, layout::car::kSwitches), switches)) flags |= switches & 3;
+  if (SafeRead32(At(car, layout::car::kState), &state) && (state & 0x40) != 0) flags |= 4;
   return flags;
 }
 
 bool SetCarEngine34(void* car, float engine3, float engine4) {
   return Guarded([&] {
-    FieldAt<float>(car, 0x5C8) = engine3;
-    FieldAt<float>(car, 0x5CC) = engine4;
+    FieldAt<float>(car, layout::car::kEngine3) = engine3;
+    FieldAt<float>(car, layout::car::kEngine4) = engine4;
   });
 }
 
 bool SetCarEngine1(void* car, float value) {
   return Guarded([&] {
-    FieldAt<float>(car, 0x620) = value;
-    FieldAt<float>(car, 0x62C) = value;
+    FieldAt<float>(car, layout::car::kEngine1) = value;
+    FieldAt<float>(car, layout::car::kEngine1Copy) = value;
   });
 }
 
 bool SetCarEngine2(void* car, float value) {
-  return Guarded([&] { CallGame<uintptr_t>(offsets::kCarSetEngine2, FieldAt<void*>(car, 0xE0), value); });
+  return Guarded(
+      [&] { CallGame<uintptr_t>(offsets::kCarSetEngine2, FieldAt<void*>(car, layout::car::kVehicle), value); });
 }
 
 bool SetCarVelocity(void* car, const Vec3& velocity) {
-  return Guarded([&] { CallGame<uintptr_t>(offsets::kCarSetVelocity, FieldAt<void*>(car, 0xE0), &velocity, 1); });
+  return Guarded(
+      [&] { CallGame<uintptr_t>(offsets::kCarSetVelocity, FieldAt<void*>(car, layout::car::kVehicle), &velocity, 1); });
 }
 
 bool SetCarFlags(void* car, uint8_t flags) {
@@ -105,7 +105,7 @@ void* CarSeatObject(void* car, int32_t seat) {
 }
 
 void* SeatOccupant(void* seatObject) {
-  return seatObject != nullptr ? reinterpret_cast<void*>(ReadPtrOrNull(At(seatObject, offsets::kSeatOccupant)))
+  return seatObject != nullptr ? reinterpret_cast<void*>(ReadPtrOrNull(At(seatObject, layout::seat::kOccupant)))
                                : nullptr;
 }
 
@@ -129,9 +129,9 @@ bool ReadCarColours(void* car, uint8_t out[2]) {
 
 bool ReadCarModelName(void* car, char* buffer, size_t size) {
   if (size == 0) return false;
-  const uintptr_t descriptor = ReadPtrOrNull(At(car, kModelDescriptor));
+  const uintptr_t descriptor = ReadPtrOrNull(At(car, layout::car::kModelDescriptor));
   if (descriptor == 0) return false;
-  const char* text = reinterpret_cast<const char*>(ReadPtrOrNull(descriptor + kDescriptorName));
+  const char* text = reinterpret_cast<const char*>(ReadPtrOrNull(descriptor + layout::carModelDescriptor::kName));
   const std::string name = ReadGameTextPrefix(text, size - 1);
   if (name.empty()) return false;
   std::memcpy(buffer, name.data(), name.size());

@@ -50,7 +50,7 @@ void* AttachBehaviour(void* character, int kind);                               
 bool ReadDeadFlag(void* character, bool& dead);
 void* CarOfCharacter(void* character);  // null on foot or on a fault
 bool WriteRawHealth(void* character, float raw);
-// The invincible byte (+0x160) and the second protection byte (+0x162).
+// The invincible byte, and with it the second protection byte.
 bool WriteInvincible(void* character, bool on);
 bool ClearProtection(void* character);
 bool ReadMovementFlags(void* character, uint32_t& flags);

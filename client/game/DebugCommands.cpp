@@ -20,6 +20,7 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/GameBase.h"
 #include "client/game/GameDE.h"
+#include "client/game/GameLayout.h"
 #include "client/game/GameLua.h"
 #include "client/game/GameOffsets.h"
 #include "client/game/Objects.h"
@@ -51,10 +52,12 @@ std::optional<WalkStyleRead> ReadWalkStyle(void* character) {
   void* state = character != nullptr ? GetBehaviourState(character) : nullptr;
   if (state == nullptr) return std::nullopt;
   WalkStyleRead read;
-  SafeRead32(Address(state) + 0x2E4, &read.active);
-  for (uintptr_t i = 0; i < 4; ++i) {
-    SafeRead32(Address(state) + 0x1A0 + 8 * i, &read.categories[i].first);
-    SafeRead32(Address(state) + 0x1A0 + 8 * i + 4, &read.categories[i].second);
+  SafeRead32(Address(state) + layout::behaviourState::kActiveWalkCategory, &read.active);
+  for (uintptr_t i = 0; i < layout::behaviourState::kWalkCategories; ++i) {
+    const uintptr_t pair =
+        Address(state) + layout::behaviourState::kWalkStyles + layout::behaviourState::kWalkStylePairSize * i;
+    SafeRead32(pair, &read.categories[i].first);
+    SafeRead32(pair + layout::behaviourState::kWantedWalkStyle, &read.categories[i].second);
   }
   return read;
 }
@@ -78,16 +81,7 @@ bool ReadFile(const std::string& path, std::string& out) {
 }
 
 // The inventory message of "/takeweapon" mode 2; the game may hold on to it after the call.
-struct InventoryItem {
-  uintptr_t table;
-  uint32_t gameId;
-  uint32_t kind;
-  int32_t slot;
-  int32_t amount;
-  int32_t weapon;
-  uint32_t flag;
-};
-InventoryItem g_takeItem;
+layout::InventoryItem g_takeItem;
 
 // The prop "/objview" shows; logic thread only.
 void* g_shownProp = nullptr;
@@ -176,7 +170,8 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
     case DebugCommandId::GetOut:
       Post([this, atOnce = line.Has(1), reply] {
         void* character = LocalPlayerEntity();
-        void* car = character != nullptr ? Pointer(ReadPtrOrNull(Address(character) + 0x80)) : nullptr;
+        void* car =
+            character != nullptr ? Pointer(ReadPtrOrNull(Address(character) + layout::character::kCar)) : nullptr;
         if (car == nullptr) return reply("not in a car");
         RunPlayerLua("p:LockControls(true)", "getting out");
         CarCommand(character, car, 0, false, atOnce);
@@ -190,7 +185,8 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
     case DebugCommandId::Seat:
       Post([this, reply] {
         void* character = LocalPlayerEntity();
-        void* car = character != nullptr ? Pointer(ReadPtrOrNull(Address(character) + 0x80)) : nullptr;
+        void* car =
+            character != nullptr ? Pointer(ReadPtrOrNull(Address(character) + layout::character::kCar)) : nullptr;
         if (car == nullptr) return reply("on foot");
         const std::optional<uint16_t> vehicle = SyncedVehicleIdOf(car);
         reply(fmt::format("in car {:#x} (vehicle {}) seat {}", Address(car), vehicle ? int{*vehicle} : -1,
@@ -283,17 +279,17 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
         }
         if (mode == "2") {
           uint32_t gameId = 0;
-          SafeRead32(Address(character) + 0x24, &gameId);
-          g_takeItem =
-              InventoryItem{GameBase() + offsets::kInventoryItemTable, gameId, 0xD0055, -1, 1, weapon, flag ? 1u : 0u};
+          SafeRead32(Address(character) + layout::entity::kGameId, &gameId);
+          g_takeItem = layout::InventoryItem{
+              GameBase() + offsets::kInventoryItemTable, gameId, 0xD0055, -1, 1, weapon, flag ? 1u : 0u};
           const bool called = TakeItem(character, &g_takeItem);
           return reply(fmt::format("take {}: {} (in hand now {}), behaviour {:#x}", weapon,
                                    called ? "called" : "crashed", GetSelectedWeapon(character),
                                    Address(GetBehaviourObject(character))));
         }
         if (mode == "3" || mode == "4" || mode == "5") {
-          void* controller = Pointer(ReadPtrOrNull(Address(character) + 0xF8));
-          void* inventory = Pointer(ReadPtrOrNull(Address(character) + 0x108));
+          void* controller = Pointer(ReadPtrOrNull(Address(character) + layout::character::kController));
+          void* inventory = Pointer(ReadPtrOrNull(Address(character) + layout::character::kInventory));
           const uintptr_t result = InventoryAction(std::atoi(mode.c_str()), controller, inventory, weapon);
           return reply(fmt::format("mode {} weapon {}: {} (in hand now {})", mode, weapon,
                                    result != 0 ? "called" : "crashed", GetSelectedWeapon(character)));
@@ -320,7 +316,8 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
             flag = line.Int(3, 1), reply] {
         void* opponent = hasOpponent ? Pointer(opponentWord) : LocalPlayerEntity();
         uint32_t id = 0;
-        if (opponent == nullptr || !SafeRead32(Address(opponent) + 0x24, &id)) return reply("no opponent");
+        if (opponent == nullptr || !SafeRead32(Address(opponent) + layout::entity::kGameId, &id))
+          return reply("no opponent");
         bool accepted = false;
         const bool called = flag != 0 && CallStartFistFight(Pointer(object), id, accepted);
         reply(fmt::format("melee {:#x} -> id {} ({:#x}), flag {}: {}", object, id, Address(opponent), flag,

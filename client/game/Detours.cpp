@@ -13,6 +13,7 @@
 #include "client/game/GameBase.h"
 #include "client/game/GameDE.h"
 #include "client/game/GameHooks.h"
+#include "client/game/GameLayout.h"
 #include "client/game/GameOffsets.h"
 #include "client/game/GameTickRules.h"
 #include "client/game/WorldSettings.h"
@@ -112,8 +113,8 @@ struct GameDetours {
 
   // The game hands a gone character's memory to the next one: what the old one did is not the new one's.
   static void ForgetActivityOfNewCharacter(void* character) {
-    void* behaviour = reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + 0xF0));
-    void* hands = reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + 0x108));
+    void* behaviour = reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + layout::character::kBehaviour));
+    void* hands = reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + layout::character::kInventory));
     ActivityRecords& records = Activities();
     std::lock_guard lock(records.lock);
     if (behaviour != nullptr) records.activities.erase(behaviour);
@@ -147,7 +148,8 @@ struct GameDetours {
   static void* TrafficModelsDetour(void* object, uintptr_t a, uintptr_t b, uintptr_t c) {
     void* result = trafficModels(object, a, b, c);
     if (result != nullptr && object != nullptr) {
-      const char* pathText = reinterpret_cast<const char*>(ReadPtrOrNull(Address(object) + 0x20));
+      const char* pathText =
+          reinterpret_cast<const char*>(ReadPtrOrNull(Address(object) + layout::modelWrapper::kPath));
       std::string path;
       if (SafeReadCString(pathText, kMaxGameText, path) && !path.empty() && path[0] == '/') {
         TrafficModelPaths& models = TrafficModels();
@@ -159,19 +161,24 @@ struct GameDetours {
   }
 
   static uintptr_t TrafficLights(void* light, int a) {
+    namespace lamp = layout::trafficLight;
+    namespace lightGroup = layout::trafficLightGroup;
+    namespace lightPhase = layout::lightPhase;
     BridgeState& bridge = Bridge();
     const uintptr_t l = Address(light);
     uintptr_t group = 0, phases = 0;
     uint8_t count = 0, enabled = 0;
     uint16_t groupCount = 0;
     uint16_t lengths[16];
-    if (!bridge.serverClockKnown || light == nullptr || !SafeReadPtr(l + 0x28, group) || group == 0 ||
-        !SafeReadPtr(group + 0x38, phases) || phases == 0 || !SafeRead8(l + 0x35, count) || count < 1 || count > 16 ||
-        !Guarded([&] { groupCount = *reinterpret_cast<const uint16_t*>(group + 0x40); }) || groupCount != count ||
-        !SafeRead8(l + 0x18, enabled) || enabled == 0)
+    if (!bridge.serverClockKnown || light == nullptr || !SafeReadPtr(l + lamp::kGroup, group) || group == 0 ||
+        !SafeReadPtr(group + lightGroup::kPhases, phases) || phases == 0 || !SafeRead8(l + lamp::kPhaseCount, count) ||
+        count < 1 || count > 16 ||
+        !Guarded([&] { groupCount = *reinterpret_cast<const uint16_t*>(group + lightGroup::kPhaseCount); }) ||
+        groupCount != count || !SafeRead8(l + lamp::kEnabled, enabled) || enabled == 0)
       return trafficLights(light, a);
     if (!Guarded([&] {
-          for (int i = 0; i < count; ++i) lengths[i] = *reinterpret_cast<const uint16_t*>(phases + i * 24 + 2);
+          for (int i = 0; i < count; ++i)
+            lengths[i] = *reinterpret_cast<const uint16_t*>(phases + i * lightPhase::kSize + lightPhase::kLength);
         }))
       return trafficLights(light, a);
     LightPlan plan;
@@ -179,33 +186,33 @@ struct GameDetours {
     if (!PlanTrafficLight(lengths, count, clockMs, a, plan)) return trafficLights(light, a);
     uint8_t phase = 0, running = 0;
     int32_t state = 0, timer = 0;
-    if (SafeRead8(l + 0x34, phase) && SafeRead8(l + 0x38, running) && SafeRead32(l + 0x48, &state) &&
-        SafeRead32(l + 0x40, &timer) && phase == plan.phase && running != 0 && state == plan.state &&
-        timer >= plan.timer - 1 && timer <= plan.timer + 1)
+    if (SafeRead8(l + lamp::kPhase, phase) && SafeRead8(l + lamp::kRunning, running) &&
+        SafeRead32(l + lamp::kState, &state) && SafeRead32(l + lamp::kTimer, &timer) && phase == plan.phase &&
+        running != 0 && state == plan.state && timer >= plan.timer - 1 && timer <= plan.timer + 1)
       return trafficLights(light, a);
     uint8_t* p = static_cast<uint8_t*>(light);
     if (plan.state == 2) {
       // The game switches to green itself when forced to the phase; its timer is set after.
       if (!Guarded([&] {
-            p[0x36] = static_cast<uint8_t>(plan.phase);
-            p[0x38] = 1;
-            *reinterpret_cast<int32_t*>(p + 0x48) = 1;
-            *reinterpret_cast<int32_t*>(p + 0x40) = a;
+            p[lamp::kForcedPhase] = static_cast<uint8_t>(plan.phase);
+            p[lamp::kRunning] = 1;
+            *reinterpret_cast<int32_t*>(p + lamp::kState) = 1;
+            *reinterpret_cast<int32_t*>(p + lamp::kTimer) = a;
           }))
         return trafficLights(light, a);
       const uintptr_t result = trafficLights(light, a);
       Guarded([&] {
-        p[0x36] = 0xFF;
-        if (p[0x34] == plan.phase && *reinterpret_cast<int32_t*>(p + 0x48) == 2)
-          *reinterpret_cast<int32_t*>(p + 0x40) = plan.timer;
+        p[lamp::kForcedPhase] = 0xFF;
+        if (p[lamp::kPhase] == plan.phase && *reinterpret_cast<int32_t*>(p + lamp::kState) == 2)
+          *reinterpret_cast<int32_t*>(p + lamp::kTimer) = plan.timer;
       });
       return result;
     }
     Guarded([&] {
-      p[0x34] = static_cast<uint8_t>(plan.phase);
-      p[0x38] = 1;
-      *reinterpret_cast<int32_t*>(p + 0x48) = plan.state;
-      *reinterpret_cast<int32_t*>(p + 0x40) = plan.timer;
+      p[lamp::kPhase] = static_cast<uint8_t>(plan.phase);
+      p[lamp::kRunning] = 1;
+      *reinterpret_cast<int32_t*>(p + lamp::kState) = plan.state;
+      *reinterpret_cast<int32_t*>(p + lamp::kTimer) = plan.timer;
     });
     return trafficLights(light, a);
   }
@@ -223,7 +230,7 @@ struct GameDetours {
     if (game != nullptr && !g_firingRemoteWeapon && from != nullptr && to != nullptr) {
       void* player = LocalPlayerEntity();
       Vec3 f, t;
-      if (player != nullptr && ReadPtrOrNull(Address(player) + 0x108) == Address(weapon) &&
+      if (player != nullptr && ReadPtrOrNull(Address(player) + layout::character::kInventory) == Address(weapon) &&
           SafeReadVec3(Address(from), f) && SafeReadVec3(Address(to), t)) {
         std::lock_guard lock(game->shotsLock);
         if (game->shots.size() < kMaxShots) game->shots.push_back(ShotData{f, t});
@@ -240,16 +247,18 @@ struct GameDetours {
 
   static uintptr_t SeatMoves(void* character, float f, uint8_t* command) {
     uint8_t mode = 0, bits = 0;
-    if (command != nullptr && SafeRead8(Address(command) + 0x5D, mode) && (mode == 2 || mode == 21) &&
-        SafeRead8(Address(command) + 0x5C, bits) && (bits & 1) != 0) {
+    if (command != nullptr && SafeRead8(Address(command) + layout::seatCommand::kMode, mode) &&
+        (mode == 2 || mode == 21) && SafeRead8(Address(command) + layout::seatCommand::kFlags, bits) &&
+        (bits & 1) != 0) {
       bool passive = IsRemoteCharacter(character);
       if (!passive && character == LocalPlayerEntity()) {
         void* passengerCar = Bridge().localPassengerCar.load();
-        passive = passengerCar != nullptr && Address(passengerCar) == ReadPtrOrNull(Address(character) + 0x80);
+        passive = passengerCar != nullptr &&
+                  Address(passengerCar) == ReadPtrOrNull(Address(character) + layout::character::kCar);
       }
       if (passive) {
         const uint8_t changed = mode == 2 ? 0 : 22;
-        Guarded([&] { command[0x5D] = changed; });
+        Guarded([&] { command[layout::seatCommand::kMode] = changed; });
       }
     }
     return seatMoves(character, f, command);
@@ -317,21 +326,23 @@ struct GameDetours {
   }
 
   static uintptr_t PedWeaponChoice(void* object) {
-    if (IsRemoteCharacter(reinterpret_cast<void*>(ReadPtrOrNull(Address(object) + 0x10)))) return 1;
+    if (IsRemoteCharacter(reinterpret_cast<void*>(ReadPtrOrNull(Address(object) + layout::weaponChoice::kCharacter))))
+      return 1;
     return pedWeaponChoice(object);
   }
 
   static uintptr_t PedWeaponChoice2(void* object) {
-    if (IsRemoteCharacter(reinterpret_cast<void*>(ReadPtrOrNull(Address(object) + 0x10)))) return 1;
+    if (IsRemoteCharacter(reinterpret_cast<void*>(ReadPtrOrNull(Address(object) + layout::weaponChoice::kCharacter))))
+      return 1;
     return pedWeaponChoice2(object);
   }
 
   static uintptr_t FistFightMoves(void* move, int action) {
     if (!g_playingRemoteMove) {
-      void* character = reinterpret_cast<void*>(ReadPtrOrNull(Address(move) + 0x38));
+      void* character = reinterpret_cast<void*>(ReadPtrOrNull(Address(move) + layout::fistFightMove::kCharacter));
       if (character != nullptr && character == LocalPlayerEntity() && GameDE::Instance() != nullptr) {
         float value = 1.0f;
-        SafeRead32(Address(move) + 0x70, &value);
+        SafeRead32(Address(move) + layout::fistFightMove::kValue, &value);
         RecordMeleeAction(static_cast<uint8_t>(action), value);
       } else if (IsRemoteCharacter(character)) {
         return 1;
@@ -346,7 +357,7 @@ struct GameDetours {
     const uint16_t player = game->RemotePlayerIdOf(character);
     if (player == 0xFFFF) return humanDoDamage(character, message);
     float before = 0;
-    SafeRead32(Address(character) + 0x148, &before);
+    SafeRead32(Address(character) + layout::character::kHealth, &before);
     int32_t type = 0;
     uint32_t attacker = 0;
     const bool read = ReadDamageMessage(message, type, attacker);
@@ -356,9 +367,10 @@ struct GameDetours {
     if ((!read || type == 0) && !fromLocal) return 0;
     const uintptr_t result = humanDoDamage(character, message);
     float after = 0;
-    if (SafeRead32(Address(character) + 0x148, &after) && after < before) {
+    if (SafeRead32(Address(character) + layout::character::kHealth, &after) && after < before) {
       // Whoever hit him, the server decides his death: here he lives on.
-      if (after < 1.0f) Guarded([&] { *reinterpret_cast<float*>(Address(character) + 0x148) = 1.0f; });
+      if (after < 1.0f)
+        Guarded([&] { *reinterpret_cast<float*>(Address(character) + layout::character::kHealth) = 1.0f; });
       if (!fromLocal) return result;
       const float damage = (before - after) / 210.0f * 100.0f;
       LogFormat("[fight] hit player {} for {:.1f}", player, damage);
@@ -379,7 +391,7 @@ struct GameDetours {
     int32_t type = 0;
     uint32_t attacker = 0;
     ReadDamageMessage(message, type, attacker);
-    float* health = reinterpret_cast<float*>(Address(character) + 0x148);
+    float* health = reinterpret_cast<float*>(Address(character) + layout::character::kHealth);
     float before = 0;
     const bool healthRead = SafeRead32(Address(health), &before);
     if (attacker != 0 && game->RemotePlayerOfGameId(attacker) != 0xFFFF) {
@@ -391,11 +403,11 @@ struct GameDetours {
       return result;
     }
     uint8_t deadBefore = 0;
-    SafeRead8(Address(character) + 0x161, deadBefore);
+    SafeRead8(Address(character) + layout::character::kDead, deadBefore);
     const uintptr_t result = doDamage(character, message);
     float after = 0;
     uint8_t dead = 0;
-    SafeRead8(Address(character) + 0x161, dead);
+    SafeRead8(Address(character) + layout::character::kDead, dead);
     // A hit on the body of a player who is already dead is no new death.
     const bool died = deadBefore == 0 && dead != 0;
     if (healthRead && SafeRead32(Address(health), &after) && (after < before || died))

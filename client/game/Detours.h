@@ -10,7 +10,7 @@ struct GameDetours;
 // The module tick that the module-registration detour registers: the main-menu autostart.
 void StartGameFromMainMenu();
 
-// Placeholders of the local game-event queues, called by the detours.
+// Where the detours hand their fist-fight events to the local game-event queues (nothing without a GameDE).
 void RecordFightPicked();
 void RecordMeleeAction(uint8_t action, float value);
 

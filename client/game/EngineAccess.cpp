@@ -7,6 +7,7 @@
 #include "client/game/EngineGuard.h"
 #include "client/game/GameBase.h"
 #include "client/game/GameCall.h"
+#include "client/game/GameLayout.h"
 #include "client/game/GameOffsets.h"
 #include "client/game/ModelAccess.h"
 
@@ -91,10 +92,12 @@ std::string ReadGameTextPrefix(const char* text, size_t maxLength) {
 
 uint32_t GetEntityFlags(void* entity) {
   uint32_t flags = 0;
-  return SafeRead32(Field(entity, 0x28), &flags) ? flags : 0;
+  return SafeRead32(Field(entity, layout::entity::kFlags), &flags) ? flags : 0;
 }
 
-void* GetEntityFrame(void* entity) { return reinterpret_cast<void*>(ReadPtrOrNull(Field(entity, 0x78))); }
+void* GetEntityFrame(void* entity) {
+  return reinterpret_cast<void*>(ReadPtrOrNull(Field(entity, layout::entity::kFrame)));
+}
 
 void SetLocalPlayerCandidate(void* entity) { g_localPlayer.exchange(entity); }
 
@@ -114,7 +117,7 @@ void* LocalPlayerEntity() {
 uint32_t LocalPlayerId() {
   void* entity = LocalPlayerEntity();
   uint32_t id = 0;
-  if (entity == nullptr || !SafeRead32(Field(entity, 0x24), &id)) return 0;
+  if (entity == nullptr || !SafeRead32(Field(entity, layout::entity::kGameId), &id)) return 0;
   return id;
 }
 
@@ -124,7 +127,7 @@ void* FindEntityByName(const char* name) {
     void* registry = *GameAddress<void*>(offsets::kWrapperRegistry);
     if (registry == nullptr) return;
     void* wrapper = CallGame<void*>(offsets::kWrapperLookup, registry, name);
-    if (wrapper != nullptr) entity = *reinterpret_cast<void**>(Field(wrapper, 0x10));
+    if (wrapper != nullptr) entity = *reinterpret_cast<void**>(Field(wrapper, layout::entityWrapper::kEntity));
   });
   return ok ? entity : nullptr;
 }
@@ -134,20 +137,21 @@ size_t EnumerateGameEntities(uint32_t type, void** out, uintptr_t* groupValues, 
   const bool ok = Guarded([&] {
     const uintptr_t table = *GameAddress<uintptr_t>(offsets::kEntityTable);
     if (table == 0) return;
-    void** group = *reinterpret_cast<void***>(table + 8);
-    void** groupsEnd = *reinterpret_cast<void***>(table + 0x10);
+    void** group = *reinterpret_cast<void***>(table + layout::entityTable::kGroupsBegin);
+    void** groupsEnd = *reinterpret_cast<void***>(table + layout::entityTable::kGroupsEnd);
     for (; group < groupsEnd && count < max; ++group) {
       const uintptr_t g = reinterpret_cast<uintptr_t>(*group);
-      if (g == 0 || *reinterpret_cast<uint32_t*>(g + 0x14) != type) continue;
-      const uintptr_t valueRecord = *reinterpret_cast<uintptr_t*>(g + 0x30);
-      const uintptr_t value = valueRecord != 0 ? *reinterpret_cast<uintptr_t*>(valueRecord + 0x10) : 0;
-      uintptr_t entry = *reinterpret_cast<uintptr_t*>(g + 0x38);
-      const uintptr_t entriesEnd = *reinterpret_cast<uintptr_t*>(g + 0x40);
-      for (; entry < entriesEnd && count < max; entry += 16) {
-        void* entity = *reinterpret_cast<void**>(entry);
-        const uint8_t inUse = *reinterpret_cast<uint8_t*>(entry + 8);
+      if (g == 0 || *reinterpret_cast<uint32_t*>(g + layout::entityGroup::kType) != type) continue;
+      const uintptr_t valueRecord = *reinterpret_cast<uintptr_t*>(g + layout::entityGroup::kModel);
+      const uintptr_t value =
+          valueRecord != 0 ? *reinterpret_cast<uintptr_t*>(valueRecord + layout::entityGroupModel::kKey) : 0;
+      uintptr_t entry = *reinterpret_cast<uintptr_t*>(g + layout::entityGroup::kEntriesBegin);
+      const uintptr_t entriesEnd = *reinterpret_cast<uintptr_t*>(g + layout::entityGroup::kEntriesEnd);
+      for (; entry < entriesEnd && count < max; entry += layout::entityEntry::kSize) {
+        void* entity = *reinterpret_cast<void**>(entry + layout::entityEntry::kEntity);
+        const uint8_t inUse = *reinterpret_cast<uint8_t*>(entry + layout::entityEntry::kInUse);
         if (entity == nullptr || inUse == 0) continue;
-        if ((*reinterpret_cast<uint8_t*>(Field(entity, 0x28)) & 1) == 0) continue;
+        if ((*reinterpret_cast<uint8_t*>(Field(entity, layout::entity::kFlags)) & 1) == 0) continue;
         out[count] = entity;
         if (groupValues != nullptr) groupValues[count] = value;
         ++count;
@@ -176,24 +180,29 @@ template <typename Visit>
 void ForEachGameProp(Visit&& visit) {
   const uintptr_t table = ReadPtrOrNull(GameBase() + offsets::kEntityTable);
   if (table == 0) return;
-  const uintptr_t groupsEnd = ReadPtrOrNull(table + 0x10);
+  const uintptr_t groupsEnd = ReadPtrOrNull(table + layout::entityTable::kGroupsEnd);
   size_t slots = 0;
-  for (uintptr_t at = ReadPtrOrNull(table + 8); at != 0 && at < groupsEnd && slots < kPropSlots; at += 8) {
+  for (uintptr_t at = ReadPtrOrNull(table + layout::entityTable::kGroupsBegin);
+       at != 0 && at < groupsEnd && slots < kPropSlots; at += sizeof(uintptr_t)) {
     const uintptr_t group = ReadPtrOrNull(at);
     uintptr_t entry = 0, entriesEnd = 0;
-    if (group == 0 || !SafeReadPtr(group + 0x38, entry) || !SafeReadPtr(group + 0x40, entriesEnd) || entriesEnd < entry)
+    if (group == 0 || !SafeReadPtr(group + layout::entityGroup::kEntriesBegin, entry) ||
+        !SafeReadPtr(group + layout::entityGroup::kEntriesEnd, entriesEnd) || entriesEnd < entry)
       continue;
     uint32_t type = 0;
-    const uintptr_t model = ReadPtrOrNull(group + 0x30);
+    const uintptr_t model = ReadPtrOrNull(group + layout::entityGroup::kModel);
     uintptr_t key = 0;
-    if (!SafeRead32(group + 0x14, &type) || type != kPropType || model == 0 || !SafeReadPtr(model + 0x10, key)) {
-      slots += (entriesEnd - entry) / 16;
+    if (!SafeRead32(group + layout::entityGroup::kType, &type) || type != kPropType || model == 0 ||
+        !SafeReadPtr(model + layout::entityGroupModel::kKey, key)) {
+      slots += (entriesEnd - entry) / layout::entityEntry::kSize;
       continue;
     }
-    for (; entry < entriesEnd && slots < kPropSlots; entry += 16, ++slots) {
+    for (; entry < entriesEnd && slots < kPropSlots; entry += layout::entityEntry::kSize, ++slots) {
       uintptr_t entity = 0;
       uint8_t inUse = 0;
-      if (!SafeReadPtr(entry, entity) || entity == 0 || !SafeRead8(entry + 8, inUse) || inUse == 0) continue;
+      if (!SafeReadPtr(entry + layout::entityEntry::kEntity, entity) || entity == 0 ||
+          !SafeRead8(entry + layout::entityEntry::kInUse, inUse) || inUse == 0)
+        continue;
       if (!visit(reinterpret_cast<void*>(entity), uint64_t{key})) return;
     }
   }
@@ -226,7 +235,7 @@ bool ReadEntityMatrix(void* entity, float matrix[12]) {
   void* frame = GetEntityFrame(entity);
   if (frame == nullptr) return false;
   float m[12];
-  if (!SafeRead48(Field(frame, 0x40), m)) return false;
+  if (!SafeRead48(Field(frame, layout::frame::kWorldMatrix), m)) return false;
   for (int row = 0; row < 3; ++row) {
     const float* r = m + row * 4;
     const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
@@ -254,7 +263,7 @@ bool DestroyEntity(void* entity) {
 }
 
 void SetEntityFlags(void* entity, uint32_t flags) {
-  Guarded([&] { *reinterpret_cast<uint32_t*>(Field(entity, 0x28)) = flags; });
+  Guarded([&] { *reinterpret_cast<uint32_t*>(Field(entity, layout::entity::kFlags)) = flags; });
 }
 
 bool SetPosition(void* entity, const Vec3& position) {
@@ -283,7 +292,7 @@ bool SetEntityName(void* entity, const std::string& name) {
   const uint64_t hash = Fnv1a64(name);
   return Guarded([&] {
     void* registry = *GameAddress<void*>(offsets::kNameRegistry);
-    uint64_t* slot = reinterpret_cast<uint64_t*>(Field(entity, 0x30));
+    uint64_t* slot = reinterpret_cast<uint64_t*>(Field(entity, layout::entity::kNameHash));
     CallSlot<void>(registry, 3, entity, *slot, hash);
     *slot = hash;
   });
@@ -306,7 +315,8 @@ bool InitFromRegistry(void* entity, int type, const char* name) {
   bool accepted = false;
   const bool ok = Guarded([&] {
     void* registry = *GameAddress<void*>(offsets::kEntityRegistry);
-    void* setup = CallGame<void*>(offsets::kRegistrySetup, FieldAt<void*>(registry, 0xA0), type, name);
+    void* setup = CallGame<void*>(offsets::kRegistrySetup,
+                                  FieldAt<void*>(registry, layout::entityRegistry::kSetupRecord), type, name);
     accepted = CallSlot<bool>(entity, 3, setup);
   });
   return ok && accepted;
@@ -324,20 +334,22 @@ void* SpawnGameCar(void* modelObject, void* model, const std::string& name, cons
   if (car == nullptr) return nullptr;
   const bool made = [&] {
     step = 1;
-    if (!Guarded([&] { FieldAt<uint32_t>(car, 0x28) |= 0x200; })) return false;
+    if (!Guarded([&] { FieldAt<uint32_t>(car, layout::entity::kFlags) |= 0x200; })) return false;
     step = 2;
     if (!Guarded([&] { CallSlot<uintptr_t>(car, 44, modelObject); })) return false;
     step = 3;
     if (!InitFromRegistry(car, 18, name.c_str())) return false;
     step = 4;
     const int32_t id = ModelId(model);
-    if (!Guarded([&] { FieldAt<int32_t>(car, 0xA0) = id; })) return false;
+    if (!Guarded([&] { FieldAt<int32_t>(car, layout::entity::kModelId) = id; })) return false;
     step = 5;
     if (!Guarded([&] { CallSlot<uintptr_t>(car, 4); })) return false;
     step = 6;
     if (!SetEntityName(car, name) || !SetPosition(car, position) || !SetDirection(car, direction)) return false;
     step = 7;
-    return Guarded([&] { CallGame<uintptr_t>(offsets::kCarPhysicsReset, FieldAt<void*>(car, 0xE0), -1); }) &&
+    return Guarded([&] {
+             CallGame<uintptr_t>(offsets::kCarPhysicsReset, FieldAt<void*>(car, layout::car::kVehicle), -1);
+           }) &&
            ActivateEntity(car);
   }();
   return made ? car : DiscardEntity(car);
@@ -350,8 +362,8 @@ bool ClearCharacterActions(void* character) {
 bool IsCharacterBusy(void* character) {
   bool busy = false;
   const bool ok = Guarded([&] {
-    const uintptr_t controller = *reinterpret_cast<uintptr_t*>(Field(character, 0xF8));
-    busy = CallGame<bool>(offsets::kIsCharacterBusy, controller + 0x70);
+    const uintptr_t controller = *reinterpret_cast<uintptr_t*>(Field(character, layout::character::kController));
+    busy = CallGame<bool>(offsets::kIsCharacterBusy, controller + layout::controller::kActions);
   });
   return ok && busy;
 }
@@ -413,10 +425,10 @@ bool PostNewGameEvent(int a, int b) {
   void* record = nullptr;
   if (!Guarded([&] {
         const uintptr_t events = CallGame<uintptr_t>(offsets::kGameEventsGetter);
-        record = *reinterpret_cast<void**>(events + 0x130);
+        record = *reinterpret_cast<void**>(events + layout::gameEvents::kQueue);
       }))
     return false;
-  void* event = GameAllocate(40);
+  void* event = GameAllocate(layout::newGameEvent::kSize);
   return event != nullptr && Guarded([&] {
            CallGame<void>(offsets::kNewGameEventBuild, event, a, b);
            CallSlot<void>(record, 41, event);
@@ -450,8 +462,8 @@ std::vector<std::pair<int32_t, int32_t>> ReadStatePairs(void* object) {
   std::vector<std::pair<int32_t, int32_t>> pairs;
   uintptr_t begin = 0;
   uintptr_t end = 0;
-  if (!SafeReadPtr(reinterpret_cast<uintptr_t>(object) + 0x148, begin) ||
-      !SafeReadPtr(reinterpret_cast<uintptr_t>(object) + 0x150, end))
+  if (!SafeReadPtr(reinterpret_cast<uintptr_t>(object) + layout::gameState::kStatesBegin, begin) ||
+      !SafeReadPtr(reinterpret_cast<uintptr_t>(object) + layout::gameState::kStatesEnd, end))
     return pairs;
   // An element that faults still counts, as (-1, -1), so the last pair stays the list's last element.
   for (uintptr_t at = begin; at < end && pairs.size() < 16; at += sizeof(void*)) {

@@ -6,6 +6,7 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/GameBase.h"
 #include "client/game/GameDE.h"
+#include "client/game/GameLayout.h"
 #include "client/game/GameLua.h"
 #include "client/game/GameOffsets.h"
 #include "client/game/NativeCallText.h"
@@ -18,12 +19,13 @@ namespace qor::client {
 
 bool GameDE::GetCamera(CameraData& out) {
   const uintptr_t manager = ReadPtrOrNull(GameBase() + offsets::kMainCameraHolder);
-  const uintptr_t camera = manager != 0 ? ReadPtrOrNull(manager + 0x120) : 0;
+  const uintptr_t camera = manager != 0 ? ReadPtrOrNull(manager + layout::cameraManager::kCamera) : 0;
   float m[12];
   float fieldOfView = 0;
   float aspect = 0;
-  if (camera == 0 || !SafeRead48(camera + 0x70, m) || !SafeRead32(camera + 0x174, &fieldOfView) ||
-      !SafeRead32(camera + 0x178, &aspect)) {
+  if (camera == 0 || !SafeRead48(camera + layout::camera::kMatrix, m) ||
+      !SafeRead32(camera + layout::camera::kFieldOfView, &fieldOfView) ||
+      !SafeRead32(camera + layout::camera::kAspect, &aspect)) {
     return false;
   }
   if (!(fieldOfView > 0.1f && fieldOfView < 3.0f && aspect > 0.1f)) return false;

@@ -5,6 +5,7 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
 #include "client/game/GameBase.h"
+#include "client/game/GameLayout.h"
 #include "client/game/GameOffsets.h"
 #include "platform/hook/HookEngine.h"
 #include "shared/Log.h"
@@ -54,8 +55,9 @@ void NoteNewLuaState(GameLuaState state, uintptr_t returnAddress) {
 bool IsGameLuaStateAlive(GameLuaState state) {
   const uintptr_t l = reinterpret_cast<uintptr_t>(state);
   uintptr_t global = 0, marker = 0, back = 0;
-  return SafeReadPtr(l - 8, global) && SafeReadPtr(global, marker) &&
-         marker == GameBase() + offsets::kLuaGlobalMarker && SafeReadPtr(global + 0x70, back) && back == l;
+  return SafeReadPtr(l - layout::luaState::kGlobalBefore, global) &&
+         SafeReadPtr(global + layout::luaGlobal::kMarker, marker) && marker == GameBase() + offsets::kLuaGlobalMarker &&
+         SafeReadPtr(global + layout::luaGlobal::kMainState, back) && back == l;
 }
 
 size_t PruneGameLuaStates(std::vector<GameLuaState>& states) {

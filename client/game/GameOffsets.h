@@ -1,6 +1,7 @@
 #pragma once
 // Where the supported game build (PE time stamp 0x5EE8BA60) keeps what the bridge uses, as offsets from the
-// executable's base. Every game address of the bridge comes from here.
+// executable's base. Every game address of the bridge comes from here; how the game lays out its objects is in
+// GameLayout.h.
 
 #include <cstdint>
 
@@ -115,11 +116,10 @@ inline constexpr uintptr_t kModuleRegistration = 0x3B9F00;
 inline constexpr uintptr_t kKillMessageVtable = 0x186DAC0;
 inline constexpr uintptr_t kModelPathFormat = 0x186FD78;  // 24 bytes: "/sds/player/%s.sds"
 
-// A car's seats and colours (virtual operations of the car; the occupant is a field of the seat object)
+// A car's seats and colours (virtual operations of the car)
 inline constexpr int kCarSeatCountSlot = 57;   // () -> i32
 inline constexpr int kCarSeatObjectSlot = 59;  // (seat index) -> seat object or null
-inline constexpr uintptr_t kSeatOccupant = 0x8;
-inline constexpr int kCarColourSlot = 50;  // (colour index 0 or 1) -> i32
+inline constexpr int kCarColourSlot = 50;      // (colour index 0 or 1) -> i32
 
 // Game Lua
 inline constexpr uintptr_t kLuaNewState = 0x5CEA50;

@@ -6,6 +6,7 @@
 #include "client/game/EngineGuard.h"
 #include "client/game/GameBase.h"
 #include "client/game/GameDE.h"
+#include "client/game/GameLayout.h"
 #include "client/game/LocalEvents.h"
 #include "shared/Log.h"
 
@@ -49,7 +50,8 @@ uint16_t GameDE::RemotePlayerOfGameId(uint32_t gameId) {
     std::lock_guard lock(mainLock);
     for (const auto& [id, character] : remoteCharacters) {
       uint32_t read = 0;
-      if (SafeRead32(reinterpret_cast<uintptr_t>(character) + 0x24, &read)) gameIds.emplace_back(id, read);
+      if (SafeRead32(reinterpret_cast<uintptr_t>(character) + layout::entity::kGameId, &read))
+        gameIds.emplace_back(id, read);
     }
   }
   return AttackerOf(gameId, gameIds);

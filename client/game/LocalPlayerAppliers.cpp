@@ -8,6 +8,7 @@
 #include "client/game/CharacterAccess.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/GameDE.h"
+#include "client/game/GameLayout.h"
 #include "client/game/RemotePlayers.h"
 #include "client/runtime/InputCapture.h"
 #include "shared/Log.h"
@@ -106,7 +107,8 @@ void GameDE::GetInAsPassenger() {
   if (!pressed) return;
   void* character = LocalPlayerEntity();
   uintptr_t sitsIn = 0;
-  if (character == nullptr || !SafeReadPtr(reinterpret_cast<uintptr_t>(character) + 0x80, sitsIn) || sitsIn != 0)
+  if (character == nullptr || !SafeReadPtr(reinterpret_cast<uintptr_t>(character) + layout::character::kCar, sitsIn) ||
+      sitsIn != 0)
     return;
   const std::optional<Vec3> here = PositionOf(character);
   if (!here) return;

@@ -103,20 +103,21 @@ std::string HudChunk(uint32_t hidden, uint32_t applied) {
 
 std::array<uint8_t, kKillMessageBytes> BuildKillMessage(uintptr_t messageVtable, uint32_t gameId, const Vec3& at) {
   std::array<uint8_t, kKillMessageBytes> m{};
-  Put<uint64_t>(m, 0x00, messageVtable);
-  Put<uint32_t>(m, 0x08, 1);
-  Put<uint32_t>(m, 0x0C, gameId);
-  Put<uint32_t>(m, 0x10, gameId);
-  Put<uint32_t>(m, 0x14, 0x50001);
-  Put<int32_t>(m, 0x18, -1);
-  Put<uint32_t>(m, 0x1C, 1);
-  Put<float>(m, 0x20, at.x);
-  Put<float>(m, 0x24, at.y);
-  Put<float>(m, 0x28, at.z);
-  Put<float>(m, 0x34, -1.0f);
-  Put<float>(m, 0x48, 1.0f);
-  Put<uint32_t>(m, 0x4C, gameId);
-  Put<uint32_t>(m, 0x50, 21);  // a fall
+  namespace message = layout::damageMessage;
+  Put<uint64_t>(m, layout::gameObject::kVirtualTable, messageVtable);
+  Put<uint32_t>(m, message::kWord08, 1);
+  Put<uint32_t>(m, message::kGameId0C, gameId);
+  Put<uint32_t>(m, message::kGameId10, gameId);
+  Put<uint32_t>(m, message::kWord14, 0x50001);
+  Put<int32_t>(m, message::kWord18, -1);
+  Put<uint32_t>(m, message::kWord1C, 1);
+  Put<float>(m, message::kPosition, at.x);
+  Put<float>(m, message::kPosition + sizeof(float), at.y);
+  Put<float>(m, message::kPosition + 2 * sizeof(float), at.z);
+  Put<float>(m, message::kWord34, -1.0f);
+  Put<float>(m, message::kWord48, 1.0f);
+  Put<uint32_t>(m, message::kGameId4C, gameId);
+  Put<uint32_t>(m, message::kKind, 21);  // a fall
   return m;
 }
 

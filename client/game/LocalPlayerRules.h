@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/game/GameLayout.h"
 #include "client/game/GameTypes.h"
 #include "shared/Log.h"
 
@@ -65,7 +66,7 @@ bool HudApplyDue(bool force, uint32_t hidden, uint32_t applied, int64_t now, int
 std::string HudChunk(uint32_t hidden, uint32_t applied);
 
 // The game's damage message that kills: the character damages itself with a fall.
-inline constexpr size_t kKillMessageBytes = 256;
+inline constexpr size_t kKillMessageBytes = layout::damageMessage::kSize;
 std::array<uint8_t, kKillMessageBytes> BuildKillMessage(uintptr_t messageVtable, uint32_t gameId, const Vec3& at);
 
 // The weapon the server wants in hand, and how many switches were made for it. Both travel in one atomic word,

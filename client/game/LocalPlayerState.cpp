@@ -4,6 +4,7 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/GameBase.h"
 #include "client/game/GameDE.h"
+#include "client/game/GameLayout.h"
 #include "client/game/GameOffsets.h"
 #include "client/game/LocalPlayerStateRules.h"
 
@@ -14,9 +15,10 @@ uintptr_t At(void* object, uintptr_t offset) { return reinterpret_cast<uintptr_t
 
 bool ReadMainCamera(LocalPlayerReads& reads) {
   const uintptr_t holder = ReadPtrOrNull(GameBase() + offsets::kMainCameraHolder);
-  const uintptr_t camera = holder != 0 ? ReadPtrOrNull(holder + 0x120) : 0;
-  return camera != 0 && SafeRead48(camera + 0x70, reads.camera) && SafeRead32(camera + 0x174, &reads.fieldOfView) &&
-         SafeRead32(camera + 0x178, &reads.aspect);
+  const uintptr_t camera = holder != 0 ? ReadPtrOrNull(holder + layout::cameraManager::kCamera) : 0;
+  return camera != 0 && SafeRead48(camera + layout::camera::kMatrix, reads.camera) &&
+         SafeRead32(camera + layout::camera::kFieldOfView, &reads.fieldOfView) &&
+         SafeRead32(camera + layout::camera::kAspect, &reads.aspect);
 }
 
 }  // namespace
@@ -26,18 +28,18 @@ PlayerStateData GameDE::GetLocalPlayerState() {
   void* character = LocalPlayerEntity();
   reads.character = character != nullptr;
   if (!reads.character) return BuildLocalPlayerState(reads);
-  void* car = reinterpret_cast<void*>(ReadPtrOrNull(At(character, 0x80)));
+  void* car = reinterpret_cast<void*>(ReadPtrOrNull(At(character, layout::character::kCar)));
   reads.inCar = car != nullptr;
   reads.matrixRead = ReadEntityMatrix(reads.inCar ? car : character, reads.matrix);
   if (!reads.matrixRead) return BuildLocalPlayerState(reads);
   uint8_t moveState = 0;
-  if (SafeRead8(At(character, 0x3D8), moveState)) reads.moveState = moveState;
+  if (SafeRead8(At(character, layout::character::kMoveState), moveState)) reads.moveState = moveState;
   float raw = 0;
-  if (SafeRead32(At(character, 0x148), &raw)) reads.rawHealth = raw;
+  if (SafeRead32(At(character, layout::character::kHealth), &raw)) reads.rawHealth = raw;
   reads.weapon = static_cast<int32_t>(GetSelectedWeapon(character));
-  const uintptr_t aimRecord = ReadPtrOrNull(At(character, 0x108));
+  const uintptr_t inventory = ReadPtrOrNull(At(character, layout::character::kInventory));
   uint8_t aimByte = 0;
-  reads.aimingBit = aimRecord != 0 && SafeRead8(aimRecord + 0x2E0, aimByte) && (aimByte & 2) != 0;
+  reads.aimingBit = inventory != 0 && SafeRead8(inventory + layout::inventory::kAiming, aimByte) && (aimByte & 2) != 0;
   if (WantsAimPoint(reads.weapon, reads.aimingBit)) reads.cameraRead = ReadMainCamera(reads);
   reads.seat = localSeat.load();
   if (reads.inCar) reads.syncedVehicle = SyncedVehicleIdOf(car);

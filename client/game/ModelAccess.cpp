@@ -2,6 +2,7 @@
 
 #include "client/game/EngineGuard.h"
 #include "client/game/GameCall.h"
+#include "client/game/GameLayout.h"
 #include "client/game/GameOffsets.h"
 
 namespace qor::client {
@@ -33,7 +34,8 @@ void* RequestModelByPath(const char* path) {
 void* ModelOfWrapper(void* wrapper) {
   void* model = nullptr;
   return Guarded([&] {
-    if (FieldAt<uint8_t>(wrapper, 0x19) != 0) model = CallGame<void*>(offsets::kTrafficModels, wrapper, 0);
+    if (FieldAt<uint8_t>(wrapper, layout::modelWrapper::kModelReady) != 0)
+      model = CallGame<void*>(offsets::kTrafficModels, wrapper, 0);
   })
              ? model
              : nullptr;
@@ -48,8 +50,8 @@ void* ModelRequestState(void* request, bool& failed) {
   int32_t state = 0;
   void* model = nullptr;
   if (!Guarded([&] {
-        state = FieldAt<int32_t>(request, 8);
-        if (state == 2) model = FieldAt<void*>(request, 0x10);
+        state = FieldAt<int32_t>(request, layout::modelRequest::kState);
+        if (state == 2) model = FieldAt<void*>(request, layout::modelRequest::kModel);
       }))
     return nullptr;
   if (state == 3) failed = true;
@@ -58,7 +60,13 @@ void* ModelRequestState(void* request, bool& failed) {
 
 int32_t ModelId(void* model) {
   int32_t id = -1;
-  return Guarded([&] { id = FieldAt<int32_t>(FieldAt<void*>(FieldAt<void*>(model, 0x20), 8), 0x218); }) ? id : -1;
+  return Guarded([&] {
+    id = FieldAt<int32_t>(
+        FieldAt<void*>(FieldAt<void*>(model, layout::model::kOuterRecord), layout::model::kInnerRecord),
+        layout::model::kId);
+  })
+             ? id
+             : -1;
 }
 
 void ReleaseModelWrapper(void* wrapper) {

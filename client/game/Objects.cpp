@@ -7,6 +7,7 @@
 
 #include "client/game/EngineAccess.h"
 #include "client/game/GameDE.h"
+#include "client/game/GameLayout.h"
 #include "client/game/ModelAccess.h"
 #include "client/game/ObjectRules.h"
 #include "shared/Log.h"
@@ -15,8 +16,6 @@ namespace qor::client {
 namespace {
 
 constexpr int kPropType = 20;
-// The template's word that the new prop takes over: the model id, as cars keep theirs.
-constexpr uintptr_t kPropModelIdField = 0xA0;
 
 std::atomic<int32_t> g_propCount{0};
 
@@ -33,8 +32,10 @@ void* CreateProp(void* templ, const Vec3& position, const Quat& rotation) {
   if (model == nullptr || !CloneModel(model, sourceModel, name.c_str())) return nullptr;
   void* prop = CreateEntityOfType(kPropType);
   if (prop == nullptr) return nullptr;
+  // The new prop takes over the template's model id, as cars keep theirs.
   uint32_t modelId = 0;
-  if (!SafeRead32(Field(templ, kPropModelIdField), &modelId) || !SafeWrite32(Field(prop, kPropModelIdField), modelId))
+  if (!SafeRead32(Field(templ, layout::entity::kModelId), &modelId) ||
+      !SafeWrite32(Field(prop, layout::entity::kModelId), modelId))
     return DiscardEntity(prop);
   void* worn = nullptr;
   if (!SetModel(prop, model, worn) || !InitFromRegistry(prop, kPropType, name.c_str()) || !SetupEntity(prop) ||

@@ -2,6 +2,7 @@
 
 #include "client/game/EngineAccess.h"
 #include "client/game/GameHooks.h"
+#include "client/game/GameLayout.h"
 #include "client/game/RayHitRules.h"
 
 namespace qor::client {
@@ -11,8 +12,8 @@ bool CastPhysicsRay(const Vec3& from, const Vec3& to, Vec3& position, Vec3& norm
   if (context == nullptr) return false;
   const std::optional<PhysicsHit> hit =
       CastSteppedRay(from, to, [context](const Vec3& origin, const Vec3& direction, float length) {
-        GameRayRecord ray{{origin.x, origin.y, origin.z, 0}, {direction.x, direction.y, direction.z, 0}};
-        GameRayHitRecord out{};
+        layout::RayRecord ray{{origin.x, origin.y, origin.z, 0}, {direction.x, direction.y, direction.z, 0}};
+        layout::RayHitRecord out{};
         if (CastGameRay(context, &ray, &out, length) == 0) return std::optional<PhysicsHit>{};
         return std::optional<PhysicsHit>{PhysicsHit{{out.position[0], out.position[1], out.position[2]},
                                                     {out.normal[0], out.normal[1], out.normal[2]},

@@ -5,6 +5,7 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/GameDE.h"
 #include "client/game/GameHooks.h"
+#include "client/game/GameLayout.h"
 #include "client/game/GameLua.h"
 #include "client/game/ModelAccess.h"
 #include "client/game/RemotePlayerRules.h"
@@ -81,8 +82,9 @@ void* RemoteCharacterEngine::LocalCharacter() { return LocalPlayerEntity(); }
 void* RemoteCharacterEngine::LocalCharacterModel() {
   void* character = LocalPlayerEntity();
   if (character == nullptr) return nullptr;
-  const uintptr_t modelObject = ReadPtrOrNull(Address(character) + 0x98);
-  return modelObject != 0 ? reinterpret_cast<void*>(ReadPtrOrNull(modelObject + 0x10)) : nullptr;
+  const uintptr_t modelObject = ReadPtrOrNull(Address(character) + layout::character::kModelObject);
+  return modelObject != 0 ? reinterpret_cast<void*>(ReadPtrOrNull(modelObject + layout::modelObject::kSourceModel))
+                          : nullptr;
 }
 
 void RemoteCharacterEngine::ReleaseHandle(GameHandle& handle) { qor::client::ReleaseHandle(handle); }
@@ -104,7 +106,7 @@ bool RemoteCharacterEngine::CarCommand(void* character, void* car, uint8_t seat,
 }
 
 void* RemoteCharacterEngine::CarOfCharacter(void* character) {
-  return reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + 0x80));
+  return reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + layout::character::kCar));
 }
 
 bool RemoteCharacterEngine::IsCharacterBusy(void* character) { return qor::client::IsCharacterBusy(character); }
@@ -192,7 +194,7 @@ uint32_t RemoteCharacterEngine::LocalPlayerGameId() { return LocalPlayerId(); }
 
 uint32_t RemoteCharacterEngine::GameIdOf(void* character) {
   uint32_t id = 0;
-  return SafeRead32(Address(character) + 0x24, &id) ? id : 0;
+  return SafeRead32(Address(character) + layout::entity::kGameId, &id) ? id : 0;
 }
 
 bool RemoteCharacterEngine::StartFistFight(void* character, uint32_t targetGameId) {

@@ -9,6 +9,7 @@
 #include "client/game/CarAccess.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/GameDE.h"
+#include "client/game/GameLayout.h"
 #include "client/game/GameLua.h"
 #include "client/game/ModelAccess.h"
 #include "client/game/ModelNameRule.h"
@@ -23,8 +24,9 @@ constexpr int64_t kSeatCheckNs = kNanosecondsPerSecond;
 const VehicleSteerTimings kSteer;
 
 void* CarOfCharacter(void* character) {
-  return character != nullptr ? reinterpret_cast<void*>(ReadPtrOrNull(reinterpret_cast<uintptr_t>(character) + 0x80))
-                              : nullptr;
+  return character != nullptr
+             ? reinterpret_cast<void*>(ReadPtrOrNull(reinterpret_cast<uintptr_t>(character) + layout::character::kCar))
+             : nullptr;
 }
 
 // The driver's seat is seat 0; a seat that does not read counts as driving, as before seats were known.

@@ -9,6 +9,7 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/GameDE.h"
 #include "client/game/GameHooks.h"
+#include "client/game/GameLayout.h"
 #include "client/game/RemotePlayers.h"
 #include "client/game/TrafficRules.h"
 #include "shared/Log.h"
@@ -21,7 +22,8 @@ constexpr size_t kModelNameBuffer = 40;
 uintptr_t Address(void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 void* CarOfCharacter(void* character) {
-  return character != nullptr ? reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + 0x80)) : nullptr;
+  return character != nullptr ? reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + layout::character::kCar))
+                              : nullptr;
 }
 
 // The local player's position, when traffic is ours to report at all.
@@ -42,8 +44,8 @@ std::string Lower(const char* text) {
 
 // What the detours saw the character's animation component play and its hands hold.
 void AddActivity(void* character, TrafficPedData& entry) {
-  void* behaviour = reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + 0xF0));
-  void* hands = reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + 0x108));
+  void* behaviour = reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + layout::character::kBehaviour));
+  void* hands = reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + layout::character::kInventory));
   ActivityRecords& records = Activities();
   std::lock_guard lock(records.lock);
   auto found = records.activities.find(behaviour);

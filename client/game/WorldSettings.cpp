@@ -8,6 +8,7 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
 #include "client/game/GameDE.h"
+#include "client/game/GameLayout.h"
 #include "client/game/GameLua.h"
 #include "client/game/WorldRules.h"
 #include "shared/Log.h"
@@ -147,21 +148,25 @@ void RaiseSdsSlotLimits(void* configuration) {
   const uintptr_t config = reinterpret_cast<uintptr_t>(configuration);
   const std::map<int, int>& minimums = ModelSlotMinimums();
   uintptr_t group = 0, groupsEnd = 0;
-  if (!SafeReadPtr(config + 8, group) || !SafeReadPtr(config + 0x10, groupsEnd)) return;
-  for (; group < groupsEnd; group += 56) {
+  if (!SafeReadPtr(config + layout::sdsConfig::kGroupsBegin, group) ||
+      !SafeReadPtr(config + layout::sdsConfig::kGroupsEnd, groupsEnd))
+    return;
+  for (; group < groupsEnd; group += layout::sdsGroup::kSize) {
     uintptr_t entry = 0, entriesEnd = 0;
-    if (!SafeReadPtr(group + 8, entry) || !SafeReadPtr(group + 0x10, entriesEnd)) return;
-    for (; entry < entriesEnd; entry += 16) {
+    if (!SafeReadPtr(group + layout::sdsGroup::kEntriesBegin, entry) ||
+        !SafeReadPtr(group + layout::sdsGroup::kEntriesEnd, entriesEnd))
+      return;
+    for (; entry < entriesEnd; entry += layout::sdsEntry::kSize) {
       uint16_t maximum = 0, type = 0;
       if (!Guarded([&] {
-            maximum = *reinterpret_cast<const uint16_t*>(entry + 2);
-            type = *reinterpret_cast<const uint16_t*>(entry + 4);
+            maximum = *reinterpret_cast<const uint16_t*>(entry + layout::sdsEntry::kMaximum);
+            type = *reinterpret_cast<const uint16_t*>(entry + layout::sdsEntry::kType);
           }))
         return;
       auto it = minimums.find(type);
       if (it == minimums.end() || maximum >= it->second) continue;
       const uint16_t raised = static_cast<uint16_t>(it->second);
-      Guarded([&] { *reinterpret_cast<uint16_t*>(entry + 2) = raised; });
+      Guarded([&] { *reinterpret_cast<uint16_t*>(entry + layout::sdsEntry::kMaximum) = raised; });
     }
   }
 }
