@@ -4,6 +4,7 @@
 
 #include "client/game/RemoteCharacterEngine.h"
 #include "client/game/RemotePlayers.h"
+#include "client/game/SyncedVehicleEngine.h"
 #include "client/runtime/InputCapture.h"
 
 namespace qor::client {
@@ -12,7 +13,9 @@ std::atomic<GameDE*> g_instance{nullptr};
 }
 
 GameDE::GameDE()
-    : remoteEngine(std::make_unique<RemoteCharacterEngine>()),
+    : vehicleEngine(std::make_unique<SyncedVehicleEngine>()),
+      vehicles(std::make_unique<SyncedVehicles>(*vehicleEngine, mainLock)),
+      remoteEngine(std::make_unique<RemoteCharacterEngine>()),
       remote(std::make_unique<RemotePlayers>(*remoteEngine, mainLock, remoteCharacters)) {
   g_instance.store(this, std::memory_order_release);
 }

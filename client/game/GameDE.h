@@ -23,6 +23,7 @@ namespace qor::client {
 
 class RemoteCharacterEngine;
 class RemotePlayers;
+class SyncedVehicleEngine;
 
 class GameDE : public IGame {
  public:
@@ -131,7 +132,7 @@ class GameDE : public IGame {
   // The remote id whose character has the game id (the last match), 0xFFFF when none (main lock).
   uint16_t RemotePlayerOfGameId(uint32_t gameId);
 
-  // Synced vehicles and traffic sharing (SyncedVehicles.cpp, TrafficSharing.cpp).
+  // Synced vehicles and traffic sharing (SyncedVehiclesDE.cpp, TrafficSharing.cpp).
   // The vehicle id of a synced car (main lock); none for a null or unsynced car.
   std::optional<uint16_t> SyncedVehicleIdOf(void* car);
   // The game car of a synced vehicle, null when it has none yet (logic thread).
@@ -180,18 +181,10 @@ class GameDE : public IGame {
 
   std::map<uint16_t, void*> objects;
 
-  std::mutex enteredCarsLock;
-  std::vector<uint32_t> enteredTrafficCars;
-  uint32_t lastEnteredTrafficCar = 0;
-
   int64_t getInDeadline = 0;
   void* getInCar = nullptr;
   bool getInLeaving = false;
   bool frozen = false;
-
-  std::mutex seatCountLock;
-  std::vector<VehicleSeatsData> seatCounts;
-  std::set<std::string> seatCountModelsReported;
 
   std::mutex shotsLock;
   std::vector<ShotData> shots;
@@ -234,20 +227,10 @@ class GameDE : public IGame {
   std::vector<uint16_t> fightStarts;
   std::vector<uint16_t> fightTimers;
 
-  std::atomic<uint8_t> localSeat{0};
-  void* lastLocalCar = nullptr;
-  int64_t lastLocalCarSeen = 0;
-
-  // Synced vehicles and traffic sharing: the records (logic thread), then the car map and the received
-  // states (main lock), then what the traffic collectors and the send-away pass keep.
-  void RemoveSyncedVehicle(uint16_t vehicle);
-  void SteerSyncedVehicle(uint16_t vehicle, SyncedVehicle& record, void* localCar, int64_t now);
-  void MakeSyncedCar(uint16_t vehicle, SyncedVehicle& record);
-  void KeepLocalSeat(void* localCar, int64_t now);
-  std::map<uint16_t, SyncedVehicle> syncedVehicles;
-  uint32_t syncedCarsMade = 0;  // every car a synced vehicle gets takes the next number
-  std::map<void*, uint16_t> syncedCarIds;
-  std::map<uint16_t, ReceivedVehicleState> vehicleStates;
+  // Synced vehicles' records and cars; the car map and the received states are under the main lock.
+  std::unique_ptr<SyncedVehicleEngine> vehicleEngine;
+  std::unique_ptr<SyncedVehicles> vehicles;
+  // What the traffic collectors and the send-away pass keep.
   std::map<uint32_t, TrafficPedTrack> trafficPedTracks;
   int64_t lastTrafficAwayPass = 0;
 

@@ -15,10 +15,8 @@ namespace qor::client {
 std::vector<LocalDamageData> GameDE::TakeLocalDamage() { return TakeAll(damageLock, localDamage); }
 std::vector<RemoteHitData> GameDE::TakeRemoteHits() { return TakeAll(damageLock, remoteHits); }
 std::vector<uint16_t> GameDE::TakeFightStarts() { return TakeAll(damageLock, fightStarts); }
-std::vector<uint32_t> GameDE::TakeEnteredTrafficCars() { return TakeAll(enteredCarsLock, enteredTrafficCars); }
 std::vector<MeleeActionData> GameDE::TakeMeleeActions() { return TakeAll(meleeLock, meleeActions); }
 std::vector<ShotData> GameDE::TakeShots() { return TakeAll(shotsLock, shots); }
-std::vector<VehicleSeatsData> GameDE::TakeVehicleSeatCounts() { return TakeAll(seatCountLock, seatCounts); }
 
 }  // namespace qor::client
 

@@ -10,6 +10,7 @@
 #include "client/game/GameLua.h"
 #include "client/game/NativeCallText.h"
 #include "client/game/RemotePlayers.h"
+#include "client/game/SyncedVehicles.h"
 #include "shared/Log.h"
 
 namespace qor::client {
@@ -140,7 +141,7 @@ uint64_t GameDE::EntityCreationOf(const std::string& target) {
     case NativeTargetKind::Ped:
       return static_cast<uint32_t>(remote->records().at(static_cast<uint16_t>(parsed.id)).made);
     case NativeTargetKind::Vehicle:
-      return syncedVehicles.at(static_cast<uint16_t>(parsed.id)).made;
+      return vehicles->CreationOf(static_cast<uint16_t>(parsed.id)).value_or(0);
     default:
       return 0;
   }
@@ -164,12 +165,6 @@ void* GameDE::ResolveEntityTarget(const std::string& target) {
     default:
       return nullptr;
   }
-}
-
-std::map<uint16_t, void*> GameDE::SyncedVehicleCars() {
-  std::map<uint16_t, void*> cars;
-  for (const auto& [id, record] : syncedVehicles) cars.emplace(id, record.car);
-  return cars;
 }
 
 }  // namespace qor::client

@@ -11,6 +11,7 @@
 #include "client/game/GameHooks.h"
 #include "client/game/GameLayout.h"
 #include "client/game/RemotePlayers.h"
+#include "client/game/SyncedVehicles.h"
 #include "client/game/TrafficRules.h"
 #include "shared/Log.h"
 
@@ -68,11 +69,7 @@ void GameDE::CollectTrafficCars(std::vector<TrafficCarData>& out) {
   if (!centre) return;
   void* cars[kTrafficScanned];
   const size_t count = EnumerateGameCars(cars, kTrafficScanned);
-  std::map<void*, uint16_t> synced;
-  {
-    std::lock_guard lock(mainLock);
-    synced = syncedCarIds;
-  }
+  const std::set<void*> synced = vehicles->SyncedCars();
   size_t collected = 0;
   for (size_t i = 0; i < count && collected < kTrafficCarsCollected; ++i) {
     void* car = cars[i];
@@ -152,28 +149,7 @@ void GameDE::AdoptTrafficCar(uint32_t trafficCar, uint16_t vehicle) {
       LogFormat("[client] vehicle {}: our traffic's car is gone already", vehicle);
       return;
     }
-    // One car is one vehicle: two records of it would both steer it and both delete it.
-    if (const std::optional<uint16_t> already = SyncedVehicleIdOf(car); already && *already != vehicle) {
-      LogFormat("[client] vehicle {}: that car is vehicle {} already", vehicle, *already);
-      return;
-    }
-    // A vehicle the id named before would lose its car to nobody: it goes first, as a stream-out takes it.
-    if (auto old = syncedVehicles.find(vehicle); old != syncedVehicles.end() && old->second.car != car)
-      RemoveSyncedVehicle(vehicle);
-    char name[kModelNameBuffer] = {};
-    ReadCarModelName(car, name, sizeof name);
-    SetEntityName(car, fmt::format("qor_vehicle_{}", vehicle));
-    SyncedVehicle record;
-    record.model = name;
-    record.car = car;
-    record.made = ++syncedCarsMade;
-    record.adopted = 1;
-    syncedVehicles[vehicle] = std::move(record);
-    {
-      std::lock_guard lock(mainLock);
-      syncedCarIds[car] = vehicle;
-    }
-    LogFormat("[client] our traffic's {} is vehicle {} now", name, vehicle);
+    vehicles->Adopt(vehicle, car);
   });
 }
 
@@ -184,7 +160,7 @@ void GameDE::DropTrafficCar(uint32_t trafficCar) {
     // A car the server made a vehicle of goes with its record; left behind, the record would steer a deleted
     // car and delete it a second time at the stream-out.
     if (const std::optional<uint16_t> vehicle = SyncedVehicleIdOf(car)) {
-      RemoveSyncedVehicle(*vehicle);
+      vehicles->Remove(*vehicle);
       Log("[client] a car of our traffic was taken by another player: ours goes");
       return;
     }
@@ -205,11 +181,7 @@ void GameDE::SendOwnTrafficAway(int64_t now) {
   // Synced cars and the characters of remote players are type-18 and type-14 entities like the traffic; they
   // are what this client shows of the others, so they stay. A streamed-out player's character stays too: its
   // removal job destroys it.
-  std::set<void*> kept;
-  {
-    std::lock_guard lock(mainLock);
-    for (const auto& [car, id] : syncedCarIds) kept.insert(car);
-  }
+  std::set<void*> kept = vehicles->SyncedCars();
   remote->AddHeldCharacters(kept);
   const std::vector<void*> away = WithoutKept(std::vector<void*>(found, found + cars + humans), kept);
   // The local car stays, and so do the seats of the others' cars: what goes leaves its seat first.
