@@ -5,6 +5,8 @@
 #include "client/game/RemoteCharacterEngine.h"
 #include "client/game/RemotePlayers.h"
 #include "client/game/SyncedVehicleEngine.h"
+#include "client/game/TrafficEngine.h"
+#include "client/game/TrafficSharing.h"
 #include "client/runtime/InputCapture.h"
 
 namespace qor::client {
@@ -16,7 +18,9 @@ GameDE::GameDE()
     : vehicleEngine(std::make_unique<SyncedVehicleEngine>()),
       vehicles(std::make_unique<SyncedVehicles>(*vehicleEngine, mainLock)),
       remoteEngine(std::make_unique<RemoteCharacterEngine>()),
-      remote(std::make_unique<RemotePlayers>(*remoteEngine, mainLock, remoteCharacters)) {
+      remote(std::make_unique<RemotePlayers>(*remoteEngine, mainLock, remoteCharacters)),
+      trafficEngine(std::make_unique<TrafficEngine>(*remote)),
+      traffic(std::make_unique<TrafficSharing>(*trafficEngine, *vehicles)) {
   g_instance.store(this, std::memory_order_release);
 }
 

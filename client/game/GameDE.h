@@ -24,6 +24,8 @@ namespace qor::client {
 class RemoteCharacterEngine;
 class RemotePlayers;
 class SyncedVehicleEngine;
+class TrafficEngine;
+class TrafficSharing;
 
 class GameDE : public IGame {
  public:
@@ -132,7 +134,7 @@ class GameDE : public IGame {
   // The remote id whose character has the game id (the last match), 0xFFFF when none (main lock).
   uint16_t RemotePlayerOfGameId(uint32_t gameId);
 
-  // Synced vehicles and traffic sharing (SyncedVehiclesDE.cpp, TrafficSharing.cpp).
+  // Synced vehicles and traffic sharing (SyncedVehiclesDE.cpp, TrafficSharingDE.cpp).
   // The vehicle id of a synced car (main lock); none for a null or unsynced car.
   std::optional<uint16_t> SyncedVehicleIdOf(void* car);
   // The game car of a synced vehicle, null when it has none yet (logic thread).
@@ -230,9 +232,6 @@ class GameDE : public IGame {
   // Synced vehicles' records and cars; the car map and the received states are under the main lock.
   std::unique_ptr<SyncedVehicleEngine> vehicleEngine;
   std::unique_ptr<SyncedVehicles> vehicles;
-  // What the traffic collectors and the send-away pass keep.
-  std::map<uint32_t, TrafficPedTrack> trafficPedTracks;
-  int64_t lastTrafficAwayPass = 0;
 
   int64_t freeRideDeadline = 0;
   bool freeRideDeadlineArmed = false;
@@ -244,6 +243,9 @@ class GameDE : public IGame {
   // Remote players' records and characters; they share the main lock and remoteCharacters.
   std::unique_ptr<RemoteCharacterEngine> remoteEngine;
   std::unique_ptr<RemotePlayers> remote;
+  // Traffic sharing: the collectors' tracks and the send-away pass; it adopts and drops synced vehicles.
+  std::unique_ptr<TrafficEngine> trafficEngine;
+  std::unique_ptr<TrafficSharing> traffic;
 
   // Owned; Install makes it.
   IWebLayer* webLayer = nullptr;

@@ -48,12 +48,6 @@ struct ReceivedVehicleState {
   bool consumed = false;
 };
 
-// A traffic character's place at the last collection.
-struct TrafficPedTrack {
-  float x = 0, y = 0, z = 0;
-  int64_t seen = 0;
-};
-
 // The game calls that synced vehicles need; in the product each one is guarded.
 class ISyncedVehicleGame {
  public:
