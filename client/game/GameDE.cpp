@@ -2,6 +2,8 @@
 
 #include "client/web/IWebLayer.h"
 
+#include "client/game/EntityNativeEngine.h"
+#include "client/game/EntityNatives.h"
 #include "client/game/RemoteCharacterEngine.h"
 #include "client/game/RemotePlayers.h"
 #include "client/game/SyncedVehicleEngine.h"
@@ -20,7 +22,9 @@ GameDE::GameDE()
       remoteEngine(std::make_unique<RemoteCharacterEngine>()),
       remote(std::make_unique<RemotePlayers>(*remoteEngine, mainLock, remoteCharacters)),
       trafficEngine(std::make_unique<TrafficEngine>(*remote)),
-      traffic(std::make_unique<TrafficSharing>(*trafficEngine, *vehicles)) {
+      traffic(std::make_unique<TrafficSharing>(*trafficEngine, *vehicles)),
+      nativeEngine(std::make_unique<EntityNativeEngine>(*this, *remote, *vehicles)),
+      natives(std::make_unique<EntityNatives>(*nativeEngine)) {
   g_instance.store(this, std::memory_order_release);
 }
 

@@ -23,6 +23,8 @@ namespace qor::client {
 
 class RemoteCharacterEngine;
 class RemotePlayers;
+class EntityNativeEngine;
+class EntityNatives;
 class SyncedVehicleEngine;
 class TrafficEngine;
 class TrafficSharing;
@@ -144,6 +146,8 @@ class GameDE : public IGame {
   // Tick appliers.
   void OwnSyncedCar();
   void SendOwnTrafficAway(int64_t now);
+  // Synced vehicles by id with their game car (null while none).
+  std::map<uint16_t, void*> SyncedVehicleCars();
 
   // Native calls and rays (NativeCalls.cpp, GameCamera.cpp); logic thread.
   // Stored entity natives run again on each target whose entity is new; a tick applier.
@@ -154,8 +158,6 @@ class GameDE : public IGame {
   void* ResolveEntityTarget(const std::string& target);
   // Which creation of an entity the target's entity is; 0 without one.
   uint64_t EntityCreationOf(const std::string& target);
-  // Synced vehicles by id with their game car (null while none).
-  std::map<uint16_t, void*> SyncedVehicleCars();
 
  private:
   friend struct GameDetours;
@@ -250,20 +252,9 @@ class GameDE : public IGame {
   // Owned; Install makes it.
   IWebLayer* webLayer = nullptr;
 
-  // Entity natives: per target the keyed calls, the one-shot calls waiting for its entity, and the creation of
-  // the entity the keyed calls last ran on (logic thread). A new entity may be made at a freed one's address.
-  struct EntityCall {
-    std::string function;
-    std::vector<ScriptValue> args;
-  };
-  struct EntityNativeSet {
-    std::map<std::string, EntityCall> byKey;
-    std::vector<EntityCall> pending;
-    uint64_t appliedTo = 0;  // none
-  };
-  void RunEntityNative(const std::string& target, const EntityCall& call);
-  std::map<std::string, EntityNativeSet> entityNatives;
-  int64_t lastEntityNativesPass = 0;
+  // Entity natives: the stored calls per target, run again on each new entity of it (logic thread).
+  std::unique_ptr<EntityNativeEngine> nativeEngine;
+  std::unique_ptr<EntityNatives> natives;
 };
 
 // The position row of a world matrix (3 rows of 4 floats) is set when any component is not exactly zero;
