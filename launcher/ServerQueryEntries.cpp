@@ -1,6 +1,5 @@
 #include "launcher/ServerQueryEntries.h"
 
-
 namespace qor::launcher {
 namespace {
 
