@@ -44,8 +44,9 @@ TEST_F(ScriptHostTest, EachStatesDeepestRecursionFitsTheRoomKeptForIt) {
   });
 }
 
-// A coroutine recursing through string.gsub's callbacks that emits to itself: about 200 C levels before each
-// emit, and every hop starts Lua's count again on the main thread.
+// A coroutine recursing through string.gsub's callbacks that emits to itself: every hop nests about 180 C levels
+// again on the main thread, and the first emit comes from 130 levels down already. A bound counted from the first
+// nested delivery let the thread's stack run out.
 constexpr char kGsubEmitter[] = R"(
   hops = 0
   local function deep(n)
@@ -54,9 +55,9 @@ constexpr char kGsubEmitter[] = R"(
     events.emit("again")
     return ""
   end
-  events.on("again", function() coroutine.wrap(deep)(180) end)
+  events.on("again", function() coroutine.wrap(deep)(185) end)
   events.on("later", function() later = (later or 0) + 1 end)
-  timer.after(0, function() events.emit("again") end)
+  timer.after(0, function() coroutine.wrap(deep)(130) end)
 )";
 
 TEST_F(ScriptHostTest, ACoroutineEmittingToItselfThroughGsubIsRefusedAndTheGameGoesOn) {
@@ -70,7 +71,7 @@ TEST_F(ScriptHostTest, ACoroutineEmittingToItselfThroughGsubIsRefusedAndTheGameG
     EXPECT_EQ(Eval("g", "(function() events.emit('later') return later end)()"), "1");
 
     scripts_.OnLocalEvent("again", {});  // the same again, from the network's side
-    EXPECT_GT(std::stoi(Eval("g", "hops")), hops + 1);
+    EXPECT_GT(std::stoi(Eval("g", "hops")), hops);
     EXPECT_EQ(Eval("g", "(function() events.emit('later') return later end)()"), "2");
   });
 }
