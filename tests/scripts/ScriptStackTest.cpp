@@ -31,6 +31,12 @@ TEST_F(ScriptHostTest, EachStatesDeepestRecursionFitsTheRoomKeptForIt) {
                    print(o))"},
       {"pcall", R"(local function f() levels = levels + 1 local ok, e = pcall(f) if not ok then error(e, 0) end end
                    f())"},
+      // Past the 200 calls an error's handler may nest 20 more: string.gsub calling back through a table's
+      // __index, a long pattern match at every level, takes the most of all.
+      {"handler", R"(local subject, pattern = string.rep("a", 190), string.rep("a?", 190)
+                     local t t = setmetatable({}, {__index = function()
+                       levels = levels + 1 string.find(subject, pattern) return (string.gsub("x", "x", t)) end})
+                     xpcall(string.gsub, function() return (string.gsub("x", "x", t)) end, "x", "x", t))"},
   };
   constexpr size_t kWithin = ClientScripts::kStateRecursionBytes * 3;
   RunOnThreadWithStack(kWithin * 2, [&] {
