@@ -112,10 +112,6 @@ TEST_F(ScriptHostTest, EventsEmittedInACycleThroughResourcesStopBeforeTheStackDo
 // Each state may also nest its own 200 calls through metamethods before it emits, so the count of nested
 // deliveries alone does not bound the native stack: sixty such resources overflowed it.
 TEST_F(ScriptHostTest, EventsEmittedFromDeepInsideEachStateStopBeforeTheStackDoes) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "ThreadSanitizer's frames are not the size the thread's stack is scaled for, so whether sixty "
-                  "states fit says nothing here; the sanitized and Windows builds run it";
-#endif
   RunOnThreadWithStack(kGameThreadStackBytes, [&] {
     constexpr int kResources = 60;
     for (int i = 0; i < kResources; ++i) {
