@@ -17,13 +17,14 @@ namespace qor::client {
 // serves the probe and the watch; it never ends the process and passes every crash on.
 LONG CALLBACK CrashHandler(EXCEPTION_POINTERS* info);
 
-// Stack the report needs on the faulting thread itself, the system's dispatch of the exception not counted;
-// a thread with less left hands the fault to the reporter thread, which the install starts.
+// Stack the report needs on the faulting thread below the handler's entry: about 8 KiB on a painted stack,
+// twice that kept, as the system's calls inside it may run deeper on Windows than under Wine. A thread with
+// less left hands the fault to the reporter thread that the install starts; that path needs under 1 KiB.
 inline constexpr size_t kInlineReportStack = 16 * 1024;
 
-// Stack kept at the end of a thread's stack for its own overflow: the dispatch of the exception, the report
-// on the thread itself and what the game's own handlers need after it. Without a guarantee an overflowed
-// thread has little more than one page left and hands its report over.
+// Stack kept at the end of a thread's stack for its own overflow: the dispatch of the exception (about
+// 2.5 KiB), the report on the thread itself and room for the game's own handlers after it. Wine 8 keeps no
+// guarantee: there an overflowed thread has under 2 KiB and hands its report over.
 inline constexpr unsigned long kCrashReportStack = 32 * 1024;
 
 // Gives the calling thread's stack the guarantee; the client calls it at the start of each thread it owns and

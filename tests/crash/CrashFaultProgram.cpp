@@ -11,6 +11,9 @@
 //   overflow-game, overflow-client: a stack overflow on a thread of 1 MiB reserve, as the game's; the client's
 //   threads have the report's stack guarantee. The program logs "[test] overflow thread N" and, once the thread
 //   is gone, "[test] the overflowed thread ended"; exits with 0
+//   overflow-stuck: a stack overflow on a thread that holds the loader's lock, which the reporter then waits for;
+//   the handler waits kStuckHandOverWait for the report. Ends the program without the loader once the thread is
+//   gone or kThreadLimitMs passed
 //   stackuse: a fault that a game frame catches on a painted stack; logs "[test] stack used: dispatch D report R"
 //   (bytes below the faulting frame down to the crash handler's entry, and below that)
 // "[test] site" lines give the offsets of the functions that fault, from the program's own base.
@@ -68,6 +71,7 @@ constexpr DWORD kOverflowReserve = 1 << 20;
 constexpr size_t kPaintBytes = 96 * 1024;
 constexpr unsigned char kPaint = 0xA5;
 constexpr std::chrono::milliseconds kHeldLogWait{2000};
+constexpr std::chrono::milliseconds kStuckHandOverWait{500};
 
 volatile uintptr_t g_bad = 0;
 volatile int g_sink = 0;
@@ -91,6 +95,15 @@ __attribute__((noinline)) int Overflow(int depth) {
   frame[0] = static_cast<char>(depth);
   if (depth >= g_depthLimit) return frame[0];
   return Overflow(depth + 1) + frame[0];
+}
+
+DWORD WINAPI OverflowHoldingTheLoader(void*) {
+  using LockLoader = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+  const auto lock = reinterpret_cast<LockLoader>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "LdrLockLoaderLock")));
+  ULONG_PTR cookie = 0;
+  if (lock == nullptr || lock(0, nullptr, &cookie) != 0) return 4;
+  return static_cast<DWORD>(Overflow(0));
 }
 
 // A thread the client owns when given any argument.
@@ -205,6 +218,12 @@ int main(int argc, char** argv) {
   }
   if (mode == "overflow-game") return RunOnThread(OverflowThread, nullptr, "overflow");
   if (mode == "overflow-client") return RunOnThread(OverflowThread, reinterpret_cast<void*>(uintptr_t{1}), "overflow");
+  if (mode == "overflow-stuck") {
+    qor::client::SetCrashHandlerWaits({.handOver = kStuckHandOverWait});
+    RunOnThread(OverflowHoldingTheLoader, nullptr, "overflow");
+    // Its thread may have taken the loader's lock along, which an ordinary exit waits for.
+    TerminateProcess(GetCurrentProcess(), 0);
+  }
   if (mode == "stackuse") return RunOnThread(StackUseThread, nullptr, "measuring");
   GuardedFaults();
   if (mode == "write") WriteFault();

@@ -260,6 +260,13 @@ TEST(CrashHandler, AStackOverflowIsReportedForTheThreadThatOverflowed) {
   }
 }
 
+// The reporter waits for the loader's lock, which the overflowed thread holds: that thread waits a bounded time.
+TEST(CrashHandler, AThreadThatHandsItsReportOverDoesNotWaitForeverForIt) {
+  const FaultRun run = RunFaultProgram("overflow-stuck");
+  EXPECT_EQ(Matching(run.lines, "[test] overflow thread ").size(), 1u) << AllLines(run);
+  EXPECT_EQ(Matching(run.lines, "[test] the overflow thread ended").size(), 1u) << AllLines(run);
+}
+
 // Painted on a thread's stack: what the dispatch of a fault and the report below it used.
 TEST(CrashHandler, TheReportFitsTheStackKeptForIt) {
   const FaultRun run = RunFaultProgram("stackuse");

@@ -18,6 +18,9 @@
 namespace qor {
 namespace {
 
+// The stand-in reaches its faulting frame some 15 s after the launch here, twice that on a loaded machine.
+constexpr DWORD kFaultWaitMs = 45000;
+
 std::vector<std::string> LinesWith(const std::string& log, const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(log);
@@ -65,8 +68,9 @@ TEST(CrashRoad, AFaultOnTheGamesRenderThreadIsReportedWithModuleAndOffset) {
   const LaunchedToFault launched(L"write");
   test::GameProcess game(launched.result.processId);
   ASSERT_TRUE(launched.result.ok) << launched.result.error;
-  ASSERT_EQ(WaitForSingleObject(game.handle(), 20000), WAIT_OBJECT_0) << "the game outlived its fault\n"
-                                                                      << test::ReadWholeFile(launched.folder.gameLog);
+  ASSERT_EQ(WaitForSingleObject(game.handle(), kFaultWaitMs), WAIT_OBJECT_0)
+      << "the game outlived its fault\n"
+      << test::ReadWholeFile(launched.folder.gameLog);
   DWORD code = 0;
   GetExitCodeProcess(game.handle(), &code);
   EXPECT_EQ(code, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION)) << "the handler lets the crash go on";
@@ -82,7 +86,7 @@ TEST(CrashRoad, AStackOverflowOnTheGamesRenderThreadIsReported) {
   const LaunchedToFault launched(L"overflow");
   test::GameProcess game(launched.result.processId);
   ASSERT_TRUE(launched.result.ok) << launched.result.error;
-  ASSERT_TRUE(test::WaitForText(launched.folder.clientLog, "[crash]   #15 ", std::chrono::milliseconds(20000)))
+  ASSERT_TRUE(test::WaitForText(launched.folder.clientLog, "[crash]   #15 ", std::chrono::milliseconds(kFaultWaitMs)))
       << test::ReadWholeFile(launched.folder.clientLog) << test::ReadWholeFile(launched.folder.gameLog);
   const std::string clientLog = test::ReadWholeFile(launched.folder.clientLog);
   const unsigned long site = FaultSite(test::ReadWholeFile(launched.folder.gameLog));
