@@ -10,7 +10,7 @@
 //   faults inside the handler when it gets there; exits with 0
 //   overflow-game, overflow-client: a stack overflow on a thread of 1 MiB reserve, as the game's; the client's
 //   threads have the report's stack guarantee. The program logs "[test] overflow thread N" and, once the thread
-//   is gone, "[test] the overflowed thread ended"; exits with 0
+//   is gone, "[test] the overflow thread ended"; exits with 0
 //   overflow-stuck: a stack overflow on a thread that holds the loader's lock, which the reporter then waits for;
 //   the handler waits kStuckHandOverWait for the report. Ends the program without the loader once the thread is
 //   gone or kThreadLimitMs passed
@@ -131,10 +131,11 @@ bool FileHas(const std::filesystem::path& path, const std::string& text) {
 
 // Standard output becomes a pipe that is full and that nobody reads: the next write to it blocks for good.
 bool StdoutToAFullPipe() {
-  const wchar_t* name = L"\\\\.\\pipe\\qor_crash_full_stdout";
-  HANDLE server = CreateNamedPipeW(name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0, nullptr);
+  const std::wstring name = L"\\\\.\\pipe\\qor_crash_full_stdout_" + std::to_wstring(GetCurrentProcessId());
+  HANDLE server =
+      CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0, nullptr);
   if (server == INVALID_HANDLE_VALUE) return false;
-  HANDLE client = CreateFileW(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE client = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (client == INVALID_HANDLE_VALUE) return false;
   char fill[1024] = {};
   for (DWORD written = 1; written != 0;)
