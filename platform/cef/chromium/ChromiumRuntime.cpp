@@ -31,6 +31,7 @@
 #include "platform/cef/runtime/NoCallback.h"
 #include "platform/cef/runtime/TaskThread.h"
 
+std::string_view ChromiumPageBindings();
 std::string_view ChromiumPageBootstrap();
 
 namespace cef_chromium {
@@ -46,31 +47,11 @@ constexpr int kClearHistoryAttempts = 20;
 
 // What the page bridge program does in a render process, here run by Chromium itself in every document: the
 // main frame gets the native send function (a binding to this runtime) and then the bootstrap; other frames
-// lose the bindings too. Chromium's request interception sees only navigations that fetch a document, so the
-// main frame's others (about:, blob:) are held here and asked about through the second binding.
+// lose the bindings too. Chromium's request interception sees only navigations that fetch a document, so
+// bindings.js holds the main frame's others (about:, blob:) and asks about them through the second binding.
 std::string PageScript() {
-  std::string script = R"((function () {
-  var binding = window.__qorBinding, navigate = window.__qorNavigate, stringify = JSON.stringify;
-  delete window.__qorBinding;
-  delete window.__qorNavigate;
-  if (window !== window.top || typeof binding !== 'function') return;
-  window.__qorSend = function (name, data) {
-    if (arguments.length !== 2 || typeof name !== 'string' || typeof data !== 'string') {
-      throw new Error('qor.emit(name, data)');
-    }
-    binding(stringify([name, data]));
-  };
-  if (typeof navigate !== 'function' || !window.navigation) return;
-  window.navigation.addEventListener('navigate', function (e) {
-    var url = e.destination.url;
-    if (!e.cancelable || e.destination.sameDocument || e.downloadRequest !== null || /^(https?|file):/i.test(url)) {
-      return;
-    }
-    e.preventDefault();
-    navigate(stringify([url, e.userInitiated]));
-  });
-})();
-if (window === window.top) {)";
+  std::string script(ChromiumPageBindings());
+  script += "if (window === window.top) {";
   script += ChromiumPageBootstrap();
   script += "}\n";
   return script;
