@@ -18,8 +18,6 @@
 #include <vector>
 
 #include "include/cef_request.h"
-#include "include/cef_resource_handler.h"
-#include "include/cef_response.h"
 #include "platform/cef/chromium/BodyServer.h"
 #include "platform/cef/chromium/ChromiumRules.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
@@ -28,7 +26,7 @@
 #include "platform/cef/chromium/JsonFields.h"
 #include "platform/cef/chromium/PngImage.h"
 #include "platform/cef/chromium/RuntimeLog.h"
-#include "platform/cef/runtime/NoCallback.h"
+#include "platform/cef/runtime/ResourceFetch.h"
 #include "platform/cef/runtime/TaskThread.h"
 
 std::string_view ChromiumPageBindings();
@@ -38,7 +36,8 @@ namespace cef_chromium {
 namespace {
 
 using Json = nlohmann::json;
-using cef_runtime::NoCallback;
+using cef_runtime::FetchedResource;
+using cef_runtime::FetchResource;
 using cef_runtime::TaskThread;
 
 constexpr char kBinding[] = "__qorBinding";
@@ -875,42 +874,23 @@ void Browser::RequestOnUi(CefRefPtr<Frame> frame, std::string requestId, std::st
 void Browser::RequestOnIo(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document) {
   CefRefPtr<CefClient> client = GetClient();
   if (!client) return;
-  CefRefPtr<CefRequest> request = CefRequest::Create();
-  request->SetURL(url);
-  CefRefPtr<CefResourceHandler> resource;
-  if (auto requestHandler = client->GetRequestHandler()) {
-    bool disableDefault = false;
-    if (auto handler = requestHandler->GetResourceRequestHandler(this, frame.get(), request, document, false, "",
-                                                                 disableDefault)) {
-      resource = handler->GetResourceHandler(this, frame.get(), request);
-    }
-  }
-  if (!resource) {
+  FetchedResource fetched = FetchResource(client, this, frame.get(), url, document);
+  if (fetched.outcome == FetchedResource::Outcome::NotTaken) {
     if (document) frame->status_ = 0;
     Command("Fetch.continueRequest", {{"requestId", requestId}});
     return;
   }
-  CefRefPtr<NoCallback> callback = new NoCallback();
-  bool handle = false;
-  if (!resource->Open(request, handle, callback.get()) || !handle) {
+  if (fetched.outcome == FetchedResource::Outcome::Failed) {
     Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Failed"}});
     return;
   }
-  CefRefPtr<CefResponse> response = CefResponse::Create();
-  int64_t length = -1;
-  CefString redirect;
-  resource->GetResponseHeaders(response, length, redirect);
-  if (document) frame->status_ = response->GetStatus();
+  if (document) frame->status_ = fetched.status;
   HttpBody answer;
-  answer.status = response->GetStatus();
-  answer.phrase = response->GetStatusText().ToString();
-  if (!response->GetMimeType().empty()) answer.headers.emplace_back("Content-Type", response->GetMimeType().ToString());
-  CefResponse::HeaderMap map;
-  response->GetHeaderMap(map);
-  for (auto& [name, value] : map) answer.headers.emplace_back(name.ToString(), value.ToString());
-  char buffer[16384];
-  int read = 0;
-  while (resource->Read(buffer, sizeof buffer, read, callback.get()) && read > 0) answer.body.append(buffer, read);
+  answer.status = fetched.status;
+  answer.phrase = std::move(fetched.statusText);
+  if (!fetched.mimeType.empty()) answer.headers.emplace_back("Content-Type", std::move(fetched.mimeType));
+  for (auto& header : fetched.headers) answer.headers.push_back(std::move(header));
+  answer.body = std::move(fetched.body);
   ServeOnIo(requestId, url, std::move(answer));
 }
 
