@@ -14,10 +14,10 @@
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_v8.h"
-#include "platform/cef/chromium/BodyServer.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
 #include "platform/cef/chromium/DevToolsInput.h"
 #include "platform/cef/chromium/PngImage.h"
+#include "platform/cef/chromium/RequestInterception.h"
 #include "platform/cef/chromium/RuntimeLog.h"
 
 namespace cef_chromium {
@@ -167,23 +167,6 @@ class Browser : public CefBrowser, public CefBrowserHost {
     std::lock_guard lock(mutex_);
     return generation_;
   }
-
- private:
-  bool Closed() {
-    std::lock_guard lock(mutex_);
-    return closed_;
-  }
-  // Its session went with its connection, or a new one is not ready yet.
-  bool Lost() {
-    int generation;
-    {
-      std::lock_guard lock(mutex_);
-      if (lost_ || reviving_ || session_.empty()) return true;
-      generation = generation_;
-    }
-    Link link = CurrentLink();
-    return !link || link.generation != generation;
-  }
   // False when it could not be sent: no session, or its connection is gone. A reply then gets null at once.
   bool Command(const std::string& method, Json params, DevToolsConnection::Reply reply = {}) {
     std::string session;
@@ -200,6 +183,37 @@ class Browser : public CefBrowser, public CefBrowserHost {
     }
     link.devtools->Send(method, std::move(params), session, std::move(reply));
     return true;
+  }
+  // The frame of that id, made on first sight.
+  CefRefPtr<Frame> FrameOf(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    return FrameLocked(id);
+  }
+  // Whether the client lets the frame go to the URL.
+  bool AllowedOnUi(CefRefPtr<Frame> frame, const std::string& url, bool userGesture);
+  // A loopback URL of a large body to withdraw when it closes; false once it closed.
+  bool KeepBody(const std::string& url) {
+    std::lock_guard lock(mutex_);
+    if (closed_) return false;
+    bodies_.push_back(url);
+    return true;
+  }
+
+ private:
+  bool Closed() {
+    std::lock_guard lock(mutex_);
+    return closed_;
+  }
+  // Its session went with its connection, or a new one is not ready yet.
+  bool Lost() {
+    int generation;
+    {
+      std::lock_guard lock(mutex_);
+      if (lost_ || reviving_ || session_.empty()) return true;
+      generation = generation_;
+    }
+    Link link = CurrentLink();
+    return !link || link.generation != generation;
   }
   void Input(const char* method, Json params) {
     CefRefPtr<Browser> self(this);
@@ -225,10 +239,6 @@ class Browser : public CefBrowser, public CefBrowserHost {
     if (!frame) frame = new Frame(this, id, false);
     return frame;
   }
-  CefRefPtr<Frame> FrameOf(const std::string& id) {
-    std::lock_guard lock(mutex_);
-    return FrameLocked(id);
-  }
   std::string MakeSession(const Link& link, std::string& target, std::string& session);
   void FailOnSetup(bool first, const Link& link, const std::string& target, const std::string& url,
                    const std::string& failure);
@@ -236,7 +246,6 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void ForgetTarget(const Link& link, const std::string& target, const std::string& session);
   void GoOnUi(CefRefPtr<Frame> frame, const std::string& url);
   void ReviveOnUi(const std::string& url);
-  bool AllowedOnUi(CefRefPtr<Frame> frame, const std::string& url, bool userGesture);
   void PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payload);
   void ApplySizeOnUi();
   void ClearHistory(int attempts);
@@ -245,12 +254,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void PaintOnUi(std::shared_ptr<BgraImage> image, int generation);
   void Acknowledge(const Json& ackSession, const std::string& session, int generation);
   void CloseOnUi();
-  void RequestOnUi(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document);
-  void RequestOnIo(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document);
   void BindingOnUi(CefRefPtr<Frame> frame, const std::string& payload);
-  void ServeOnIo(const std::string& requestId, const std::string& url, HttpBody answer);
-  void AnswerInlineOnIo(const std::string& requestId, const std::string& url, const HttpBody& answer);
-  void FulfillOnIo(const std::string& requestId, const HttpBody& answer);
 
   std::mutex mutex_;
   const int id_;
@@ -273,6 +277,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   bool inputDropped_ = false, scriptDropped_ = false;  // UI thread
   KeyInput keys_;
   std::vector<std::string> bodies_;  // loopback URLs of its large bodies, which its close withdraws
+  RequestInterception requests_{*this};
 
   IMPLEMENT_REFCOUNTING(Browser);
 };

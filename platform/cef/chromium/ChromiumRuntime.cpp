@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "include/cef_request.h"
-#include "platform/cef/chromium/BodyServer.h"
 #include "platform/cef/chromium/ChromiumBrowser.h"
 #include "platform/cef/chromium/ChromiumRules.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
@@ -27,7 +26,6 @@
 #include "platform/cef/chromium/JsonFields.h"
 #include "platform/cef/chromium/PngImage.h"
 #include "platform/cef/chromium/RuntimeLog.h"
-#include "platform/cef/runtime/ResourceFetch.h"
 #include "platform/cef/runtime/TaskThread.h"
 
 std::string_view ChromiumPageBindings();
@@ -37,8 +35,6 @@ namespace cef_chromium {
 namespace {
 
 using Json = nlohmann::json;
-using cef_runtime::FetchedResource;
-using cef_runtime::FetchResource;
 using cef_runtime::TaskThread;
 
 constexpr char kBinding[] = "__qorBinding";
@@ -72,8 +68,6 @@ struct Runtime {
   std::unique_ptr<FrameDecoder> decoder;  // the pages' paint frames, off the UI thread
   std::map<std::string, CefRefPtr<Browser>> bySession;
   std::map<std::string, CefRefPtr<Browser>> byTarget;
-  std::once_flag bodiesStarted;
-  std::unique_ptr<BodyServer> bodies;  // set once, by the first large body
 };
 
 // Never destroyed: the framework is never shut down, and its threads outlive main.
@@ -128,23 +122,6 @@ Link EnsureLink(std::string& failure) {
     R().generation = generation;
   }
   return {devtools, generation};
-}
-
-// The loopback server for large bodies, started by the first one; null when it cannot listen.
-BodyServer* Bodies() {
-  std::call_once(R().bodiesStarted, [] {
-    auto server = std::make_unique<BodyServer>();
-    if (!server->Start()) {
-      RuntimeLog(LogLevel::Error, "the loopback server for large files could not start");
-      return;
-    }
-    // Pages keep no access to loopback beyond the bodies being fetched.
-    server->OnIdle([] {
-      if (Link link = CurrentLink()) link.devtools->Send("Browser.resetPermissions", Json::object());
-    });
-    R().bodies = std::move(server);
-  });
-  return R().bodies.get();
 }
 
 }  // namespace
@@ -515,9 +492,7 @@ void Browser::CloseOnUi() {
   R().decoder->Forget(this);
   // A body that nobody fetched yet never will be now.
   if (!bodies.empty()) {
-    PostIo([bodies = std::move(bodies)] {
-      for (auto& url : bodies) Bodies()->Withdraw(url);
-    });
+    PostIo([bodies = std::move(bodies)] { RequestInterception::WithdrawOnIo(bodies); });
   }
   if (client) {
     if (auto handler = client->GetLifeSpanHandler()) handler->OnBeforeClose(this);
@@ -597,15 +572,7 @@ void Browser::OnEvent(const std::string& method, Json& params) {
       PostUi([self, frame, payload] { self->BindingOnUi(frame, payload); });
     }
   } else if (method == "Fetch.requestPaused") {
-    std::string requestId = Text(params, "requestId");
-    std::string url = Text(Field(params, "request"), "url") + Text(Field(params, "request"), "urlFragment");
-    bool document = Text(params, "resourceType") == "Document";
-    CefRefPtr<Frame> frame = FrameOf(Text(params, "frameId"));
-    if (document) {
-      PostUi([self, frame, requestId, url] { self->RequestOnUi(frame, requestId, url, true); });
-    } else {
-      PostIo([self, frame, requestId, url] { self->RequestOnIo(frame, requestId, url, false); });
-    }
+    requests_.Paused(params);
   } else if (method == "Page.javascriptDialogOpening") {
     // The framework's windowless browsers have no dialogs: alert, confirm and prompt return at once as
     // dismissed, and leaving a page is not held up. Unanswered, Chromium would hold the page for ever.
@@ -616,102 +583,6 @@ void Browser::OnEvent(const std::string& method, Json& params) {
   } else if (method == "Inspector.detached") {
     PostUi([self] { self->CloseOnUi(); });
   }
-}
-
-void Browser::RequestOnUi(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document) {
-  if (!AllowedOnUi(frame, url, false)) {
-    Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
-    return;
-  }
-  CefRefPtr<Browser> self(this);
-  PostIo([self, frame, requestId, url, document] { self->RequestOnIo(frame, requestId, url, document); });
-}
-
-void Browser::RequestOnIo(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document) {
-  CefRefPtr<CefClient> client = GetClient();
-  if (!client) return;
-  FetchedResource fetched = FetchResource(client, this, frame.get(), url, document);
-  if (fetched.outcome == FetchedResource::Outcome::NotTaken) {
-    if (document) frame->status_ = 0;
-    Command("Fetch.continueRequest", {{"requestId", requestId}});
-    return;
-  }
-  if (fetched.outcome == FetchedResource::Outcome::Failed) {
-    Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Failed"}});
-    return;
-  }
-  if (document) frame->status_ = fetched.status;
-  HttpBody answer;
-  answer.status = fetched.status;
-  answer.phrase = std::move(fetched.statusText);
-  if (!fetched.mimeType.empty()) answer.headers.emplace_back("Content-Type", std::move(fetched.mimeType));
-  for (auto& header : fetched.headers) answer.headers.push_back(std::move(header));
-  answer.body = std::move(fetched.body);
-  ServeOnIo(requestId, url, std::move(answer));
-}
-
-// A body too large for one message is fetched by Chromium from the loopback server instead, the request's
-// URL rewritten so that the page does not see it. Chromium asks before a page reaches loopback, so the page's
-// own origin is allowed to while its body waits.
-void Browser::ServeOnIo(const std::string& requestId, const std::string& url, HttpBody answer) {
-  const std::string origin = OriginOf(url);
-  BodyServer* server = RouteBody(answer.body.size(), !origin.empty()) == BodyRoute::Stream ? Bodies() : nullptr;
-  if (!server) {
-    AnswerInlineOnIo(requestId, url, answer);
-    return;
-  }
-  const std::string bodyUrl = server->Offer(std::move(answer));
-  bool closed;
-  {
-    std::lock_guard lock(mutex_);
-    closed = closed_;
-    if (!closed) bodies_.push_back(bodyUrl);
-  }
-  Link link = CurrentLink();
-  if (closed || !link) {
-    server->Withdraw(bodyUrl);
-    return;
-  }
-  CefRefPtr<Browser> self(this);
-  Json grant = {{"origin", origin}, {"permissions", Json::array({"loopbackNetwork"})}};
-  link.devtools->Send("Browser.grantPermissions", std::move(grant), "", [self, requestId, url, bodyUrl](const Json& r) {
-    if (Field(r, "result").is_object()) {
-      if (self->Command("Fetch.continueRequest", {{"requestId", requestId}, {"url", bodyUrl}})) return;
-      // Its page went meanwhile: nobody will come for the body, and pages keep no access to loopback for it.
-      PostIo([bodyUrl] { Bodies()->Withdraw(bodyUrl); });
-      return;
-    }
-    PostIo([self, requestId, url, bodyUrl] {
-      std::optional<HttpBody> body = Bodies()->Withdraw(bodyUrl);
-      if (!body) return;
-      static std::once_flag told;
-      std::call_once(told, [] {
-        RuntimeLog(LogLevel::Error, "Chromium does not let pages reach the loopback server: no file is streamed");
-      });
-      self->AnswerInlineOnIo(requestId, url, *body);
-    });
-  });
-}
-
-void Browser::AnswerInlineOnIo(const std::string& requestId, const std::string& url, const HttpBody& answer) {
-  if (RouteBody(answer.body.size(), false) == BodyRoute::Inline) {
-    FulfillOnIo(requestId, answer);
-    return;
-  }
-  RuntimeLog(LogLevel::Error, url + " (" + std::to_string(answer.body.size()) +
-                                  " bytes) is too large for one DevTools message and cannot be streamed; it fails");
-  Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Failed"}});
-}
-
-void Browser::FulfillOnIo(const std::string& requestId, const HttpBody& answer) {
-  Json headers = Json::array();
-  for (auto& [name, value] : answer.headers) headers.push_back({{"name", name}, {"value", value}});
-  Json params = {{"requestId", requestId},
-                 {"responseCode", answer.status},
-                 {"responseHeaders", std::move(headers)},
-                 {"body", EncodeBase64(answer.body)}};
-  if (!answer.phrase.empty()) params["responsePhrase"] = answer.phrase;
-  Command("Fetch.fulfillRequest", std::move(params));
 }
 
 void Browser::BindingOnUi(CefRefPtr<Frame> frame, const std::string& payload) {
