@@ -16,11 +16,13 @@
 #include "include/cef_v8.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
 #include "platform/cef/chromium/DevToolsInput.h"
-#include "platform/cef/chromium/PngImage.h"
 #include "platform/cef/chromium/RequestInterception.h"
 #include "platform/cef/chromium/RuntimeLog.h"
+#include "platform/cef/chromium/Screencast.h"
 
 namespace cef_chromium {
+
+class FrameDecoder;
 
 // A connection with its number: a session belongs to the connection it was made on.
 struct Link {
@@ -34,6 +36,8 @@ void PostUi(std::function<void()> task);
 void PostIo(std::function<void()> task);
 // The connection in use; empty while there is none or it was lost.
 Link CurrentLink();
+// The pages' paint frames are decoded there, off the UI thread.
+FrameDecoder& Decoder();
 
 class Browser;
 
@@ -136,7 +140,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   }
   void Invalidate(PaintElementType) override {
     CefRefPtr<Browser> self(this);
-    PostUi([self] { self->CaptureOnUi(); });
+    PostUi([self] { self->screencast_.CaptureOnUi(); });
   }
   void SendKeyEvent(const CefKeyEvent& event) override {
     std::optional<Json> params;
@@ -191,6 +195,23 @@ class Browser : public CefBrowser, public CefBrowserHost {
   }
   // Whether the client lets the frame go to the URL.
   bool AllowedOnUi(CefRefPtr<Frame> frame, const std::string& url, bool userGesture);
+  // Its state as its parts read it, taken at once under its lock.
+  struct PageState {
+    bool closed = false;
+    bool hidden = false;
+    bool lost = false;
+    int generation = 0;
+    std::string session;
+  };
+  PageState State() {
+    std::lock_guard lock(mutex_);
+    return {closed_, hidden_, lost_, generation_, session_};
+  }
+  // The URL it shows, for log lines.
+  std::string PageUrl() {
+    std::string url = main_->GetURL().ToString();
+    return url.empty() ? initialUrl_ : url;
+  }
   // A loopback URL of a large body to withdraw when it closes; false once it closed.
   bool KeepBody(const std::string& url) {
     std::lock_guard lock(mutex_);
@@ -228,10 +249,6 @@ class Browser : public CefBrowser, public CefBrowserHost {
     RuntimeLog(LogLevel::Warning, std::string(what) + " for " + PageUrl() +
                                       " dropped: no connection to Chromium until the page is loaded again");
   }
-  std::string PageUrl() {
-    std::string url = main_->GetURL().ToString();
-    return url.empty() ? initialUrl_ : url;
-  }
   // The frame of that id, made on first sight; the caller holds mutex_.
   CefRefPtr<Frame> FrameLocked(const std::string& id) {
     if (id.empty() || id == targetId_) return main_;
@@ -249,10 +266,6 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payload);
   void ApplySizeOnUi();
   void ClearHistory(int attempts);
-  void CaptureOnUi();
-  void DecodeFrame(std::string base64, const Json& ackSession);
-  void PaintOnUi(std::shared_ptr<BgraImage> image, int generation);
-  void Acknowledge(const Json& ackSession, const std::string& session, int generation);
   void CloseOnUi();
   void BindingOnUi(CefRefPtr<Frame> frame, const std::string& payload);
 
@@ -268,7 +281,6 @@ class Browser : public CefBrowser, public CefBrowserHost {
   std::map<int, std::string> contexts_;             // default script context of each frame, by context id
   bool closed_ = false;
   bool hidden_ = false;
-  int frameWidth_ = 0, frameHeight_ = 0;               // the largest view size Chromium was given: no frame is larger
   int generation_ = 0;                                 // of the connection its session is on
   bool lost_ = false;                                  // that connection went, or making a new session failed
   bool reviving_ = false;                              // a new session is being made
@@ -278,6 +290,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   KeyInput keys_;
   std::vector<std::string> bodies_;  // loopback URLs of its large bodies, which its close withdraws
   RequestInterception requests_{*this};
+  Screencast screencast_{*this};
 
   IMPLEMENT_REFCOUNTING(Browser);
 };

@@ -9,7 +9,6 @@
 #include "platform/cef/chromium/ChromiumRuntime.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -21,10 +20,8 @@
 #include "platform/cef/chromium/ChromiumBrowser.h"
 #include "platform/cef/chromium/ChromiumRules.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
-#include "platform/cef/chromium/DevToolsInput.h"
 #include "platform/cef/chromium/FrameDecoder.h"
 #include "platform/cef/chromium/JsonFields.h"
-#include "platform/cef/chromium/PngImage.h"
 #include "platform/cef/chromium/RuntimeLog.h"
 #include "platform/cef/runtime/TaskThread.h"
 
@@ -128,6 +125,8 @@ Link EnsureLink(std::string& failure) {
 
 void PostUi(std::function<void()> task) { R().ui->Post(std::move(task)); }
 void PostIo(std::function<void()> task) { R().io->Post(std::move(task)); }
+
+FrameDecoder& Decoder() { return *R().decoder; }
 
 Link CurrentLink() {
   std::lock_guard lock(R().mutex);
@@ -276,12 +275,7 @@ void Browser::StartOnUi(bool first) {
   }
   inputDropped_ = scriptDropped_ = false;
   ApplySizeOnUi();
-  CefRefPtr<Browser> self(this);
-  Command("Page.startScreencast", {{"format", "png"}, {"everyNthFrame", 1}}, [self](const Json& reply) {
-    if (Field(reply, "error").is_object()) {
-      RuntimeLog(LogLevel::Error, "Page.startScreencast failed: " + self->PageUrl() + " is not drawn");
-    }
-  });
+  screencast_.StartOnUi();
   if (!first) {
     GoOnUi(main_, url);
     return;
@@ -306,13 +300,7 @@ void Browser::LostOnUi(int generation) {
     client = client_;
   }
   inputDropped_ = scriptDropped_ = false;
-  auto handler = client ? client->GetRenderHandler() : nullptr;
-  if (!handler) return;
-  CefRect rect;
-  handler->GetViewRect(this, rect);
-  if (rect.width <= 0 || rect.height <= 0) return;
-  std::vector<uint8_t> clear(static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * 4, 0);
-  handler->OnPaint(this, PET_VIEW, {CefRect(0, 0, rect.width, rect.height)}, clear.data(), rect.width, rect.height);
+  screencast_.ClearOnUi(client);
 }
 
 void Browser::ReviveOnUi(const std::string& url) {
@@ -343,11 +331,7 @@ void Browser::ApplySizeOnUi() {
   CefRect rect;
   handler->GetViewRect(this, rect);
   if (rect.width <= 0 || rect.height <= 0) return;
-  {
-    std::lock_guard lock(mutex_);
-    frameWidth_ = std::max(frameWidth_, rect.width);
-    frameHeight_ = std::max(frameHeight_, rect.height);
-  }
+  screencast_.Grow(rect.width, rect.height);
   Command("Emulation.setDeviceMetricsOverride",
           {{"width", rect.width}, {"height", rect.height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
@@ -403,78 +387,6 @@ void Browser::EvaluateOnUi(CefRefPtr<Frame> frame, const std::string& code) {
   if (!Command("Runtime.evaluate", std::move(params)) && Lost()) NoteDropped(scriptDropped_, "a script");
 }
 
-void Browser::CaptureOnUi() {
-  {
-    std::lock_guard lock(mutex_);
-    if (closed_ || hidden_) return;
-  }
-  CefRefPtr<Browser> self(this);
-  Command("Page.captureScreenshot", {{"format", "png"}}, [self](const Json& reply) {
-    if (!Field(reply, "result").is_object()) return;
-    self->DecodeFrame(Text(Field(reply, "result"), "data"), Json());
-  });
-}
-
-// Acknowledged as its decode begins, so that Chromium makes the next frame meanwhile but never sends faster than
-// frames are decoded; one still waiting when a newer one comes is not drawn, but acknowledged all the same.
-void Browser::DecodeFrame(std::string base64, const Json& ackSession) {
-  int width, height, generation;
-  bool skip;
-  std::string session;
-  {
-    std::lock_guard lock(mutex_);
-    skip = closed_ || hidden_;
-    generation = generation_;
-    session = session_;
-    width = frameWidth_ ? frameWidth_ : kMaxPngSide;
-    height = frameHeight_ ? frameHeight_ : kMaxPngSide;
-  }
-  if (skip) {
-    Acknowledge(ackSession, session, generation);
-    return;
-  }
-  CefRefPtr<Browser> self(this);
-  FrameDecoder::Frame frame;
-  frame.base64 = std::move(base64);
-  frame.maxWidth = width;
-  frame.maxHeight = height;
-  frame.decoded = [self, generation](std::shared_ptr<BgraImage> image) {
-    PostUi([self, image = std::move(image), generation]() mutable { self->PaintOnUi(std::move(image), generation); });
-  };
-  frame.taken = [self, ackSession, session, generation] { self->Acknowledge(ackSession, session, generation); };
-  frame.dropped = frame.taken;
-  R().decoder->Submit(this, std::move(frame));
-}
-
-void Browser::PaintOnUi(std::shared_ptr<BgraImage> image, int generation) {
-  bool skip;
-  {
-    std::lock_guard lock(mutex_);
-    // A frame of a connection that went since would cover the cleared page.
-    skip = closed_ || hidden_ || lost_ || generation != generation_;
-  }
-  CefRefPtr<CefClient> client = GetClient();
-  auto handler = client ? client->GetRenderHandler() : nullptr;
-  if (!skip && handler && image) {
-    handler->OnPaint(this, PET_VIEW, {CefRect(0, 0, image->width, image->height)}, image->bgra.data(), image->width,
-                     image->height);
-  }
-  R().decoder->Recycle(std::move(image));
-}
-
-// Only on the session the frame came on: Chromium numbers each screencast's frames alike, so a new session
-// would count the ack against its own frames.
-void Browser::Acknowledge(const Json& ackSession, const std::string& session, int generation) {
-  if (ackSession.is_null()) return;
-  {
-    std::lock_guard lock(mutex_);
-    if (session.empty() || session_ != session || generation_ != generation) return;
-  }
-  Link link = CurrentLink();
-  if (link && link.generation == generation)
-    link.devtools->Send("Page.screencastFrameAck", {{"sessionId", ackSession}}, session);
-}
-
 void Browser::CloseOnUi() {
   std::string session, target;
   std::vector<std::string> bodies;
@@ -489,7 +401,7 @@ void Browser::CloseOnUi() {
     bodies = std::move(bodies_);
   }
   ForgetTarget(CurrentLink(), target, session);
-  R().decoder->Forget(this);
+  screencast_.Forget();
   // A body that nobody fetched yet never will be now.
   if (!bodies.empty()) {
     PostIo([bodies = std::move(bodies)] { RequestInterception::WithdrawOnIo(bodies); });
@@ -537,10 +449,7 @@ void Browser::OnEvent(const std::string& method, Json& params) {
     std::lock_guard lock(mutex_);
     frames_.erase(Text(params, "frameId"));
   } else if (method == "Page.screencastFrame") {
-    // Megabytes of it, moved rather than copied.
-    auto data = params.find("data");
-    std::string base64 = data != params.end() && data->is_string() ? std::move(data->get_ref<std::string&>()) : "";
-    DecodeFrame(std::move(base64), Field(params, "sessionId"));
+    screencast_.OnFrame(params);
   } else if (method == "Runtime.executionContextCreated") {
     const Json& context = Field(params, "context");
     const Json& aux = Field(context, "auxData");
