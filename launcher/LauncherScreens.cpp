@@ -14,6 +14,7 @@
 #include "launcher/LauncherStyle.h"
 #include "launcher/LauncherTexts.h"
 #include "launcher/LauncherWidgets.h"
+#include "shared/LauncherClientContract.h"
 #include "shared/Logo.h"
 #include "shared/TextLookup.h"
 #include "shared/Utf.h"
@@ -472,7 +473,7 @@ void LauncherApp::DrawStatusBar() {
   }
   const std::string version =
       TrFormat(LauncherText::kVersionAndProtocol,
-               launcherVersion_.empty() ? std::string("dev") : "v" + launcherVersion_, kLauncherProtocol);
+               launcherVersion_.empty() ? std::string("dev") : "v" + launcherVersion_, kProtocolVersion);
   ImGui::SameLine(width - 20 - ImGui::CalcTextSize(version.c_str()).x);
   ImGui::SetCursorPosY(7);
   Text(colour::kMuted, version);
