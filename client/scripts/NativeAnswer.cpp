@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/scripts/ScriptValueJson.h"
+#include "shared/HexDigit.h"
 
 namespace qor::client {
 namespace {
@@ -118,11 +119,7 @@ class AnswerReader {
     if (text_.size() - pos_ < 4) return false;
     code = 0;
     for (int i = 0; i < 4; ++i) {
-      const char c = text_[pos_++];
-      const int digit = c >= '0' && c <= '9'   ? c - '0'
-                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                               : -1;
+      const int digit = HexDigit(text_[pos_++]);
       if (digit < 0) return false;
       code = code * 16 + static_cast<uint32_t>(digit);
     }

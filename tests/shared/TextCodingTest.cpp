@@ -3,9 +3,39 @@
 #include <string>
 
 #include "shared/AsciiText.h"
+#include "shared/HexDigit.h"
 
 namespace qor {
 namespace {
+
+TEST(TextCoding, HexDigitsBothWays) {
+  const std::string digits = "0123456789abcdefABCDEF";
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    const size_t at = digits.find(ch);
+    const int expected = at == std::string::npos ? -1 : static_cast<int>(at < 16 ? at : at - 6);
+    EXPECT_EQ(HexDigit(ch), expected) << c;
+  }
+  const struct {
+    uint8_t byte;
+    const char* lower;
+    const char* upper;
+  } cases[] = {{0x00, "00", "00"}, {0x0F, "0f", "0F"}, {0xA5, "a5", "A5"}, {0x5A, "5a", "5A"}, {0xFF, "ff", "FF"}};
+  for (const auto& c : cases) {
+    std::string lower = "%", upper = "%";
+    AppendHexByte(lower, c.byte, HexCase::Lower);
+    AppendHexByte(upper, c.byte, HexCase::Upper);
+    EXPECT_EQ(lower, std::string("%") + c.lower);
+    EXPECT_EQ(upper, std::string("%") + c.upper);
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    for (const HexCase letters : {HexCase::Lower, HexCase::Upper}) {
+      std::string text;
+      AppendHexByte(text, static_cast<uint8_t>(byte), letters);
+      EXPECT_EQ(HexDigit(text[0]) * 16 + HexDigit(text[1]), byte) << text;
+    }
+  }
+}
 
 TEST(TextCoding, AsciiLowerTouchesOnlyAToZ) {
   for (int c = 0; c < 256; ++c) {
