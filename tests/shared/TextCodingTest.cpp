@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "shared/AsciiText.h"
 #include "shared/HexDigit.h"
+#include "shared/Utf.h"
 
 namespace qor {
 namespace {
@@ -34,6 +36,32 @@ TEST(TextCoding, HexDigitsBothWays) {
       AppendHexByte(text, static_cast<uint8_t>(byte), letters);
       EXPECT_EQ(HexDigit(text[0]) * 16 + HexDigit(text[1]), byte) << text;
     }
+  }
+}
+
+TEST(TextCoding, Utf8OfACodePoint) {
+  const struct {
+    char32_t codePoint;
+    const char* bytes;
+  } cases[] = {
+      {U'\0', "\0"},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0xE9, "\xC3\xA9"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0x20AC, "\xE2\x82\xAC"},
+      {0xFFFD, "\xEF\xBF\xBD"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x1F600, "\xF0\x9F\x98\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "a";
+    AppendUtf8(out, c.codePoint);
+    const std::string expected = std::string("a") + std::string(c.bytes, c.codePoint == 0 ? 1 : strlen(c.bytes));
+    EXPECT_EQ(out, expected) << std::hex << static_cast<uint32_t>(c.codePoint);
   }
 }
 
