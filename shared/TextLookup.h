@@ -58,4 +58,21 @@ std::string TrFormat(int id, Args&&... args) {
   return FormatText(Tr(id), std::forward<Args>(args)...);
 }
 
+// A program's Tr and TrFormat over its own table: each program names them once, as objects, e.g.
+// `inline constexpr ProgramTr<LauncherTextTable> Tr{};`.
+// Tr gives a row in the current language, English when that entry is empty.
+template <TextTable (*Table)()>
+struct ProgramTr {
+  const char* operator()(int id) const { return LookupText(Table(), id, CurrentLanguage()); }
+};
+
+// TrFormat gives the row with the caller's arguments in place of its placeholders.
+template <TextTable (*Table)()>
+struct ProgramTrFormat {
+  template <typename... Args>
+  std::string operator()(int id, Args&&... args) const {
+    return FormatText(ProgramTr<Table>{}(id), std::forward<Args>(args)...);
+  }
+};
+
 }  // namespace qor
