@@ -33,14 +33,8 @@ int CurrentLanguage();
 const char* CurrentLanguageName();
 std::span<const Language, kLanguageCount> LanguageList();
 
-// Each program installs its own table once at start.
-void SetTextTable(TextTable table);
-
 // The text in `language`, or the English text when that entry is absent or empty.
 const char* LookupText(TextTable table, int id, int language);
-
-// The current language's text in the installed table.
-const char* Tr(int id);
 
 // Formats a looked-up text; a translation whose placeholders don't fit its arguments
 // gives the raw text instead of an error.
@@ -51,11 +45,6 @@ std::string FormatText(const char* text, Args&&... args) {
   } catch (const fmt::format_error&) {
     return text;
   }
-}
-
-template <typename... Args>
-std::string TrFormat(int id, Args&&... args) {
-  return FormatText(Tr(id), std::forward<Args>(args)...);
 }
 
 // A program's Tr and TrFormat over its own table: each program names them once, as objects, e.g.

@@ -13,13 +13,13 @@ constexpr TextRow kRows[] = {
     {1, {"{} of {}", "{} из {}", "{} von {}", "", "", "", "", "", "", "", "{} {"}},
 };
 
+TextTable TestTable() { return kRows; }
+constexpr ProgramTr<TestTable> Tr{};
+constexpr ProgramTrFormat<TestTable> TrFormat{};
+
 class TextLookupTest : public testing::Test {
  protected:
-  void SetUp() override { SetTextTable(kRows); }
-  void TearDown() override {
-    SetLanguage("en");
-    SetTextTable({});
-  }
+  void TearDown() override { SetLanguage("en"); }
 };
 
 TEST_F(TextLookupTest, LanguageCodes) {
