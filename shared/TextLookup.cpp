@@ -36,7 +36,7 @@ void SetLanguage(std::string_view code) {
 
 int CurrentLanguage() { return g_language.load(); }
 
-const char* CurrentLanguageName() { return kLanguages[static_cast<size_t>(CurrentLanguage())].native_name; }
+const char* CurrentLanguageName() { return kLanguages[static_cast<size_t>(CurrentLanguage())].nativeName; }
 
 std::span<const Language, kLanguageCount> LanguageList() { return kLanguages; }
 

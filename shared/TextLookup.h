@@ -15,7 +15,7 @@ inline constexpr int kLanguageCount = 11;
 
 struct Language {
   const char* code;
-  const char* native_name;
+  const char* nativeName;
 };
 
 // One row of a program's text table; texts in language order, English first and always present.

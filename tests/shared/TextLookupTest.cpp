@@ -32,7 +32,7 @@ TEST_F(TextLookupTest, LanguageCodes) {
   SetLanguage("cs");
   EXPECT_STREQ(CurrentLanguageName(), "Čeština");
   EXPECT_STREQ(LanguageList()[6].code, "uk");
-  EXPECT_STREQ(LanguageList()[6].native_name, "Українська");
+  EXPECT_STREQ(LanguageList()[6].nativeName, "Українська");
 }
 
 TEST_F(TextLookupTest, EmptyOrAbsentEntriesFallBackToEnglish) {
