@@ -2,6 +2,8 @@
 
 #include "client/web/IWebLayer.h"
 
+#include "client/game/CombatEventEngine.h"
+#include "client/game/CombatEvents.h"
 #include "client/game/RemoteCharacterEngine.h"
 #include "client/game/RemotePlayers.h"
 #include "client/runtime/InputCapture.h"
@@ -13,7 +15,9 @@ std::atomic<GameDE*> g_instance{nullptr};
 
 GameDE::GameDE()
     : remoteEngine(std::make_unique<RemoteCharacterEngine>()),
-      remote(std::make_unique<RemotePlayers>(*remoteEngine, mainLock, remoteCharacters)) {
+      remote(std::make_unique<RemotePlayers>(*remoteEngine, mainLock, remoteCharacters)),
+      combatEngine(std::make_unique<CombatEventEngine>()),
+      combat(std::make_unique<CombatEvents>(*combatEngine, mainLock, remoteCharacters)) {
   g_instance.store(this, std::memory_order_release);
 }
 

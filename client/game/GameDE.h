@@ -21,6 +21,8 @@
 
 namespace qor::client {
 
+class CombatEventEngine;
+class CombatEvents;
 class RemoteCharacterEngine;
 class RemotePlayers;
 
@@ -126,6 +128,9 @@ class GameDE : public IGame {
   void RecordMeleeAction(uint8_t action, float value);
   // The local player starts a fist fight with the remote character right in front, when there is one.
   void RecordFightPicked();
+  // A hit the local player dealt to a remote player's character, and a shot he fired.
+  void RecordRemoteHit(const RemoteHitData& hit);
+  void RecordShot(const ShotData& shot);
   // The remote id whose character the entity is, 0xFFFF when none (main lock).
   uint16_t RemotePlayerIdOf(void* entity);
   // The remote id whose character has the game id (the last match), 0xFFFF when none (main lock).
@@ -160,7 +165,6 @@ class GameDE : public IGame {
   // Debug commands: one step of "/fire" (logic thread).
   void FireStep(int player, Vec3 target, int step, std::function<void(std::string)> reply);
   void RunJobs();
-  std::vector<CharacterPlace> RemoteCharacterPlaces();
 
   // Local player operations and their tick appliers (logic thread).
   void RunLocalPlayerLua(const std::string& code, const char* what);
@@ -193,16 +197,10 @@ class GameDE : public IGame {
   std::vector<VehicleSeatsData> seatCounts;
   std::set<std::string> seatCountModelsReported;
 
-  std::mutex shotsLock;
-  std::vector<ShotData> shots;
-
   // Map icons: what the game's navigation has registered, by key (logic thread).
   std::map<uint32_t, MapIconEntry> mapIcons;
   // The newest wanted icons not yet synced (main lock); one sync job waits for them at a time.
   std::optional<std::map<uint32_t, BlipData>> pendingBlips;
-
-  std::mutex meleeLock;
-  std::vector<MeleeActionData> meleeActions;
 
   // Guards jobs, remote snapshots, remote characters and the weather name; never held across a game call.
   std::mutex mainLock;
@@ -227,12 +225,6 @@ class GameDE : public IGame {
   uint32_t appliedHudMask = 0;
   int64_t lastHudApply = 0;
   std::atomic<bool> invincible{false};
-
-  std::mutex damageLock;
-  std::vector<LocalDamageData> localDamage;
-  std::vector<RemoteHitData> remoteHits;
-  std::vector<uint16_t> fightStarts;
-  std::vector<uint16_t> fightTimers;
 
   std::atomic<uint8_t> localSeat{0};
   void* lastLocalCar = nullptr;
@@ -261,6 +253,10 @@ class GameDE : public IGame {
   // Remote players' records and characters; they share the main lock and remoteCharacters.
   std::unique_ptr<RemoteCharacterEngine> remoteEngine;
   std::unique_ptr<RemotePlayers> remote;
+
+  // The combat events' lists, each under its own lock; they read the remote characters under the main lock.
+  std::unique_ptr<CombatEventEngine> combatEngine;
+  std::unique_ptr<CombatEvents> combat;
 
   // Owned; Install makes it.
   IWebLayer* webLayer = nullptr;
