@@ -23,6 +23,8 @@ namespace qor::client {
 
 class CombatEventEngine;
 class CombatEvents;
+class LocalPlayer;
+class LocalPlayerEngine;
 class RemoteCharacterEngine;
 class RemotePlayers;
 
@@ -112,10 +114,9 @@ class GameDE : public IGame {
   void Tick();
   // Whether the character is one of the remote players' characters (main lock).
   bool IsRemotePlayerEntity(void* entity);
-  // The world rules, money and control style in the game's Lua (logic thread).
+  // The world rules and money in the game's Lua (logic thread).
   void ApplyWorldRules();
   void ApplyMoney();
-  void ApplyControlStyle();
   // The main-menu autostart, called as a game module tick.
   void StartFromMainMenu();
   // The tick's remote-character steps: make and re-make the characters, then steer them (logic thread).
@@ -166,32 +167,11 @@ class GameDE : public IGame {
   void FireStep(int player, Vec3 target, int step, std::function<void(std::string)> reply);
   void RunJobs();
 
-  // Local player operations and their tick appliers (logic thread).
-  void RunLocalPlayerLua(const std::string& code, const char* what);
-  bool ChangeLocalModel(const std::string& spec, std::string& error);
-  void DropCopiesOfLocalLook();
-  void ReviveLocalPlayer(float raw);
-  void ApplyOption(uint8_t option, int32_t value);
-  void ApplyHud(bool force);
-  void GetIntoCar(void* car, int seat, bool animated);
-  void ApplyInvincibility();
-  void HoldLocalWeapon();
-  void EndLocalAnimation();
-  void ApplyRemoteWalkStyles(int64_t now);
-  void ApplyMovementLimit(int64_t now);
-  void GetInAsPassenger();
-  void FinishGettingIn(int64_t now);
-
   std::map<uint16_t, void*> objects;
 
   std::mutex enteredCarsLock;
   std::vector<uint32_t> enteredTrafficCars;
   uint32_t lastEnteredTrafficCar = 0;
-
-  int64_t getInDeadline = 0;
-  void* getInCar = nullptr;
-  bool getInLeaving = false;
-  bool frozen = false;
 
   std::mutex seatCountLock;
   std::vector<VehicleSeatsData> seatCounts;
@@ -208,23 +188,7 @@ class GameDE : public IGame {
   std::map<uint16_t, void*> remoteCharacters;
   std::string weather;
   std::map<uint16_t, std::string> remoteSkins;
-  std::string localSkin = "VITPRA";
-  // The weapon to bring into the hand with its switch count (the tries travel with the request).
-  WeaponHoldSlot weaponToHold;
-  bool localAnimationPlaying = false;
-  GameHandle localAnimationHandle;
   GameHandle debugAnimationHandle;
-  WalkStyleState localWalkStyle;
-  std::string controlStyle = "CS_NORMAL";
-  std::map<uint16_t, WalkStyleState> remoteWalkStyles;
-  int64_t lastWalkStylePass = 0;
-  MovementLimitState movementLimit;
-  bool passengerKeyDown = false;
-  std::atomic<uint32_t> serverHudMask{0};
-  std::atomic<uint32_t> scriptHudMask{0};
-  uint32_t appliedHudMask = 0;
-  int64_t lastHudApply = 0;
-  std::atomic<bool> invincible{false};
 
   std::atomic<uint8_t> localSeat{0};
   void* lastLocalCar = nullptr;
@@ -257,6 +221,10 @@ class GameDE : public IGame {
   // The combat events' lists, each under its own lock; they read the remote characters under the main lock.
   std::unique_ptr<CombatEventEngine> combatEngine;
   std::unique_ptr<CombatEvents> combat;
+
+  // The local player; his control style is under the main lock.
+  std::unique_ptr<LocalPlayerEngine> localEngine;
+  std::unique_ptr<LocalPlayer> local;
 
   // Owned; Install makes it.
   IWebLayer* webLayer = nullptr;
