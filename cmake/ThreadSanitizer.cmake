@@ -1,6 +1,6 @@
-# The threaded parts of the native suite, built a second time with ThreadSanitizer: the same source tree
-# configured with QOR_TSAN in a folder of the native build, where only these test programs are built.
-# Each program runs whole as one test, its cases one after the other.
+# The threaded parts of the native suite, built a second time with ThreadSanitizer when QOR_TSAN_TREE is on: the
+# same source tree configured with QOR_TSAN in a folder of the native build, where only these test programs are
+# built. Each program runs whole as one test, its cases one after the other.
 set(QOR_TSAN_TESTS
   tests/net/qor_net_tests
   tests/remote/qor_state_sender_tests

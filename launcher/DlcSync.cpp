@@ -16,6 +16,7 @@
 #include "shared/ByteReader.h"
 #include "shared/ByteWriter.h"
 #include "shared/Enet.h"
+#include "shared/LauncherClientContract.h"
 #include "shared/Log.h"
 #include "shared/NarrowPath.h"
 #include "shared/Sha256.h"
@@ -25,7 +26,6 @@ namespace fs = std::filesystem;
 namespace qor::launcher {
 namespace {
 
-constexpr uint32_t kProtocolVersion = 35;
 constexpr uint8_t kListRequest = 'Q', kList = 'R', kChunkRequest = 'S', kChunk = 'T';
 constexpr size_t kChunkHeader = 17;
 

@@ -7,6 +7,7 @@
 
 #include "launcher/LaunchGame.h"
 #include "launcher/LauncherSettings.h"
+#include "shared/LauncherClientContract.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
 
@@ -49,7 +50,7 @@ DlcStatus SyncWithinLimit(const std::wstring& launcherFolder, const std::string&
 }  // namespace
 
 int RunHeadless(const std::wstring& launcherFolder, bool offline, const HeadlessOptions& options) {
-  const std::wstring ini = launcherFolder + L"\\qor.ini";
+  const std::wstring ini = SettingsFileIn(launcherFolder);
   LauncherSettings settings = LoadSettings(ini);
   if (!NamesAFile(settings.dePath)) {
     if (const std::optional<std::filesystem::path> found =
@@ -61,24 +62,24 @@ int RunHeadless(const std::wstring& launcherFolder, bool offline, const Headless
 
   if (offline) {
     SaveServerTarget(ini, "", kDefaultServerPort);
-    WriteIniString(ini, "dlc", "dir", "");
+    WriteIniString(ini, kPackFolderKey, "");
   } else {
-    const std::string host = ReadIniString(ini, "server", "host", "");
+    const std::string host = ReadIniString(ini, kServerHostKey, "");
     if (host.empty()) {
-      WriteIniString(ini, "dlc", "dir", "");
+      WriteIniString(ini, kPackFolderKey, "");
     } else {
-      const std::string portText = ReadIniString(ini, "server", "port", std::to_string(kDefaultServerPort));
+      const std::string portText = ReadIniString(ini, kServerPortKey, std::to_string(kDefaultServerPort));
       const auto port = static_cast<uint16_t>(ParseDecimal(portText));
       const DlcStatus status = SyncWithinLimit(launcherFolder, host, port, options);
       if (status.state != DlcState::Ready) {
         LogFormat("[launcher] the server's DLC packs: {}", status.error);
         return 1;
       }
-      WriteIniString(ini, "dlc", "dir", PathToUtf8(status.readyFolder));
+      WriteIniString(ini, kPackFolderKey, PathToUtf8(status.readyFolder));
     }
   }
 
-  const LaunchResult result = LaunchGame(Utf8ToPath(settings.dePath), launcherFolder + L"\\qor_client_de.dll");
+  const LaunchResult result = LaunchGame(Utf8ToPath(settings.dePath), ClientLibraryIn(launcherFolder));
   if (!result.ok) {
     LogFormat("[launcher] {}", result.error);
     return 1;

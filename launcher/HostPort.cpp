@@ -1,26 +1,13 @@
 #include "launcher/HostPort.h"
 
+#include "shared/IntegerText.h"
 #include "shared/PathText.h"
 
 namespace qor::launcher {
-namespace {
-
-bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-}  // namespace
 
 int64_t ParseDecimal(std::string_view text) {
   constexpr int64_t kLimit = int64_t{1} << 40;
-  size_t i = 0;
-  while (i < text.size() && IsCSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > kLimit) value = kLimit;
-  }
-  return negative ? -value : value;
+  return ParseLeadingInteger(text, -kLimit, kLimit);
 }
 
 bool ParseHostPort(std::string_view text, std::string& host, uint16_t& port) {

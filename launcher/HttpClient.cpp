@@ -18,15 +18,15 @@ std::string WithLastError(fmt::format_string<DWORD> format) { return fmt::format
 
 }  // namespace
 
-HINTERNET WinHttpSession(const wchar_t* user_agent, const HttpTimeouts& timeouts) {
+HINTERNET WinHttpSession(const wchar_t* userAgent, const HttpTimeouts& timeouts) {
   HINTERNET session =
-      WinHttpOpen(user_agent, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+      WinHttpOpen(userAgent, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
   if (!session) {
     session =
-        WinHttpOpen(user_agent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+        WinHttpOpen(userAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
   }
   if (!session) return nullptr;
-  WinHttpSetTimeouts(session, timeouts.resolve_ms, timeouts.connect_ms, timeouts.send_ms, timeouts.receive_ms);
+  WinHttpSetTimeouts(session, timeouts.resolveMs, timeouts.connectMs, timeouts.sendMs, timeouts.receiveMs);
   return session;
 }
 
@@ -34,7 +34,7 @@ std::string OpenHttpRequest(HINTERNET session, const std::string& url, const wch
                             HttpRequestHandles& handles) {
   if (!session) return WithLastError("WinHTTP unavailable ({})");
 
-  std::wstring wide_url = Utf8ToWide(url);
+  std::wstring wideUrl = Utf8ToWide(url);
   // One spare character each for the terminator, so the full lengths fit.
   std::vector<wchar_t> host(kHostChars + 1), path(kPathChars + 1), extra(kExtraChars + 1);
   URL_COMPONENTS parts{};
@@ -45,7 +45,7 @@ std::string OpenHttpRequest(HINTERNET session, const std::string& url, const wch
   parts.dwUrlPathLength = kPathChars + 1;
   parts.lpszExtraInfo = extra.data();
   parts.dwExtraInfoLength = kExtraChars + 1;
-  if (wide_url.empty() || !WinHttpCrackUrl(wide_url.c_str(), static_cast<DWORD>(wide_url.size()), 0, &parts)) {
+  if (wideUrl.empty() || !WinHttpCrackUrl(wideUrl.c_str(), static_cast<DWORD>(wideUrl.size()), 0, &parts)) {
     return "bad address " + url;
   }
 
@@ -82,9 +82,9 @@ std::string PerformGet(const HttpRequestHandles& handles, const HttpBodySink& si
   }
 
   DWORD status = 0;
-  DWORD status_size = sizeof(status);
+  DWORD statusSize = sizeof(status);
   if (!WinHttpQueryHeaders(handles.request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &status_size, WINHTTP_NO_HEADER_INDEX)) {
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
     status = 0;
   }
   if (status != 200) return fmt::format("HTTP {}", status);

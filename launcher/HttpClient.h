@@ -13,10 +13,10 @@
 namespace qor::launcher {
 
 struct HttpTimeouts {
-  int resolve_ms = 10000;
-  int connect_ms = 10000;
-  int send_ms = 15000;
-  int receive_ms = 15000;
+  int resolveMs = 10000;
+  int connectMs = 10000;
+  int sendMs = 15000;
+  int receiveMs = 15000;
 };
 
 // Both handles belong to one request; CloseHttpRequest closes the request first.
@@ -29,7 +29,7 @@ struct HttpRequestHandles {
 using HttpBodySink = std::function<bool(const uint8_t* data, size_t size)>;
 
 // A synchronous session, or null when WinHTTP cannot open one. The caller closes it.
-HINTERNET WinHttpSession(const wchar_t* user_agent, const HttpTimeouts& timeouts = {});
+HINTERNET WinHttpSession(const wchar_t* userAgent, const HttpTimeouts& timeouts = {});
 
 // An open request for the URL, or an error text (the handles then stay null).
 std::string OpenHttpRequest(HINTERNET session, const std::string& url, const wchar_t* verb,

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "launcher/LauncherSettings.h"
+#include "shared/LauncherClientContract.h"
 #include "shared/Log.h"
 #include "shared/PathText.h"
 
@@ -91,7 +92,7 @@ bool SameModulePath(std::wstring_view modulePath, std::wstring_view libraryPath)
 }
 
 std::string CopyClientForRun(const std::wstring& clientPath, std::wstring& runCopyPath) {
-  const std::wstring runCopy = ReplaceExtension(clientPath, L".running.dll");
+  const std::wstring runCopy = ReplaceExtension(clientPath, kRunCopyExtension);
   if (!CopyFileW(clientPath.c_str(), runCopy.c_str(), FALSE)) {
     const DWORD code = GetLastError();
     std::string message = SystemMessage(code);
@@ -99,7 +100,7 @@ std::string CopyClientForRun(const std::wstring& clientPath, std::wstring& runCo
     return "could not copy " + PathToUtf8(clientPath) + " (is the game still running?): " + message;
   }
   const std::wstring pdb = ReplaceExtension(clientPath, L".pdb");
-  if (FileExists(pdb)) CopyFileW(pdb.c_str(), ReplaceExtension(clientPath, L".running.pdb").c_str(), FALSE);
+  if (FileExists(pdb)) CopyFileW(pdb.c_str(), ReplaceExtension(clientPath, kRunCopySymbolsExtension).c_str(), FALSE);
   runCopyPath = runCopy;
   return {};
 }
@@ -167,7 +168,7 @@ LaunchResult LaunchGame(const std::wstring& gamePath, const std::wstring& client
   }
 
   // Made before the library loads, so the client's init thread always finds it.
-  const std::wstring eventName = L"Local\\qor_ready_" + std::to_wstring(game.dwProcessId);
+  const std::wstring eventName = ReadyEventName(game.dwProcessId);
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
 
   LogFormat("[launcher] injecting {}", PathToUtf8(runCopy));

@@ -8,6 +8,7 @@
 #include "launcher/LauncherStyle.h"
 #include "launcher/LauncherTexts.h"
 #include "launcher/UpdaterWin32.h"
+#include "shared/LauncherClientContract.h"
 #include "shared/Log.h"
 #include "shared/PathText.h"
 #include "shared/Settings.h"
@@ -31,7 +32,7 @@ bool NamesSomething(const std::string& utf8Path) {
 LauncherApp::LauncherApp(std::wstring folder, const LauncherFonts& fonts, bool updated, UpdaterOptions updaterOptions,
                          LauncherAppOptions options)
     : folder_(std::move(folder)),
-      settingsPath_(folder_ + L"\\qor.ini"),
+      settingsPath_(SettingsFileIn(folder_)),
       fonts_(fonts),
       options_(std::move(options)),
       serverQuery_(options_.serverQuery),
@@ -108,14 +109,14 @@ void LauncherApp::Play(const std::string& host, uint16_t port) {
     serverFilesShown_ = true;
     return;
   }
-  WriteIniString(settingsPath_, "dlc", "dir", "");
+  WriteIniString(settingsPath_, kPackFolderKey, "");
   Launch(host, port);
 }
 
 void LauncherApp::Launch(const std::string& host, uint16_t port) {
   const std::wstring gamePath = Utf8ToPath(EditionPath());
   SaveServerTarget(settingsPath_, host, port);
-  LaunchResult result = options_.launchGame(gamePath, folder_ + L"\\qor_client_de.dll", options_.readyWait);
+  LaunchResult result = options_.launchGame(gamePath, ClientLibraryIn(folder_), options_.readyWait);
   if (!result.ok) return SetStatus(TrFormat(LauncherText::kStartFailed, result.error), true);
   gameProcessId_ = result.processId;
   gameProcess_ = std::move(result.process);
@@ -129,7 +130,7 @@ bool LauncherApp::PollDlcSync() {
   const DlcStatus status = packSync_.Snapshot();
   if (status.state == DlcState::Ready) {
     serverFilesShown_ = false;
-    WriteIniString(settingsPath_, "dlc", "dir", PathToUtf8(status.readyFolder));
+    WriteIniString(settingsPath_, kPackFolderKey, PathToUtf8(status.readyFolder));
     Launch(pendingHost_, pendingPort_);
     return false;
   }

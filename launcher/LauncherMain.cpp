@@ -19,6 +19,7 @@
 #include "launcher/LauncherWindow.h"
 #include "launcher/UpdateCleanup.h"
 #include "launcher/UpdaterWin32.h"
+#include "shared/LauncherClientContract.h"
 #include "shared/Log.h"
 #include "shared/ModuleDirectory.h"
 #include "shared/TextLookup.h"
@@ -50,7 +51,7 @@ void DelayedUpdateCleanup(std::wstring folder, std::chrono::milliseconds delay =
 
 int RunWindowed(HINSTANCE instance, int showCommand, const std::wstring& folder, bool updated) {
   // The launcher object reads its own copy of the settings.
-  qor::SetLanguage(LoadSettings(folder + L"\\qor.ini").language);
+  qor::SetLanguage(LoadSettings(qor::SettingsFileIn(folder)).language);
   if (updated) {
     std::thread([folder] { DelayedUpdateCleanup(folder); }).detach();
   }

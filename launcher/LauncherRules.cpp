@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shared/LauncherClientContract.h"
 #include "shared/PathText.h"
 
 namespace qor::launcher {
@@ -16,7 +17,7 @@ PlayBlock CheckPlay(bool gameRunning, std::string_view nick, uint8_t edition, bo
 
 RowFit FitOfRow(int status, uint32_t protocol, uint8_t serverEdition, uint8_t chosenEdition) {
   if (status != 1) return RowFit::NotAnswered;
-  if (protocol != kLauncherProtocol) return RowFit::OtherModVersion;
+  if (protocol != kProtocolVersion) return RowFit::OtherModVersion;
   return serverEdition == chosenEdition ? RowFit::Compatible : RowFit::OtherGameVersion;
 }
 

@@ -8,9 +8,6 @@
 
 namespace qor::launcher {
 
-// The game-server protocol the launcher's client library speaks.
-inline constexpr uint32_t kLauncherProtocol = 35;
-
 // Why Play does not start, checked in this order.
 enum class PlayBlock { None, GameRunning, NoNick, Classic, NoGamePath };
 PlayBlock CheckPlay(bool gameRunning, std::string_view nick, uint8_t edition, bool gamePathExists);

@@ -14,6 +14,7 @@
 #include "launcher/LauncherStyle.h"
 #include "launcher/LauncherTexts.h"
 #include "launcher/LauncherWidgets.h"
+#include "shared/LauncherClientContract.h"
 #include "shared/Logo.h"
 #include "shared/TextLookup.h"
 #include "shared/Utf.h"
@@ -335,9 +336,9 @@ void LauncherApp::DrawServerRows(const std::vector<ServerInfo>& rows) {
         Text(colour::kMuted, Tr(row.world == 2 ? LauncherText::kWorldWinter : LauncherText::kWorldSummer));
       }
       ImGui::TableSetColumnIndex(3);
-      if (answered) ImGui::Text("%u / %u", unsigned{row.players}, unsigned{row.max_players});
+      if (answered) ImGui::Text("%u / %u", unsigned{row.players}, unsigned{row.maxPlayers});
       ImGui::TableSetColumnIndex(4);
-      if (row.has_ping) {
+      if (row.hasPing) {
         const ImVec4 c = row.ping < 80 ? colour::kGood : row.ping < 160 ? colour::kText : colour::kError;
         Text(c, std::to_string(row.ping));
       }
@@ -393,7 +394,7 @@ void LauncherApp::DrawSettings() {
   if (ImGui::BeginCombo("##language", CurrentLanguageName())) {
     for (const Language& language : LanguageList()) {
       const bool current = settings_.language == language.code;
-      if (ImGui::Selectable(language.native_name, current) && !current) {
+      if (ImGui::Selectable(language.nativeName, current) && !current) {
         settings_.language = language.code;
         SetLanguage(settings_.language);
         SetStatus("", false);
@@ -472,7 +473,7 @@ void LauncherApp::DrawStatusBar() {
   }
   const std::string version =
       TrFormat(LauncherText::kVersionAndProtocol,
-               launcherVersion_.empty() ? std::string("dev") : "v" + launcherVersion_, kLauncherProtocol);
+               launcherVersion_.empty() ? std::string("dev") : "v" + launcherVersion_, kProtocolVersion);
   ImGui::SameLine(width - 20 - ImGui::CalcTextSize(version.c_str()).x);
   ImGui::SetCursorPosY(7);
   Text(colour::kMuted, version);

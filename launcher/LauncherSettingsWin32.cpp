@@ -7,6 +7,7 @@
 #include <set>
 
 #include "launcher/LauncherSettings.h"
+#include "shared/LauncherClientContract.h"
 #include "shared/PathText.h"
 #include "shared/Settings.h"
 #include "shared/Utf.h"
@@ -44,8 +45,8 @@ std::string PathToUtf8(std::wstring_view path) { return WideToUtf8(path); }
 
 LauncherSettings LoadSettings(const std::wstring& file) {
   LauncherSettings s;
-  s.nick = ReadIniString(file, "player", "name", "Player");
-  s.language = ReadIniString(file, "player", "language", "en");
+  s.nick = ReadIniString(file, kPlayerNameKey, "Player");
+  s.language = ReadIniString(file, kLanguageKey, "en");
   s.edition = ReadIniString(file, "launcher", "edition", "de") == "classic" ? kEditionClassic : kEditionDefinitive;
   const std::string gamePath = ReadIniString(file, "game", "path", "");
   s.dePath = ReadIniString(file, "launcher", "de_path", gamePath);
@@ -62,14 +63,14 @@ LauncherSettings LoadSettings(const std::wstring& file) {
 }
 
 void SaveSettings(const std::wstring& file, const LauncherSettings& s) {
-  WriteIniString(file, "player", "name", s.nick);
-  WriteIniString(file, "player", "language", s.language);
+  WriteIniString(file, kPlayerNameKey, s.nick);
+  WriteIniString(file, kLanguageKey, s.language);
   WriteIniString(file, "launcher", "edition", s.edition == kEditionClassic ? "classic" : "de");
   WriteIniString(file, "launcher", "de_path", s.dePath);
   WriteIniString(file, "launcher", "classic_path", s.classicPath);
   WriteIniString(file, "game", "path", s.dePath);
-  WriteIniString(file, "world", "start", "freeroam");
-  WriteIniString(file, "world", "autostart", "1");
+  WriteIniString(file, kWorldStartKey, "freeroam");
+  WriteIniString(file, kWorldAutostartKey, "1");
   WriteIniString(file, "launcher", "last_address", s.lastAddress);
   // A favourite the file cannot hold (a hand-edited one with a control byte) is left out of the count:
   // its key would keep an older favourite, and that one would come back in its place.
@@ -84,8 +85,8 @@ void SaveSettings(const std::wstring& file, const LauncherSettings& s) {
 }
 
 void SaveServerTarget(const std::wstring& file, std::string_view host, uint16_t port) {
-  WriteIniString(file, "server", "host", host);
-  WriteIniString(file, "server", "port", std::to_string(port));
+  WriteIniString(file, kServerHostKey, host);
+  WriteIniString(file, kServerPortKey, std::to_string(port));
 }
 
 }  // namespace qor::launcher

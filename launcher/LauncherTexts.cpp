@@ -14,6 +14,4 @@ static_assert(std::size(kRows) == LauncherText::kCount);
 
 TextTable LauncherTextTable() { return kRows; }
 
-const char* Tr(int id) { return LookupText(kRows, id, CurrentLanguage()); }
-
 }  // namespace qor::launcher

@@ -1,9 +1,6 @@
 #pragma once
 // The launcher's own texts: screens, status bar, message box and Discord presence.
 
-#include <string>
-#include <utility>
-
 #include "shared/TextLookup.h"
 
 namespace qor::launcher {
@@ -81,14 +78,7 @@ struct LauncherText {
 
 TextTable LauncherTextTable();
 
-// The row in the current language, English when that entry is empty; reads the launcher's table
-// whatever table the program installed.
-const char* Tr(int id);
-
-// The row formatted with the caller's arguments in place of its placeholders.
-template <typename... Args>
-std::string TrFormat(int id, Args&&... args) {
-  return FormatText(Tr(id), std::forward<Args>(args)...);
-}
+inline constexpr ProgramTr<LauncherTextTable> Tr{};
+inline constexpr ProgramTrFormat<LauncherTextTable> TrFormat{};
 
 }  // namespace qor::launcher

@@ -5,8 +5,8 @@
 
 namespace qor::launcher {
 
-std::string MasterListUrl(const std::wstring& settings_path) {
-  return ReadIniString(settings_path, "launcher", "master_url", kDefaultMasterListUrl);
+std::string MasterListUrl(const std::wstring& settingsPath) {
+  return ReadIniString(settingsPath, "launcher", "master_url", kDefaultMasterListUrl);
 }
 
 MasterList::MasterList(std::string url, MasterListOptions options)
@@ -61,8 +61,8 @@ void MasterList::Run() {
     std::unique_lock lock(mutex_);
     PublishMasterListResult(published_, error, std::move(addresses));
     auto now = std::chrono::steady_clock::now();
-    auto deadline = now + options_.cycle_interval;
-    if (options_.cycle_interval > std::chrono::steady_clock::time_point::max() - now) {
+    auto deadline = now + options_.cycleInterval;
+    if (options_.cycleInterval > std::chrono::steady_clock::time_point::max() - now) {
       deadline = std::chrono::steady_clock::time_point::max();
     }
     wake_.wait_until(lock, deadline, [this] { return stop_ || refresh_; });

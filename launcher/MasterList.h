@@ -16,10 +16,10 @@ namespace qor::launcher {
 inline constexpr char kDefaultMasterListUrl[] = "https://master.tarvex.net/api/servers";
 
 // [launcher] master_url of the settings file, or the built-in address when missing or empty.
-std::string MasterListUrl(const std::wstring& settings_path);
+std::string MasterListUrl(const std::wstring& settingsPath);
 
 struct MasterListOptions {
-  std::chrono::milliseconds cycle_interval{60000};
+  std::chrono::milliseconds cycleInterval{60000};
   HttpTimeouts timeouts;
 };
 

@@ -6,7 +6,7 @@
 
 namespace qor::launcher {
 
-std::optional<std::vector<std::string>> ParseMasterList(std::string_view body, size_t max_addresses) {
+std::optional<std::vector<std::string>> ParseMasterList(std::string_view body, size_t maxAddresses) {
   nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
   if (document.is_discarded() || !document.is_object()) return std::nullopt;
   auto servers = document.find("servers");
@@ -21,7 +21,7 @@ std::optional<std::vector<std::string>> ParseMasterList(std::string_view body, s
     if (address == server.end() || !address->is_string()) continue;
     // A line break in it would write keys of the service's choosing into the settings file ("+" saves it).
     if (HasControlByte(address->get_ref<const std::string&>())) continue;
-    if (addresses.size() < max_addresses) addresses.push_back(address->get<std::string>());
+    if (addresses.size() < maxAddresses) addresses.push_back(address->get<std::string>());
   }
   return addresses;
 }

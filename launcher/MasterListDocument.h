@@ -29,7 +29,7 @@ struct MasterListSnapshot {
 // The usable addresses in document order (none holding a control byte), or nullopt when the body is no list
 // of servers.
 std::optional<std::vector<std::string>> ParseMasterList(std::string_view body,
-                                                        size_t max_addresses = kMasterListAddressMax);
+                                                        size_t maxAddresses = kMasterListAddressMax);
 
 // A failure keeps the addresses it had; a success replaces them, and the generation moves only when
 // they differ.

@@ -29,7 +29,7 @@ namespace {
 // closing the launcher must not. The thread holds what it needs; the worker may leave before it ends.
 struct Lookup {
   std::mutex mutex;
-  std::condition_variable done_changed;
+  std::condition_variable doneChanged;
   bool done = false;
   std::optional<uint32_t> ipv4;
 };
@@ -37,7 +37,7 @@ struct Lookup {
 }  // namespace
 
 std::optional<std::optional<uint32_t>> ServerQuery::ResolveWhileRunning(const std::string& host) {
-  if (system_resolver_) {
+  if (systemResolver_) {
     in_addr literal{};
     if (inet_pton(AF_INET, host.c_str(), &literal) == 1) return std::optional<uint32_t>(literal.s_addr);
   }
@@ -52,24 +52,24 @@ std::optional<std::optional<uint32_t>> ServerQuery::ResolveWhileRunning(const st
       std::lock_guard lock(lookup->mutex);
       lookup->ipv4 = ipv4;
       lookup->done = true;
-      lookup->done_changed.notify_all();
+      lookup->doneChanged.notify_all();
     }).detach();
   } catch (const std::system_error&) {
     return std::nullopt;  // no thread for it now: the host stays unresolved and is tried next round
   }
   std::unique_lock lock(lookup->mutex);
-  while (!lookup->done && running_) lookup->done_changed.wait_for(lock, options_.poll_wait);
+  while (!lookup->done && running_) lookup->doneChanged.wait_for(lock, options_.pollWait);
   // A lookup about to end still ends here rather than after the query is gone.
-  if (!lookup->done) lookup->done_changed.wait_for(lock, options_.poll_wait, [&] { return lookup->done; });
+  if (!lookup->done) lookup->doneChanged.wait_for(lock, options_.pollWait, [&] { return lookup->done; });
   if (!lookup->done) return std::nullopt;
   return lookup->ipv4;
 }
 
 ServerQuery::ServerQuery(ServerQueryOptions options) : options_(std::move(options)) {
-  system_resolver_ = !options_.resolve;
-  if (system_resolver_) options_.resolve = ResolveHostIpv4;
+  systemResolver_ = !options_.resolve;
+  if (systemResolver_) options_.resolve = ResolveHostIpv4;
   WSADATA data;
-  winsock_started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  winsockStarted_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -78,9 +78,9 @@ ServerQuery::~ServerQuery() { Stop(); }
 void ServerQuery::Stop() {
   running_ = false;
   if (worker_.joinable()) worker_.join();
-  if (winsock_started_) {
+  if (winsockStarted_) {
     WSACleanup();
-    winsock_started_ = false;
+    winsockStarted_ = false;
   }
   std::lock_guard lock(mutex_);
   entries_.clear();
@@ -111,21 +111,21 @@ int64_t ServerQuery::Now() const {
 void ServerQuery::Run() {
   SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (socket == INVALID_SOCKET) return;
-  u_long non_blocking = 1;
-  ioctlsocket(socket, FIONBIO, &non_blocking);
+  u_long nonBlocking = 1;
+  ioctlsocket(socket, FIONBIO, &nonBlocking);
   // Room for a round's answers that arrive while its requests are still going out.
-  int buffer_size = options_.receive_buffer;
-  if (buffer_size > 0) {
-    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&buffer_size), sizeof(buffer_size));
+  int bufferSize = options_.receiveBuffer;
+  if (bufferSize > 0) {
+    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bufferSize), sizeof(bufferSize));
   }
-  const int64_t interval = std::chrono::nanoseconds(options_.round_interval).count();
-  const int64_t timeout = std::chrono::nanoseconds(options_.answer_timeout).count();
-  uint32_t next_sequence = 1;
-  int64_t next_round = Now();
+  const int64_t interval = std::chrono::nanoseconds(options_.roundInterval).count();
+  const int64_t timeout = std::chrono::nanoseconds(options_.answerTimeout).count();
+  uint32_t nextSequence = 1;
+  int64_t nextRound = Now();
   while (running_) {
-    if (refresh_.exchange(false) || Now() >= next_round) {
-      next_round = Now() + interval;
-      RunRound(socket, next_sequence);
+    if (refresh_.exchange(false) || Now() >= nextRound) {
+      nextRound = Now() + interval;
+      RunRound(socket, nextSequence);
     }
     ReceiveAvailable(socket);
     std::lock_guard lock(mutex_);
@@ -134,7 +134,7 @@ void ServerQuery::Run() {
   closesocket(socket);
 }
 
-void ServerQuery::RunRound(uintptr_t socket, uint32_t& next_sequence) {
+void ServerQuery::RunRound(uintptr_t socket, uint32_t& nextSequence) {
   std::vector<PendingLookup> pending;
   {
     std::lock_guard lock(mutex_);
@@ -148,13 +148,13 @@ void ServerQuery::RunRound(uintptr_t socket, uint32_t& next_sequence) {
     ApplyLookup(entries_, lookup.address, *ipv4);
   }
   std::lock_guard lock(mutex_);
-  StampRequests(entries_, next_sequence, Now(), [this, socket](const QueryEntry& entry) {
+  StampRequests(entries_, nextSequence, Now(), [this, socket](const QueryEntry& entry) {
     if (!running_) return;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = entry.ipv4;
     to.sin_port = htons(entry.port);
-    auto request = BuildQueryRequest(entry.request_sequence);
+    auto request = BuildQueryRequest(entry.requestSequence);
     sendto(socket, reinterpret_cast<const char*>(request.data()), static_cast<int>(request.size()), 0,
            reinterpret_cast<const sockaddr*>(&to), sizeof(to));
   });
@@ -164,8 +164,8 @@ void ServerQuery::ReceiveAvailable(uintptr_t socket) {
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(socket, &readable);
-  long wait_us = static_cast<long>(std::chrono::microseconds(options_.poll_wait).count());
-  timeval wait{wait_us / 1000000, wait_us % 1000000};
+  long waitUs = static_cast<long>(std::chrono::microseconds(options_.pollWait).count());
+  timeval wait{waitUs / 1000000, waitUs % 1000000};
   if (select(0, &readable, nullptr, nullptr, &wait) > 0) DrainSocket(socket);
 }
 
@@ -178,12 +178,12 @@ void ServerQuery::DrainSocket(uintptr_t socket) {
     uint16_t port;
   };
   std::vector<Received> received;
-  for (size_t i = 0; i < options_.receive_batch; ++i) {
+  for (size_t i = 0; i < options_.receiveBatch; ++i) {
     uint8_t buffer[kQueryReplyMax];
     sockaddr_in from{};
-    int from_size = sizeof(from);
+    int fromSize = sizeof(from);
     int got = recvfrom(socket, reinterpret_cast<char*>(buffer), sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from),
-                       &from_size);
+                       &fromSize);
     if (got < 0 && WSAGetLastError() == WSAEWOULDBLOCK) break;
     if (got <= 0 || from.sin_family != AF_INET) continue;
     std::optional<QueryReply> reply = ParseQueryReply(buffer, static_cast<size_t>(got));

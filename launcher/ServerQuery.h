@@ -22,11 +22,11 @@ using HostResolver = std::function<std::optional<uint32_t>(const std::string& ho
 using SteadyNanos = std::function<int64_t()>;
 
 struct ServerQueryOptions {
-  std::chrono::milliseconds round_interval{3000};
-  std::chrono::milliseconds answer_timeout{2000};
-  std::chrono::milliseconds poll_wait{100};
-  int receive_buffer = 1 << 20;  // bytes asked of the socket; 0 keeps the system's
-  size_t receive_batch = 4096;   // datagrams taken per pass at most
+  std::chrono::milliseconds roundInterval{3000};
+  std::chrono::milliseconds answerTimeout{2000};
+  std::chrono::milliseconds pollWait{100};
+  int receiveBuffer = 1 << 20;  // bytes asked of the socket; 0 keeps the system's
+  size_t receiveBatch = 4096;   // datagrams taken per pass at most
   // Empty: the system's name lookup. Runs on a thread of its own that may outlive the query.
   HostResolver resolve;
   SteadyNanos clock;  // empty: std::chrono::steady_clock
@@ -51,7 +51,7 @@ class ServerQuery {
  private:
   void Run();
   int64_t Now() const;
-  void RunRound(uintptr_t socket, uint32_t& next_sequence);
+  void RunRound(uintptr_t socket, uint32_t& nextSequence);
   // The lookup's result, or nothing when the query stops first or no thread is to be had.
   std::optional<std::optional<uint32_t>> ResolveWhileRunning(const std::string& host);
   void ReceiveAvailable(uintptr_t socket);
@@ -62,8 +62,8 @@ class ServerQuery {
   std::vector<QueryEntry> entries_;
   std::atomic<bool> refresh_{true};
   std::atomic<bool> running_{true};
-  bool winsock_started_ = false;
-  bool system_resolver_ = false;
+  bool winsockStarted_ = false;
+  bool systemResolver_ = false;
   std::thread worker_;
 };
 

@@ -1,6 +1,5 @@
 #include "launcher/ServerQueryEntries.h"
 
-
 namespace qor::launcher {
 namespace {
 
@@ -50,21 +49,21 @@ void ApplyLookup(std::vector<QueryEntry>& entries, const std::string& address, s
   }
 }
 
-void StampRequests(std::vector<QueryEntry>& entries, uint32_t& next_sequence, int64_t now,
+void StampRequests(std::vector<QueryEntry>& entries, uint32_t& nextSequence, int64_t now,
                    const std::function<void(const QueryEntry&)>& send) {
   for (QueryEntry& entry : entries) {
     if (!entry.resolved) continue;
-    entry.request_sequence = next_sequence++;
-    entry.send_time = now;
+    entry.requestSequence = nextSequence++;
+    entry.sendTime = now;
     send(entry);
   }
 }
 
-void ApplyReply(std::vector<QueryEntry>& entries, const QueryReply& reply, uint32_t sender_ipv4, uint16_t sender_port,
+void ApplyReply(std::vector<QueryEntry>& entries, const QueryReply& reply, uint32_t senderIpv4, uint16_t senderPort,
                 int64_t now) {
   for (QueryEntry& entry : entries) {
-    if (!entry.resolved || entry.request_sequence != reply.sequence || entry.ipv4 != sender_ipv4 ||
-        entry.port != sender_port) {
+    if (!entry.resolved || entry.requestSequence != reply.sequence || entry.ipv4 != senderIpv4 ||
+        entry.port != senderPort) {
       continue;
     }
     ServerInfo& info = entry.info;
@@ -72,22 +71,22 @@ void ApplyReply(std::vector<QueryEntry>& entries, const QueryReply& reply, uint3
     info.protocol = reply.protocol;
     info.edition = reply.edition;
     info.players = reply.players;
-    info.max_players = reply.max_players;
+    info.maxPlayers = reply.maxPlayers;
     info.name = reply.name;
     info.world = reply.world;
     info.tags = reply.tags;
-    info.ping = static_cast<int>((now - entry.send_time) / 1000000);
-    info.has_ping = true;
-    entry.last_answer_time = now;
+    info.ping = static_cast<int>((now - entry.sendTime) / 1000000);
+    info.hasPing = true;
+    entry.lastAnswerTime = now;
   }
 }
 
-void ExpireRequests(std::vector<QueryEntry>& entries, int64_t now, int64_t timeout_ns) {
+void ExpireRequests(std::vector<QueryEntry>& entries, int64_t now, int64_t timeoutNs) {
   for (QueryEntry& entry : entries) {
-    if (!entry.resolved || entry.send_time == 0 || entry.last_answer_time >= entry.send_time) continue;
-    if (now - entry.send_time <= timeout_ns) continue;
+    if (!entry.resolved || entry.sendTime == 0 || entry.lastAnswerTime >= entry.sendTime) continue;
+    if (now - entry.sendTime <= timeoutNs) continue;
     entry.info.status = kQueryNotResponding;
-    entry.info.has_ping = false;
+    entry.info.hasPing = false;
   }
 }
 

@@ -26,12 +26,12 @@ struct ServerInfo {
   uint32_t protocol = 0;
   uint8_t edition = 2;
   uint16_t players = 0;
-  uint16_t max_players = 0;
+  uint16_t maxPlayers = 0;
   std::string name;
   uint8_t world = 1;
   std::string tags;
   int ping = 0;
-  bool has_ping = false;
+  bool hasPing = false;
 };
 
 struct QueryEntry {
@@ -40,9 +40,9 @@ struct QueryEntry {
   uint16_t port = kDefaultServerPort;
   bool resolved = false;
   uint32_t ipv4 = 0;  // network byte order
-  uint32_t request_sequence = 0;
-  int64_t send_time = 0;
-  int64_t last_answer_time = 0;
+  uint32_t requestSequence = 0;
+  int64_t sendTime = 0;
+  int64_t lastAnswerTime = 0;
 };
 
 // The new list in the order given; an address already held keeps its entry as it is.
@@ -61,14 +61,14 @@ std::vector<PendingLookup> CollectUnresolved(const std::vector<QueryEntry>& entr
 void ApplyLookup(std::vector<QueryEntry>& entries, const std::string& address, std::optional<uint32_t> ipv4);
 
 // Every resolved entry gets the next sequence and `now` as its send time, then goes to `send`.
-void StampRequests(std::vector<QueryEntry>& entries, uint32_t& next_sequence, int64_t now,
+void StampRequests(std::vector<QueryEntry>& entries, uint32_t& nextSequence, int64_t now,
                    const std::function<void(const QueryEntry&)>& send);
 
 // The reply counts for entries whose sequence and address both match the sender.
-void ApplyReply(std::vector<QueryEntry>& entries, const QueryReply& reply, uint32_t sender_ipv4, uint16_t sender_port,
+void ApplyReply(std::vector<QueryEntry>& entries, const QueryReply& reply, uint32_t senderIpv4, uint16_t senderPort,
                 int64_t now);
 
-// Requests unanswered for longer than `timeout_ns` show not responding.
-void ExpireRequests(std::vector<QueryEntry>& entries, int64_t now, int64_t timeout_ns);
+// Requests unanswered for longer than `timeoutNs` show not responding.
+void ExpireRequests(std::vector<QueryEntry>& entries, int64_t now, int64_t timeoutNs);
 
 }  // namespace qor::launcher

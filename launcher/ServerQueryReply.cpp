@@ -20,7 +20,7 @@ std::optional<QueryReply> ParseQueryReply(const uint8_t* data, size_t size) {
   reply.protocol = reader.ReadU32();
   reply.edition = reader.ReadU8();
   reply.players = reader.ReadU16();
-  reply.max_players = reader.ReadU16();
+  reply.maxPlayers = reader.ReadU16();
   reply.name = reader.ReadString(kQueryNameMax);
   reply.world = reader.ReadU8() == 2 ? 2 : 1;
   if (!reader.ok()) return std::nullopt;

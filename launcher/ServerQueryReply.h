@@ -19,7 +19,7 @@ struct QueryReply {
   uint32_t protocol = 0;
   uint8_t edition = 0;
   uint16_t players = 0;
-  uint16_t max_players = 0;
+  uint16_t maxPlayers = 0;
   std::string name;
   uint8_t world = 1;  // 2 winter, 1 summer
   std::string tags;

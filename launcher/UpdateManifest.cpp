@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "launcher/PackPaths.h"
+#include "shared/HexDigit.h"
 #include "shared/NarrowPath.h"
 
 namespace qor::launcher {
@@ -66,7 +67,6 @@ UpdateManifest ParseUpdateManifest(std::string_view text) {
 }
 
 std::string UrlEscape(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -76,8 +76,7 @@ std::string UrlEscape(std::string_view text) {
       out.push_back(c);
     } else {
       out.push_back('%');
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 15]);
+      AppendHexByte(out, byte, HexCase::Upper);
     }
   }
   return out;

@@ -1,7 +1,6 @@
 #include "launcher/Updater.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -10,6 +9,7 @@
 
 #include "launcher/UpdateCleanup.h"
 #include "launcher/UpdateManifest.h"
+#include "shared/AsciiText.h"
 #include "shared/BinaryFile.h"
 #include "shared/Log.h"
 #include "shared/NarrowPath.h"
@@ -24,9 +24,8 @@ constexpr size_t kManifestCap = 16777215;
 constexpr int kAttempts = 3;
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 fs::path WithOld(const fs::path& path) {

@@ -5,6 +5,7 @@
 #include "include/cef_process_message.h"
 #include "include/cef_v8.h"
 #include "page_bridge/BootstrapScript.h"
+#include "shared/LauncherClientContract.h"
 
 namespace qor {
 namespace {
@@ -26,7 +27,7 @@ class SendHandler : public CefV8Handler {
     if (!context || !context->IsValid()) return true;
     CefRefPtr<CefFrame> frame = context->GetFrame();
     if (!frame || !frame->IsValid()) return true;
-    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("qor.emit");
+    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(kPageEventMessage);
     CefRefPtr<CefListValue> list = message->GetArgumentList();
     list->SetString(0, arguments[0]->GetStringValue());
     list->SetString(1, arguments[1]->GetStringValue());

@@ -8,9 +8,9 @@ float ByteReader::ReadF32() { return std::bit_cast<float>(ReadU32()); }
 
 double ByteReader::ReadF64() { return std::bit_cast<double>(ReadU64()); }
 
-std::string ByteReader::ReadString(size_t max_length) {
+std::string ByteReader::ReadString(size_t maxLength) {
   const uint16_t length = ReadU16();
-  if (!ok_ || length > max_length || remaining() < length) {
+  if (!ok_ || length > maxLength || remaining() < length) {
     ok_ = false;
     return {};
   }

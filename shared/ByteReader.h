@@ -24,8 +24,8 @@ class ByteReader {
   double ReadF64();
 
   // A u16 length and that many bytes. Refused (empty, ok cleared) when ok is already false,
-  // the length exceeds max_length or the bytes are not there; the length stays consumed.
-  std::string ReadString(size_t max_length);
+  // the length exceeds maxLength or the bytes are not there; the length stays consumed.
+  std::string ReadString(size_t maxLength);
 
   // Exactly `count` raw bytes, or empty with ok cleared and the position kept.
   std::string ReadBytes(size_t count);

@@ -1,9 +1,9 @@
 #include "shared/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -14,13 +14,21 @@ namespace {
 
 constexpr size_t kStampSize = 13;  // "HH:MM:SS.mmm "
 constexpr size_t kMarkSize = 64;
+constexpr size_t kFaultLineSize = kStampSize + kFaultLogMessageLimit + kMarkSize + 1;
 
 struct LogState {
+  LogState() : recent(kLogRingSize) {
+    for (std::string& slot : recent) slot.reserve(kFaultLineSize);
+  }
+
   std::mutex lock;
   // The thread holding the lock (0: none or in passing), so that a fault inside the log can tell it is its own.
   std::atomic<uint64_t> owner{0};
   std::atomic<std::FILE*> file{nullptr};
-  std::deque<std::string> recent;
+  // A circle of lines whose slots have room made beforehand, so that a line from a fault needs no heap.
+  std::vector<std::string> recent;
+  size_t next = 0;  // the slot of the next line
+  size_t count = 0;
 };
 
 LogState& State() {
@@ -146,19 +154,34 @@ class FaultLine {
   std::string_view view() const { return {bytes_, size_}; }
 
  private:
-  char bytes_[kStampSize + kFaultLogMessageLimit + kMarkSize + 1];
+  char bytes_[kFaultLineSize];
   size_t size_ = 0;
 };
 
+// Takes the next slot of the ring; the line is given without its line break.
+std::string& NextSlot(LogState& state) {
+  std::string& slot = state.recent[state.next];
+  state.next = (state.next + 1) % state.recent.size();
+  state.count = std::min(state.count + 1, state.recent.size());
+  return slot;
+}
+
 void WriteHeld(LogState& state, std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+  // The file first: a standard output that blocks (a pipe nobody reads) must not keep the line from it.
   if (std::FILE* file = state.file) {
     std::fwrite(line.data(), 1, line.size(), file);
     std::fflush(file);
   }
-  state.recent.emplace_back(line.substr(0, line.size() - 1));
-  if (state.recent.size() > kLogRingSize) state.recent.pop_front();
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  NextSlot(state).assign(line.data(), line.size() - 1);
+}
+
+// Past the streams' locks and buffers: every holder flushes before it lets go, so nothing of its own is
+// buffered ahead of this line.
+void WriteFromFault(LogState& state, std::string_view line) {
+  std::FILE* file = state.file;
+  WriteStreamDirect(file != nullptr ? file : stdout, line.data(), line.size());
 }
 
 bool TryLockWithin(std::mutex& lock, std::chrono::milliseconds wait) {
@@ -189,21 +212,31 @@ void Log(std::string_view message) {
   WriteHeld(state, line);
 }
 
-void LogFromFault(std::string_view message, std::chrono::milliseconds lockWait) {
+FaultLog::FaultLog(std::chrono::milliseconds lockWait) : FaultLog(CurrentThreadNumber(), lockWait) {}
+
+FaultLog::FaultLog(uint64_t faultingThread, std::chrono::milliseconds lockWait)
+    : faultingThread_(faultingThread), lockWait_(lockWait) {}
+
+void FaultLog::Write(std::string_view message) {
   FaultLine line;
   AppendStamp(line, ReadLogClock());
   AppendWritten(line, message, kFaultLogMessageLimit);
   line.append("\n", 1);
   LogState& state = State();
-  if (state.owner != CurrentThreadNumber() && TryLockWithin(state.lock, lockWait)) {
+  const uint64_t owner = state.owner;
+  const bool mine = owner == faultingThread_ || owner == CurrentThreadNumber();
+  if (!mine && TryLockWithin(state.lock, lockWait_)) {
     const Hold hold(state, std::adopt_lock);
-    WriteHeld(state, line.view());
+    WriteFromFault(state, line.view());
+    const std::string_view text = line.view().substr(0, line.view().size() - 1);
+    if (text.size() <= state.recent[state.next].capacity()) NextSlot(state).assign(text.data(), text.size());
     return;
   }
-  // The holder flushes each line before it lets go, so nothing of its own is buffered ahead of this one.
-  WriteStreamDirect(stdout, line.view().data(), line.view().size());
-  if (std::FILE* file = state.file) WriteStreamDirect(file, line.view().data(), line.view().size());
+  if (!mine) lockWait_ = std::chrono::milliseconds(0);
+  WriteFromFault(state, line.view());
 }
+
+void LogFromFault(std::string_view message, std::chrono::milliseconds lockWait) { FaultLog(lockWait).Write(message); }
 
 void OpenLogFile(const std::filesystem::path& path) {
   LogState& state = State();
@@ -215,8 +248,12 @@ void OpenLogFile(const std::filesystem::path& path) {
 std::vector<std::string> GetRecentLogLines(size_t count) {
   LogState& state = State();
   const Hold hold(state);
-  const size_t n = std::min(count, state.recent.size());
-  return {state.recent.end() - static_cast<std::ptrdiff_t>(n), state.recent.end()};
+  const size_t n = std::min(count, state.count);
+  const size_t size = state.recent.size();
+  std::vector<std::string> lines;
+  lines.reserve(n);
+  for (size_t i = 0; i < n; ++i) lines.push_back(state.recent[(state.next + size - n + i) % size]);
+  return lines;
 }
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 // character is written escaped, and a long message is cut with a mark.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -33,16 +34,38 @@ inline constexpr std::chrono::milliseconds kFaultLogLockWait{100};
 // Bytes of a message logged from a fault; the line is built on the stack.
 inline constexpr size_t kFaultLogMessageLimit = 1024;
 
-// Log for a thread that may have faulted anywhere, inside the log itself too: it never waits for a hold of
-// the log that its own thread has, nor longer than `lockWait` for another's, and takes no heap then. When the
-// lock cannot be had the line goes straight to the file and standard output, and the ring misses it.
+// The lines of one report from a thread that may have faulted anywhere, inside the log itself too. It takes no
+// heap and no stream lock, never waits for a hold of the log by the thread that faulted (the writer's own, or
+// the one a helper thread reports for), nor longer than `lockWait` for another's; once such a wait ran out,
+// the report's later lines do not wait again. A line goes to the file, or to standard output when no file is
+// open (a pipe that nobody reads must not stop a report), and to the ring only while the lock is had.
+class FaultLog {
+ public:
+  // For a fault of the calling thread.
+  explicit FaultLog(std::chrono::milliseconds lockWait = kFaultLogLockWait);
+  // For a fault of the thread with this number (its id, on Windows).
+  FaultLog(uint64_t faultingThread, std::chrono::milliseconds lockWait);
+
+  void Write(std::string_view message);
+
+  template <typename... Args>
+  void Format(fmt::format_string<Args...> format, Args&&... args) {
+    char buffer[kFaultLogMessageLimit];
+    const auto result = fmt::format_to_n(buffer, sizeof buffer, format, std::forward<Args>(args)...);
+    Write(std::string_view(buffer, result.size < sizeof buffer ? result.size : sizeof buffer));
+  }
+
+ private:
+  uint64_t faultingThread_;
+  std::chrono::milliseconds lockWait_;
+};
+
+// One line of a fault of the calling thread.
 void LogFromFault(std::string_view message, std::chrono::milliseconds lockWait = kFaultLogLockWait);
 
 template <typename... Args>
 void LogFormatFromFault(fmt::format_string<Args...> format, Args&&... args) {
-  char buffer[kFaultLogMessageLimit];
-  const auto result = fmt::format_to_n(buffer, sizeof buffer, format, std::forward<Args>(args)...);
-  LogFromFault(std::string_view(buffer, result.size < sizeof buffer ? result.size : sizeof buffer));
+  FaultLog().Format(format, std::forward<Args>(args)...);
 }
 
 // Truncates the file; other processes may read, write and delete it while it is open.

@@ -4,9 +4,9 @@
 
 namespace qor {
 
-std::wstring GetModuleFilePath(HMODULE module, size_t initial_capacity) {
+std::wstring GetModuleFilePath(HMODULE module, size_t initialCapacity) {
   // The system cuts a name that does not fit without saying so except through the returned length.
-  std::wstring buffer(initial_capacity == 0 ? 1 : initial_capacity, L'\0');
+  std::wstring buffer(initialCapacity == 0 ? 1 : initialCapacity, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return {};

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "shared/HexDigit.h"
+
 namespace qor {
 
 std::optional<Sha256Digest> Sha256(const void* data, size_t size) {
@@ -64,13 +66,9 @@ std::optional<Sha256Digest> FileSha256(const std::filesystem::path& path) {
 }
 
 std::string Sha256Hex(const Sha256Digest& digest) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string text;
   text.reserve(64);
-  for (uint8_t byte : digest) {
-    text.push_back(kHex[byte >> 4]);
-    text.push_back(kHex[byte & 15]);
-  }
+  for (uint8_t byte : digest) AppendHexByte(text, byte, HexCase::Lower);
   return text;
 }
 

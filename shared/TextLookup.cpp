@@ -20,7 +20,6 @@ constexpr std::array<Language, kLanguageCount> kLanguages = {{
 }};
 
 std::atomic<int> g_language{0};
-TextTable g_table;
 
 }  // namespace
 
@@ -37,11 +36,9 @@ void SetLanguage(std::string_view code) {
 
 int CurrentLanguage() { return g_language.load(); }
 
-const char* CurrentLanguageName() { return kLanguages[static_cast<size_t>(CurrentLanguage())].native_name; }
+const char* CurrentLanguageName() { return kLanguages[static_cast<size_t>(CurrentLanguage())].nativeName; }
 
 std::span<const Language, kLanguageCount> LanguageList() { return kLanguages; }
-
-void SetTextTable(TextTable table) { g_table = table; }
 
 const char* LookupText(TextTable table, int id, int language) {
   if (id < 0 || static_cast<size_t>(id) >= table.size()) return "";
@@ -51,7 +48,5 @@ const char* LookupText(TextTable table, int id, int language) {
   if (text == nullptr || *text == '\0') text = row.texts[0];
   return text != nullptr ? text : "";
 }
-
-const char* Tr(int id) { return LookupText(g_table, id, CurrentLanguage()); }
 
 }  // namespace qor

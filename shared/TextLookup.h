@@ -15,7 +15,7 @@ inline constexpr int kLanguageCount = 11;
 
 struct Language {
   const char* code;
-  const char* native_name;
+  const char* nativeName;
 };
 
 // One row of a program's text table; texts in language order, English first and always present.
@@ -33,14 +33,8 @@ int CurrentLanguage();
 const char* CurrentLanguageName();
 std::span<const Language, kLanguageCount> LanguageList();
 
-// Each program installs its own table once at start.
-void SetTextTable(TextTable table);
-
 // The text in `language`, or the English text when that entry is absent or empty.
 const char* LookupText(TextTable table, int id, int language);
-
-// The current language's text in the installed table.
-const char* Tr(int id);
 
 // Formats a looked-up text; a translation whose placeholders don't fit its arguments
 // gives the raw text instead of an error.
@@ -53,9 +47,21 @@ std::string FormatText(const char* text, Args&&... args) {
   }
 }
 
-template <typename... Args>
-std::string TrFormat(int id, Args&&... args) {
-  return FormatText(Tr(id), std::forward<Args>(args)...);
-}
+// A program's Tr and TrFormat over its own table: each program names them once, as objects, e.g.
+// `inline constexpr ProgramTr<LauncherTextTable> Tr{};`.
+// Tr gives a row in the current language, English when that entry is empty.
+template <TextTable (*Table)()>
+struct ProgramTr {
+  const char* operator()(int id) const { return LookupText(Table(), id, CurrentLanguage()); }
+};
+
+// TrFormat gives the row with the caller's arguments in place of its placeholders.
+template <TextTable (*Table)()>
+struct ProgramTrFormat {
+  template <typename... Args>
+  std::string operator()(int id, Args&&... args) const {
+    return FormatText(ProgramTr<Table>{}(id), std::forward<Args>(args)...);
+  }
+};
 
 }  // namespace qor

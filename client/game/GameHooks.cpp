@@ -59,8 +59,8 @@ bool GameDE::IsRemotePlayerEntity(void* entity) {
 
 bool GameDE::Install(FrameCallback onFrame) {
   CheckGameBuild();
-  if (hook::InitializeHooks() != hook::HookStatus::Ok) {
-    Log("[client] MinHook failed to initialize");
+  if (const hook::HookStatus status = hook::InitializeHooks(); status != hook::HookStatus::Ok) {
+    LogFormat("[client] could not start the hook engine: {}", hook::HookStatusText(status));
     return false;
   }
   InstallGameHooksBeforePageLayer();

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "shared/IntegerText.h"
+
 namespace qor::client {
 namespace {
 
@@ -88,18 +90,8 @@ bool NativeArgsText(const std::vector<ScriptValue>& args, std::string& out) {
 }
 
 int32_t ParseTargetNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > kLimit) value = kLimit;
-  }
-  if (negative) return static_cast<int32_t>(-value);
-  return static_cast<int32_t>(value >= kLimit ? kLimit - 1 : value);
+  return static_cast<int32_t>(
+      ParseLeadingInteger(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 NativeTarget ParseNativeTarget(std::string_view target) {

@@ -9,6 +9,7 @@
 #include "client/runtime/ClientOwners.h"
 #include "client/runtime/CrashHandler.h"
 #include "client/runtime/NetClient.h"
+#include "shared/LauncherClientContract.h"
 #include "shared/Log.h"
 #include "shared/ModuleDirectory.h"
 #include "shared/Settings.h"
@@ -66,7 +67,7 @@ void SignalLauncher() {
 void RunInitSteps() {
   std::wstring folder;
   RunStep("folder", [&] { folder = GetModuleDirectory(g_module.load()); });
-  const std::wstring settingsFile = folder + L"\\qor.ini";
+  const std::wstring settingsFile = SettingsFileIn(folder);
   RunStep("log", [&] { OpenLogFile(folder + L"\\qor_client.log"); });
   RunStep("crash handler", [] { InstallCrashHandler(); });
   IGame* game = Owners().game.get();
@@ -95,15 +96,13 @@ void RunInitSteps() {
     }
   });
   RunStep("content packs", [&] {
-    const std::string packs = ReadIniString(settingsFile, "dlc", "dir", "");
+    const std::string packs = ReadIniString(settingsFile, kPackFolderKey, "");
     if (!packs.empty()) MountContentPacks(Utf8ToWide(packs));
   });
   RunStep("ready event", [] { SignalLauncher(); });
 }
 
 }  // namespace
-
-std::wstring ReadyEventName(unsigned long processId) { return L"Local\\qor_ready_" + std::to_wstring(processId); }
 
 HMODULE ClientModule() { return g_module.load(); }
 

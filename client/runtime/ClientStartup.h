@@ -29,9 +29,6 @@ HMODULE ClientModule();
 // Filled once by the init thread before any hook is installed; read-only afterwards.
 const ClientSettings& CurrentClientSettings();
 
-// "Local\qor_ready_{pid}".
-std::wstring ReadyEventName(unsigned long processId);
-
 // Steps of the start-up that other parts of the client provide.
 void InstallCrashHandler();
 void OnFrame();

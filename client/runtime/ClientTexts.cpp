@@ -23,20 +23,16 @@ constexpr std::string_view kBannedPrefix = "you are banned: ";
 
 TextTable ClientTextTable() { return kRows; }
 
-const char* Tr(int row) { return LookupText(kRows, row, CurrentLanguage()); }
-
-std::string TrFormatClient(int row, std::string_view argument) { return FormatText(Tr(row), argument); }
-
 std::string LocalizeRejectReason(std::string_view reason) {
   for (int row : kExactReasons) {
     if (reason == kRows[row].texts[0]) return Tr(row);
   }
   // A prefix alone carries no detail, so it is shown as sent.
   if (reason.size() > kEditionPrefix.size() && reason.starts_with(kEditionPrefix)) {
-    return TrFormatClient(ClientText::kRejectEdition, reason.substr(kEditionPrefix.size()));
+    return TrFormat(ClientText::kRejectEdition, reason.substr(kEditionPrefix.size()));
   }
   if (reason.size() > kBannedPrefix.size() && reason.starts_with(kBannedPrefix)) {
-    return TrFormatClient(ClientText::kRejectBannedFor, reason.substr(kBannedPrefix.size()));
+    return TrFormat(ClientText::kRejectBannedFor, reason.substr(kBannedPrefix.size()));
   }
   return std::string(reason);
 }

@@ -3,7 +3,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "shared/TextLookup.h"
 
@@ -37,18 +36,8 @@ struct ClientText {
 
 TextTable ClientTextTable();
 
-// The row in the current language, English when that entry is empty; reads the client's table
-// whatever table the program installed.
-const char* Tr(int row);
-
-// The row formatted with one argument in place of its "{}".
-std::string TrFormatClient(int row, std::string_view argument);
-
-// The row formatted with the caller's arguments, for rows with several placeholders or numbers.
-template <typename... Args>
-std::string TrFormat(int row, Args&&... args) {
-  return FormatText(Tr(row), std::forward<Args>(args)...);
-}
+inline constexpr ProgramTr<ClientTextTable> Tr{};
+inline constexpr ProgramTrFormat<ClientTextTable> TrFormat{};
 
 // The server's rejection reason (sent in English) in the current language; a reason this client
 // does not know comes back as sent.

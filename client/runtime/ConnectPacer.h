@@ -8,12 +8,12 @@ namespace qor::client {
 
 class ConnectPacer {
  public:
-  explicit ConnectPacer(int64_t interval_ns = 5'000'000'000) : interval_(interval_ns) {}
+  explicit ConnectPacer(int64_t intervalNs = 5'000'000'000) : interval_(intervalNs) {}
 
   // True, and the attempt counted, when no attempt was made yet or the interval has passed since the last.
-  bool Due(int64_t now_ns) {
-    if (last_ && now_ns - *last_ < interval_) return false;
-    last_ = now_ns;
+  bool Due(int64_t nowNs) {
+    if (last_ && nowNs - *last_ < interval_) return false;
+    last_ = nowNs;
     return true;
   }
 

@@ -3,6 +3,7 @@
 // after windows.h
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -24,6 +25,7 @@ constexpr size_t kProbeMemoryText = 300;
 constexpr int kWalkFrames = 16;
 constexpr int kTraceFrames = 20;
 constexpr DWORD64 kResumeFlag = 0x10000;
+constexpr uintptr_t kPage = 4096;
 
 // The handler runs on any thread, several at once: everything it shares is atomic.
 std::atomic<int32_t> g_crashReports{0};
@@ -38,6 +40,21 @@ std::atomic<uint32_t> g_lastValue{0};
 // turns under the lock (the handler never takes it).
 std::atomic<uintptr_t> g_generation{0};
 std::mutex g_armLock;
+
+// A thread with too little stack left hands its fault to the reporter thread, made at install, and waits.
+struct HandOver {
+  CONTEXT context;
+  EXCEPTION_RECORD record;
+  DWORD thread;
+};
+HandOver g_handOver;
+HANDLE g_handOverSlot = nullptr;  // a semaphore of one: held from the copy into g_handOver to the report's end
+HANDLE g_reportAsked = nullptr;
+HANDLE g_reportDone = nullptr;
+std::atomic<HANDLE> g_reporter{nullptr};
+std::atomic<DWORD> g_reporterId{0};
+std::atomic<DWORD> g_handOverWaitMs{static_cast<DWORD>(kCrashHandOverWait.count())};
+std::atomic<DWORD> g_logLockWaitMs{static_cast<DWORD>(kFaultLogLockWait.count())};
 
 // One frame up; a function without unwind data is a leaf whose return address is at the stack pointer.
 void UnwindOneFrame(CONTEXT& context) {
@@ -76,7 +93,7 @@ void StartShortThread(LPTHREAD_START_ROUTINE routine, uintptr_t argument) {
 
 uint64_t LowBits(const M128A& xmm) { return xmm.Low; }
 
-void LogReadableMemory(uint64_t address) {
+void LogReadableMemory(FaultLog& log, uint64_t address) {
   if (address <= 0x10000) return;
   uint8_t bytes[32];
   SIZE_T read = 0;
@@ -85,17 +102,89 @@ void LogReadableMemory(uint64_t address) {
     return;
   char line[kProbeMemoryText];
   FormatProbeMemoryLine(address, bytes, line, sizeof line);
-  LogFromFault(line);
+  log.Write(line);
 }
 
-void ReportCrash(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+void WalkStack(CONTEXT context, std::string_view prefix, FaultLog& log) {
+  char where[kAddressText];
+  for (int frame = 0; frame < kWalkFrames && context.Rip != 0; ++frame) {
+    FormatCodeAddress(context.Rip, where, sizeof where);
+    log.Format("{} #{} {}", prefix, frame, where);
+    // A broken stack ends the walk instead of faulting inside the handler.
+    if (!Guarded([&] { UnwindOneFrame(context); })) break;
+  }
+}
+
+// Kept out of the handler's own frame, which must stay small for a thread that has next to no stack left.
+__attribute__((noinline)) void ReportCrash(const EXCEPTION_RECORD& record, const CONTEXT& context, DWORD thread) {
+  FaultLog log(thread, std::chrono::milliseconds(g_logLockWaitMs));
   char where[kAddressText];
   FormatCodeAddress(reinterpret_cast<uintptr_t>(record.ExceptionAddress), where, sizeof where);
-  LogFormatFromFault("[crash] exception {:08X} at {} on thread {}", record.ExceptionCode, where, GetCurrentThreadId());
+  log.Format("[crash] exception {:08X} at {} on thread {}", record.ExceptionCode, where, thread);
   if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2)
-    LogFormatFromFault("[crash]   {} address {:#x}", AccessKindText(record.ExceptionInformation[0]),
-                       record.ExceptionInformation[1]);
-  LogStackWalk(context, "[crash]  ");
+    log.Format("[crash]   {} address {:#x}", AccessKindText(record.ExceptionInformation[0]),
+               record.ExceptionInformation[1]);
+  WalkStack(context, "[crash]  ", log);
+}
+
+// Bytes between the handler's frame and the lowest address the thread may use without a new overflow.
+size_t StackRoom(DWORD code) {
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  uintptr_t floor = 0;
+  if (code == EXCEPTION_STACK_OVERFLOW) {
+    // The guard pages are spent: what is committed now is all there is. The thread block's stack limit, read
+    // straight from it (NtCurrentTeb's inline read trips the compiler's bounds check).
+    asm("movq %%gs:0x10, %0" : "=r"(floor));
+  } else {
+    ULONG_PTR low = 0, high = 0;
+    GetCurrentThreadStackLimits(&low, &high);
+    ULONG guarantee = 0;
+    if (!SetThreadStackGuarantee(&guarantee)) guarantee = 0;
+    floor = low + std::max<uintptr_t>(guarantee, 2 * kPage) + 2 * kPage;
+  }
+  return here > floor ? here - floor : 0;
+}
+
+// On the faulting thread, with next to no stack: a copy of the fault for the reporter, then a bounded wait for
+// its report. No report when the reporter is gone (the process ends) or does not answer in time. Waits on one
+// object at a time: a wait on several copies their handles into a frame of the system's.
+__attribute__((noinline)) void HandOverReport(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+  HANDLE reporter = g_reporter;
+  if (reporter == nullptr || GetCurrentThreadId() == g_reporterId) return;
+  if (WaitForSingleObject(reporter, 0) != WAIT_TIMEOUT) return;
+  const DWORD wait = g_handOverWaitMs;
+  const ULONGLONG start = GetTickCount64();
+  if (WaitForSingleObject(g_handOverSlot, wait) != WAIT_OBJECT_0) return;
+  std::memcpy(&g_handOver.record, &record, sizeof record);
+  std::memcpy(&g_handOver.context, &context, sizeof context);
+  g_handOver.thread = GetCurrentThreadId();
+  // Set since by the report that an earlier thread gave up waiting for.
+  ResetEvent(g_reportDone);
+  SetEvent(g_reportAsked);
+  const ULONGLONG spent = GetTickCount64() - start;
+  WaitForSingleObject(g_reportDone, spent < wait ? static_cast<DWORD>(wait - spent) : 0);
+}
+
+DWORD WINAPI ReporterThread(void*) {
+  ReserveCrashReportStack();
+  while (WaitForSingleObject(g_reportAsked, INFINITE) == WAIT_OBJECT_0) {
+    ReportCrash(g_handOver.record, g_handOver.context, g_handOver.thread);
+    SetEvent(g_reportDone);
+    ReleaseSemaphore(g_handOverSlot, 1, nullptr);
+  }
+  return 0;
+}
+
+void StartReporter() {
+  g_handOverSlot = CreateSemaphoreW(nullptr, 1, 1, nullptr);
+  g_reportAsked = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  g_reportDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (g_handOverSlot == nullptr || g_reportAsked == nullptr || g_reportDone == nullptr) return;
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, ReporterThread, nullptr, 0, &id);
+  if (thread == nullptr) return;
+  g_reporterId = id;
+  g_reporter = thread;
 }
 
 // Ends this thread's breakpoint when the budget is spent; the last hit clears every thread's.
@@ -105,7 +194,7 @@ void SettleHit(const HitOutcome& outcome, CONTEXT& context) {
   if (outcome.clearAll) StartShortThread(ClearBreakpointsThread, g_generation);
 }
 
-LONG OnProbeHit(uintptr_t target, CONTEXT& context) {
+__attribute__((noinline)) LONG OnProbeHit(uintptr_t target, CONTEXT& context) {
   context.Dr6 = 0;
   context.EFlags |= kResumeFlag;  // run the instruction instead of stopping on it again
   if (!ProbeCallCounts(g_objectFilter, g_byteFilter, context.Rcx, context.Rdx)) return EXCEPTION_CONTINUE_EXECUTION;
@@ -114,18 +203,19 @@ LONG OnProbeHit(uintptr_t target, CONTEXT& context) {
   if (outcome.report) {
     uint64_t fifth = 0;
     SafeReadPtr(context.Rsp + 0x28, fifth);
-    LogFormatFromFault(
-        "[probe] {:#x} called: rcx {:#x} rdx {:#x} r8 {:#x} r9 {:#x} xmm1 {} xmm2 {} [rsp+28] {:#x} ({} more)", target,
-        context.Rcx, context.Rdx, context.R8, context.R9, LowBits(context.Xmm1), LowBits(context.Xmm2), fifth, n - 1);
-    LogReadableMemory(context.Rcx);
-    LogReadableMemory(context.Rdx);
-    LogStackWalk(context, "[probe]  ");
+    FaultLog log;
+    log.Format("[probe] {:#x} called: rcx {:#x} rdx {:#x} r8 {:#x} r9 {:#x} xmm1 {} xmm2 {} [rsp+28] {:#x} ({} more)",
+               target, context.Rcx, context.Rdx, context.R8, context.R9, LowBits(context.Xmm1), LowBits(context.Xmm2),
+               fifth, n - 1);
+    LogReadableMemory(log, context.Rcx);
+    LogReadableMemory(log, context.Rdx);
+    WalkStack(context, "[probe]  ", log);
   }
   SettleHit(outcome, context);
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-LONG OnWatchHit(uintptr_t target, CONTEXT& context) {
+__attribute__((noinline)) LONG OnWatchHit(uintptr_t target, CONTEXT& context) {
   context.Dr6 = 0;
   uint32_t now = 0;
   SafeRead32(target, &now);
@@ -134,8 +224,9 @@ LONG OnWatchHit(uintptr_t target, CONTEXT& context) {
   const int32_t n = g_hitsLeft.fetch_sub(1);
   const HitOutcome outcome = TakeHit(n);
   if (outcome.report) {
-    LogFormatFromFault("[watch] {:#x} changed {:08X} -> {:08X} ({} more)", target, previous, now, n - 1);
-    LogStackWalk(context, "[watch]  ");
+    FaultLog log;
+    log.Format("[watch] {:#x} changed {:08X} -> {:08X} ({} more)", target, previous, now, n - 1);
+    WalkStack(context, "[watch]  ", log);
   }
   SettleHit(outcome, context);
   return EXCEPTION_CONTINUE_EXECUTION;
@@ -150,7 +241,10 @@ LONG CALLBACK CrashHandler(EXCEPTION_POINTERS* info) {
     // The engine guard catches what faults inside it: an expected failure, not a crash.
     if (EngineGuardDepth() > 0) return EXCEPTION_CONTINUE_SEARCH;
     if (g_crashReports.fetch_add(1) >= kMaxCrashReports) return EXCEPTION_CONTINUE_SEARCH;
-    ReportCrash(record, context);
+    if (StackRoom(record.ExceptionCode) >= kInlineReportStack)
+      ReportCrash(record, context, GetCurrentThreadId());
+    else
+      HandOverReport(record, context);
     return EXCEPTION_CONTINUE_SEARCH;
   }
   if (record.ExceptionCode == kSingleStep) {
@@ -161,7 +255,15 @@ LONG CALLBACK CrashHandler(EXCEPTION_POINTERS* info) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-void InstallCrashHandler() { AddVectoredExceptionHandler(1, CrashHandler); }
+void InstallCrashHandler() {
+  StartReporter();
+  AddVectoredExceptionHandler(1, CrashHandler);
+}
+
+void SetCrashHandlerWaits(const CrashHandlerWaits& waits) {
+  g_logLockWaitMs = static_cast<DWORD>(waits.logLock.count());
+  g_handOverWaitMs = static_cast<DWORD>(waits.handOver.count());
+}
 
 bool ReserveCrashReportStack() {
   ULONG size = kCrashReportStack;
@@ -193,13 +295,8 @@ void FormatCodeAddress(uintptr_t address, char* buffer, size_t size) {
 }
 
 void LogStackWalk(CONTEXT context, std::string_view prefix) {
-  char where[kAddressText];
-  for (int frame = 0; frame < kWalkFrames && context.Rip != 0; ++frame) {
-    FormatCodeAddress(context.Rip, where, sizeof where);
-    LogFormatFromFault("{} #{} {}", prefix, frame, where);
-    // A broken stack ends the walk instead of faulting inside the handler.
-    if (!Guarded([&] { UnwindOneFrame(context); })) break;
-  }
+  FaultLog log;
+  WalkStack(context, prefix, log);
 }
 
 void LogStackTrace(std::string_view title) {

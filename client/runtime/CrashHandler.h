@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "shared/Log.h"
 
 namespace qor::client {
 
@@ -14,13 +17,29 @@ namespace qor::client {
 // serves the probe and the watch; it never ends the process and passes every crash on.
 LONG CALLBACK CrashHandler(EXCEPTION_POINTERS* info);
 
-// Stack kept at the end of a thread's stack for reporting its own overflow: the report needs a few KiB, and
-// without a guarantee an overflowed thread has little more than one page left.
+// Stack the report needs on the faulting thread below the handler's entry: about 8 KiB on a painted stack,
+// twice that kept, as the system's calls inside it may run deeper on Windows than under Wine. A thread with
+// less left hands the fault to the reporter thread that the install starts; that path needs under 1 KiB.
+inline constexpr size_t kInlineReportStack = 16 * 1024;
+
+// Stack kept at the end of a thread's stack for its own overflow: the dispatch of the exception (about
+// 2.5 KiB), the report on the thread itself and room for the game's own handlers after it. Wine 8 keeps no
+// guarantee: there an overflowed thread has under 2 KiB and hands its report over.
 inline constexpr unsigned long kCrashReportStack = 32 * 1024;
 
 // Gives the calling thread's stack the guarantee; the client calls it at the start of each thread it owns and
 // on the game's render thread at its first frame. False when the system refused.
 bool ReserveCrashReportStack();
+
+// How long a faulting thread that hands its report over waits for the reporter, its turn included; after that
+// it goes on without a report.
+inline constexpr std::chrono::milliseconds kCrashHandOverWait{2000};
+
+struct CrashHandlerWaits {
+  std::chrono::milliseconds logLock = kFaultLogLockWait;  // once a report, for another thread's hold of the log
+  std::chrono::milliseconds handOver = kCrashHandOverWait;
+};
+void SetCrashHandlerWaits(const CrashHandlerWaits& waits);
 
 // "module+OFFSET" (the module's file name, the offset in upper-case hex), or the bare address when no module
 // holds it. Always NUL-terminated, cut to the buffer.

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-namespace qor::client {
+#include "shared/LauncherClientContract.h"
 
-inline constexpr uint32_t kProtocolVersion = 35;
+namespace qor::client {
 
 // ENet channel 0 carries every reliable message, channel 1 the unreliable sequenced states.
 inline constexpr uint8_t kReliableChannel = 0;

@@ -97,18 +97,18 @@ void WriteVehicleState(ByteWriter& writer, const VehicleStateData& state) {
   writer.PutU8(state.flags);
 }
 
-std::string_view CutUtf8(std::string_view text, size_t max_bytes) {
-  if (text.size() <= max_bytes) return text;
+std::string_view CutUtf8(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
   // Step back over at most three continuation bytes so the cut lands before a lead byte;
   // text that is not UTF-8 there is cut where asked.
-  size_t end = max_bytes;
+  size_t end = maxBytes;
   for (int steps = 0; steps < 3 && end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80; ++steps) --end;
-  if ((static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) end = max_bytes;
+  if ((static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) end = maxBytes;
   return text.substr(0, end);
 }
 
-void WriteCutString(ByteWriter& writer, std::string_view text, size_t max_bytes) {
-  writer.PutString(CutUtf8(text, max_bytes));
+void WriteCutString(ByteWriter& writer, std::string_view text, size_t maxBytes) {
+  writer.PutString(CutUtf8(text, maxBytes));
 }
 
 bool WriteWholeString(ByteWriter& writer, std::string_view text) {

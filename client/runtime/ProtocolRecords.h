@@ -23,11 +23,11 @@ void WriteFullPlayerState(ByteWriter& writer, const PlayerStateData& state);
 VehicleStateData ReadVehicleState(ByteReader& reader);
 void WriteVehicleState(ByteWriter& writer, const VehicleStateData& state);
 
-// The longest prefix of at most max_bytes that ends on a UTF-8 character boundary.
-std::string_view CutUtf8(std::string_view text, size_t max_bytes);
+// The longest prefix of at most maxBytes that ends on a UTF-8 character boundary.
+std::string_view CutUtf8(std::string_view text, size_t maxBytes);
 
-// A string field cut to max_bytes at a character boundary.
-void WriteCutString(ByteWriter& writer, std::string_view text, size_t max_bytes);
+// A string field cut to maxBytes at a character boundary.
+void WriteCutString(ByteWriter& writer, std::string_view text, size_t maxBytes);
 
 // A string field written whole; false, with nothing written, when its length does not fit the u16.
 bool WriteWholeString(ByteWriter& writer, std::string_view text);

@@ -118,10 +118,12 @@ class ClientScripts : public ScriptListener {
 #else
   static constexpr uintptr_t kStackScale = 1;
 #endif
-  // Lua lets a state nest about 220 C calls while it handles an error; string.gsub's callbacks take the most
-  // stack, 2.3 KiB a call on the release build.
-  static constexpr uintptr_t kStateRecursionBytes = (uintptr_t{512} << 10) * kStackScale;
-  // Our own frames from one entry to the script's first call, the error handler and the log line.
+  // Lua lets a state nest about 200 C calls, and 20 more in an error's handler. string.gsub calling back through
+  // a table's __index takes the most stack, 2.5 KiB a call on the release build: 530 KiB in all with a long
+  // pattern match at each level.
+  static constexpr uintptr_t kStateRecursionBytes = (uintptr_t{576} << 10) * kStackScale;
+  // Our own frames from one entry to the script's first call, the error handler and the log line, and what an API
+  // call at the deepest point adds (a widget or a printed line: 6 KiB).
   static constexpr uintptr_t kStackMarginBytes = (uintptr_t{64} << 10) * kStackScale;
   bool NestingFull() const;
   // Held while nested script code runs.

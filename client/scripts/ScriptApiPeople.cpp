@@ -7,6 +7,7 @@
 #include "client/runtime/NetClient.h"
 #include "client/runtime/Protocol.h"
 #include "client/scripts/ScriptApi.h"
+#include "shared/AsciiText.h"
 
 namespace qor::client {
 namespace {
@@ -81,14 +82,6 @@ std::optional<uint16_t> AskedId(lua_State* L, int index) {
   const double rounded = std::round(CheckNumber(L, index));
   if (!(rounded >= 0 && rounded <= 0xFFFF)) return std::nullopt;
   return static_cast<uint16_t>(rounded);
-}
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
 }
 
 int PlayersAll(lua_State* L, Resource& resource) { return PushIdList(L, OwnId(resource), Players(resource)); }

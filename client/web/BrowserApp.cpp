@@ -7,7 +7,7 @@ std::string_view BrowserSwitches();
 
 namespace qor::client {
 
-void BrowserApp::OnBeforeCommandLineProcessing(const CefString&, CefRefPtr<CefCommandLine> command_line) {
+void BrowserApp::OnBeforeCommandLineProcessing(const CefString&, CefRefPtr<CefCommandLine> commandLine) {
   std::string_view list = BrowserSwitches();
   while (!list.empty()) {
     size_t end = list.find('\n');
@@ -16,9 +16,9 @@ void BrowserApp::OnBeforeCommandLineProcessing(const CefString&, CefRefPtr<CefCo
     if (line.empty() || line[0] == '#') continue;
     size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      command_line->AppendSwitch(std::string(line));
+      commandLine->AppendSwitch(std::string(line));
     } else {
-      command_line->AppendSwitchWithValue(std::string(line.substr(0, equals)), std::string(line.substr(equals + 1)));
+      commandLine->AppendSwitchWithValue(std::string(line.substr(0, equals)), std::string(line.substr(equals + 1)));
     }
   }
 }

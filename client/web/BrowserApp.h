@@ -8,7 +8,7 @@ namespace qor::client {
 // off in every process.
 class BrowserApp : public CefApp {
  public:
-  void OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) override;
+  void OnBeforeCommandLineProcessing(const CefString& processType, CefRefPtr<CefCommandLine> commandLine) override;
 
  private:
   IMPLEMENT_REFCOUNTING(BrowserApp);

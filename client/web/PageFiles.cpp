@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "shared/HexDigit.h"
+
 namespace qor::client {
 
 std::string MimeTypeForPath(std::string_view path) {
@@ -25,12 +27,6 @@ std::string MimeTypeForPath(std::string_view path) {
 }
 
 std::optional<std::string> PercentDecode(std::string_view text) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -39,8 +35,8 @@ std::optional<std::string> PercentDecode(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    int high = hex(text[i + 1]);
-    int low = hex(text[i + 2]);
+    int high = HexDigit(text[i + 1]);
+    int low = HexDigit(text[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     out.push_back(static_cast<char>(high * 16 + low));
     i += 2;

@@ -9,6 +9,7 @@
 #include "client/web/PageOrigin.h"
 #include "include/cef_stream.h"
 #include "include/wrapper/cef_stream_resource_handler.h"
+#include "shared/LauncherClientContract.h"
 #include "shared/Log.h"
 
 namespace qor::client {
@@ -268,7 +269,7 @@ CefRefPtr<CefResourceHandler> View::GetResourceHandler(CefRefPtr<CefBrowser>, Ce
 
 bool View::OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefProcessId,
                                     CefRefPtr<CefProcessMessage> message) {
-  if (!message || message->GetName().ToString() != "qor.emit") return false;
+  if (!message || message->GetName().ToString() != kPageEventMessage) return false;
   if (!frame || !frame->IsMain() || !IsUnderPageOrigin(frame->GetURL().ToString())) return true;
   CefRefPtr<CefListValue> arguments = message->GetArgumentList();
   WebMessage event{name_, arguments->GetString(0).ToString(), arguments->GetString(1).ToString()};

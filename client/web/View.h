@@ -53,7 +53,7 @@ class View : public CefClient,
   CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   CefRefPtr<CefRenderHandler> GetRenderHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId source_process,
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId sourceProcess,
                                 CefRefPtr<CefProcessMessage> message) override;
 
   // CefRenderHandler
@@ -62,26 +62,26 @@ class View : public CefClient,
                int width, int height) override;
 
   // CefLifeSpanHandler
-  bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int popup_id,
-                     const CefString& target_url, const CefString& target_frame_name,
-                     WindowOpenDisposition target_disposition, bool user_gesture, const CefPopupFeatures& popupFeatures,
-                     CefWindowInfo& windowInfo, CefRefPtr<CefClient>& client, CefBrowserSettings& settings,
-                     CefRefPtr<CefDictionaryValue>& extra_info, bool* no_javascript_access) override;
+  bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int popupId, const CefString& targetUrl,
+                     const CefString& targetFrameName, WindowOpenDisposition targetDisposition, bool userGesture,
+                     const CefPopupFeatures& popupFeatures, CefWindowInfo& windowInfo, CefRefPtr<CefClient>& client,
+                     CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue>& extraInfo,
+                     bool* noJavascriptAccess) override;
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
   void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
 
   // CefLoadHandler
-  void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, TransitionType transition_type) override;
+  void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, TransitionType transitionType) override;
   void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) override;
 
   // CefRequestHandler
   bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
-                      bool user_gesture, bool is_redirect) override;
+                      bool userGesture, bool isRedirect) override;
   CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(CefRefPtr<CefBrowser> browser,
                                                                  CefRefPtr<CefFrame> frame,
-                                                                 CefRefPtr<CefRequest> request, bool is_navigation,
-                                                                 bool is_download, const CefString& request_initiator,
-                                                                 bool& disable_default_handling) override;
+                                                                 CefRefPtr<CefRequest> request, bool isNavigation,
+                                                                 bool isDownload, const CefString& requestInitiator,
+                                                                 bool& disableDefaultHandling) override;
 
   // CefResourceRequestHandler
   CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,

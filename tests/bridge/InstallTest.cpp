@@ -22,7 +22,7 @@ TEST_F(InstallTest, AFailingHookEngineStartInstallsNothing) {
   uint8_t before[16];
   std::memcpy(before, image + 0xCC620, sizeof before);
   EXPECT_FALSE(game->Install([] {}));
-  EXPECT_TRUE(Logged("[client] MinHook failed to initialize"));
+  EXPECT_TRUE(Logged("[client] could not start the hook engine: already initialised"));
   EXPECT_EQ(std::memcmp(before, image + 0xCC620, sizeof before), 0);
   EXPECT_FALSE(LoggedContaining("could not hook"));
 }

@@ -74,7 +74,8 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 
 struct FaultRun {
   DWORD exitCode = 0;
-  std::vector<std::string> lines;
+  std::vector<std::string> lines;  // without their time stamps
+  std::vector<std::string> stamped;
 };
 
 FaultRun RunFaultProgram(const char* mode) {
@@ -102,7 +103,10 @@ FaultRun RunFaultProgram(const char* mode) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) run.lines.push_back(WithoutTime(line));
+  for (std::string line; std::getline(in, line);) {
+    run.lines.push_back(WithoutTime(line));
+    run.stamped.push_back(line);
+  }
   return run;
 }
 
@@ -117,6 +121,7 @@ uint64_t Site(const FaultRun& run, const std::string& name) {
 }
 
 constexpr const char* kModule = "qor_crash_fault_program.exe+";
+constexpr long kHeldLogWaitMs = 2000;  // the program's wait for a log that another thread holds
 
 // The offset of "qor_crash_fault_program.exe+OFFSET" at the end of a line; npos when another module.
 uint64_t ModuleOffset(const std::string& line) {
@@ -125,7 +130,22 @@ uint64_t ModuleOffset(const std::string& line) {
   return std::stoull(line.substr(at + std::strlen(kModule)), nullptr, 16);
 }
 
-bool Within(uint64_t offset, uint64_t functionStart) { return offset >= functionStart && offset < functionStart + 64; }
+bool Within(uint64_t offset, uint64_t functionStart, uint64_t size = 64) {
+  return offset >= functionStart && offset < functionStart + size;
+}
+
+// Milliseconds of the day of a line's stamp "HH:MM:SS.mmm".
+long StampMs(const std::string& line) {
+  return ((std::stol(line.substr(0, 2)) * 60 + std::stol(line.substr(3, 2))) * 60 + std::stol(line.substr(6, 2))) *
+             1000 +
+         std::stol(line.substr(9, 3));
+}
+
+std::string AllLines(const FaultRun& run) {
+  std::string all;
+  for (const std::string& l : run.lines) all += l + "\n";
+  return all;
+}
 
 TEST(CrashHandler, ARealFaultLogsWhereWhatAndTheStackAndGoesOn) {
   struct Case {
@@ -161,15 +181,106 @@ TEST(CrashHandler, ARealFaultLogsWhereWhatAndTheStackAndGoesOn) {
   }
 }
 
-TEST(CrashHandler, AFaultInsideTheLogWhileItsThreadHoldsTheLogIsReported) {
-  const FaultRun run = RunFaultProgram("inlog");
-  EXPECT_EQ(run.exitCode, 0xC0000005u) << "the program ended by its fault, not by a hang";
-  const std::vector<std::string> reports = Matching(run.lines, "[crash] exception C0000005 at ");
-  ASSERT_EQ(reports.size(), 1u);
-  const auto it = std::find(run.lines.begin(), run.lines.end(), reports[0]);
-  EXPECT_TRUE(std::any_of(it, run.lines.end(), [](const std::string& l) { return StartsWith(l, "[crash]   #0 "); }))
-      << "the walk follows the report";
-  EXPECT_EQ(Matching(run.lines, "[test] the program's own filter got C0000005").size(), 1u);
+// Each fault goes on to the program's own filter, reported once, with a walk that starts at the fault.
+TEST(CrashHandler, AFaultIsReportedWhereverTheLogAndTheStackStand) {
+  struct Case {
+    const char* mode;
+    const char* site;
+    const char* access;
+  };
+  const Case cases[] = {
+      // its own thread holds the log: the fault is inside it
+      {"inlog", nullptr, "[crash]   writing address "},
+      // another thread holds the log for good, stuck on a full pipe as standard output
+      {"heldlog", "write", "[crash]   writing address 0x10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const FaultRun run = RunFaultProgram(c.mode);
+    EXPECT_EQ(run.exitCode, 0xC0000005u) << "the program ended by its fault, not by a hang\n" << AllLines(run);
+    EXPECT_EQ(Matching(run.lines, "[test] the program's own filter got C0000005").size(), 1u) << AllLines(run);
+    const std::vector<std::string> reports = Matching(run.lines, "[crash] exception C0000005 at ");
+    ASSERT_EQ(reports.size(), 1u) << AllLines(run);
+    const auto it = std::find(run.lines.begin(), run.lines.end(), reports[0]);
+    ASSERT_GE(run.lines.end() - it, 3);
+    EXPECT_TRUE(StartsWith(it[1], c.access)) << it[1];
+    EXPECT_TRUE(StartsWith(it[2], "[crash]   #0 ")) << it[2];
+    if (c.site != nullptr) {
+      const uint64_t site = Site(run, c.site);
+      EXPECT_TRUE(Within(ModuleOffset(reports[0].substr(0, reports[0].find(" on thread"))), site)) << reports[0];
+      EXPECT_TRUE(Within(ModuleOffset(it[2]), site)) << it[2];
+    }
+    // A wait for the log that ran out is not waited again for the report's later lines.
+    const std::string& first = run.stamped[static_cast<size_t>(it - run.lines.begin())];
+    const auto last = std::find_if(run.stamped.rbegin(), run.stamped.rend(),
+                                   [](const std::string& l) { return WithoutTime(l).starts_with("[crash]"); });
+    EXPECT_LT(StampMs(*last) - StampMs(first), 2 * kHeldLogWaitMs) << AllLines(run);
+  }
+}
+
+TEST(CrashHandler, AFaultInsideTheWalkEndsTheWalkAndTheGamesOwnHandlerStillGetsTheFault) {
+  const FaultRun run = RunFaultProgram("brokenframe");
+  EXPECT_EQ(run.exitCode, 0u) << AllLines(run);
+  EXPECT_EQ(Matching(run.lines, "[test] done").size(), 1u) << "the game frame caught it\n" << AllLines(run);
+  const std::vector<std::string> reports = Matching(run.lines, "[crash] exception ");
+  ASSERT_EQ(reports.size(), 1u) << "no fault of the handler's own is reported\n" << AllLines(run);
+  EXPECT_TRUE(Within(ModuleOffset(reports[0].substr(0, reports[0].find(" on thread"))), Site(run, "caught")))
+      << reports[0];
+  const std::vector<std::string> frames = Matching(run.lines, "[crash]   #");
+  ASSERT_FALSE(frames.empty());
+  EXPECT_LT(frames.size(), 16u) << AllLines(run);
+  EXPECT_TRUE(Within(ModuleOffset(frames.back()), Site(run, "brokenframe"))) << "the walk ends at the broken frame\n"
+                                                                             << AllLines(run);
+}
+
+// The game's threads have 1 MiB of reserve and no guarantee; the client's have the guarantee, which Wine
+// does not keep.
+TEST(CrashHandler, AStackOverflowIsReportedForTheThreadThatOverflowed) {
+  for (const char* mode : {"overflow-game", "overflow-client"}) {
+    SCOPED_TRACE(mode);
+    const FaultRun run = RunFaultProgram(mode);
+    const std::vector<std::string> threads = Matching(run.lines, "[test] overflow thread ");
+    ASSERT_EQ(threads.size(), 1u) << AllLines(run);
+    const std::string thread = threads[0].substr(std::strlen("[test] overflow thread "));
+    const std::vector<std::string> reports = Matching(run.lines, "[crash] exception ");
+    ASSERT_EQ(reports.size(), 1u) << AllLines(run);
+    EXPECT_TRUE(StartsWith(reports[0], std::string("[crash] exception C00000FD at ") + kModule)) << reports[0];
+    EXPECT_TRUE(reports[0].ends_with(" on thread " + thread)) << "the thread that overflowed: " << reports[0];
+    const uint64_t site = Site(run, "overflow");
+    constexpr uint64_t kOverflowSize = 0x100;
+    EXPECT_TRUE(Within(ModuleOffset(reports[0].substr(0, reports[0].find(" on thread"))), site, kOverflowSize))
+        << reports[0];
+    const std::vector<std::string> frames = Matching(run.lines, "[crash]   #");
+    EXPECT_EQ(frames.size(), 16u) << "a full walk down the recursion\n" << AllLines(run);
+    for (const std::string& f : frames) EXPECT_TRUE(Within(ModuleOffset(f), site, kOverflowSize)) << f;
+    EXPECT_TRUE(!Matching(run.lines, "[test] the program's own filter got C00000FD").empty() ||
+                !Matching(run.lines, "[test] the overflow thread ended").empty())
+        << "the overflow went on to the program's own filter, or ended its thread\n"
+        << AllLines(run);
+  }
+}
+
+// The reporter waits for the loader's lock, which the overflowed thread holds: that thread waits a bounded time.
+TEST(CrashHandler, AThreadThatHandsItsReportOverDoesNotWaitForeverForIt) {
+  const FaultRun run = RunFaultProgram("overflow-stuck");
+  EXPECT_EQ(Matching(run.lines, "[test] overflow thread ").size(), 1u) << AllLines(run);
+  EXPECT_EQ(Matching(run.lines, "[test] the overflow thread ended").size(), 1u) << AllLines(run);
+}
+
+// Painted on a thread's stack: what the dispatch of a fault and the report below it used.
+TEST(CrashHandler, TheReportFitsTheStackKeptForIt) {
+  const FaultRun run = RunFaultProgram("stackuse");
+  const std::vector<std::string> used = Matching(run.lines, "[test] stack used: ");
+  ASSERT_EQ(used.size(), 1u) << AllLines(run);
+  unsigned long long dispatch = 0, report = 0, painted = 0;
+  ASSERT_EQ(std::sscanf(used[0].c_str(), "[test] stack used: dispatch %llu report %llu painted %llu", &dispatch,
+                        &report, &painted),
+            3)
+      << used[0];
+  EXPECT_EQ(Matching(run.lines, "[crash] exception C0000005 at ").size(), 1u) << "the report ran";
+  ASSERT_LT(dispatch + report, painted) << "the paint reached below the deepest use";
+  EXPECT_LE(report, kInlineReportStack) << used[0];
+  EXPECT_LE(dispatch + report, kCrashReportStack) << used[0];
 }
 
 TEST(CrashHandler, GuardedFaultsUseNoBudgetAndTheEleventhCrashIsSilent) {

@@ -64,7 +64,7 @@ class LauncherScreensTest : public testing::Test {
     options.gameScan = [] { return false; };
     options.frameClock = [] { return 0.0; };
     options.steamRegistryKey = L"Software\\qor-tests\\no-steam";
-    options.masterList.cycle_interval = 200ms;
+    options.masterList.cycleInterval = 200ms;
     app_ = std::make_unique<LauncherApp>(folder_.path().wstring(), LauncherFonts{}, false, UpdaterOptions{}, options);
   }
   // One frame; a long one keeps two clicks apart from a double click.

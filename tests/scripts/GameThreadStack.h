@@ -11,7 +11,8 @@ namespace qor::test {
 // Windows' default reserve, which the game's threads run on; sanitized frames get the same room in frames.
 inline constexpr size_t kGameThreadStackBytes = (size_t{1} << 20) * client::ClientScripts::kStackScale;
 
-// Runs `body` on a new thread with a stack reserve of `bytes` and waits for it to end.
+// Runs `body` on a new thread with a stack reserve of `bytes` and waits for it to end; a check fails when the
+// thread ended before `body` returned.
 void RunOnThreadWithStack(size_t bytes, const std::function<void()>& body);
 
 // The most stack below the caller that `body` took, at most `within` bytes (the thread must have that room):

@@ -31,6 +31,12 @@ TEST_F(ScriptHostTest, EachStatesDeepestRecursionFitsTheRoomKeptForIt) {
                    print(o))"},
       {"pcall", R"(local function f() levels = levels + 1 local ok, e = pcall(f) if not ok then error(e, 0) end end
                    f())"},
+      // Past the 200 calls an error's handler may nest 20 more: string.gsub calling back through a table's
+      // __index, a long pattern match at every level, takes the most of all.
+      {"handler", R"(local subject, pattern = string.rep("a", 190), string.rep("a?", 190)
+                     local t t = setmetatable({}, {__index = function()
+                       levels = levels + 1 string.find(subject, pattern) return (string.gsub("x", "x", t)) end})
+                     xpcall(string.gsub, function() return (string.gsub("x", "x", t)) end, "x", "x", t))"},
   };
   constexpr size_t kWithin = ClientScripts::kStateRecursionBytes * 3;
   RunOnThreadWithStack(kWithin * 2, [&] {
@@ -44,8 +50,9 @@ TEST_F(ScriptHostTest, EachStatesDeepestRecursionFitsTheRoomKeptForIt) {
   });
 }
 
-// A coroutine recursing through string.gsub's callbacks that emits to itself: about 200 C levels before each
-// emit, and every hop starts Lua's count again on the main thread.
+// A coroutine recursing through string.gsub's callbacks that emits to itself: every hop nests about 180 C levels
+// again on the main thread, and the first emit comes from 130 levels down already. A bound counted from the first
+// nested delivery let the thread's stack run out.
 constexpr char kGsubEmitter[] = R"(
   hops = 0
   local function deep(n)
@@ -54,9 +61,9 @@ constexpr char kGsubEmitter[] = R"(
     events.emit("again")
     return ""
   end
-  events.on("again", function() coroutine.wrap(deep)(180) end)
+  events.on("again", function() coroutine.wrap(deep)(185) end)
   events.on("later", function() later = (later or 0) + 1 end)
-  timer.after(0, function() events.emit("again") end)
+  timer.after(0, function() coroutine.wrap(deep)(130) end)
 )";
 
 TEST_F(ScriptHostTest, ACoroutineEmittingToItselfThroughGsubIsRefusedAndTheGameGoesOn) {
@@ -70,7 +77,7 @@ TEST_F(ScriptHostTest, ACoroutineEmittingToItselfThroughGsubIsRefusedAndTheGameG
     EXPECT_EQ(Eval("g", "(function() events.emit('later') return later end)()"), "1");
 
     scripts_.OnLocalEvent("again", {});  // the same again, from the network's side
-    EXPECT_GT(std::stoi(Eval("g", "hops")), hops + 1);
+    EXPECT_GT(std::stoi(Eval("g", "hops")), hops);
     EXPECT_EQ(Eval("g", "(function() events.emit('later') return later end)()"), "2");
   });
 }
@@ -105,10 +112,6 @@ TEST_F(ScriptHostTest, EventsEmittedInACycleThroughResourcesStopBeforeTheStackDo
 // Each state may also nest its own 200 calls through metamethods before it emits, so the count of nested
 // deliveries alone does not bound the native stack: sixty such resources overflowed it.
 TEST_F(ScriptHostTest, EventsEmittedFromDeepInsideEachStateStopBeforeTheStackDoes) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "ThreadSanitizer's frames are not the size the thread's stack is scaled for, so whether sixty "
-                  "states fit says nothing here; the sanitized and Windows builds run it";
-#endif
   RunOnThreadWithStack(kGameThreadStackBytes, [&] {
     constexpr int kResources = 60;
     for (int i = 0; i < kResources; ++i) {

@@ -258,8 +258,9 @@ TEST_F(ScriptUiTest, PercentSignsAreShownNotFormatted) {
 }
 
 // Every coroutine that draws a window hands its function to the main thread, where Lua counts C calls from where
-// the main thread stood; so each hop may nest its own deep calls again, and the native stack ran out with no
-// error. The nesting stops with one, drawn windows and ImGui's window stack whole, frame after frame.
+// the main thread stood; so each hop may nest its own deep calls again, the first from deep already, and the
+// native stack ran out with no error. The nesting stops with one, drawn windows and ImGui's window stack whole,
+// frame after frame.
 TEST_F(ScriptUiTest, WindowsNestedThroughCoroutinesStopBeforeTheStackDoes) {
   RunOnThreadWithStack(kGameThreadStackBytes, [&] {
     Start("c", R"(
@@ -271,7 +272,7 @@ TEST_F(ScriptUiTest, WindowsNestedThroughCoroutinesStopBeforeTheStackDoes) {
           ui.window("w" .. n, function() hop(n + 1) end)
           return ""
         end
-        coroutine.wrap(deep)(100)
+        coroutine.wrap(deep)(n == 1 and 130 or 185)
       end
       ui.onDraw(function() hop(1) end)
     )");

@@ -22,13 +22,13 @@ class HttpClientTest : public testing::Test {
   }
 
   // The error text; the body and its block sizes go to body_ and blocks_.
-  std::string Get(const std::string& url, size_t stop_after_blocks = SIZE_MAX) {
+  std::string Get(const std::string& url, size_t stopAfterBlocks = SIZE_MAX) {
     body_.clear();
     blocks_.clear();
     return HttpGet(session_, url, [&](const uint8_t* data, size_t size) {
       body_.append(reinterpret_cast<const char*>(data), size);
       blocks_.push_back(size);
-      return blocks_.size() < stop_after_blocks;
+      return blocks_.size() < stopAfterBlocks;
     });
   }
 
@@ -61,14 +61,14 @@ TEST_F(HttpClientTest, PlainHttpForHttpUrlsOnly) {
   EXPECT_EQ(Get(service_.Http("/bytes/10")), "");
   EXPECT_EQ(body_, Pattern(10));
   // An https URL speaks TLS even to the plain port.
-  std::string error = Get("https://127.0.0.1:" + std::to_string(service_.http_port) + "/bytes/10");
+  std::string error = Get("https://127.0.0.1:" + std::to_string(service_.httpPort) + "/bytes/10");
   EXPECT_EQ(error.rfind("no answer (", 0), 0u) << error;
   EXPECT_TRUE(body_.empty());
 }
 
 TEST_F(HttpClientTest, CertificateFromAnUntrustedAuthorityIsRefused) {
   // Both servers' certificates are made alike; only the authority that signed them differs.
-  std::string error = Get("https://127.0.0.1:" + std::to_string(service_.untrusted_port) + "/bytes/10");
+  std::string error = Get("https://127.0.0.1:" + std::to_string(service_.untrustedPort) + "/bytes/10");
   EXPECT_EQ(error.rfind("no answer (", 0), 0u) << error;
   EXPECT_TRUE(blocks_.empty());
   EXPECT_EQ(Get(service_.Https("/bytes/10")), "");
@@ -102,7 +102,7 @@ TEST_F(HttpClientTest, SinkThatSaysStopCancels) {
 
 TEST_F(HttpClientTest, StalledBodyIsCutOffByTheReceiveTimeout) {
   WinHttpCloseHandle(session_);
-  timeouts_.receive_ms = 400;
+  timeouts_.receiveMs = 400;
   session_ = WinHttpSession(L"qor-launcher", timeouts_);
   std::string error = Get(service_.Https("/stall/1000"));
   // Windows reports ERROR_WINHTTP_TIMEOUT; Wine passes the socket's WSAETIMEDOUT through.

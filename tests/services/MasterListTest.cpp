@@ -155,7 +155,7 @@ TEST(MasterList, CyclesOnItsInterval) {
   std::string path = "/" + TestFolder() + "/servers.json";
   test::ServeFile(path.substr(1), kTwo);
   MasterListOptions options;
-  options.cycle_interval = 200ms;
+  options.cycleInterval = 200ms;
   MasterList list(service.Https(path), options);
   EXPECT_TRUE(WaitFor([&] { return Hits(service, path) >= 3; }, 5000ms));
 }

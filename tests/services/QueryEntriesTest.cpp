@@ -14,7 +14,7 @@ QueryReply Reply(uint32_t sequence, const std::string& name = "srv") {
   reply.protocol = 5;
   reply.edition = 2;
   reply.players = 4;
-  reply.max_players = 10;
+  reply.maxPlayers = 10;
   reply.name = name;
   reply.world = 2;
   reply.tags = "a,b";
@@ -64,7 +64,7 @@ TEST(QueryEntries, NewEntriesSplitTheAddress) {
     }
     EXPECT_EQ(e.info.edition, 2);
     EXPECT_EQ(e.info.world, 1);
-    EXPECT_FALSE(e.info.has_ping);
+    EXPECT_FALSE(e.info.hasPing);
   }
 }
 
@@ -82,7 +82,7 @@ TEST(QueryEntries, InvalidAddressIsNeverLookedUpOrSent) {
 TEST(QueryEntries, SameListKeepsResultsAndDropsTheRest) {
   uint32_t sequence = 1;
   auto entries = Sent({"127.0.0.1:1", "127.0.0.1:2"}, sequence, 10 * kMs);
-  ApplyReply(entries, Reply(entries[0].request_sequence, "one"), kLoopback, 1, 17 * kMs);
+  ApplyReply(entries, Reply(entries[0].requestSequence, "one"), kLoopback, 1, 17 * kMs);
 
   auto same = MergeQueryEntries(entries, {"127.0.0.1:1", "127.0.0.1:2"});
   ASSERT_EQ(same.size(), 2u);
@@ -90,7 +90,7 @@ TEST(QueryEntries, SameListKeepsResultsAndDropsTheRest) {
   EXPECT_EQ(same[0].info.name, "one");
   EXPECT_EQ(same[0].info.ping, 7);
   EXPECT_TRUE(same[0].resolved);
-  EXPECT_EQ(same[0].request_sequence, entries[0].request_sequence);
+  EXPECT_EQ(same[0].requestSequence, entries[0].requestSequence);
 
   auto changed = MergeQueryEntries(entries, {"127.0.0.1:3", "127.0.0.1:1"});
   ASSERT_EQ(changed.size(), 2u);
@@ -102,8 +102,8 @@ TEST(QueryEntries, SameListKeepsResultsAndDropsTheRest) {
 TEST(QueryEntries, SameAddressTwiceGetsTwoSequencesAndTwoAnswers) {
   uint32_t sequence = 40;
   auto entries = Sent({"127.0.0.1:9", "127.0.0.1:9"}, sequence, 1 * kMs);
-  EXPECT_EQ(entries[0].request_sequence, 40u);
-  EXPECT_EQ(entries[1].request_sequence, 41u);
+  EXPECT_EQ(entries[0].requestSequence, 40u);
+  EXPECT_EQ(entries[1].requestSequence, 41u);
   EXPECT_EQ(sequence, 42u);
   ApplyReply(entries, Reply(41, "second"), kLoopback, 9, 2 * kMs);
   EXPECT_EQ(entries[0].info.status, kQueryQuerying);
@@ -116,7 +116,7 @@ TEST(QueryEntries, SameAddressTwiceGetsTwoSequencesAndTwoAnswers) {
 TEST(QueryEntries, ReplyCountsOnlyFromTheAskedAddressWithTheCurrentSequence) {
   uint32_t sequence = 1;
   auto entries = Sent({"127.0.0.1:500"}, sequence, 1 * kMs);
-  uint32_t asked = entries[0].request_sequence;
+  uint32_t asked = entries[0].requestSequence;
   ApplyReply(entries, Reply(asked), kLoopback, 501, 2 * kMs);      // right sequence, other port
   ApplyReply(entries, Reply(asked), 0x0200007F, 500, 2 * kMs);     // right sequence, other host
   ApplyReply(entries, Reply(asked + 1), kLoopback, 500, 2 * kMs);  // wrong sequence
@@ -136,7 +136,7 @@ TEST(QueryEntries, UnansweredRequestsExpireAfterTheTimeout) {
   const int64_t timeout = 2000 * kMs;
   uint32_t sequence = 1;
   auto entries = Sent({"127.0.0.1:1", "127.0.0.1:2"}, sequence, 100 * kMs);
-  ApplyReply(entries, Reply(entries[1].request_sequence), kLoopback, 2, 150 * kMs);
+  ApplyReply(entries, Reply(entries[1].requestSequence), kLoopback, 2, 150 * kMs);
 
   ExpireRequests(entries, 100 * kMs + timeout, timeout);  // exactly the timeout: not yet
   EXPECT_EQ(entries[0].info.status, kQueryQuerying);
@@ -148,10 +148,10 @@ TEST(QueryEntries, UnansweredRequestsExpireAfterTheTimeout) {
   StampRequests(entries, sequence, 3000 * kMs, [](const QueryEntry&) {});
   ExpireRequests(entries, 4000 * kMs, timeout);
   EXPECT_EQ(entries[1].info.status, kQueryAnswered);
-  EXPECT_TRUE(entries[1].info.has_ping);
+  EXPECT_TRUE(entries[1].info.hasPing);
   ExpireRequests(entries, 5001 * kMs, timeout);
   EXPECT_EQ(entries[1].info.status, kQueryNotResponding);
-  EXPECT_FALSE(entries[1].info.has_ping);
+  EXPECT_FALSE(entries[1].info.hasPing);
 }
 
 TEST(QueryEntries, FailedLookupShowsNotRespondingAndIsTriedAgain) {

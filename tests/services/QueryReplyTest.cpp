@@ -49,7 +49,7 @@ TEST(QueryReply, ReadsEveryField) {
   EXPECT_EQ(reply->protocol, 9u);
   EXPECT_EQ(reply->edition, 1);
   EXPECT_EQ(reply->players, 12);
-  EXPECT_EQ(reply->max_players, 64);
+  EXPECT_EQ(reply->maxPlayers, 64);
   EXPECT_EQ(reply->name, "Empire Bay");
   EXPECT_EQ(reply->world, 2);
   EXPECT_EQ(reply->tags, "rp,de");

@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < kServers; ++i) addresses.push_back(responder.address(i));
 
   qor::launcher::ServerQueryOptions options;
-  if (argc > 1) options.receive_buffer = std::atoi(argv[1]);
-  std::printf("%zu servers, receive buffer %d bytes\n", kServers, options.receive_buffer);
+  if (argc > 1) options.receiveBuffer = std::atoi(argv[1]);
+  std::printf("%zu servers, receive buffer %d bytes\n", kServers, options.receiveBuffer);
   qor::launcher::ServerQuery query(options);
   int failures = 0;
   for (int round = 0; round < 3; ++round) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     qor::peers::ResponderPlan plan;
     plan.name = "round " + std::to_string(round + 1);
     responder.SetPlan(plan);
-    size_t asked_before = responder.SeenCount();
+    size_t askedBefore = responder.SeenCount();
     auto start = steady_clock::now();
     if (round == 0) {
       query.SetAddresses(addresses);
@@ -48,8 +48,7 @@ int main(int argc, char** argv) {
     double ms = duration<double, std::milli>(steady_clock::now() - start).count();
     bool whole = answered == kServers;
     std::printf("round %d: %zu of %zu servers answered in %.1f ms (%zu requests reached the servers)%s\n", round + 1,
-                answered, kServers, ms, responder.SeenCount() - asked_before,
-                whole ? "" : ", not within one 3 s cycle");
+                answered, kServers, ms, responder.SeenCount() - askedBefore, whole ? "" : ", not within one 3 s cycle");
     failures += !whole;
     std::this_thread::sleep_for(200ms);
   }

@@ -29,8 +29,8 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 
 ServerQueryOptions Quick() {
   ServerQueryOptions options;
-  options.poll_wait = 5ms;
-  options.answer_timeout = 300ms;
+  options.pollWait = 5ms;
+  options.answerTimeout = 300ms;
   return options;
 }
 
@@ -45,7 +45,7 @@ TEST(ServerQuery, AnswerShowsEveryFieldAndAPing) {
   plan.name = "Lost Heaven";
   plan.tags = "race,de";
   plan.players = 5;
-  plan.max_players = 50;
+  plan.maxPlayers = 50;
   plan.protocol = 12;
   plan.edition = 2;
   plan.world = 2;
@@ -58,10 +58,10 @@ TEST(ServerQuery, AnswerShowsEveryFieldAndAPing) {
   EXPECT_EQ(info.name, "Lost Heaven");
   EXPECT_EQ(info.tags, "race,de");
   EXPECT_EQ(info.players, 5);
-  EXPECT_EQ(info.max_players, 50);
+  EXPECT_EQ(info.maxPlayers, 50);
   EXPECT_EQ(info.protocol, 12u);
   EXPECT_EQ(info.world, 2);
-  EXPECT_TRUE(info.has_ping);
+  EXPECT_TRUE(info.hasPing);
   EXPECT_GE(info.ping, 0);
   EXPECT_LT(info.ping, 1000);
 }
@@ -85,8 +85,8 @@ TEST(ServerQuery, RepliesOnTheWire) {
       {"tags of 129 bytes", [](ResponderPlan& p) { p.tags = std::string(129, 't'); }, false},
       {"world 0", [](ResponderPlan& p) { p.world = 0; }, true, "", 1},
       {"world 3", [](ResponderPlan& p) { p.world = 3; }, true, "", 1},
-      {"right sequence from another port", [](ResponderPlan& p) { p.from_other_port = true; }, false},
-      {"wrong sequence", [](ResponderPlan& p) { p.sequence_shift = 1; }, false},
+      {"right sequence from another port", [](ResponderPlan& p) { p.fromOtherPort = true; }, false},
+      {"wrong sequence", [](ResponderPlan& p) { p.sequenceShift = 1; }, false},
   };
   for (const WireCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,10 +114,10 @@ TEST(ServerQuery, LateAnswerToAnEarlierRoundIsStale) {
   QueryResponder responder;
   ResponderPlan plan;
   plan.delay = 150ms;
-  plan.max_answers = 1;  // only the first request is ever answered, late
+  plan.maxAnswers = 1;  // only the first request is ever answered, late
   responder.SetPlan(plan);
   ServerQueryOptions options = Quick();
-  options.answer_timeout = 600ms;
+  options.answerTimeout = 600ms;
   ServerQuery query(options);
   query.SetAddresses({responder.address()});
   ASSERT_TRUE(WaitFor([&] { return responder.SeenCount() == 1; }));
@@ -126,7 +126,7 @@ TEST(ServerQuery, LateAnswerToAnEarlierRoundIsStale) {
   auto seen = responder.Seen();
   EXPECT_EQ(seen[1].sequence, seen[0].sequence + 1);
   ASSERT_TRUE(WaitFor([&] { return First(query).status == kQueryNotResponding; }));
-  EXPECT_FALSE(First(query).has_ping);
+  EXPECT_FALSE(First(query).hasPing);
 }
 
 TEST(ServerQuery, UnresolvableHostIsNotRespondingWithoutWaitingOnDns) {
@@ -134,7 +134,7 @@ TEST(ServerQuery, UnresolvableHostIsNotRespondingWithoutWaitingOnDns) {
   auto lookups = std::make_shared<std::atomic<int>>(0);
   auto otherHosts = std::make_shared<std::atomic<int>>(0);
   ServerQueryOptions options = Quick();
-  options.answer_timeout = 60s;  // only the failed lookup can give the status
+  options.answerTimeout = 60s;  // only the failed lookup can give the status
   options.resolve = [lookups, otherHosts](const std::string& host) -> std::optional<uint32_t> {
     ++*lookups;
     if (host != "nowhere.invalid") ++*otherHosts;
@@ -162,7 +162,7 @@ TEST(ServerQuery, SameListKeepsResultsAndOnlyRefreshes) {
   ServerInfo kept = First(query);
   EXPECT_EQ(kept.status, kQueryAnswered);
   EXPECT_EQ(kept.name, before.name);
-  EXPECT_TRUE(kept.has_ping);
+  EXPECT_TRUE(kept.hasPing);
   EXPECT_TRUE(WaitFor([&] { return responder.SeenCount() > asked; }, 1000ms));  // a new round, well before 3 s
 }
 
@@ -187,7 +187,7 @@ TEST(ServerQuery, RoundsEveryThreeSecondsAndTimesOutAfterTwoOnTheClock) {
   responder.SetPlan(silent);
   std::atomic<int64_t> now{1000000000};
   ServerQueryOptions options;  // the real intervals
-  options.poll_wait = 5ms;
+  options.pollWait = 5ms;
   options.clock = [&] { return now.load(); };
   ServerQuery query(options);
   query.SetAddresses({responder.address()});

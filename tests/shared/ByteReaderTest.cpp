@@ -58,10 +58,10 @@ struct StringCase {
   const char* name;
   std::vector<uint8_t> bytes;
   size_t max;
-  bool ok_before;
+  bool okBefore;
   std::string want;
-  bool want_ok;
-  size_t want_position;
+  bool wantOk;
+  size_t wantPosition;
 };
 
 TEST(ByteReader, StringTable) {
@@ -78,10 +78,10 @@ TEST(ByteReader, StringTable) {
   for (const StringCase& c : cases) {
     SCOPED_TRACE(c.name);
     ByteReader r(c.bytes.data(), c.bytes.size());
-    if (!c.ok_before) r.Fail();
+    if (!c.okBefore) r.Fail();
     EXPECT_EQ(r.ReadString(c.max), c.want);
-    EXPECT_EQ(r.ok(), c.want_ok);
-    EXPECT_EQ(r.position(), c.want_position);
+    EXPECT_EQ(r.ok(), c.wantOk);
+    EXPECT_EQ(r.position(), c.wantPosition);
   }
 }
 

@@ -10,23 +10,23 @@
 namespace qor {
 namespace {
 
-std::atomic<long> g_live_blocks{0};
+std::atomic<long> g_liveBlocks{0};
 
 void* CountingMalloc(size_t size) {
-  ++g_live_blocks;
+  ++g_liveBlocks;
   return std::malloc(size);
 }
 
 void CountingFree(void* memory) {
-  if (memory != nullptr) --g_live_blocks;
+  if (memory != nullptr) --g_liveBlocks;
   std::free(memory);
 }
 
 struct Loopback {
   ENetHost* server = nullptr;
   ENetHost* client = nullptr;
-  ENetPeer* to_server = nullptr;
-  ENetPeer* to_client = nullptr;
+  ENetPeer* toServer = nullptr;
+  ENetPeer* toClient = nullptr;
 
   Loopback() {
     ENetAddress address{};
@@ -38,7 +38,7 @@ struct Loopback {
     ENetAddress target{};
     enet_address_set_host_ip(&target, "127.0.0.1");
     target.port = server->address.port;
-    to_server = enet_host_connect(client, &target, 2, 0);
+    toServer = enet_host_connect(client, &target, 2, 0);
   }
   ~Loopback() {
     if (client) enet_host_destroy(client);
@@ -54,7 +54,7 @@ struct Loopback {
         if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
       }
       if (enet_host_service(server, &event, 1) > 0) {
-        if (event.type == ENET_EVENT_TYPE_CONNECT) to_client = event.peer;
+        if (event.type == ENET_EVENT_TYPE_CONNECT) toClient = event.peer;
         if (event.type == want) {
           *out = event;
           return true;
@@ -70,16 +70,16 @@ TEST(Enet, SendsReliablyOnChannelZeroAndUnreliablyOnOthers) {
   EnetGuard guard;
   ASSERT_TRUE(guard.ok());
   Loopback net;
-  ASSERT_NE(net.to_server, nullptr);
+  ASSERT_NE(net.toServer, nullptr);
   ENetEvent event;
   ASSERT_TRUE(net.Pump(ENET_EVENT_TYPE_CONNECT, &event));
   // The client side sees the connection once its host is serviced.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (net.to_server->state != ENET_PEER_STATE_CONNECTED && std::chrono::steady_clock::now() < deadline) {
+  while (net.toServer->state != ENET_PEER_STATE_CONNECTED && std::chrono::steady_clock::now() < deadline) {
     enet_host_service(net.client, &event, 1);
     enet_host_service(net.server, &event, 1);
   }
-  ASSERT_EQ(net.to_server->state, ENET_PEER_STATE_CONNECTED);
+  ASSERT_EQ(net.toServer->state, ENET_PEER_STATE_CONNECTED);
 
   const struct {
     uint8_t channel;
@@ -87,7 +87,7 @@ TEST(Enet, SendsReliablyOnChannelZeroAndUnreliablyOnOthers) {
   } cases[] = {{0, true}, {1, false}};
   for (const auto& c : cases) {
     const std::vector<uint8_t> bytes = {c.channel, 0xAB, 0xCD};
-    ASSERT_EQ(EnetSend(net.to_server, bytes, c.channel), 0);
+    ASSERT_EQ(EnetSend(net.toServer, bytes, c.channel), 0);
     enet_host_flush(net.client);
     ASSERT_TRUE(net.Pump(ENET_EVENT_TYPE_RECEIVE, &event));
     EXPECT_EQ(event.channelID, c.channel);
@@ -95,7 +95,7 @@ TEST(Enet, SendsReliablyOnChannelZeroAndUnreliablyOnOthers) {
     EXPECT_EQ(std::vector<uint8_t>(event.packet->data, event.packet->data + event.packet->dataLength), bytes);
     enet_packet_destroy(event.packet);
   }
-  EXPECT_LT(EnetSend(net.to_server, {1}, 2), 0);  // channel out of range
+  EXPECT_LT(EnetSend(net.toServer, {1}, 2), 0);  // channel out of range
 }
 
 TEST(Enet, RefusedSendFreesItsPacket) {
@@ -105,11 +105,11 @@ TEST(Enet, RefusedSendFreesItsPacket) {
     EnetGuard guard;
     ASSERT_TRUE(guard.ok());
     Loopback net;
-    ASSERT_NE(net.to_server, nullptr);  // still connecting: every send is refused
-    const long before = g_live_blocks.load();
-    EXPECT_LT(EnetSend(net.to_server, std::vector<uint8_t>(100, 7), 0), 0);
-    EXPECT_LT(EnetSend(net.to_server, std::vector<uint8_t>(100, 7), 1), 0);
-    EXPECT_EQ(g_live_blocks.load(), before);
+    ASSERT_NE(net.toServer, nullptr);  // still connecting: every send is refused
+    const long before = g_liveBlocks.load();
+    EXPECT_LT(EnetSend(net.toServer, std::vector<uint8_t>(100, 7), 0), 0);
+    EXPECT_LT(EnetSend(net.toServer, std::vector<uint8_t>(100, 7), 1), 0);
+    EXPECT_EQ(g_liveBlocks.load(), before);
   }
   enet_deinitialize();
 }

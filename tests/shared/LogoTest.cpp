@@ -65,15 +65,15 @@ TEST_F(LogoTest, SixtyFourPixelLogoLandsOnDesignCoordinates) {
   const ImVec2 origin(100, 200);
   DrawLogo(list_, origin, 64, 1.0f);
   ASSERT_GT(list_->VtxBuffer.Size, 0);
-  std::set<std::pair<float, float>> light_points;
+  std::set<std::pair<float, float>> lightPoints;
   for (const ImDrawVert& v : list_->VtxBuffer) {
     EXPECT_EQ(v.col >> IM_COL32_A_SHIFT, 255u);
-    if (v.col == IM_COL32(242, 242, 242, 255)) light_points.insert({v.pos.x - origin.x, v.pos.y - origin.y});
+    if (v.col == IM_COL32(242, 242, 242, 255)) lightPoints.insert({v.pos.x - origin.x, v.pos.y - origin.y});
   }
   const std::set<std::pair<float, float>> want = {{16, 53},     {16, 32.5}, {24.5, 32.5}, {32, 42},
                                                   {39.5, 32.5}, {48, 32.5}, {48, 53},     {40.5, 53},
                                                   {40.5, 43},   {32, 52.5}, {23.5, 43},   {23.5, 53}};
-  EXPECT_EQ(light_points, want);
+  EXPECT_EQ(lightPoints, want);
   // The background is the first shape: the whole 64 x 64 square.
   EXPECT_EQ(list_->VtxBuffer[0].pos.x, 100);
   EXPECT_EQ(list_->VtxBuffer[0].pos.y, 200);
@@ -92,14 +92,14 @@ TEST_F(LogoTest, CornerBracketsOverlapWithoutClipping) {
   // Arms longer than half the rectangle still run their whole length.
   DrawCornerBrackets(list_, ImVec2(0, 0), ImVec2(100, 60), 10, 50, colour, 2);
   ASSERT_EQ(list_->VtxBuffer.Size, 8 * 4);
-  float max_x = 0, min_x = 1000;
+  float maxX = 0, minX = 1000;
   for (const ImDrawVert& v : list_->VtxBuffer) {
     EXPECT_EQ(v.col, colour);
-    max_x = std::max(max_x, v.pos.x);
-    min_x = std::min(min_x, v.pos.x);
+    maxX = std::max(maxX, v.pos.x);
+    minX = std::min(minX, v.pos.x);
   }
-  EXPECT_EQ(min_x, 10);
-  EXPECT_EQ(max_x, 90);
+  EXPECT_EQ(minX, 10);
+  EXPECT_EQ(maxX, 90);
   // Top-left horizontal arm: (10, 10) to (60, 12).
   EXPECT_EQ(list_->VtxBuffer[0].pos.x, 10);
   EXPECT_EQ(list_->VtxBuffer[2].pos.x, 60);

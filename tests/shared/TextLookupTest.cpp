@@ -13,13 +13,13 @@ constexpr TextRow kRows[] = {
     {1, {"{} of {}", "{} из {}", "{} von {}", "", "", "", "", "", "", "", "{} {"}},
 };
 
+TextTable TestTable() { return kRows; }
+constexpr ProgramTr<TestTable> Tr{};
+constexpr ProgramTrFormat<TestTable> TrFormat{};
+
 class TextLookupTest : public testing::Test {
  protected:
-  void SetUp() override { SetTextTable(kRows); }
-  void TearDown() override {
-    SetLanguage("en");
-    SetTextTable({});
-  }
+  void TearDown() override { SetLanguage("en"); }
 };
 
 TEST_F(TextLookupTest, LanguageCodes) {
@@ -32,7 +32,7 @@ TEST_F(TextLookupTest, LanguageCodes) {
   SetLanguage("cs");
   EXPECT_STREQ(CurrentLanguageName(), "Čeština");
   EXPECT_STREQ(LanguageList()[6].code, "uk");
-  EXPECT_STREQ(LanguageList()[6].native_name, "Українська");
+  EXPECT_STREQ(LanguageList()[6].nativeName, "Українська");
 }
 
 TEST_F(TextLookupTest, EmptyOrAbsentEntriesFallBackToEnglish) {

@@ -10,10 +10,7 @@ namespace {
 
 class TextsTest : public testing::Test {
  protected:
-  void TearDown() override {
-    SetLanguage("en");
-    SetTextTable({});
-  }
+  void TearDown() override { SetLanguage("en"); }
 };
 
 TEST_F(TextsTest, ExactRejectionReasonsAreShownInEveryLanguage) {
@@ -80,11 +77,7 @@ TEST_F(TextsTest, FormattedRows) {
 }
 
 TEST_F(TextsTest, EachProgramReadsItsOwnTable) {
-  SetTextTable(launcher::LauncherTextTable());
   EXPECT_STREQ(client::Tr(0), "Connecting to the server");
-  EXPECT_STREQ(launcher::Tr(0), "Servers");
-  EXPECT_STREQ(Tr(0), "Servers");
-  SetTextTable(client::ClientTextTable());
   EXPECT_STREQ(launcher::Tr(0), "Servers");
 }
 

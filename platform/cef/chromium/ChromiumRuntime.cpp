@@ -9,7 +9,6 @@
 #include "platform/cef/chromium/ChromiumRuntime.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -18,26 +17,22 @@
 #include <vector>
 
 #include "include/cef_request.h"
-#include "include/cef_resource_handler.h"
-#include "include/cef_response.h"
-#include "platform/cef/chromium/BodyServer.h"
+#include "platform/cef/chromium/ChromiumBrowser.h"
 #include "platform/cef/chromium/ChromiumRules.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
-#include "platform/cef/chromium/DevToolsInput.h"
 #include "platform/cef/chromium/FrameDecoder.h"
 #include "platform/cef/chromium/JsonFields.h"
-#include "platform/cef/chromium/PngImage.h"
 #include "platform/cef/chromium/RuntimeLog.h"
-#include "platform/cef/runtime/NoCallback.h"
 #include "platform/cef/runtime/TaskThread.h"
+#include "shared/LauncherClientContract.h"
 
+std::string_view ChromiumPageBindings();
 std::string_view ChromiumPageBootstrap();
 
 namespace cef_chromium {
 namespace {
 
 using Json = nlohmann::json;
-using cef_runtime::NoCallback;
 using cef_runtime::TaskThread;
 
 constexpr char kBinding[] = "__qorBinding";
@@ -46,44 +41,15 @@ constexpr int kClearHistoryAttempts = 20;
 
 // What the page bridge program does in a render process, here run by Chromium itself in every document: the
 // main frame gets the native send function (a binding to this runtime) and then the bootstrap; other frames
-// lose the bindings too. Chromium's request interception sees only navigations that fetch a document, so the
-// main frame's others (about:, blob:) are held here and asked about through the second binding.
+// lose the bindings too. Chromium's request interception sees only navigations that fetch a document, so
+// bindings.js holds the main frame's others (about:, blob:) and asks about them through the second binding.
 std::string PageScript() {
-  std::string script = R"((function () {
-  var binding = window.__qorBinding, navigate = window.__qorNavigate, stringify = JSON.stringify;
-  delete window.__qorBinding;
-  delete window.__qorNavigate;
-  if (window !== window.top || typeof binding !== 'function') return;
-  window.__qorSend = function (name, data) {
-    if (arguments.length !== 2 || typeof name !== 'string' || typeof data !== 'string') {
-      throw new Error('qor.emit(name, data)');
-    }
-    binding(stringify([name, data]));
-  };
-  if (typeof navigate !== 'function' || !window.navigation) return;
-  window.navigation.addEventListener('navigate', function (e) {
-    var url = e.destination.url;
-    if (!e.cancelable || e.destination.sameDocument || e.downloadRequest !== null || /^(https?|file):/i.test(url)) {
-      return;
-    }
-    e.preventDefault();
-    navigate(stringify([url, e.userInitiated]));
-  });
-})();
-if (window === window.top) {)";
+  std::string script(ChromiumPageBindings());
+  script += "if (window === window.top) {";
   script += ChromiumPageBootstrap();
   script += "}\n";
   return script;
 }
-
-class Browser;
-
-// A connection with its number: a session belongs to the connection it was made on.
-struct Link {
-  std::shared_ptr<DevToolsConnection> devtools;
-  int generation = 0;
-  explicit operator bool() const { return devtools != nullptr; }
-};
 
 struct Runtime {
   std::mutex mutex;
@@ -100,8 +66,6 @@ struct Runtime {
   std::unique_ptr<FrameDecoder> decoder;  // the pages' paint frames, off the UI thread
   std::map<std::string, CefRefPtr<Browser>> bySession;
   std::map<std::string, CefRefPtr<Browser>> byTarget;
-  std::once_flag bodiesStarted;
-  std::unique_ptr<BodyServer> bodies;  // set once, by the first large body
 };
 
 // Never destroyed: the framework is never shut down, and its threads outlive main.
@@ -110,20 +74,11 @@ Runtime& R() {
   return *runtime;
 }
 
-void PostUi(std::function<void()> task) { R().ui->Post(std::move(task)); }
-void PostIo(std::function<void()> task) { R().io->Post(std::move(task)); }
 void PostSetup(std::function<void()> task) { R().setup->Post(std::move(task)); }
 
 Timeouts CurrentTimeouts() {
   std::lock_guard lock(R().mutex);
   return R().timeouts;
-}
-
-// The connection in use; empty while there is none or it was lost.
-Link CurrentLink() {
-  std::lock_guard lock(R().mutex);
-  if (!R().devtools || !R().devtools->Connected()) return {};
-  return {R().devtools, R().generation};
 }
 
 void OnEvent(int generation, const std::string& session, const std::string& method, nlohmann::json& params);
@@ -167,260 +122,18 @@ Link EnsureLink(std::string& failure) {
   return {devtools, generation};
 }
 
-// The loopback server for large bodies, started by the first one; null when it cannot listen.
-BodyServer* Bodies() {
-  std::call_once(R().bodiesStarted, [] {
-    auto server = std::make_unique<BodyServer>();
-    if (!server->Start()) {
-      RuntimeLog(LogLevel::Error, "the loopback server for large files could not start");
-      return;
-    }
-    // Pages keep no access to loopback beyond the bodies being fetched.
-    server->OnIdle([] {
-      if (Link link = CurrentLink()) link.devtools->Send("Browser.resetPermissions", Json::object());
-    });
-    R().bodies = std::move(server);
-  });
-  return R().bodies.get();
+}  // namespace
+
+void PostUi(std::function<void()> task) { R().ui->Post(std::move(task)); }
+void PostIo(std::function<void()> task) { R().io->Post(std::move(task)); }
+
+FrameDecoder& Decoder() { return *R().decoder; }
+
+Link CurrentLink() {
+  std::lock_guard lock(R().mutex);
+  if (!R().devtools || !R().devtools->Connected()) return {};
+  return {R().devtools, R().generation};
 }
-
-class Frame : public CefFrame {
- public:
-  Frame(Browser* browser, std::string id, bool main) : browser_(browser), id_(std::move(id)), main_(main) {}
-
-  bool IsValid() override;
-  void LoadURL(const CefString& url) override;
-  void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
-  bool IsMain() override { return main_; }
-  bool IsFocused() override { return main_; }
-  CefString GetName() override { return id_; }
-  CefString GetIdentifier() override { return id_; }
-  CefRefPtr<CefFrame> GetParent() override;
-  CefString GetURL() override;
-  CefRefPtr<CefBrowser> GetBrowser() override;
-  CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
-  // Chromium's render processes run no program of ours, so nothing here takes messages to them.
-  void SendProcessMessage(CefProcessId, CefRefPtr<CefProcessMessage>) override {}
-
-  void SetUrl(std::string url) {
-    std::lock_guard lock(urlLock_);
-    url_ = std::move(url);
-  }
-
-  Browser* const browser_;
-  const std::string id_;
-  const bool main_;
-  bool committed_ = false;      // navigated since its last load end; UI thread only
-  std::atomic<int> status_{0};  // HTTP status of its last document that the client answered, 0 for others
-
- private:
-  std::mutex urlLock_;
-  std::string url_;
-
-  IMPLEMENT_REFCOUNTING(Frame);
-};
-
-class Browser : public CefBrowser, public CefBrowserHost {
- public:
-  Browser(int id, CefRefPtr<CefClient> client, std::string url, int frameRate)
-      : id_(id), frameRate_(frameRate), initialUrl_(std::move(url)), client_(client) {}
-
-  // CefBrowser
-  bool IsValid() override { return !Closed(); }
-  CefRefPtr<CefBrowserHost> GetHost() override { return this; }
-  bool CanGoBack() override { return false; }
-  void GoBack() override {}
-  void Reload() override {
-    CefRefPtr<Browser> self(this);
-    PostUi([self] { self->Command("Page.reload", Json::object()); });
-  }
-  void StopLoad() override {}
-  int GetIdentifier() override { return id_; }
-  bool IsSame(CefRefPtr<CefBrowser> that) override { return that.get() == static_cast<CefBrowser*>(this); }
-  bool IsPopup() override { return false; }
-  bool IsLoading() override { return false; }
-  CefRefPtr<CefFrame> GetMainFrame() override {
-    std::lock_guard lock(mutex_);
-    return main_;
-  }
-  CefRefPtr<CefFrame> GetFocusedFrame() override { return GetMainFrame(); }
-  size_t GetFrameCount() override {
-    std::lock_guard lock(mutex_);
-    return frames_.size();
-  }
-
-  // CefBrowserHost
-  CefRefPtr<CefBrowser> GetBrowser() override { return this; }
-  void CloseBrowser(bool) override {
-    CefRefPtr<Browser> self(this);
-    PostUi([self] { self->CloseOnUi(); });
-  }
-  bool TryCloseBrowser() override {
-    CloseBrowser(false);
-    return false;
-  }
-  // Every page has its focus emulated from the start, so keys reach it whatever Chromium's windows do.
-  void SetFocus(bool) override {}
-  CefRefPtr<CefClient> GetClient() override {
-    std::lock_guard lock(mutex_);
-    return client_;
-  }
-  void WasResized() override {
-    CefRefPtr<Browser> self(this);
-    PostUi([self] { self->ApplySizeOnUi(); });
-  }
-  void WasHidden(bool hidden) override {
-    bool shown;
-    {
-      std::lock_guard lock(mutex_);
-      shown = hidden_ && !hidden;
-      hidden_ = hidden;
-    }
-    // A screenshot each time would cost scripts that show their page every frame a round trip of its own.
-    if (shown) Invalidate(PET_VIEW);
-  }
-  void Invalidate(PaintElementType) override {
-    CefRefPtr<Browser> self(this);
-    PostUi([self] { self->CaptureOnUi(); });
-  }
-  void SendKeyEvent(const CefKeyEvent& event) override {
-    std::optional<Json> params;
-    {
-      std::lock_guard lock(mutex_);
-      params = keys_.Params(event);
-    }
-    if (params) Input("Input.dispatchKeyEvent", std::move(*params));
-  }
-  void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouseUp, int clickCount) override {
-    Input("Input.dispatchMouseEvent", MouseClickParams(event, type, mouseUp, clickCount));
-  }
-  void SendMouseMoveEvent(const CefMouseEvent& event, bool) override {
-    Input("Input.dispatchMouseEvent", MouseMoveParams(event));
-  }
-  void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) override {
-    Input("Input.dispatchMouseEvent", MouseWheelParams(event, deltaX, deltaY));
-  }
-  int GetWindowlessFrameRate() override { return frameRate_; }
-
-  // Runtime side.
-  void AttachOnSetup(bool first);
-  void LostOnUi(int generation);
-  void OnEvent(const std::string& method, Json& params);
-  void NavigateOnUi(CefRefPtr<Frame> frame, const std::string& url);
-  void EvaluateOnUi(CefRefPtr<Frame> frame, const std::string& code);
-  int Generation() {
-    std::lock_guard lock(mutex_);
-    return generation_;
-  }
-
- private:
-  bool Closed() {
-    std::lock_guard lock(mutex_);
-    return closed_;
-  }
-  // Its session went with its connection, or a new one is not ready yet.
-  bool Lost() {
-    int generation;
-    {
-      std::lock_guard lock(mutex_);
-      if (lost_ || reviving_ || session_.empty()) return true;
-      generation = generation_;
-    }
-    Link link = CurrentLink();
-    return !link || link.generation != generation;
-  }
-  // False when it could not be sent: no session, or its connection is gone. A reply then gets null at once.
-  bool Command(const std::string& method, Json params, DevToolsConnection::Reply reply = {}) {
-    std::string session;
-    int generation;
-    {
-      std::lock_guard lock(mutex_);
-      session = session_;
-      generation = generation_;
-    }
-    Link link = CurrentLink();
-    if (session.empty() || !link || link.generation != generation) {
-      if (reply) reply(Json());
-      return false;
-    }
-    link.devtools->Send(method, std::move(params), session, std::move(reply));
-    return true;
-  }
-  void Input(const char* method, Json params) {
-    CefRefPtr<Browser> self(this);
-    PostUi([self, method, params = std::move(params)]() mutable {
-      if (!self->Command(method, std::move(params)) && !self->Closed()) self->NoteDropped(self->inputDropped_, "input");
-    });
-  }
-  // Once per loss of Chromium, for each kind of call the page cannot take.
-  void NoteDropped(bool& noted, const char* what) {
-    if (noted) return;
-    noted = true;
-    RuntimeLog(LogLevel::Warning, std::string(what) + " for " + PageUrl() +
-                                      " dropped: no connection to Chromium until the page is loaded again");
-  }
-  std::string PageUrl() {
-    std::string url = main_->GetURL().ToString();
-    return url.empty() ? initialUrl_ : url;
-  }
-  // The frame of that id, made on first sight; the caller holds mutex_.
-  CefRefPtr<Frame> FrameLocked(const std::string& id) {
-    if (id.empty() || id == targetId_) return main_;
-    auto& frame = frames_[id];
-    if (!frame) frame = new Frame(this, id, false);
-    return frame;
-  }
-  CefRefPtr<Frame> FrameOf(const std::string& id) {
-    std::lock_guard lock(mutex_);
-    return FrameLocked(id);
-  }
-  std::string MakeSession(const Link& link, std::string& target, std::string& session);
-  void FailOnSetup(bool first, const Link& link, const std::string& target, const std::string& url,
-                   const std::string& failure);
-  void StartOnUi(bool first);
-  void ForgetTarget(const Link& link, const std::string& target, const std::string& session);
-  void GoOnUi(CefRefPtr<Frame> frame, const std::string& url);
-  void ReviveOnUi(const std::string& url);
-  bool AllowedOnUi(CefRefPtr<Frame> frame, const std::string& url, bool userGesture);
-  void PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payload);
-  void ApplySizeOnUi();
-  void ClearHistory(int attempts);
-  void CaptureOnUi();
-  void DecodeFrame(std::string base64, const Json& ackSession);
-  void PaintOnUi(std::shared_ptr<BgraImage> image, int generation);
-  void Acknowledge(const Json& ackSession, const std::string& session, int generation);
-  void CloseOnUi();
-  void RequestOnUi(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document);
-  void RequestOnIo(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document);
-  void BindingOnUi(CefRefPtr<Frame> frame, const std::string& payload);
-  void ServeOnIo(const std::string& requestId, const std::string& url, HttpBody answer);
-  void AnswerInlineOnIo(const std::string& requestId, const std::string& url, const HttpBody& answer);
-  void FulfillOnIo(const std::string& requestId, const HttpBody& answer);
-
-  std::mutex mutex_;
-  const int id_;
-  const int frameRate_;
-  const std::string initialUrl_;
-  CefRefPtr<CefClient> client_;
-  std::string targetId_;
-  std::string session_;
-  CefRefPtr<Frame> main_ = new Frame(this, "", true);
-  std::map<std::string, CefRefPtr<Frame>> frames_;  // sub-frames by id
-  std::map<int, std::string> contexts_;             // default script context of each frame, by context id
-  bool closed_ = false;
-  bool hidden_ = false;
-  int frameWidth_ = 0, frameHeight_ = 0;               // the largest view size Chromium was given: no frame is larger
-  int generation_ = 0;                                 // of the connection its session is on
-  bool lost_ = false;                                  // that connection went, or making a new session failed
-  bool reviving_ = false;                              // a new session is being made
-  std::string reviveUrl_;                              // what it loads once it has one
-  bool historyFresh_ = false;                          // its target has committed no document of the client's yet
-  bool inputDropped_ = false, scriptDropped_ = false;  // UI thread
-  KeyInput keys_;
-  std::vector<std::string> bodies_;  // loopback URLs of its large bodies, which its close withdraws
-
-  IMPLEMENT_REFCOUNTING(Browser);
-};
 
 bool Frame::IsValid() { return browser_->IsValid(); }
 
@@ -563,12 +276,7 @@ void Browser::StartOnUi(bool first) {
   }
   inputDropped_ = scriptDropped_ = false;
   ApplySizeOnUi();
-  CefRefPtr<Browser> self(this);
-  Command("Page.startScreencast", {{"format", "png"}, {"everyNthFrame", 1}}, [self](const Json& reply) {
-    if (Field(reply, "error").is_object()) {
-      RuntimeLog(LogLevel::Error, "Page.startScreencast failed: " + self->PageUrl() + " is not drawn");
-    }
-  });
+  screencast_.StartOnUi();
   if (!first) {
     GoOnUi(main_, url);
     return;
@@ -593,13 +301,7 @@ void Browser::LostOnUi(int generation) {
     client = client_;
   }
   inputDropped_ = scriptDropped_ = false;
-  auto handler = client ? client->GetRenderHandler() : nullptr;
-  if (!handler) return;
-  CefRect rect;
-  handler->GetViewRect(this, rect);
-  if (rect.width <= 0 || rect.height <= 0) return;
-  std::vector<uint8_t> clear(static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * 4, 0);
-  handler->OnPaint(this, PET_VIEW, {CefRect(0, 0, rect.width, rect.height)}, clear.data(), rect.width, rect.height);
+  screencast_.ClearOnUi(client);
 }
 
 void Browser::ReviveOnUi(const std::string& url) {
@@ -630,11 +332,7 @@ void Browser::ApplySizeOnUi() {
   CefRect rect;
   handler->GetViewRect(this, rect);
   if (rect.width <= 0 || rect.height <= 0) return;
-  {
-    std::lock_guard lock(mutex_);
-    frameWidth_ = std::max(frameWidth_, rect.width);
-    frameHeight_ = std::max(frameHeight_, rect.height);
-  }
+  screencast_.Grow(rect.width, rect.height);
   Command("Emulation.setDeviceMetricsOverride",
           {{"width", rect.width}, {"height", rect.height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
@@ -690,78 +388,6 @@ void Browser::EvaluateOnUi(CefRefPtr<Frame> frame, const std::string& code) {
   if (!Command("Runtime.evaluate", std::move(params)) && Lost()) NoteDropped(scriptDropped_, "a script");
 }
 
-void Browser::CaptureOnUi() {
-  {
-    std::lock_guard lock(mutex_);
-    if (closed_ || hidden_) return;
-  }
-  CefRefPtr<Browser> self(this);
-  Command("Page.captureScreenshot", {{"format", "png"}}, [self](const Json& reply) {
-    if (!Field(reply, "result").is_object()) return;
-    self->DecodeFrame(Text(Field(reply, "result"), "data"), Json());
-  });
-}
-
-// Acknowledged as its decode begins, so that Chromium makes the next frame meanwhile but never sends faster than
-// frames are decoded; one still waiting when a newer one comes is not drawn, but acknowledged all the same.
-void Browser::DecodeFrame(std::string base64, const Json& ackSession) {
-  int width, height, generation;
-  bool skip;
-  std::string session;
-  {
-    std::lock_guard lock(mutex_);
-    skip = closed_ || hidden_;
-    generation = generation_;
-    session = session_;
-    width = frameWidth_ ? frameWidth_ : kMaxPngSide;
-    height = frameHeight_ ? frameHeight_ : kMaxPngSide;
-  }
-  if (skip) {
-    Acknowledge(ackSession, session, generation);
-    return;
-  }
-  CefRefPtr<Browser> self(this);
-  FrameDecoder::Frame frame;
-  frame.base64 = std::move(base64);
-  frame.maxWidth = width;
-  frame.maxHeight = height;
-  frame.decoded = [self, generation](std::shared_ptr<BgraImage> image) {
-    PostUi([self, image = std::move(image), generation]() mutable { self->PaintOnUi(std::move(image), generation); });
-  };
-  frame.taken = [self, ackSession, session, generation] { self->Acknowledge(ackSession, session, generation); };
-  frame.dropped = frame.taken;
-  R().decoder->Submit(this, std::move(frame));
-}
-
-void Browser::PaintOnUi(std::shared_ptr<BgraImage> image, int generation) {
-  bool skip;
-  {
-    std::lock_guard lock(mutex_);
-    // A frame of a connection that went since would cover the cleared page.
-    skip = closed_ || hidden_ || lost_ || generation != generation_;
-  }
-  CefRefPtr<CefClient> client = GetClient();
-  auto handler = client ? client->GetRenderHandler() : nullptr;
-  if (!skip && handler && image) {
-    handler->OnPaint(this, PET_VIEW, {CefRect(0, 0, image->width, image->height)}, image->bgra.data(), image->width,
-                     image->height);
-  }
-  R().decoder->Recycle(std::move(image));
-}
-
-// Only on the session the frame came on: Chromium numbers each screencast's frames alike, so a new session
-// would count the ack against its own frames.
-void Browser::Acknowledge(const Json& ackSession, const std::string& session, int generation) {
-  if (ackSession.is_null()) return;
-  {
-    std::lock_guard lock(mutex_);
-    if (session.empty() || session_ != session || generation_ != generation) return;
-  }
-  Link link = CurrentLink();
-  if (link && link.generation == generation)
-    link.devtools->Send("Page.screencastFrameAck", {{"sessionId", ackSession}}, session);
-}
-
 void Browser::CloseOnUi() {
   std::string session, target;
   std::vector<std::string> bodies;
@@ -776,12 +402,10 @@ void Browser::CloseOnUi() {
     bodies = std::move(bodies_);
   }
   ForgetTarget(CurrentLink(), target, session);
-  R().decoder->Forget(this);
+  screencast_.Forget();
   // A body that nobody fetched yet never will be now.
   if (!bodies.empty()) {
-    PostIo([bodies = std::move(bodies)] {
-      for (auto& url : bodies) Bodies()->Withdraw(url);
-    });
+    PostIo([bodies = std::move(bodies)] { RequestInterception::WithdrawOnIo(bodies); });
   }
   if (client) {
     if (auto handler = client->GetLifeSpanHandler()) handler->OnBeforeClose(this);
@@ -826,10 +450,7 @@ void Browser::OnEvent(const std::string& method, Json& params) {
     std::lock_guard lock(mutex_);
     frames_.erase(Text(params, "frameId"));
   } else if (method == "Page.screencastFrame") {
-    // Megabytes of it, moved rather than copied.
-    auto data = params.find("data");
-    std::string base64 = data != params.end() && data->is_string() ? std::move(data->get_ref<std::string&>()) : "";
-    DecodeFrame(std::move(base64), Field(params, "sessionId"));
+    screencast_.OnFrame(params);
   } else if (method == "Runtime.executionContextCreated") {
     const Json& context = Field(params, "context");
     const Json& aux = Field(context, "auxData");
@@ -861,15 +482,7 @@ void Browser::OnEvent(const std::string& method, Json& params) {
       PostUi([self, frame, payload] { self->BindingOnUi(frame, payload); });
     }
   } else if (method == "Fetch.requestPaused") {
-    std::string requestId = Text(params, "requestId");
-    std::string url = Text(Field(params, "request"), "url") + Text(Field(params, "request"), "urlFragment");
-    bool document = Text(params, "resourceType") == "Document";
-    CefRefPtr<Frame> frame = FrameOf(Text(params, "frameId"));
-    if (document) {
-      PostUi([self, frame, requestId, url] { self->RequestOnUi(frame, requestId, url, true); });
-    } else {
-      PostIo([self, frame, requestId, url] { self->RequestOnIo(frame, requestId, url, false); });
-    }
+    requests_.Paused(params);
   } else if (method == "Page.javascriptDialogOpening") {
     // The framework's windowless browsers have no dialogs: alert, confirm and prompt return at once as
     // dismissed, and leaving a page is not held up. Unanswered, Chromium would hold the page for ever.
@@ -882,131 +495,18 @@ void Browser::OnEvent(const std::string& method, Json& params) {
   }
 }
 
-void Browser::RequestOnUi(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document) {
-  if (!AllowedOnUi(frame, url, false)) {
-    Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
-    return;
-  }
-  CefRefPtr<Browser> self(this);
-  PostIo([self, frame, requestId, url, document] { self->RequestOnIo(frame, requestId, url, document); });
-}
-
-void Browser::RequestOnIo(CefRefPtr<Frame> frame, std::string requestId, std::string url, bool document) {
-  CefRefPtr<CefClient> client = GetClient();
-  if (!client) return;
-  CefRefPtr<CefRequest> request = CefRequest::Create();
-  request->SetURL(url);
-  CefRefPtr<CefResourceHandler> resource;
-  if (auto requestHandler = client->GetRequestHandler()) {
-    bool disableDefault = false;
-    if (auto handler = requestHandler->GetResourceRequestHandler(this, frame.get(), request, document, false, "",
-                                                                 disableDefault)) {
-      resource = handler->GetResourceHandler(this, frame.get(), request);
-    }
-  }
-  if (!resource) {
-    if (document) frame->status_ = 0;
-    Command("Fetch.continueRequest", {{"requestId", requestId}});
-    return;
-  }
-  CefRefPtr<NoCallback> callback = new NoCallback();
-  bool handle = false;
-  if (!resource->Open(request, handle, callback.get()) || !handle) {
-    Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Failed"}});
-    return;
-  }
-  CefRefPtr<CefResponse> response = CefResponse::Create();
-  int64_t length = -1;
-  CefString redirect;
-  resource->GetResponseHeaders(response, length, redirect);
-  if (document) frame->status_ = response->GetStatus();
-  HttpBody answer;
-  answer.status = response->GetStatus();
-  answer.phrase = response->GetStatusText().ToString();
-  if (!response->GetMimeType().empty()) answer.headers.emplace_back("Content-Type", response->GetMimeType().ToString());
-  CefResponse::HeaderMap map;
-  response->GetHeaderMap(map);
-  for (auto& [name, value] : map) answer.headers.emplace_back(name.ToString(), value.ToString());
-  char buffer[16384];
-  int read = 0;
-  while (resource->Read(buffer, sizeof buffer, read, callback.get()) && read > 0) answer.body.append(buffer, read);
-  ServeOnIo(requestId, url, std::move(answer));
-}
-
-// A body too large for one message is fetched by Chromium from the loopback server instead, the request's
-// URL rewritten so that the page does not see it. Chromium asks before a page reaches loopback, so the page's
-// own origin is allowed to while its body waits.
-void Browser::ServeOnIo(const std::string& requestId, const std::string& url, HttpBody answer) {
-  const std::string origin = OriginOf(url);
-  BodyServer* server = RouteBody(answer.body.size(), !origin.empty()) == BodyRoute::Stream ? Bodies() : nullptr;
-  if (!server) {
-    AnswerInlineOnIo(requestId, url, answer);
-    return;
-  }
-  const std::string bodyUrl = server->Offer(std::move(answer));
-  bool closed;
-  {
-    std::lock_guard lock(mutex_);
-    closed = closed_;
-    if (!closed) bodies_.push_back(bodyUrl);
-  }
-  Link link = CurrentLink();
-  if (closed || !link) {
-    server->Withdraw(bodyUrl);
-    return;
-  }
-  CefRefPtr<Browser> self(this);
-  Json grant = {{"origin", origin}, {"permissions", Json::array({"loopbackNetwork"})}};
-  link.devtools->Send("Browser.grantPermissions", std::move(grant), "", [self, requestId, url, bodyUrl](const Json& r) {
-    if (Field(r, "result").is_object()) {
-      if (self->Command("Fetch.continueRequest", {{"requestId", requestId}, {"url", bodyUrl}})) return;
-      // Its page went meanwhile: nobody will come for the body, and pages keep no access to loopback for it.
-      PostIo([bodyUrl] { Bodies()->Withdraw(bodyUrl); });
-      return;
-    }
-    PostIo([self, requestId, url, bodyUrl] {
-      std::optional<HttpBody> body = Bodies()->Withdraw(bodyUrl);
-      if (!body) return;
-      static std::once_flag told;
-      std::call_once(told, [] {
-        RuntimeLog(LogLevel::Error, "Chromium does not let pages reach the loopback server: no file is streamed");
-      });
-      self->AnswerInlineOnIo(requestId, url, *body);
-    });
-  });
-}
-
-void Browser::AnswerInlineOnIo(const std::string& requestId, const std::string& url, const HttpBody& answer) {
-  if (RouteBody(answer.body.size(), false) == BodyRoute::Inline) {
-    FulfillOnIo(requestId, answer);
-    return;
-  }
-  RuntimeLog(LogLevel::Error, url + " (" + std::to_string(answer.body.size()) +
-                                  " bytes) is too large for one DevTools message and cannot be streamed; it fails");
-  Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Failed"}});
-}
-
-void Browser::FulfillOnIo(const std::string& requestId, const HttpBody& answer) {
-  Json headers = Json::array();
-  for (auto& [name, value] : answer.headers) headers.push_back({{"name", name}, {"value", value}});
-  Json params = {{"requestId", requestId},
-                 {"responseCode", answer.status},
-                 {"responseHeaders", std::move(headers)},
-                 {"body", EncodeBase64(answer.body)}};
-  if (!answer.phrase.empty()) params["responsePhrase"] = answer.phrase;
-  Command("Fetch.fulfillRequest", std::move(params));
-}
-
 void Browser::BindingOnUi(CefRefPtr<Frame> frame, const std::string& payload) {
   CefRefPtr<CefClient> client = GetClient();
   if (!client) return;
   Json arguments = Json::parse(payload, nullptr, false);
   if (!arguments.is_array() || arguments.size() != 2 || !arguments[0].is_string() || !arguments[1].is_string()) return;
-  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("qor.emit");
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(qor::kPageEventMessage);
   message->GetArgumentList()->SetString(0, arguments[0].get<std::string>());
   message->GetArgumentList()->SetString(1, arguments[1].get<std::string>());
   client->OnProcessMessageReceived(this, frame.get(), PID_RENDERER, message);
 }
+
+namespace {
 
 void OnEvent(int generation, const std::string& session, const std::string& method, Json& params) {
   if (method == "Target.targetCreated") {

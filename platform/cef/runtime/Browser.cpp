@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "include/cef_request.h"
-#include "include/cef_response.h"
 #include "platform/cef/runtime/Internal.h"
-#include "platform/cef/runtime/NoCallback.h"
+#include "platform/cef/runtime/ResourceFetch.h"
 
 namespace cef_runtime {
 namespace {
@@ -317,32 +316,15 @@ Response BrowserImpl::FetchOnIo(CefRefPtr<FrameImpl> frame, const std::string& u
   Response result;
   CefRefPtr<CefClient> client = GetClient();
   if (!client) return result;
-  CefRefPtr<CefRequest> request = MakeRequest(url);
-  auto requestHandler = client->GetRequestHandler();
-  if (!requestHandler) return result;
-  bool disableDefault = false;
-  auto resourceHandler =
-      requestHandler->GetResourceRequestHandler(this, frame.get(), request, navigation, false, "", disableDefault);
-  if (!resourceHandler) return result;
-  CefRefPtr<CefResourceHandler> handler = resourceHandler->GetResourceHandler(this, frame.get(), request);
-  if (!handler) return result;
+  FetchedResource fetched = FetchResource(client, this, frame.get(), url, navigation);
+  if (fetched.outcome == FetchedResource::Outcome::NotTaken) return result;
   result.byPage = true;
-  CefRefPtr<NoCallback> callback = new NoCallback();
-  bool handle = false;
-  if (!handler->Open(request, handle, callback.get()) || !handle) return result;
-  CefRefPtr<CefResponse> response = CefResponse::Create();
-  int64_t length = -1;
-  CefString redirect;
-  handler->GetResponseHeaders(response, length, redirect);
-  result.status = response->GetStatus();
-  result.statusText = response->GetStatusText().ToString();
-  result.mimeType = response->GetMimeType().ToString();
-  CefResponse::HeaderMap headers;
-  response->GetHeaderMap(headers);
-  for (auto& [k, v] : headers) result.headers.emplace(k.ToString(), v.ToString());
-  char buffer[4096];
-  int read = 0;
-  while (handler->Read(buffer, sizeof buffer, read, callback.get()) && read > 0) result.body.append(buffer, read);
+  if (fetched.outcome == FetchedResource::Outcome::Failed) return result;
+  result.status = fetched.status;
+  result.statusText = std::move(fetched.statusText);
+  result.mimeType = std::move(fetched.mimeType);
+  for (auto& [name, value] : fetched.headers) result.headers.emplace(std::move(name), std::move(value));
+  result.body = std::move(fetched.body);
   return result;
 }
 

@@ -13,17 +13,17 @@ const std::filesystem::path kServiceDir = QOR_HTTP_SERVICE_DIR;
 }  // namespace
 
 std::string HttpService::Https(const std::string& path) const {
-  return "https://127.0.0.1:" + std::to_string(https_port) + path;
+  return "https://127.0.0.1:" + std::to_string(httpsPort) + path;
 }
 
 std::string HttpService::Http(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(http_port) + path;
+  return "http://127.0.0.1:" + std::to_string(httpPort) + path;
 }
 
 HttpService TestHttpService() {
   HttpService service;
   std::ifstream info(kServiceDir / "info.txt");
-  info >> service.http_port >> service.https_port >> service.untrusted_port;
+  info >> service.httpPort >> service.httpsPort >> service.untrustedPort;
   EXPECT_TRUE(info) << "no HTTP service: run through ctest, whose fixture starts it";
   return service;
 }

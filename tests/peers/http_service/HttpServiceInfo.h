@@ -7,9 +7,9 @@
 namespace qor::test {
 
 struct HttpService {
-  uint16_t http_port = 0;
-  uint16_t https_port = 0;
-  uint16_t untrusted_port = 0;  // HTTPS with a certificate nobody here trusts
+  uint16_t httpPort = 0;
+  uint16_t httpsPort = 0;
+  uint16_t untrustedPort = 0;  // HTTPS with a certificate nobody here trusts
 
   std::string Https(const std::string& path) const;
   std::string Http(const std::string& path) const;

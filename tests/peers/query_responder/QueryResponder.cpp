@@ -47,7 +47,7 @@ std::vector<uint8_t> EncodeReply(const ResponderPlan& plan, uint32_t sequence) {
   PutU32(out, plan.protocol);
   out.push_back(plan.edition);
   PutU16(out, plan.players);
-  PutU16(out, plan.max_players);
+  PutU16(out, plan.maxPlayers);
   PutText(out, plan.name);
   out.push_back(plan.world);
   if (plan.tags) PutText(out, *plan.tags);
@@ -55,15 +55,15 @@ std::vector<uint8_t> EncodeReply(const ResponderPlan& plan, uint32_t sequence) {
   return out;
 }
 
-QueryResponder::QueryResponder(size_t port_count) {
+QueryResponder::QueryResponder(size_t portCount) {
   WSADATA data;
   WSAStartup(MAKEWORD(2, 2), &data);
-  for (size_t i = 0; i < port_count; ++i) {
+  for (size_t i = 0; i < portCount; ++i) {
     uint16_t port = 0;
     sockets_.push_back(BindLoopback(port));
     ports_.push_back(port);
   }
-  other_socket_ = BindLoopback(other_port_);
+  otherSocket_ = BindLoopback(otherPort_);
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -71,7 +71,7 @@ QueryResponder::~QueryResponder() {
   running_ = false;
   worker_.join();
   for (uintptr_t s : sockets_) closesocket(s);
-  closesocket(other_socket_);
+  closesocket(otherSocket_);
   WSACleanup();
 }
 
@@ -103,7 +103,7 @@ void QueryResponder::SendDue() {
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = it->ipv4;
     to.sin_port = it->port;
-    SOCKET from = it->from_other_port ? other_socket_ : sockets_[it->socket_index];
+    SOCKET from = it->fromOtherPort ? otherSocket_ : sockets_[it->socketIndex];
     sendto(from, reinterpret_cast<const char*>(it->bytes.data()), static_cast<int>(it->bytes.size()), 0,
            reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     it = pending_.erase(it);
@@ -121,18 +121,18 @@ void QueryResponder::Run() {
       if (!(polls[i].revents & POLLRDNORM)) continue;
       uint8_t buffer[64];
       sockaddr_in from{};
-      int from_size = sizeof(from);
+      int fromSize = sizeof(from);
       int got = recvfrom(sockets_[i], reinterpret_cast<char*>(buffer), sizeof(buffer), 0,
-                         reinterpret_cast<sockaddr*>(&from), &from_size);
+                         reinterpret_cast<sockaddr*>(&from), &fromSize);
       if (got != 8 || std::memcmp(buffer, "QORQ", 4) != 0) continue;
       uint32_t sequence = buffer[4] | (buffer[5] << 8) | (buffer[6] << 16) | (static_cast<uint32_t>(buffer[7]) << 24);
       std::lock_guard lock(mutex_);
       seen_.push_back({i, sequence});
-      if (plan_.silent || (plan_.max_answers >= 0 && answers_ >= plan_.max_answers)) continue;
+      if (plan_.silent || (plan_.maxAnswers >= 0 && answers_ >= plan_.maxAnswers)) continue;
       ++answers_;
       pending_.push_back({std::chrono::steady_clock::now() + plan_.delay, i, from.sin_addr.s_addr, from.sin_port,
-                          EncodeReply(plan_, sequence + static_cast<uint32_t>(plan_.sequence_shift)),
-                          plan_.from_other_port});
+                          EncodeReply(plan_, sequence + static_cast<uint32_t>(plan_.sequenceShift)),
+                          plan_.fromOtherPort});
     }
     SendDue();
   }

@@ -19,34 +19,34 @@ struct ResponderPlan {
   uint32_t protocol = 7;
   uint8_t edition = 2;
   uint16_t players = 3;
-  uint16_t max_players = 16;
+  uint16_t maxPlayers = 16;
   std::string name = "Loopback";
   uint8_t world = 2;
   std::optional<std::string> tags;  // none: the reply ends with the world byte
   std::string trailing;             // stray bytes after the last field
-  int32_t sequence_shift = 0;       // answers this far from the asked sequence
-  bool from_other_port = false;     // answers from a socket nobody asked
+  int32_t sequenceShift = 0;        // answers this far from the asked sequence
+  bool fromOtherPort = false;       // answers from a socket nobody asked
   std::chrono::milliseconds delay{0};
-  int max_answers = -1;  // below 0: every request
+  int maxAnswers = -1;  // below 0: every request
 };
 
 // The reply bytes for one request, little-endian, exactly as the plan lays them out.
 std::vector<uint8_t> EncodeReply(const ResponderPlan& plan, uint32_t sequence);
 
 struct SeenRequest {
-  size_t socket_index;
+  size_t socketIndex;
   uint32_t sequence;
 };
 
 class QueryResponder {
  public:
-  explicit QueryResponder(size_t port_count = 1);
+  explicit QueryResponder(size_t portCount = 1);
   ~QueryResponder();
   QueryResponder(const QueryResponder&) = delete;
   QueryResponder& operator=(const QueryResponder&) = delete;
 
   uint16_t port(size_t index = 0) const { return ports_[index]; }
-  uint16_t other_port() const { return other_port_; }
+  uint16_t other_port() const { return otherPort_; }
   std::string address(size_t index = 0) const { return "127.0.0.1:" + std::to_string(port(index)); }
   void SetPlan(const ResponderPlan& plan);
   std::vector<SeenRequest> Seen();
@@ -55,19 +55,19 @@ class QueryResponder {
  private:
   struct Pending {
     std::chrono::steady_clock::time_point due;
-    size_t socket_index;
+    size_t socketIndex;
     uint32_t ipv4;
     uint16_t port;
     std::vector<uint8_t> bytes;
-    bool from_other_port;
+    bool fromOtherPort;
   };
   void Run();
   void SendDue();
 
   std::vector<uintptr_t> sockets_;
   std::vector<uint16_t> ports_;
-  uintptr_t other_socket_ = 0;
-  uint16_t other_port_ = 0;
+  uintptr_t otherSocket_ = 0;
+  uint16_t otherPort_ = 0;
   std::mutex mutex_;
   ResponderPlan plan_;
   int answers_ = 0;
