@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "client/game/PackMountHooks.h"
+#include "client/net/NetClient.h"
 #include "client/runtime/ClientOwners.h"
 #include "client/runtime/CrashHandler.h"
-#include "client/runtime/NetClient.h"
 #include "shared/LauncherClientContract.h"
 #include "shared/Log.h"
 #include "shared/ModuleDirectory.h"

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "client/runtime/StatusScreen.h"
 #include "client/runtime/WorldText.h"
 #include "client/scripts/ClientScripts.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/game/IGame.h"
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "client/scripts/ScriptApi.h"
 #include "client/scripts/ScriptSandbox.h"
 #include "client/scripts/ScriptValueLua.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "client/net/ScriptListener.h"
 #include "client/scripts/LuaBinding.h"
 #include "client/scripts/ScriptEnvironment.h"
-#include "client/scripts/ScriptListener.h"
 #include "client/web/IWebLayer.h"
 
 namespace qor::client {

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <limits>
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "client/scripts/ScriptApi.h"
 #include "client/scripts/ScriptValueLua.h"
 #include "shared/Log.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "client/net/NetClient.h"
+#include "client/net/Protocol.h"
 #include "client/runtime/ChatWindow.h"
-#include "client/runtime/NetClient.h"
 #include "client/runtime/Overlay.h"
-#include "client/runtime/Protocol.h"
 #include "client/runtime/StatusScreen.h"
 #include "client/scripts/ClientScripts.h"
 #include "shared/Log.h"

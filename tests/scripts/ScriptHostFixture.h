@@ -14,7 +14,7 @@
 #include <set>
 #include <thread>
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "client/scripts/ClientScripts.h"
 #include "client/web/IWebLayer.h"
 #include "shared/Log.h"

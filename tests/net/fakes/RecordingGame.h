@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "client/game/IGame.h"
-#include "client/runtime/NetClient.h"
-#include "client/runtime/PresenceSink.h"
-#include "client/scripts/ScriptListener.h"
+#include "client/net/NetClient.h"
+#include "client/net/PresenceSink.h"
+#include "client/net/ScriptListener.h"
 #include "client/scripts/ScriptValue.h"
 
 namespace qor::testing {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/game/GameTypes.h"
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "client/scripts/ScriptValue.h"
 
 namespace qor::client {

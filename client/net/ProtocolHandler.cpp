@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "client/runtime/NetClient.h"
-#include "client/runtime/ProtocolRecords.h"
+#include "client/net/NetClient.h"
+#include "client/net/ProtocolRecords.h"
 #include "client/scripts/ScriptValueWire.h"
 #include "shared/Log.h"
 
