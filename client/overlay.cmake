@@ -2,7 +2,7 @@
 set(QOR_WEB_SITE "https://tarvex.net" CACHE STRING "The product's web site, opened from the overlay's brand line")
 set(overlay_sources runtime/Overlay.cpp runtime/OverlayRules.cpp runtime/OverlayText.cpp runtime/OverlayFonts.cpp
   runtime/StatusScreen.cpp runtime/WorldProjection.cpp runtime/WorldText.cpp runtime/ChatHistory.cpp
-  runtime/ChatWindow.cpp runtime/ConsoleWindow.cpp)
+  runtime/ChatWindow.cpp runtime/ConsoleWindow.cpp runtime/InputCapture.cpp game/InputCaptureFlag.cpp)
 if(WIN32)
   list(APPEND overlay_sources runtime/OverlayFontsWin32.cpp runtime/OverlayPlatformWin32.cpp)
 else()

@@ -4,7 +4,6 @@
 
 #include "client/game/RemoteCharacterEngine.h"
 #include "client/game/RemotePlayers.h"
-#include "client/runtime/InputCapture.h"
 
 namespace qor::client {
 namespace {
@@ -28,8 +27,6 @@ GameDE* GameDE::Instance() { return g_instance.load(std::memory_order_acquire); 
 uint8_t GameDE::GetEdition() { return 2; }
 
 IWebLayer* GameDE::GetWebLayer() { return webLayer; }
-
-void GameDE::CaptureInput(bool on) { SetInputCapture(on); }
 
 void GameDE::ReplaceWebLayer(IWebLayer* layer) {
   delete webLayer;

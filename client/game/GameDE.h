@@ -86,7 +86,6 @@ class GameDE : public IGame {
   IWebLayer* GetWebLayer() override;
   // Takes the layer and deletes the one it replaces.
   void ReplaceWebLayer(IWebLayer* layer);
-  void CaptureInput(bool on) override;
   bool IsLocalPlayerInWorld() override;
   PlayerStateData GetLocalPlayerState() override;
   void SpawnRemotePlayer(uint16_t player, const std::string& name, const PlayerStateData& state) override;

@@ -9,8 +9,8 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/GameDE.h"
 #include "client/game/GameLayout.h"
+#include "client/game/InputCaptureFlag.h"
 #include "client/game/RemotePlayers.h"
-#include "client/runtime/InputCapture.h"
 #include "shared/Log.h"
 
 namespace qor::client {

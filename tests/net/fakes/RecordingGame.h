@@ -76,7 +76,6 @@ class RecordingGame : public client::IGame {
   void ResetCamera() override {}
   bool DebugCommand(const std::string&, std::function<void(std::string)>) override { return false; }
   client::IWebLayer* GetWebLayer() override { return nullptr; }
-  void CaptureInput(bool) override {}
   bool IsLocalPlayerInWorld() override { return false; }
   PlayerStateData GetLocalPlayerState() override { return {}; }
   void SpawnRemotePlayer(uint16_t player, const std::string& name, const PlayerStateData& state) override;
