@@ -1,6 +1,6 @@
 #include "client/game/GameDE.h"
 
-#include "client/web/IWebLayer.h"
+#include "client/game/IWebLayer.h"
 
 #include "client/game/RemoteCharacterEngine.h"
 #include "client/game/RemotePlayers.h"

@@ -16,8 +16,8 @@
 #include "client/game/LocalEvents.h"
 #include "client/game/LocalPlayerRules.h"
 #include "client/game/MapIconRules.h"
+#include "client/game/ScriptValue.h"
 #include "client/game/SyncedVehicles.h"
-#include "client/scripts/ScriptValue.h"
 
 namespace qor::client {
 

@@ -7,9 +7,9 @@
 
 #include "client/game/GameDE.h"
 #include "client/game/PageLayerInstall.h"
+#include "client/runtime/CefPageFrames.h"
 #include "client/runtime/FrameDriver.h"
 #include "client/runtime/InputCapture.h"
-#include "client/web/CefPageFrames.h"
 #include "shared/ModuleDirectory.h"
 
 namespace qor::client {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "client/game/GameTypes.h"
+#include "client/game/ScriptValue.h"
 #include "client/net/NetClient.h"
-#include "client/scripts/ScriptValue.h"
 
 namespace qor::client {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "client/game/IWebLayer.h"
 #include "client/net/ScriptListener.h"
 #include "client/scripts/LuaBinding.h"
 #include "client/scripts/ScriptEnvironment.h"
-#include "client/web/IWebLayer.h"
 
 namespace qor::client {
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "client/game/IGame.h"
+#include "client/game/IWebLayer.h"
+#include "client/game/ScriptValueJson.h"
 #include "client/scripts/ClientScripts.h"
 #include "client/scripts/NativeAnswer.h"
 #include "client/scripts/ScriptApi.h"
-#include "client/scripts/ScriptValueJson.h"
-#include "client/web/IWebLayer.h"
 
 namespace qor::client {
 

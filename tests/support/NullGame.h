@@ -2,7 +2,7 @@
 // A game bridge that does nothing; tests derive from it and override what they watch.
 
 #include "client/game/IGame.h"
-#include "client/scripts/ScriptValue.h"
+#include "client/game/ScriptValue.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"

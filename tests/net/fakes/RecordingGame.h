@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "client/game/IGame.h"
+#include "client/game/ScriptValue.h"
 #include "client/net/NetClient.h"
 #include "client/net/PresenceSink.h"
 #include "client/net/ScriptListener.h"
-#include "client/scripts/ScriptValue.h"
 
 namespace qor::testing {
 
