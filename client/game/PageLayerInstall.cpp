@@ -1,4 +1,5 @@
-// The page layer that hook installation makes: next to the client library, in its "cef" folder.
+// The page layer that hook installation makes: next to the client library, in its "cef" folder. Composition root:
+// it hands the layer to the runtime's frame driver and key forwarding, so it includes from above client/game.
 
 #include <windows.h>
 
