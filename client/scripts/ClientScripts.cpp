@@ -14,9 +14,6 @@
 
 namespace qor::client {
 
-uint32_t scriptHiddenHud = 0;
-bool keysActive = false;
-
 namespace {
 
 struct ArgsFrame {
@@ -131,8 +128,8 @@ void ClientScripts::OnStopAll() {
   pageMessages_.clear();
   if (!resources_.empty()) LogFormat("[scripts] stopping {} client resource(s)", resources_.size());
   DestroyAll();
-  if (scriptHiddenHud != 0) {
-    scriptHiddenHud = 0;
+  if (scriptHiddenHud_ != 0) {
+    scriptHiddenHud_ = 0;
     if (game_ != nullptr) game_->SetScriptHudHidden(0);
   }
 }

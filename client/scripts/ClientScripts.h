@@ -40,10 +40,6 @@ struct NativeResult {
   uint64_t run = 0;
 };
 
-// HUD parts hidden by scripts (shared by every resource).
-extern uint32_t scriptHiddenHud;
-extern bool keysActive;
-
 class ClientScripts : public ScriptListener {
  public:
   struct Resource {
@@ -106,6 +102,11 @@ class ClientScripts : public ScriptListener {
   NetClient* net() const { return net_; }
   const ScriptEnvironment& environment() const { return environment_; }
   const std::vector<std::unique_ptr<Resource>>& resources() const { return resources_; }
+  // HUD parts hidden by scripts: one mask for every resource of the host.
+  uint32_t scriptHiddenHud() const { return scriptHiddenHud_; }
+  void SetScriptHiddenHud(uint32_t mask) { scriptHiddenHud_ = mask; }
+  // Whether the keys reach the scripts in this tick: the game window is in front and the overlay leaves them.
+  bool keysActive() const { return keysActive_; }
   Resource* FindRunning(const std::string& name);
   // Script code run again from inside script code: the events that events.emit delivers, the body of ui.window.
   // Lua bounds the C calls of each state, not of a cycle of events through several states, nor of coroutines that
@@ -158,6 +159,8 @@ class ClientScripts : public ScriptListener {
   std::vector<WebMessage> pageMessages_;
   uint64_t nextRun_ = 1;
   int nesting_ = 0;
+  uint32_t scriptHiddenHud_ = 0;
+  bool keysActive_ = false;
 };
 
 }  // namespace qor::client
