@@ -25,6 +25,7 @@
 #include "client/game/GameLayout.h"
 #include "client/game/GameLua.h"
 #include "client/game/GameOffsets.h"
+#include "client/game/LocalPlayer.h"
 #include "client/game/Objects.h"
 #include "client/game/RemotePlayers.h"
 #include "shared/Log.h"
@@ -175,9 +176,7 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
         if (car == nullptr) return reply("not in a car");
         RunPlayerLua("p:LockControls(true)", "getting out");
         CarCommand(character, car, 0, false, atOnce);
-        getInCar = car;
-        getInLeaving = true;
-        getInDeadline = SteadyNow() + (atOnce ? 2 : 6) * kNanosecondsPerSecond;
+        local->AwaitCarChange(car, true, SteadyNow() + (atOnce ? 2 : 6) * kNanosecondsPerSecond);
         reply("getting out");
       });
       return true;
@@ -457,7 +456,7 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
       Post([this, vehicle = IdNumber(line.Int(1)), code = line.Int(2), reply] {
         void* car = vehicle ? CarOfSyncedVehicle(*vehicle) : nullptr;
         if (car == nullptr || LocalPlayerEntity() == nullptr) return reply("no such vehicle");
-        GetIntoCar(car, code % 100, code < 100);
+        local->GetIntoCar(car, code % 100, code < 100);
         reply(fmt::format("getin {}", code));
       });
       return true;
@@ -480,7 +479,7 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
           nearestDistance = distance;
         }
         if (nearest == nullptr) return reply("no traffic car within 60 m");
-        GetIntoCar(nearest, 0, false);
+        local->GetIntoCar(nearest, 0, false);
         reply(fmt::format("into {:#x} ({:.0f} m)", Address(nearest), nearestDistance));
       });
       return true;

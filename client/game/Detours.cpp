@@ -29,7 +29,6 @@ namespace {
 
 constexpr size_t kMaxGameText = 256;
 constexpr size_t kMaxActivityText = 64;
-constexpr size_t kMaxShots = 64;
 
 using CreateEntityFn = void* (*)(int, void*, void*, void*);
 using PlayerUpdateFn = uintptr_t (*)(void*, uintptr_t, uintptr_t, uintptr_t);
@@ -231,10 +230,8 @@ struct GameDetours {
       void* player = LocalPlayerEntity();
       Vec3 f, t;
       if (player != nullptr && ReadPtrOrNull(Address(player) + layout::character::kInventory) == Address(weapon) &&
-          SafeReadVec3(Address(from), f) && SafeReadVec3(Address(to), t)) {
-        std::lock_guard lock(game->shotsLock);
-        if (game->shots.size() < kMaxShots) game->shots.push_back(ShotData{f, t});
-      }
+          SafeReadVec3(Address(from), f) && SafeReadVec3(Address(to), t))
+        game->RecordShot(ShotData{f, t});
     }
     return weaponFire(weapon, from, to);
   }
@@ -374,8 +371,7 @@ struct GameDetours {
       if (!fromLocal) return result;
       const float damage = (before - after) / 210.0f * 100.0f;
       LogFormat("[fight] hit player {} for {:.1f}", player, damage);
-      std::lock_guard lock(game->damageLock);
-      game->remoteHits.push_back(RemoteHitData{player, damage, DamageKindOf(type)});
+      game->RecordRemoteHit(RemoteHitData{player, damage, DamageKindOf(type)});
     }
     return result;
   }

@@ -2,6 +2,10 @@
 
 #include "client/game/IWebLayer.h"
 
+#include "client/game/CombatEventEngine.h"
+#include "client/game/CombatEvents.h"
+#include "client/game/LocalPlayer.h"
+#include "client/game/LocalPlayerEngine.h"
 #include "client/game/RemoteCharacterEngine.h"
 #include "client/game/RemotePlayers.h"
 
@@ -12,7 +16,12 @@ std::atomic<GameDE*> g_instance{nullptr};
 
 GameDE::GameDE()
     : remoteEngine(std::make_unique<RemoteCharacterEngine>()),
-      remote(std::make_unique<RemotePlayers>(*remoteEngine, mainLock, remoteCharacters)) {
+      remote(std::make_unique<RemotePlayers>(*remoteEngine, mainLock, remoteCharacters)),
+      combatEngine(std::make_unique<CombatEventEngine>()),
+      combat(std::make_unique<CombatEvents>(*combatEngine, mainLock, remoteCharacters)),
+      localEngine(std::make_unique<LocalPlayerEngine>(*this, *remote)),
+      local(std::make_unique<LocalPlayer>(
+          *localEngine, [this](std::function<void()>&& job) { Post(std::move(job)); }, mainLock)) {
   g_instance.store(this, std::memory_order_release);
 }
 

@@ -21,6 +21,10 @@
 
 namespace qor::client {
 
+class CombatEventEngine;
+class CombatEvents;
+class LocalPlayer;
+class LocalPlayerEngine;
 class RemoteCharacterEngine;
 class RemotePlayers;
 
@@ -109,10 +113,9 @@ class GameDE : public IGame {
   void Tick();
   // Whether the character is one of the remote players' characters (main lock).
   bool IsRemotePlayerEntity(void* entity);
-  // The world rules, money and control style in the game's Lua (logic thread).
+  // The world rules and money in the game's Lua (logic thread).
   void ApplyWorldRules();
   void ApplyMoney();
-  void ApplyControlStyle();
   // The main-menu autostart, called as a game module tick.
   void StartFromMainMenu();
   // The tick's remote-character steps: make and re-make the characters, then steer them (logic thread).
@@ -125,6 +128,9 @@ class GameDE : public IGame {
   void RecordMeleeAction(uint8_t action, float value);
   // The local player starts a fist fight with the remote character right in front, when there is one.
   void RecordFightPicked();
+  // A hit the local player dealt to a remote player's character, and a shot he fired.
+  void RecordRemoteHit(const RemoteHitData& hit);
+  void RecordShot(const ShotData& shot);
   // The remote id whose character the entity is, 0xFFFF when none (main lock).
   uint16_t RemotePlayerIdOf(void* entity);
   // The remote id whose character has the game id (the last match), 0xFFFF when none (main lock).
@@ -159,23 +165,6 @@ class GameDE : public IGame {
   // Debug commands: one step of "/fire" (logic thread).
   void FireStep(int player, Vec3 target, int step, std::function<void(std::string)> reply);
   void RunJobs();
-  std::vector<CharacterPlace> RemoteCharacterPlaces();
-
-  // Local player operations and their tick appliers (logic thread).
-  void RunLocalPlayerLua(const std::string& code, const char* what);
-  bool ChangeLocalModel(const std::string& spec, std::string& error);
-  void DropCopiesOfLocalLook();
-  void ReviveLocalPlayer(float raw);
-  void ApplyOption(uint8_t option, int32_t value);
-  void ApplyHud(bool force);
-  void GetIntoCar(void* car, int seat, bool animated);
-  void ApplyInvincibility();
-  void HoldLocalWeapon();
-  void EndLocalAnimation();
-  void ApplyRemoteWalkStyles(int64_t now);
-  void ApplyMovementLimit(int64_t now);
-  void GetInAsPassenger();
-  void FinishGettingIn(int64_t now);
 
   std::map<uint16_t, void*> objects;
 
@@ -183,25 +172,14 @@ class GameDE : public IGame {
   std::vector<uint32_t> enteredTrafficCars;
   uint32_t lastEnteredTrafficCar = 0;
 
-  int64_t getInDeadline = 0;
-  void* getInCar = nullptr;
-  bool getInLeaving = false;
-  bool frozen = false;
-
   std::mutex seatCountLock;
   std::vector<VehicleSeatsData> seatCounts;
   std::set<std::string> seatCountModelsReported;
-
-  std::mutex shotsLock;
-  std::vector<ShotData> shots;
 
   // Map icons: what the game's navigation has registered, by key (logic thread).
   std::map<uint32_t, MapIconEntry> mapIcons;
   // The newest wanted icons not yet synced (main lock); one sync job waits for them at a time.
   std::optional<std::map<uint32_t, BlipData>> pendingBlips;
-
-  std::mutex meleeLock;
-  std::vector<MeleeActionData> meleeActions;
 
   // Guards jobs, remote snapshots, remote characters and the weather name; never held across a game call.
   std::mutex mainLock;
@@ -209,29 +187,7 @@ class GameDE : public IGame {
   std::map<uint16_t, void*> remoteCharacters;
   std::string weather;
   std::map<uint16_t, std::string> remoteSkins;
-  std::string localSkin = "VITPRA";
-  // The weapon to bring into the hand with its switch count (the tries travel with the request).
-  WeaponHoldSlot weaponToHold;
-  bool localAnimationPlaying = false;
-  GameHandle localAnimationHandle;
   GameHandle debugAnimationHandle;
-  WalkStyleState localWalkStyle;
-  std::string controlStyle = "CS_NORMAL";
-  std::map<uint16_t, WalkStyleState> remoteWalkStyles;
-  int64_t lastWalkStylePass = 0;
-  MovementLimitState movementLimit;
-  bool passengerKeyDown = false;
-  std::atomic<uint32_t> serverHudMask{0};
-  std::atomic<uint32_t> scriptHudMask{0};
-  uint32_t appliedHudMask = 0;
-  int64_t lastHudApply = 0;
-  std::atomic<bool> invincible{false};
-
-  std::mutex damageLock;
-  std::vector<LocalDamageData> localDamage;
-  std::vector<RemoteHitData> remoteHits;
-  std::vector<uint16_t> fightStarts;
-  std::vector<uint16_t> fightTimers;
 
   std::atomic<uint8_t> localSeat{0};
   void* lastLocalCar = nullptr;
@@ -260,6 +216,14 @@ class GameDE : public IGame {
   // Remote players' records and characters; they share the main lock and remoteCharacters.
   std::unique_ptr<RemoteCharacterEngine> remoteEngine;
   std::unique_ptr<RemotePlayers> remote;
+
+  // The combat events' lists, each under its own lock; they read the remote characters under the main lock.
+  std::unique_ptr<CombatEventEngine> combatEngine;
+  std::unique_ptr<CombatEvents> combat;
+
+  // The local player; his control style is under the main lock.
+  std::unique_ptr<LocalPlayerEngine> localEngine;
+  std::unique_ptr<LocalPlayer> local;
 
   // Owned; Install makes it.
   IWebLayer* webLayer = nullptr;

@@ -10,6 +10,7 @@
 #include "client/game/GameLua.h"
 #include "client/game/GameTickRules.h"
 #include "client/game/IntroSkip.h"
+#include "client/game/LocalPlayer.h"
 #include "client/game/RemotePlayerRules.h"
 #include "client/game/RemotePlayers.h"
 #include "shared/Log.h"
@@ -120,15 +121,15 @@ void GameDE::Tick() {
 
   // 1. The per-tick appliers, in this order, then the fight timers.
   if (bridge.worldReady) {
-    ApplyInvincibility();
-    HoldLocalWeapon();
-    EndLocalAnimation();
-    ApplyRemoteWalkStyles(now);
-    ApplyMovementLimit(now);
-    GetInAsPassenger();
+    local->ApplyInvincibility();
+    local->HoldWeapon();
+    local->EndAnimation();
+    local->ApplyWalkStyles(now);
+    local->ApplyMovementLimit(now);
+    local->GetInAsPassenger();
     OwnSyncedCar();
-    FinishGettingIn(now);
-    ApplyHud(false);
+    local->FinishGettingIn(now);
+    local->ApplyHud(false);
     SendOwnTrafficAway(now);
     ReapplyEntityNatives();
     TakeFightTimers(now);

@@ -2,6 +2,7 @@
 // re-makes and steers the characters.
 
 #include "client/game/BridgeState.h"
+#include "client/game/CombatEvents.h"
 #include "client/game/GameDE.h"
 #include "client/game/RemotePlayers.h"
 
@@ -39,12 +40,7 @@ uint16_t GameDE::RemotePlayerIdOf(void* entity) { return remote->IdOf(entity); }
 
 void GameDE::TakeFightTimers(int64_t now) {
   // Before the queued jobs: a pause belongs to the character fought, not to a record that a job makes anew.
-  std::vector<uint16_t> fights;
-  {
-    std::lock_guard lock(damageLock);
-    fights.swap(fightTimers);
-  }
-  for (uint16_t id : fights) remote->PauseMovement(id, now + kFightMovePauseNs);
+  for (uint16_t id : combat->TakeFightTimers()) remote->PauseMovement(id, now + kFightMovePauseNs);
 }
 
 void GameDE::TickRemotePlayers(int64_t now) {

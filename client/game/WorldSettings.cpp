@@ -10,6 +10,7 @@
 #include "client/game/GameDE.h"
 #include "client/game/GameLayout.h"
 #include "client/game/GameLua.h"
+#include "client/game/LocalPlayer.h"
 #include "client/game/WorldRules.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
@@ -84,21 +85,7 @@ void GameDE::SetServerClock(uint64_t serverMilliseconds) {
     LogFormat("[client] server clock {} s: traffic lights follow it", serverMilliseconds / 1000);
 }
 
-void GameDE::SetLocalControlStyle(const std::string& style) {
-  // Only a plain name may reach the control-style chunk's source.
-  if (!IsStyleName(style)) {
-    LogFormat("[client] control style '{}': not a style name", style);
-    return;
-  }
-  const std::string name = style.empty() ? "CS_NORMAL" : style;
-  Post([this, name] {
-    {
-      std::lock_guard lock(mainLock);
-      controlStyle = name;
-    }
-    ApplyControlStyle();
-  });
-}
+void GameDE::SetLocalControlStyle(const std::string& style) { local->SetControlStyle(style); }
 
 void GameDE::ApplyWorldRules() {
   BridgeState& bridge = Bridge();
@@ -132,16 +119,6 @@ void GameDE::ApplyWorldRules() {
 void GameDE::ApplyMoney() {
   std::string error;
   if (!RunGameLua(MoneyChunk(Bridge().localMoney), error)) LogFormat("[client] could not set money: {}", error);
-}
-
-void GameDE::ApplyControlStyle() {
-  std::string style;
-  {
-    std::lock_guard lock(mainLock);
-    style = controlStyle;
-  }
-  std::string error;
-  if (!RunGameLua(ControlStyleChunk(style), error)) LogFormat("[client] control style {}: {}", style, error);
 }
 
 void RaiseSdsSlotLimits(void* configuration) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "launcher/LaunchGame.h"
 #include "tests/road/RoadProcess.h"
@@ -30,21 +31,29 @@ TEST(IntroSkipRoad, LogosAreRefusedTheKeyScreenIsPassedAndTheFreeRideStartsFromT
 
   ASSERT_TRUE(test::WaitForText(f.clientLog, "[client] world rules applied", std::chrono::milliseconds(30000)))
       << test::ReadWholeFile(f.clientLog) << test::ReadWholeFile(calls);
+  // The render thread notes the menu at its next frame, the logic thread starts the game 500 ms after it saw the
+  // menu's video open: on a loaded machine either comes first, so each thread's lines are in order on their own.
+  ASSERT_TRUE(test::WaitForText(f.clientLog, "[video] main menu reached", std::chrono::milliseconds(30000)))
+      << test::ReadWholeFile(f.clientLog);
   const std::string clientLog = test::ReadWholeFile(f.clientLog);
-  // In this order.
-  size_t at = 0;
-  for (const char* line :
-       {"[video] intro videos will be skipped", "[video] skipping videos\\logos.bik", "[video] skipping videos/d3t.bik",
-        "[video] skipping videos\\Menu2KLogo.bik", "[video] pressed a key for the \"press any key\" screen",
-        "[video] playing videos\\MenuBackground_01.bik", "[video] main menu reached",
-        "[client] main menu is up, starting a new game like the menu does", "[client] starting free ride instead"}) {
-    at = Find(clientLog, line, at);
-    ASSERT_NE(at, std::string::npos) << line << "\n" << clientLog;
+  for (const auto& lines : std::vector<std::vector<const char*>>{
+           {"[video] intro videos will be skipped", "[video] skipping videos\\logos.bik",
+            "[video] skipping videos/d3t.bik", "[video] skipping videos\\Menu2KLogo.bik",
+            "[video] pressed a key for the \"press any key\" screen", "[video] playing videos\\MenuBackground_01.bik",
+            "[video] main menu reached"},
+           {"[video] playing videos\\MenuBackground_01.bik",
+            "[client] main menu is up, starting a new game like the menu does",
+            "[client] starting free ride instead"}}) {
+    size_t at = 0;
+    for (const char* line : lines) {
+      at = Find(clientLog, line, at);
+      ASSERT_NE(at, std::string::npos) << line << "\n" << clientLog;
+    }
   }
   EXPECT_EQ(clientLog.find("gave up skipping"), std::string::npos) << clientLog;
 
   const std::string callLog = test::ReadWholeFile(calls);
-  at = 0;
+  size_t at = 0;
   for (const char* line : {"intro video did not open: videos\\logos.bik", "intro video did not open: videos/d3t.bik",
                            "intro video did not open: videos\\Menu2KLogo.bik", "press any key screen",
                            "a key was pressed on the press any key screen", "main menu up, its background video plays",

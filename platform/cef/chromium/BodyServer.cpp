@@ -1,8 +1,10 @@
 #include "platform/cef/chromium/BodyServer.h"
 
-#include <cctype>
 #include <memory>
 #include <random>
+
+#include "shared/AsciiText.h"
+#include "shared/HexDigit.h"
 
 namespace cef_chromium {
 namespace {
@@ -11,11 +13,10 @@ constexpr size_t kHeadLimit = 16384;
 
 std::string NewToken() {
   std::random_device random;
-  static const char kHex[] = "0123456789abcdef";
   std::string token;
   for (int i = 0; i < 8; ++i) {
     uint32_t word = random();
-    for (int shift = 0; shift < 32; shift += 4) token.push_back(kHex[(word >> shift) & 15]);
+    for (int shift = 0; shift < 32; shift += 4) token.push_back(qor::HexDigitChar(word >> shift, qor::HexCase::Lower));
   }
   return token;
 }
@@ -37,8 +38,7 @@ std::string ResponseHead(const HttpBody& body) {
   for (auto& [name, value] : body.headers) {
     // The framing is ours: a header that would break it, or would restate it, is left out.
     if (!OneLine(name) || !OneLine(value) || name.empty() || name.find(':') != std::string::npos) continue;
-    std::string lower;
-    for (char c : name) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    const std::string lower = qor::AsciiLower(name);
     if (lower == "content-length" || lower == "connection" || lower == "transfer-encoding") continue;
     head += name + ": " + value + "\r\n";
   }

@@ -1,6 +1,6 @@
 #include "platform/cef/chromium/ChromiumRules.h"
 
-#include <cctype>
+#include "shared/AsciiText.h"
 
 namespace cef_chromium {
 namespace {
@@ -14,9 +14,7 @@ constexpr size_t kMessageBodyLimit = size_t{48} << 20;
 std::string LowerScheme(std::string_view url) {
   size_t colon = url.find(':');
   if (colon == std::string_view::npos) return {};
-  std::string scheme;
-  for (char c : url.substr(0, colon)) scheme.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  return scheme;
+  return qor::AsciiLower(url.substr(0, colon));
 }
 
 }  // namespace

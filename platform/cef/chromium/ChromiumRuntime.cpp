@@ -24,6 +24,7 @@
 #include "platform/cef/chromium/JsonFields.h"
 #include "platform/cef/chromium/RuntimeLog.h"
 #include "platform/cef/runtime/TaskThread.h"
+#include "shared/LauncherClientContract.h"
 
 std::string_view ChromiumPageBindings();
 std::string_view ChromiumPageBootstrap();
@@ -499,7 +500,7 @@ void Browser::BindingOnUi(CefRefPtr<Frame> frame, const std::string& payload) {
   if (!client) return;
   Json arguments = Json::parse(payload, nullptr, false);
   if (!arguments.is_array() || arguments.size() != 2 || !arguments[0].is_string() || !arguments[1].is_string()) return;
-  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("qor.emit");
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(qor::kPageEventMessage);
   message->GetArgumentList()->SetString(0, arguments[0].get<std::string>());
   message->GetArgumentList()->SetString(1, arguments[1].get<std::string>());
   client->OnProcessMessageReceived(this, frame.get(), PID_RENDERER, message);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/cef/chromium/KeyboardLayout.h"
+#include "shared/Utf.h"
 
 namespace cef_chromium {
 namespace {
@@ -32,24 +33,6 @@ nlohmann::json Mouse(const char* type, const CefMouseEvent& event) {
           {"y", event.y},
           {"modifiers", Modifiers(event.modifiers)},
           {"buttons", Buttons(event.modifiers)}};
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 bool IsLead(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -232,13 +215,13 @@ std::optional<nlohmann::json> KeyInput::Params(const CefKeyEvent& event) {
   }
   lead_ = 0;  // a first half that no second followed is dropped
   std::string text;
-  AppendUtf8(text, character);
+  qor::AppendUtf8(text, character);
   params["text"] = text;
   if (event.unmodified_character == event.character) {
     params["unmodifiedText"] = text;
   } else if (!IsLead(event.unmodified_character) && !IsTrail(event.unmodified_character)) {
     std::string unmodified;
-    AppendUtf8(unmodified, event.unmodified_character);
+    qor::AppendUtf8(unmodified, event.unmodified_character);
     params["unmodifiedText"] = unmodified;
   }
   params["key"] = CharacterKey(text, unit, event.modifiers);

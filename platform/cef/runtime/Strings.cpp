@@ -4,6 +4,7 @@
 
 #include "include/internal/cef_string.h"
 #include "include/internal/cef_types.h"
+#include "shared/Utf.h"
 
 namespace {
 
@@ -150,21 +151,7 @@ std::string CefString::ToString() const {
   size_t i = 0;
   while (i < n) {
     uint32_t cp = NextCodePoint(s, n, i);
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    qor::AppendUtf8(out, cp);
   }
   return out;
 }
