@@ -32,8 +32,9 @@ struct LogState {
 };
 
 LogState& State() {
-  static LogState state;
-  return state;
+  // Never destroyed: threads that the program does not end, and a fault's report, may log while its statics go.
+  static LogState* const state = new LogState;
+  return *state;
 }
 
 class Hold {
@@ -116,9 +117,22 @@ Unit NextUnit(std::string_view message, size_t at) {
   return unit;
 }
 
+// The text without a last character that a cut at its end split.
+std::string_view WithoutSplitCharacter(std::string_view text) {
+  for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;
+    const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? text.substr(0, text.size() - back) : text;
+  }
+  return text;
+}
+
 // Appends at most `limit` bytes of the message's written form, then the mark when something was left out.
+// `message` may be the first bytes only of a message of `size` bytes.
 template <typename Out>
-void AppendWritten(Out& out, std::string_view message, size_t limit) {
+void AppendWritten(Out& out, std::string_view message, size_t limit, size_t size) {
+  if (message.size() < size) message = WithoutSplitCharacter(message);
   size_t written = 0;
   size_t at = 0;
   while (at < message.size()) {
@@ -128,9 +142,9 @@ void AppendWritten(Out& out, std::string_view message, size_t limit) {
     written += unit.size;
     at += unit.consumed;
   }
-  if (at < message.size()) {
+  if (at < size) {
     char mark[kMarkSize];
-    const auto result = fmt::format_to_n(mark, sizeof mark, " [cut: {} of {} bytes]", at, message.size());
+    const auto result = fmt::format_to_n(mark, sizeof mark, " [cut: {} of {} bytes]", at, size);
     out.append(mark, std::min(result.size, sizeof mark));
   }
 }
@@ -199,7 +213,7 @@ std::string FormatLogLine(int hour, int minute, int second, int millisecond, std
   std::string line;
   line.reserve(std::min(message.size(), kLogMessageLimit) + 27);
   AppendStamp(line, LogClock{hour, minute, second, millisecond});
-  AppendWritten(line, message, kLogMessageLimit);
+  AppendWritten(line, message, kLogMessageLimit, message.size());
   line.push_back('\n');
   return line;
 }
@@ -217,10 +231,10 @@ FaultLog::FaultLog(std::chrono::milliseconds lockWait) : FaultLog(CurrentThreadN
 FaultLog::FaultLog(uint64_t faultingThread, std::chrono::milliseconds lockWait)
     : faultingThread_(faultingThread), lockWait_(lockWait) {}
 
-void FaultLog::Write(std::string_view message) {
+void FaultLog::Write(std::string_view message, size_t size) {
   FaultLine line;
   AppendStamp(line, ReadLogClock());
-  AppendWritten(line, message, kFaultLogMessageLimit);
+  AppendWritten(line, message, kFaultLogMessageLimit, size);
   line.append("\n", 1);
   LogState& state = State();
   const uint64_t owner = state.owner;

@@ -46,16 +46,19 @@ class FaultLog {
   // For a fault of the thread with this number (its id, on Windows).
   FaultLog(uint64_t faultingThread, std::chrono::milliseconds lockWait);
 
-  void Write(std::string_view message);
+  void Write(std::string_view message) { Write(message, message.size()); }
 
   template <typename... Args>
   void Format(fmt::format_string<Args...> format, Args&&... args) {
     char buffer[kFaultLogMessageLimit];
     const auto result = fmt::format_to_n(buffer, sizeof buffer, format, std::forward<Args>(args)...);
-    Write(std::string_view(buffer, result.size < sizeof buffer ? result.size : sizeof buffer));
+    Write(std::string_view(buffer, result.size < sizeof buffer ? result.size : sizeof buffer), result.size);
   }
 
  private:
+  // `message` is the first bytes of one of `size` bytes.
+  void Write(std::string_view message, size_t size);
+
   uint64_t faultingThread_;
   std::chrono::milliseconds lockWait_;
 };

@@ -4,10 +4,15 @@
 
 #include "client/game/CombatEventEngine.h"
 #include "client/game/CombatEvents.h"
+#include "client/game/EntityNativeEngine.h"
+#include "client/game/EntityNatives.h"
 #include "client/game/LocalPlayer.h"
 #include "client/game/LocalPlayerEngine.h"
 #include "client/game/RemoteCharacterEngine.h"
 #include "client/game/RemotePlayers.h"
+#include "client/game/SyncedVehicleEngine.h"
+#include "client/game/TrafficEngine.h"
+#include "client/game/TrafficSharing.h"
 #include "client/runtime/InputCapture.h"
 
 namespace qor::client {
@@ -16,13 +21,19 @@ std::atomic<GameDE*> g_instance{nullptr};
 }
 
 GameDE::GameDE()
-    : remoteEngine(std::make_unique<RemoteCharacterEngine>()),
+    : vehicleEngine(std::make_unique<SyncedVehicleEngine>()),
+      vehicles(std::make_unique<SyncedVehicles>(*vehicleEngine, mainLock)),
+      remoteEngine(std::make_unique<RemoteCharacterEngine>()),
       remote(std::make_unique<RemotePlayers>(*remoteEngine, mainLock, remoteCharacters)),
+      trafficEngine(std::make_unique<TrafficEngine>(*remote)),
+      traffic(std::make_unique<TrafficSharing>(*trafficEngine, *vehicles)),
       combatEngine(std::make_unique<CombatEventEngine>()),
       combat(std::make_unique<CombatEvents>(*combatEngine, mainLock, remoteCharacters)),
       localEngine(std::make_unique<LocalPlayerEngine>(*this, *remote)),
       local(std::make_unique<LocalPlayer>(
-          *localEngine, [this](std::function<void()>&& job) { Post(std::move(job)); }, mainLock)) {
+          *localEngine, [this](std::function<void()>&& job) { Post(std::move(job)); }, mainLock)),
+      nativeEngine(std::make_unique<EntityNativeEngine>(*this, *remote, *vehicles)),
+      natives(std::make_unique<EntityNatives>(*nativeEngine)) {
   g_instance.store(this, std::memory_order_release);
 }
 

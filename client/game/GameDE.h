@@ -27,6 +27,11 @@ class LocalPlayer;
 class LocalPlayerEngine;
 class RemoteCharacterEngine;
 class RemotePlayers;
+class EntityNativeEngine;
+class EntityNatives;
+class SyncedVehicleEngine;
+class TrafficEngine;
+class TrafficSharing;
 
 class GameDE : public IGame {
  public:
@@ -137,7 +142,7 @@ class GameDE : public IGame {
   // The remote id whose character has the game id (the last match), 0xFFFF when none (main lock).
   uint16_t RemotePlayerOfGameId(uint32_t gameId);
 
-  // Synced vehicles and traffic sharing (SyncedVehicles.cpp, TrafficSharing.cpp).
+  // Synced vehicles and traffic sharing (SyncedVehiclesDE.cpp, TrafficSharingDE.cpp).
   // The vehicle id of a synced car (main lock); none for a null or unsynced car.
   std::optional<uint16_t> SyncedVehicleIdOf(void* car);
   // The game car of a synced vehicle, null when it has none yet (logic thread).
@@ -147,6 +152,8 @@ class GameDE : public IGame {
   // Tick appliers.
   void OwnSyncedCar();
   void SendOwnTrafficAway(int64_t now);
+  // Synced vehicles by id with their game car (null while none).
+  std::map<uint16_t, void*> SyncedVehicleCars();
 
   // Native calls and rays (NativeCalls.cpp, GameCamera.cpp); logic thread.
   // Stored entity natives run again on each target whose entity is new; a tick applier.
@@ -157,8 +164,6 @@ class GameDE : public IGame {
   void* ResolveEntityTarget(const std::string& target);
   // Which creation of an entity the target's entity is; 0 without one.
   uint64_t EntityCreationOf(const std::string& target);
-  // Synced vehicles by id with their game car (null while none).
-  std::map<uint16_t, void*> SyncedVehicleCars();
 
  private:
   friend struct GameDetours;
@@ -168,14 +173,6 @@ class GameDE : public IGame {
   void RunJobs();
 
   std::map<uint16_t, void*> objects;
-
-  std::mutex enteredCarsLock;
-  std::vector<uint32_t> enteredTrafficCars;
-  uint32_t lastEnteredTrafficCar = 0;
-
-  std::mutex seatCountLock;
-  std::vector<VehicleSeatsData> seatCounts;
-  std::set<std::string> seatCountModelsReported;
 
   // Map icons: what the game's navigation has registered, by key (logic thread).
   std::map<uint32_t, MapIconEntry> mapIcons;
@@ -190,22 +187,9 @@ class GameDE : public IGame {
   std::map<uint16_t, std::string> remoteSkins;
   GameHandle debugAnimationHandle;
 
-  std::atomic<uint8_t> localSeat{0};
-  void* lastLocalCar = nullptr;
-  int64_t lastLocalCarSeen = 0;
-
-  // Synced vehicles and traffic sharing: the records (logic thread), then the car map and the received
-  // states (main lock), then what the traffic collectors and the send-away pass keep.
-  void RemoveSyncedVehicle(uint16_t vehicle);
-  void SteerSyncedVehicle(uint16_t vehicle, SyncedVehicle& record, void* localCar, int64_t now);
-  void MakeSyncedCar(uint16_t vehicle, SyncedVehicle& record);
-  void KeepLocalSeat(void* localCar, int64_t now);
-  std::map<uint16_t, SyncedVehicle> syncedVehicles;
-  uint32_t syncedCarsMade = 0;  // every car a synced vehicle gets takes the next number
-  std::map<void*, uint16_t> syncedCarIds;
-  std::map<uint16_t, ReceivedVehicleState> vehicleStates;
-  std::map<uint32_t, TrafficPedTrack> trafficPedTracks;
-  int64_t lastTrafficAwayPass = 0;
+  // Synced vehicles' records and cars; the car map and the received states are under the main lock.
+  std::unique_ptr<SyncedVehicleEngine> vehicleEngine;
+  std::unique_ptr<SyncedVehicles> vehicles;
 
   int64_t freeRideDeadline = 0;
   bool freeRideDeadlineArmed = false;
@@ -217,6 +201,9 @@ class GameDE : public IGame {
   // Remote players' records and characters; they share the main lock and remoteCharacters.
   std::unique_ptr<RemoteCharacterEngine> remoteEngine;
   std::unique_ptr<RemotePlayers> remote;
+  // Traffic sharing: the collectors' tracks and the send-away pass; it adopts and drops synced vehicles.
+  std::unique_ptr<TrafficEngine> trafficEngine;
+  std::unique_ptr<TrafficSharing> traffic;
 
   // The combat events' lists, each under its own lock; they read the remote characters under the main lock.
   std::unique_ptr<CombatEventEngine> combatEngine;
@@ -229,20 +216,9 @@ class GameDE : public IGame {
   // Owned; Install makes it.
   IWebLayer* webLayer = nullptr;
 
-  // Entity natives: per target the keyed calls, the one-shot calls waiting for its entity, and the creation of
-  // the entity the keyed calls last ran on (logic thread). A new entity may be made at a freed one's address.
-  struct EntityCall {
-    std::string function;
-    std::vector<ScriptValue> args;
-  };
-  struct EntityNativeSet {
-    std::map<std::string, EntityCall> byKey;
-    std::vector<EntityCall> pending;
-    uint64_t appliedTo = 0;  // none
-  };
-  void RunEntityNative(const std::string& target, const EntityCall& call);
-  std::map<std::string, EntityNativeSet> entityNatives;
-  int64_t lastEntityNativesPass = 0;
+  // Entity natives: the stored calls per target, run again on each new entity of it (logic thread).
+  std::unique_ptr<EntityNativeEngine> nativeEngine;
+  std::unique_ptr<EntityNatives> natives;
 };
 
 // The position row of a world matrix (3 rows of 4 floats) is set when any component is not exactly zero;

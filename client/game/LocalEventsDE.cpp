@@ -11,10 +11,8 @@ namespace qor::client {
 std::vector<LocalDamageData> GameDE::TakeLocalDamage() { return combat->TakeLocalDamage(); }
 std::vector<RemoteHitData> GameDE::TakeRemoteHits() { return combat->TakeRemoteHits(); }
 std::vector<uint16_t> GameDE::TakeFightStarts() { return combat->TakeFightStarts(); }
-std::vector<uint32_t> GameDE::TakeEnteredTrafficCars() { return TakeAll(enteredCarsLock, enteredTrafficCars); }
 std::vector<MeleeActionData> GameDE::TakeMeleeActions() { return combat->TakeMeleeActions(); }
 std::vector<ShotData> GameDE::TakeShots() { return combat->TakeShots(); }
-std::vector<VehicleSeatsData> GameDE::TakeVehicleSeatCounts() { return TakeAll(seatCountLock, seatCounts); }
 
 uint16_t GameDE::RemotePlayerOfGameId(uint32_t gameId) { return combat->RemotePlayerOfGameId(gameId); }
 

@@ -41,7 +41,7 @@ PlayerStateData GameDE::GetLocalPlayerState() {
   uint8_t aimByte = 0;
   reads.aimingBit = inventory != 0 && SafeRead8(inventory + layout::inventory::kAiming, aimByte) && (aimByte & 2) != 0;
   if (WantsAimPoint(reads.weapon, reads.aimingBit)) reads.cameraRead = ReadMainCamera(reads);
-  reads.seat = localSeat.load();
+  reads.seat = vehicles->LocalSeat();
   if (reads.inCar) reads.syncedVehicle = SyncedVehicleIdOf(car);
   return BuildLocalPlayerState(reads);
 }

@@ -1,21 +1,18 @@
 // GameDE's native calls: one function of one of the game's own script objects, run in the game's Lua with
-// arguments from scripts or the server, answered as JSON; and the server's entity natives, run again on every
-// new entity of their target.
+// arguments from scripts or the server, answered as JSON. The server's entity natives are EntityNatives',
+// posted to the logic thread from here.
 
 #include <utility>
 
 #include "client/game/BridgeState.h"
-#include "client/game/EngineAccess.h"
+#include "client/game/EntityNatives.h"
 #include "client/game/GameDE.h"
 #include "client/game/GameLua.h"
 #include "client/game/NativeCallText.h"
 #include "client/game/RemotePlayers.h"
-#include "shared/Log.h"
 
 namespace qor::client {
 namespace {
-
-constexpr int64_t kEntityNativesPassNs = 200'000'000;
 
 bool IsNativeFunctionName(const std::string& function) { return IsLuaIdentifierPath(function, false); }
 
@@ -71,105 +68,15 @@ void GameDE::CallNative(const std::string& target, const std::string& function,
 
 void GameDE::SetEntityNative(const std::string& target, const std::string& key, const std::string& function,
                              const std::vector<ScriptValue>& arguments) {
-  Post([this, target, key, call = EntityCall{function, arguments}] {
-    EntityNativeSet& set = entityNatives[target];
-    if (!key.empty()) {
-      if (call.function.empty()) {
-        set.byKey.erase(key);
-        return;
-      }
-      set.byKey[key] = call;
-    }
-    const uint64_t made = EntityCreationOf(target);
-    if (made != 0 && made == set.appliedTo) {
-      RunEntityNative(target, call);
-    } else if (key.empty()) {
-      set.pending.push_back(call);
-    }
-  });
+  Post([this, target, key, call = EntityCall{function, arguments}] { natives->Set(target, key, call); });
 }
 
-void GameDE::RunEntityNative(const std::string& target, const EntityCall& call) {
-  CallNative(target, call.function, call.args, [target, function = call.function](bool ok, const std::string& text) {
-    if (!ok) LogFormat("[client] native {} on {}: {}", function, target, text);
-  });
-}
+void GameDE::ReapplyEntityNatives() { natives->Reapply(SteadyNow()); }
 
-void GameDE::ReapplyEntityNatives() {
-  const int64_t now = SteadyNow();
-  if (now - lastEntityNativesPass < kEntityNativesPassNs) return;
-  lastEntityNativesPass = now;
-  const std::map<uint16_t, void*> cars = SyncedVehicleCars();
-  for (auto it = entityNatives.begin(); it != entityNatives.end();) {
-    const std::string& target = it->first;
-    EntityNativeSet& set = it->second;
-    const NativeTarget parsed = ParseNativeTarget(target);
-    const auto id = static_cast<uint16_t>(parsed.id);
-    if ((parsed.kind == NativeTargetKind::Vehicle && cars.count(id) == 0) ||
-        (parsed.kind == NativeTargetKind::Ped && remote->records().count(id) == 0)) {
-      it = entityNatives.erase(it);
-      continue;
-    }
-    if (const uint64_t made = EntityCreationOf(target); made != 0) {
-      if (made != set.appliedTo) {
-        set.appliedTo = made;
-        for (const auto& [key, call] : set.byKey) RunEntityNative(target, call);
-      }
-      for (const EntityCall& call : set.pending) RunEntityNative(target, call);
-      set.pending.clear();
-    }
-    ++it;
-  }
-}
+void GameDE::ForgetEntityNativesEntity(const std::string& target) { natives->ForgetEntity(target); }
 
-void GameDE::ForgetEntityNativesEntity(const std::string& target) {
-  const auto found = entityNatives.find(target);
-  if (found != entityNatives.end()) found->second.appliedTo = 0;
-}
+void* GameDE::ResolveEntityTarget(const std::string& target) { return natives->Resolve(target); }
 
-uint64_t GameDE::EntityCreationOf(const std::string& target) {
-  void* entity = ResolveEntityTarget(target);
-  if (entity == nullptr) return 0;
-  const NativeTarget parsed = ParseNativeTarget(target);
-  switch (parsed.kind) {
-    case NativeTargetKind::Player: {
-      // The game numbers the entities it makes; the local character is the game's own.
-      const uint32_t id = LocalPlayerId();
-      return id != 0 ? id : reinterpret_cast<uintptr_t>(entity);
-    }
-    case NativeTargetKind::Ped:
-      return static_cast<uint32_t>(remote->records().at(static_cast<uint16_t>(parsed.id)).made);
-    case NativeTargetKind::Vehicle:
-      return syncedVehicles.at(static_cast<uint16_t>(parsed.id)).made;
-    default:
-      return 0;
-  }
-}
-
-void* GameDE::ResolveEntityTarget(const std::string& target) {
-  const NativeTarget parsed = ParseNativeTarget(target);
-  switch (parsed.kind) {
-    case NativeTargetKind::Player:
-      return IsLocalPlayerInWorld() ? LocalPlayerEntity() : nullptr;
-    case NativeTargetKind::Ped: {
-      const auto& records = remote->records();
-      const auto found = records.find(static_cast<uint16_t>(parsed.id));
-      return found != records.end() && !found->second.entityName.empty() ? found->second.character : nullptr;
-    }
-    case NativeTargetKind::Vehicle: {
-      const std::map<uint16_t, void*> cars = SyncedVehicleCars();
-      const auto found = cars.find(static_cast<uint16_t>(parsed.id));
-      return found != cars.end() ? found->second : nullptr;
-    }
-    default:
-      return nullptr;
-  }
-}
-
-std::map<uint16_t, void*> GameDE::SyncedVehicleCars() {
-  std::map<uint16_t, void*> cars;
-  for (const auto& [id, record] : syncedVehicles) cars.emplace(id, record.car);
-  return cars;
-}
+uint64_t GameDE::EntityCreationOf(const std::string& target) { return natives->CreationOf(target); }
 
 }  // namespace qor::client

@@ -1,150 +1,170 @@
-// GameDE's synced vehicles: the render thread stores the latest states and posts spawns and removals; the logic
-// thread makes each vehicle's car, steers it towards the latest state and keeps the local player's seat.
-
 #include "client/game/SyncedVehicles.h"
 
-#include <cmath>
+#include <fmt/format.h>
 
-#include "client/game/BridgeState.h"
-#include "client/game/CarAccess.h"
-#include "client/game/EngineAccess.h"
-#include "client/game/GameDE.h"
-#include "client/game/GameLayout.h"
-#include "client/game/GameLua.h"
-#include "client/game/ModelAccess.h"
+#include "client/game/LocalEvents.h"
 #include "client/game/ModelNameRule.h"
 #include "client/game/RemotePlayerRules.h"
-#include "client/game/SyncedVehicleRules.h"
 #include "shared/Log.h"
 
 namespace qor::client {
 namespace {
 
-constexpr int64_t kSeatCheckNs = kNanosecondsPerSecond;
-const VehicleSteerTimings kSteer;
-
-void* CarOfCharacter(void* character) {
-  return character != nullptr
-             ? reinterpret_cast<void*>(ReadPtrOrNull(reinterpret_cast<uintptr_t>(character) + layout::character::kCar))
-             : nullptr;
-}
-
-// The driver's seat is seat 0; a seat that does not read counts as driving, as before seats were known.
-bool LocalDrives(void* car) {
-  const int32_t seat = VehicleSeatOf(car, LocalPlayerEntity());
-  return seat <= 0;
-}
-
 std::string VehicleName(uint16_t vehicle) { return fmt::format("qor_vehicle_{}", vehicle); }
 
 }  // namespace
 
-void GameDE::SpawnVehicle(uint16_t vehicle, const std::string& model, const VehicleStateData& state) {
+SyncedVehicles::SyncedVehicles(ISyncedVehicleGame& game, std::mutex& mainLock, SyncedVehicleTimings timings)
+    : game_(game), lock_(mainLock), timings_(timings) {}
+
+bool SyncedVehicles::AcceptSpawn(uint16_t vehicle, const std::string& model, const VehicleStateData& state) {
   // The name becomes part of a game package path.
   if (!IsModelName(model)) {
     LogFormat("[client] vehicle {}: '{}' is not a model name", vehicle, model);
-    return;
+    return false;
   }
   // A car made at no number, or steered by one, is lost to the game's physics.
   if (!IsFiniteVehicleState(state)) {
     LogFormat("[client] vehicle {}: not spawned, its state is not a number", vehicle);
-    return;
+    return false;
   }
-  Post([this, vehicle, model, state] {
-    auto found = syncedVehicles.find(vehicle);
-    if (found != syncedVehicles.end()) {
-      if (found->second.adopted != 0) return;
-      if (found->second.car != nullptr) {
-        void* car = found->second.car;
-        EmptyCar(car);
-        DeactivateEntity(car);
-        DestroyEntity(car);
-        std::lock_guard lock(mainLock);
-        syncedCarIds.erase(car);
-      }
-    }
-    SyncedVehicle record;
-    record.model = model;
-    record.wrapper = RequestModelByPath(CarModelPath(model).c_str());
-    record.initialState = state;
-    syncedVehicles[vehicle] = std::move(record);
-    LogFormat("[client] vehicle {} ({}) loading", vehicle, model);
-  });
+  return true;
 }
 
-void GameDE::UpdateVehicle(uint16_t vehicle, const VehicleStateData& state) {
+void SyncedVehicles::PushState(uint16_t vehicle, const VehicleStateData& state, int64_t now) {
   // The last state of numbers stays.
   if (!IsFiniteVehicleState(state)) return;
-  std::lock_guard lock(mainLock);
-  vehicleStates[vehicle] = ReceivedVehicleState{state, SteadyNow(), false};
+  std::lock_guard lock(lock_);
+  states_[vehicle] = ReceivedVehicleState{state, now, false};
 }
 
-void GameDE::DespawnVehicle(uint16_t vehicle) {
-  Post([this, vehicle] { RemoveSyncedVehicle(vehicle); });
-}
-
-void GameDE::RemoveSyncedVehicle(uint16_t vehicle) {
-  auto found = syncedVehicles.find(vehicle);
-  if (found == syncedVehicles.end()) return;
-  void* car = found->second.car;
-  if (car != nullptr) {
-    EmptyCar(car);
-    // An adopted car is the game's own traffic: only the entity table may take it away.
-    if (found->second.adopted != 0) {
-      DeleteGameEntities(&car, 1, nullptr);
-    } else {
-      DeactivateEntity(car);
-      DestroyEntity(car);
-    }
-  }
-  {
-    std::lock_guard lock(mainLock);
-    if (car != nullptr) syncedCarIds.erase(car);
-    vehicleStates.erase(vehicle);
-  }
-  syncedVehicles.erase(found);
-  LogFormat("[client] vehicle {} removed", vehicle);
-}
-
-std::optional<uint16_t> GameDE::SyncedVehicleIdOf(void* car) {
+std::optional<uint16_t> SyncedVehicles::IdOf(void* car) {
   if (car == nullptr) return std::nullopt;
-  std::lock_guard lock(mainLock);
-  auto found = syncedCarIds.find(car);
-  if (found == syncedCarIds.end()) return std::nullopt;
+  std::lock_guard lock(lock_);
+  auto found = carIds_.find(car);
+  if (found == carIds_.end()) return std::nullopt;
   return found->second;
 }
 
-void* GameDE::CarOfSyncedVehicle(uint16_t vehicle) {
-  auto found = syncedVehicles.find(vehicle);
-  return found != syncedVehicles.end() ? found->second.car : nullptr;
+std::set<void*> SyncedVehicles::SyncedCars() {
+  std::set<void*> cars;
+  std::lock_guard lock(lock_);
+  for (const auto& [car, id] : carIds_) cars.insert(car);
+  return cars;
 }
 
-void GameDE::UpdateVehicles(int64_t now) {
-  void* local = LocalPlayerEntity();
-  void* localCar = CarOfCharacter(local);
+std::vector<uint32_t> SyncedVehicles::TakeEnteredTrafficCars() {
+  return TakeAll(enteredCarsLock_, enteredTrafficCars_);
+}
+
+std::vector<VehicleSeatsData> SyncedVehicles::TakeSeatCounts() { return TakeAll(seatCountLock_, seatCounts_); }
+
+void* SyncedVehicles::CarOf(uint16_t vehicle) const {
+  auto found = records_.find(vehicle);
+  return found != records_.end() ? found->second.car : nullptr;
+}
+
+std::map<uint16_t, void*> SyncedVehicles::Cars() const {
+  std::map<uint16_t, void*> cars;
+  for (const auto& [id, record] : records_) cars.emplace(id, record.car);
+  return cars;
+}
+
+std::optional<uint32_t> SyncedVehicles::CreationOf(uint16_t vehicle) const {
+  auto found = records_.find(vehicle);
+  if (found == records_.end()) return std::nullopt;
+  return found->second.made;
+}
+
+// The driver's seat is seat 0; a seat that does not read counts as driving, as before seats were known.
+bool SyncedVehicles::LocalDrives(void* car) {
+  const int32_t seat = game_.SeatOf(car, game_.LocalCharacter());
+  return seat <= 0;
+}
+
+void SyncedVehicles::OnSpawn(uint16_t vehicle, const std::string& model, const VehicleStateData& state) {
+  auto found = records_.find(vehicle);
+  if (found != records_.end()) {
+    if (found->second.adopted != 0) return;
+    if (found->second.car != nullptr) {
+      void* car = found->second.car;
+      game_.RemoveCar(car, false);
+      std::lock_guard lock(lock_);
+      carIds_.erase(car);
+    }
+  }
+  SyncedVehicle record;
+  record.model = model;
+  record.wrapper = game_.RequestCarModel(CarModelPath(model));
+  record.initialState = state;
+  records_[vehicle] = std::move(record);
+  LogFormat("[client] vehicle {} ({}) loading", vehicle, model);
+}
+
+void SyncedVehicles::Remove(uint16_t vehicle) {
+  auto found = records_.find(vehicle);
+  if (found == records_.end()) return;
+  void* car = found->second.car;
+  // An adopted car is the game's own traffic: only the entity table may take it away.
+  if (car != nullptr) game_.RemoveCar(car, found->second.adopted != 0);
+  {
+    std::lock_guard lock(lock_);
+    if (car != nullptr) carIds_.erase(car);
+    states_.erase(vehicle);
+  }
+  records_.erase(found);
+  LogFormat("[client] vehicle {} removed", vehicle);
+}
+
+void SyncedVehicles::Adopt(uint16_t vehicle, void* car) {
+  // One car is one vehicle: two records of it would both steer it and both delete it.
+  if (const std::optional<uint16_t> already = IdOf(car); already && *already != vehicle) {
+    LogFormat("[client] vehicle {}: that car is vehicle {} already", vehicle, *already);
+    return;
+  }
+  // A vehicle the id named before would lose its car to nobody: it goes first, as a stream-out takes it.
+  if (auto old = records_.find(vehicle); old != records_.end() && old->second.car != car) Remove(vehicle);
+  const std::string name = game_.CarModelName(car);
+  game_.SetEntityName(car, VehicleName(vehicle));
+  SyncedVehicle record;
+  record.model = name;
+  record.car = car;
+  record.made = ++carsMade_;
+  record.adopted = 1;
+  records_[vehicle] = std::move(record);
+  {
+    std::lock_guard lock(lock_);
+    carIds_[car] = vehicle;
+  }
+  LogFormat("[client] our traffic's {} is vehicle {} now", name, vehicle);
+}
+
+void SyncedVehicles::Update(int64_t now) {
+  void* local = game_.LocalCharacter();
+  void* localCar = game_.CarOfCharacter(local);
   if (local != nullptr && localCar == nullptr) {
-    std::lock_guard lock(enteredCarsLock);
-    lastEnteredTrafficCar = 0;
-  } else if (localCar != nullptr && Bridge().trafficRoleOurs && !SyncedVehicleIdOf(localCar)) {
-    const uint32_t id = TrafficIdOf(localCar);
-    std::lock_guard lock(enteredCarsLock);
-    if (id != lastEnteredTrafficCar) {
-      lastEnteredTrafficCar = id;
-      enteredTrafficCars.push_back(id);
+    std::lock_guard lock(enteredCarsLock_);
+    lastEnteredTrafficCar_ = 0;
+  } else if (localCar != nullptr && game_.TrafficRoleOurs() && !IdOf(localCar)) {
+    const uint32_t id = game_.TrafficIdOf(localCar);
+    std::lock_guard lock(enteredCarsLock_);
+    if (id != lastEnteredTrafficCar_) {
+      lastEnteredTrafficCar_ = id;
+      enteredTrafficCars_.push_back(id);
     }
   }
   KeepLocalSeat(localCar, now);
-  for (auto& [vehicle, record] : syncedVehicles) {
-    if (record.car == nullptr) MakeSyncedCar(vehicle, record);
-    if (record.car != nullptr) SteerSyncedVehicle(vehicle, record, localCar, now);
+  for (auto& [vehicle, record] : records_) {
+    if (record.car == nullptr) MakeCar(vehicle, record);
+    if (record.car != nullptr) Steer(vehicle, record, localCar, now);
   }
 }
 
-void GameDE::MakeSyncedCar(uint16_t vehicle, SyncedVehicle& record) {
+void SyncedVehicles::MakeCar(uint16_t vehicle, SyncedVehicle& record) {
   // A model that is missing or a car the game would not make stays so until the server spawns it again.
   if (record.missingLogged != 0) return;
   bool failed = false;
-  void* model = ModelRequestState(record.wrapper, failed);
+  void* model = game_.ModelRequestState(record.wrapper, failed);
   if (failed) {
     LogFormat("[client] vehicle {}: model {} doesn't exist", vehicle, record.model);
     record.wrapper = nullptr;
@@ -153,13 +173,8 @@ void GameDE::MakeSyncedCar(uint16_t vehicle, SyncedVehicle& record) {
   }
   if (model == nullptr) return;
   int step = -1;
-  void* car = nullptr;
-  const std::string name = VehicleName(vehicle);
-  void* modelObject = AllocateModel();
-  if (modelObject != nullptr && CloneModel(modelObject, model, name.c_str())) {
-    const Vec3 direction = HeadingToRotation(HeadingOfRotation(record.initialState.rotation));
-    car = SpawnGameCar(modelObject, model, name, record.initialState.position, direction, step);
-  }
+  const Vec3 direction = HeadingToRotation(HeadingOfRotation(record.initialState.rotation));
+  void* car = game_.CreateCar(model, VehicleName(vehicle), record.initialState.position, direction, step);
   if (car == nullptr) {
     LogFormat("[client] vehicle {}: creating it failed (step {})", vehicle, step);
     record.wrapper = nullptr;
@@ -168,32 +183,32 @@ void GameDE::MakeSyncedCar(uint16_t vehicle, SyncedVehicle& record) {
   }
   LogFormat("[client] vehicle {} ({}) is in the world", vehicle, record.model);
   record.car = car;
-  record.made = ++syncedCarsMade;
+  record.made = ++carsMade_;
   record.owner = nullptr;
   const bool firstOfModel = [&] {
-    std::lock_guard lock(seatCountLock);
-    return seatCountModelsReported.insert(record.model).second;
+    std::lock_guard lock(seatCountLock_);
+    return seatCountModelsReported_.insert(record.model).second;
   }();
   if (firstOfModel) {
-    const int32_t seats = VehicleSeatCount(car);
+    const int32_t seats = game_.SeatCount(car);
     if (seats > 0) {
-      std::lock_guard lock(seatCountLock);
-      seatCounts.push_back({vehicle, static_cast<uint16_t>(seats)});
+      std::lock_guard lock(seatCountLock_);
+      seatCounts_.push_back({vehicle, static_cast<uint16_t>(seats)});
     }
   }
-  std::lock_guard lock(mainLock);
-  syncedCarIds[car] = vehicle;
+  std::lock_guard lock(lock_);
+  carIds_[car] = vehicle;
 }
 
-void GameDE::SteerSyncedVehicle(uint16_t vehicle, SyncedVehicle& r, void* localCar, int64_t now) {
+void SyncedVehicles::Steer(uint16_t vehicle, SyncedVehicle& r, void* localCar, int64_t now) {
   void* car = r.car;
   // The local player drives this one; its state goes the other way. What others report of it meanwhile is older
   // than where he leaves it: steering from that after he got out would take the car back. A passenger's car is
   // driven by someone else and follows that driver's states.
   if (car == localCar && LocalDrives(car)) {
     {
-      std::lock_guard lock(mainLock);
-      vehicleStates.erase(vehicle);
+      std::lock_guard lock(lock_);
+      states_.erase(vehicle);
     }
     r.correctionEnd = 0;
     r.parked = 0;
@@ -202,35 +217,36 @@ void GameDE::SteerSyncedVehicle(uint16_t vehicle, SyncedVehicle& r, void* localC
   VehicleStateData s;
   bool fresh = false;
   {
-    std::lock_guard lock(mainLock);
-    auto found = vehicleStates.find(vehicle);
-    if (found == vehicleStates.end()) return;
+    std::lock_guard lock(lock_);
+    auto found = states_.find(vehicle);
+    if (found == states_.end()) return;
     fresh = !found->second.consumed;
     found->second.consumed = true;
     s = found->second.state;
   }
   float m[12];
   Quat current;
-  if (!ReadEntityMatrix(car, m) || !ReadCarRotation(car, current)) return;
+  if (!game_.ReadEntityMatrix(car, m) || !game_.ReadCarRotation(car, current)) return;
   const Vec3 c{m[3], m[7], m[11]};
+  const VehicleSteerTimings& steer = timings_.steer;
 
   if (fresh) {
-    const VehicleStep step = PlanVehicleStep(s, c, r.parked != 0, kSteer);
+    const VehicleStep step = PlanVehicleStep(s, c, r.parked != 0, steer);
     if (step.place) {
-      SetPosition(car, s.position);
-      SetRotation(car, s.rotation);
-      SetCarVelocity(car, s.velocity);
+      game_.SetPosition(car, s.position);
+      game_.SetRotation(car, s.rotation);
+      game_.SetCarVelocity(car, s.velocity);
       // The car now stands as the state says; blending from where it stood would turn it back.
       current = s.rotation;
     } else if (step.setVelocity) {
-      SetCarVelocity(car, step.velocity);
+      game_.SetCarVelocity(car, step.velocity);
     }
     if (step.stopCorrection) r.correctionEnd = 0;
     r.parked = step.parked ? 1 : 0;
     if (step.startCorrection) {
       r.correctionStep = step.correctionStep;
       r.correctionStart = now;
-      r.correctionEnd = now + kSteer.correctionNs;
+      r.correctionEnd = now + steer.correctionNs;
       r.correctionProgress = 0;
     }
     r.lastRotation = s.rotation;
@@ -238,57 +254,57 @@ void GameDE::SteerSyncedVehicle(uint16_t vehicle, SyncedVehicle& r, void* localC
     r.engine3 = s.engine[2];
     r.engine4 = s.engine[3];
     r.flags = s.flags;
-    SetCarEngine2(car, s.engine[1]);
+    game_.SetCarEngine2(car, s.engine[1]);
   }
 
-  r.engine1Smoothed += (r.engine1Target - r.engine1Smoothed) * kSteer.engineSmoothing;
-  SetCarEngine1(car, r.engine1Smoothed);
-  SetCarEngine34(car, r.engine3, r.engine4);
-  SetCarFlags(car, r.flags);
+  r.engine1Smoothed += (r.engine1Target - r.engine1Smoothed) * steer.engineSmoothing;
+  game_.SetCarEngine1(car, r.engine1Smoothed);
+  game_.SetCarEngine34(car, r.engine3, r.engine4);
+  game_.SetCarFlags(car, r.flags);
 
-  if (std::optional<Quat> turned = BlendRotation(current, r.lastRotation, kSteer.rotationSmoothing))
-    SetRotation(car, *turned);
+  if (std::optional<Quat> turned = BlendRotation(current, r.lastRotation, steer.rotationSmoothing))
+    game_.SetRotation(car, *turned);
 
   if (r.correctionEnd != 0) {
     const CorrectionTick tick = AdvanceCorrection(now, r.correctionStart, r.correctionEnd, r.correctionProgress);
     r.correctionProgress = tick.progress;
     if (tick.done) r.correctionEnd = 0;
     if (tick.step > 0) {
-      SetPosition(car, Vec3{c.x + tick.step * r.correctionStep.x, c.y + tick.step * r.correctionStep.y,
-                            c.z + tick.step * r.correctionStep.z});
+      game_.SetPosition(car, Vec3{c.x + tick.step * r.correctionStep.x, c.y + tick.step * r.correctionStep.y,
+                                  c.z + tick.step * r.correctionStep.z});
     }
   }
 }
 
-void GameDE::KeepLocalSeat(void* localCar, int64_t now) {
-  const std::optional<uint16_t> vehicle = SyncedVehicleIdOf(localCar);
+void SyncedVehicles::KeepLocalSeat(void* localCar, int64_t now) {
+  const std::optional<uint16_t> vehicle = IdOf(localCar);
   if (!vehicle) {
-    lastLocalCar = nullptr;
+    lastLocalCar_ = nullptr;
     return;
   }
-  if (localCar == lastLocalCar && now < lastLocalCarSeen) return;
-  lastLocalCar = localCar;
-  lastLocalCarSeen = now + kSeatCheckNs;
+  if (localCar == lastLocalCar_ && now < lastLocalCarSeen_) return;
+  lastLocalCar_ = localCar;
+  lastLocalCarSeen_ = now + timings_.seatCheckNs;
   const std::string chunk = fmt::format(
       "local c = game.entitywrapper:GetEntityByName(\"qor_vehicle_{}\") return c and c:GetActualPlayerSeatIndex()",
       *vehicle);
   std::string error, result;
-  const bool ok = RunGameLua(chunk, error, &result);
+  const bool ok = game_.RunLua(chunk, error, &result);
   if (ok && !result.empty()) {
     const std::optional<GameSeat> seat = ParseGameSeat(result);
     if (!seat) return;
-    if (seat->seat != localSeat.load())
+    if (seat->seat != localSeat_.load())
       LogFormat("[client] seat {} in vehicle {} (game says {})", seat->seat, *vehicle, seat->gameNumber);
-    localSeat.store(seat->seat);
+    localSeat_.store(seat->seat);
     return;
   }
   if (!error.empty()) LogFormat("[client] seat: {}", error);
 }
 
-void GameDE::OwnSyncedCar() {
-  void* local = LocalPlayerEntity();
+void SyncedVehicles::Own(const std::function<void(uint16_t vehicle)>& owned) {
+  void* local = game_.LocalCharacter();
   if (local == nullptr) return;
-  for (auto& [vehicle, record] : syncedVehicles) {
+  for (auto& [vehicle, record] : records_) {
     if (record.car == nullptr || record.owner == local) continue;
     record.owner = local;
     const std::string chunk = fmt::format(
@@ -296,20 +312,19 @@ void GameDE::OwnSyncedCar() {
         "game.game:GetActivePlayer():MakeCarOwnership(c) c:UnlockEntryPoints() c:SetDespawnImmunity(true) end",
         vehicle);
     std::string error;
-    if (!RunGameLua(chunk, error)) LogFormat("[client] vehicle {}: owning it: {}", vehicle, error);
-    // The car's stored natives run again on it.
-    ForgetEntityNativesEntity(fmt::format("vehicle:{}", vehicle));
+    if (!game_.RunLua(chunk, error, nullptr)) LogFormat("[client] vehicle {}: owning it: {}", vehicle, error);
+    owned(vehicle);
   }
 }
 
-bool GameDE::GetLocalVehicleState(uint16_t& vehicle, VehicleStateData& state) {
-  void* car = CarOfCharacter(LocalPlayerEntity());
-  const std::optional<uint16_t> id = SyncedVehicleIdOf(car);
+bool SyncedVehicles::LocalVehicleState(uint16_t& vehicle, VehicleStateData& state) {
+  void* car = game_.CarOfCharacter(game_.LocalCharacter());
+  const std::optional<uint16_t> id = IdOf(car);
   // A passenger's car is where the driver's states put it, a moment late: sent back, it would pull the car
   // behind the driver for everyone else.
   if (!id || !LocalDrives(car)) return false;
   VehicleStateData read = state;
-  if (!ReadCarState(car, read)) return false;
+  if (!game_.ReadCarState(car, read)) return false;
   vehicle = *id;
   state = read;
   return true;

@@ -1,107 +1,70 @@
-// GameDE's traffic sharing: the client that makes the traffic reports its cars and characters near the player
-// (render thread, guarded reads); the server may turn one of its cars into a synced vehicle or take it away;
-// every other client sends its own traffic away once a second (logic thread).
+#include "client/game/TrafficSharing.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "client/game/BridgeState.h"
-#include "client/game/CarAccess.h"
-#include "client/game/EngineAccess.h"
-#include "client/game/GameDE.h"
-#include "client/game/GameHooks.h"
-#include "client/game/GameLayout.h"
-#include "client/game/RemotePlayers.h"
-#include "client/game/TrafficRules.h"
+#include "client/game/SyncedVehicles.h"
 #include "shared/Log.h"
 
 namespace qor::client {
 namespace {
 
-constexpr size_t kModelNameBuffer = 40;
-
-uintptr_t Address(void* p) { return reinterpret_cast<uintptr_t>(p); }
-
-void* CarOfCharacter(void* character) {
-  return character != nullptr ? reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + layout::character::kCar))
-                              : nullptr;
-}
-
-// The local player's position, when traffic is ours to report at all.
-std::optional<Vec3> TrafficCentre() {
-  const BridgeState& bridge = Bridge();
-  if (!bridge.worldReady || !bridge.traffic || !bridge.trafficRoleOurs) return std::nullopt;
-  float m[12];
-  void* local = LocalPlayerEntity();
-  if (local == nullptr || !ReadEntityMatrix(local, m)) return std::nullopt;
-  return Vec3{m[3], m[7], m[11]};
-}
-
-std::string Lower(const char* text) {
+std::string Lower(const std::string& text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
-// What the detours saw the character's animation component play and its hands hold.
-void AddActivity(void* character, TrafficPedData& entry) {
-  void* behaviour = reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + layout::character::kBehaviour));
-  void* hands = reinterpret_cast<void*>(ReadPtrOrNull(Address(character) + layout::character::kInventory));
-  ActivityRecords& records = Activities();
-  std::lock_guard lock(records.lock);
-  auto found = records.activities.find(behaviour);
-  if (behaviour == nullptr || found == records.activities.end()) return;
-  const CharacterActivity& activity = found->second;
-  entry.animation = activity.animation;
-  entry.animationFlag = static_cast<uint8_t>(activity.animationFlag);
-  entry.animationSequence = activity.animationSequence;
-  entry.walkStyle = activity.walkStyle;
-  auto emptied = records.handsEmptied.find(hands);
-  if (emptied != records.handsEmptied.end() && emptied->second >= activity.itemsSequence) return;
-  entry.item1 = activity.item1;
-  entry.item2 = activity.item2;
-}
-
 }  // namespace
 
-void GameDE::CollectTrafficCars(std::vector<TrafficCarData>& out) {
-  const std::optional<Vec3> centre = TrafficCentre();
+TrafficSharing::TrafficSharing(ITrafficGame& game, SyncedVehicles& vehicles, int64_t awayEveryNs)
+    : game_(game), vehicles_(vehicles), awayEveryNs_(awayEveryNs) {}
+
+// The local player's position, when traffic is ours to report at all.
+std::optional<Vec3> TrafficSharing::Centre() {
+  if (!game_.WorldReady() || !game_.TrafficOn() || !game_.TrafficRoleOurs()) return std::nullopt;
+  float m[12];
+  void* local = game_.LocalCharacter();
+  if (local == nullptr || !game_.ReadEntityMatrix(local, m)) return std::nullopt;
+  return Vec3{m[3], m[7], m[11]};
+}
+
+void TrafficSharing::CollectCars(std::vector<TrafficCarData>& out) {
+  const std::optional<Vec3> centre = Centre();
   if (!centre) return;
   void* cars[kTrafficScanned];
-  const size_t count = EnumerateGameCars(cars, kTrafficScanned);
-  std::map<void*, uint16_t> synced;
-  {
-    std::lock_guard lock(mainLock);
-    synced = syncedCarIds;
-  }
+  const size_t count = game_.EnumerateCars(cars, kTrafficScanned);
+  const std::set<void*> synced = vehicles_.SyncedCars();
   size_t collected = 0;
   for (size_t i = 0; i < count && collected < kTrafficCarsCollected; ++i) {
     void* car = cars[i];
     float m[12];
-    char name[kModelNameBuffer];
-    if (!ReadEntityMatrix(car, m) || !ReadCarModelName(car, name, sizeof name)) continue;
+    if (!game_.ReadEntityMatrix(car, m)) continue;
+    const std::string name = game_.CarModelName(car);
+    if (name.empty()) continue;
     if (!WithinTrafficRadius(Vec3{m[3], m[7], m[11]}, *centre) || synced.count(car) != 0) continue;
     TrafficCarData entry;
-    entry.id = TrafficIdOf(car);
+    entry.id = game_.TrafficIdOf(car);
     entry.model = Lower(name);
     uint8_t colours[2];
-    ReadCarColours(car, colours);
+    game_.ReadCarColours(car, colours);
     entry.colour1 = colours[0];
     entry.colour2 = colours[1];
-    ReadCarState(car, entry.state);
+    game_.ReadCarState(car, entry.state);
     out.push_back(std::move(entry));
     ++collected;
   }
 }
 
-void GameDE::CollectTrafficPeds(std::vector<TrafficPedData>& out) {
-  const std::optional<Vec3> centre = TrafficCentre();
+void TrafficSharing::CollectPeds(std::vector<TrafficPedData>& out, int64_t now) {
+  const std::optional<Vec3> centre = Centre();
   if (!centre) return;
   void* humans[kTrafficScanned];
   uintptr_t modelKeys[kTrafficScanned];
-  const size_t count = EnumerateGameHumans(humans, modelKeys, kTrafficScanned);
-  const int64_t now = SteadyNow();
+  const size_t count = game_.EnumerateHumans(humans, modelKeys, kTrafficScanned);
   std::set<void*> others;
-  remote->AddHeldCharacters(others);
+  game_.AddRemoteCharacters(others);
   std::map<uint32_t, TrafficPedTrack> tracks;
   size_t collected = 0;
   for (size_t i = 0; i < count && collected < kTrafficPedsCollected; ++i) {
@@ -109,120 +72,87 @@ void GameDE::CollectTrafficPeds(std::vector<TrafficPedData>& out) {
     // Other players' characters are shown here, not made here.
     if (others.count(ped) != 0) continue;
     std::optional<std::string> model;
-    {
-      TrafficModelPaths& paths = TrafficModels();
-      std::lock_guard lock(paths.lock);
-      auto found = paths.paths.find(reinterpret_cast<void*>(modelKeys[i]));
-      if (found != paths.paths.end()) model = TrafficPedModelName(found->second);
-    }
+    if (const std::optional<std::string> path = game_.TrafficModelPath(modelKeys[i]))
+      model = TrafficPedModelName(*path);
     if (!model) continue;
     float m[12];
-    if (!ReadEntityMatrix(ped, m)) continue;
+    if (!game_.ReadEntityMatrix(ped, m)) continue;
     const Vec3 position{m[3], m[7], m[11]};
     if (!WithinTrafficRadius(position, *centre)) continue;
 
     TrafficPedData entry;
-    entry.id = TrafficIdOf(ped);
+    entry.id = game_.TrafficIdOf(ped);
     entry.model = std::move(*model);
     entry.state.position = position;
     entry.state.heading = std::atan2(-m[1], m[5]);
-    if (auto seen = trafficPedTracks.find(entry.id); seen != trafficPedTracks.end()) {
+    if (auto seen = pedTracks_.find(entry.id); seen != pedTracks_.end()) {
       const float moved = std::hypot(position.x - seen->second.x, position.y - seen->second.y);
       entry.state.moveState =
           MoveStateOfSpeed(moved, static_cast<double>(now - seen->second.seen) / kNanosecondsPerSecond);
     }
     tracks[entry.id] = TrafficPedTrack{position.x, position.y, position.z, now};
-    if (void* car = CarOfCharacter(ped)) {
-      const int32_t seat = VehicleSeatOf(car, ped);
+    if (void* car = game_.CarOfCharacter(ped)) {
+      const int32_t seat = game_.SeatOf(car, ped);
       entry.state.seat = static_cast<uint8_t>(seat < 0 ? 0 : seat);
-      entry.car = TrafficIdOf(car);
+      entry.car = game_.TrafficIdOf(car);
       entry.state.moveState = 3;
     }
-    AddActivity(ped, entry);
+    game_.AddActivity(ped, entry);
     out.push_back(std::move(entry));
     ++collected;
   }
-  trafficPedTracks = std::move(tracks);
+  pedTracks_ = std::move(tracks);
 }
 
-void GameDE::AdoptTrafficCar(uint32_t trafficCar, uint16_t vehicle) {
-  Post([this, trafficCar, vehicle] {
-    void* car = FindCarByTrafficId(trafficCar);
-    if (car == nullptr) {
-      LogFormat("[client] vehicle {}: our traffic's car is gone already", vehicle);
-      return;
-    }
-    // One car is one vehicle: two records of it would both steer it and both delete it.
-    if (const std::optional<uint16_t> already = SyncedVehicleIdOf(car); already && *already != vehicle) {
-      LogFormat("[client] vehicle {}: that car is vehicle {} already", vehicle, *already);
-      return;
-    }
-    // A vehicle the id named before would lose its car to nobody: it goes first, as a stream-out takes it.
-    if (auto old = syncedVehicles.find(vehicle); old != syncedVehicles.end() && old->second.car != car)
-      RemoveSyncedVehicle(vehicle);
-    char name[kModelNameBuffer] = {};
-    ReadCarModelName(car, name, sizeof name);
-    SetEntityName(car, fmt::format("qor_vehicle_{}", vehicle));
-    SyncedVehicle record;
-    record.model = name;
-    record.car = car;
-    record.made = ++syncedCarsMade;
-    record.adopted = 1;
-    syncedVehicles[vehicle] = std::move(record);
-    {
-      std::lock_guard lock(mainLock);
-      syncedCarIds[car] = vehicle;
-    }
-    LogFormat("[client] our traffic's {} is vehicle {} now", name, vehicle);
-  });
+void TrafficSharing::Adopt(uint32_t trafficCar, uint16_t vehicle) {
+  void* car = game_.FindCarByTrafficId(trafficCar);
+  if (car == nullptr) {
+    LogFormat("[client] vehicle {}: our traffic's car is gone already", vehicle);
+    return;
+  }
+  vehicles_.Adopt(vehicle, car);
 }
 
-void GameDE::DropTrafficCar(uint32_t trafficCar) {
-  Post([this, trafficCar] {
-    void* car = FindCarByTrafficId(trafficCar);
-    if (car == nullptr) return;
-    // A car the server made a vehicle of goes with its record; left behind, the record would steer a deleted
-    // car and delete it a second time at the stream-out.
-    if (const std::optional<uint16_t> vehicle = SyncedVehicleIdOf(car)) {
-      RemoveSyncedVehicle(*vehicle);
-      Log("[client] a car of our traffic was taken by another player: ours goes");
-      return;
-    }
-    EmptyCar(car);
-    if (DeleteGameEntities(&car, 1, nullptr) > 0)
-      Log("[client] a car of our traffic was taken by another player: ours goes");
-  });
+void TrafficSharing::Drop(uint32_t trafficCar) {
+  void* car = game_.FindCarByTrafficId(trafficCar);
+  if (car == nullptr) return;
+  // A car the server made a vehicle of goes with its record; left behind, the record would steer a deleted
+  // car and delete it a second time at the stream-out.
+  if (const std::optional<uint16_t> vehicle = vehicles_.IdOf(car)) {
+    vehicles_.Remove(*vehicle);
+    Log("[client] a car of our traffic was taken by another player: ours goes");
+    return;
+  }
+  game_.EmptyCar(car);
+  if (game_.DeleteEntities(&car, 1, nullptr) > 0)
+    Log("[client] a car of our traffic was taken by another player: ours goes");
 }
 
-void GameDE::SendOwnTrafficAway(int64_t now) {
-  if (Bridge().trafficRoleOurs) return;
-  if (now - lastTrafficAwayPass < kTrafficAwayEveryNs) return;
-  lastTrafficAwayPass = now;
+void TrafficSharing::SendAway(int64_t now) {
+  if (game_.TrafficRoleOurs()) return;
+  if (now - lastAwayPass_ < awayEveryNs_) return;
+  lastAwayPass_ = now;
   void* found[kTrafficSentAway];
-  const size_t cars = EnumerateGameCars(found, kTrafficCarsSentAway);
-  const size_t humans = EnumerateGameHumans(found + cars, nullptr, kTrafficSentAway - cars);
-  void* localCar = CarOfCharacter(LocalPlayerEntity());
+  const size_t cars = game_.EnumerateCars(found, kTrafficCarsSentAway);
+  const size_t humans = game_.EnumerateHumans(found + cars, nullptr, kTrafficSentAway - cars);
+  void* localCar = game_.CarOfCharacter(game_.LocalCharacter());
   // Synced cars and the characters of remote players are type-18 and type-14 entities like the traffic; they
   // are what this client shows of the others, so they stay. A streamed-out player's character stays too: its
   // removal job destroys it.
-  std::set<void*> kept;
-  {
-    std::lock_guard lock(mainLock);
-    for (const auto& [car, id] : syncedCarIds) kept.insert(car);
-  }
-  remote->AddHeldCharacters(kept);
+  std::set<void*> kept = vehicles_.SyncedCars();
+  game_.AddRemoteCharacters(kept);
   const std::vector<void*> away = WithoutKept(std::vector<void*>(found, found + cars + humans), kept);
   // The local car stays, and so do the seats of the others' cars: what goes leaves its seat first.
   const std::set<void*> carsFound(found, found + cars);
   for (void* entity : away) {
     if (entity == localCar) continue;
     if (carsFound.count(entity) != 0) {
-      EmptyCar(entity);
+      game_.EmptyCar(entity);
     } else {
-      TakeOutOfCar(entity);
+      game_.TakeOutOfCar(entity);
     }
   }
-  const int32_t deleted = DeleteGameEntities(away.data(), away.size(), localCar);
+  const int32_t deleted = game_.DeleteEntities(away.data(), away.size(), localCar);
   if (deleted > 0) {
     LogFormat("[client] {} of our own traffic sent away (another player's traffic is shown)", deleted);
   } else if (deleted < 0) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +96,38 @@ TEST(FaultLog, WaitsOnceForAnotherThreadsHoldAndNeverForTheFaultingThreads) {
     EXPECT_FALSE(InRing(around)) << around << ": written around the lock, past the ring";
   FaultLog(holder, kWait).Write("[test] with the lock free");
   EXPECT_TRUE(InRing("[test] with the lock free"));
+}
+
+// A line of a report built from its parts is cut as any other line: before a character the bound splits, with
+// the mark that says how much there was.
+TEST(FaultLog, AFormattedLineOverTheBoundIsCutWithTheMark) {
+  const std::string a(kFaultLogMessageLimit - 1, 'a');
+  const std::string x(2 * kFaultLogMessageLimit, 'x');
+  const std::pair<std::string, std::string> cases[] = {
+      {a + "\xE2\x82\xAC", fmt::format("{} [cut: {} of {} bytes]", a, a.size(), a.size() + 3)},
+      {x, fmt::format("{} [cut: {} of {} bytes]", x.substr(0, kFaultLogMessageLimit), kFaultLogMessageLimit, x.size())},
+  };
+  for (const auto& [message, written] : cases) {
+    FaultLog(0ms).Format("{}", message);
+    EXPECT_TRUE(InRing(written)) << GetRecentLogLines(1).at(0).substr(13 + kFaultLogMessageLimit - 8);
+  }
+}
+
+// The log outlives the program's statics: a line logged while they go, as a report of a fault then is, is written
+// like any other. The log is made after the handler that logs is registered, so it would go first.
+TEST(FaultLogDeathTest, LinesLoggedWhileTheProgramEndsAreWritten) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit([] {
+          LogFromFault("[test] a fault's line at exit");
+          Log("[test] a line at exit");
+          std::fprintf(stderr, "ring %zu\n", GetRecentLogLines().size());
+        });
+        Log("[test] the first line");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "ring 3");
 }
 
 }  // namespace
