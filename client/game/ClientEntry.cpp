@@ -8,6 +8,7 @@
 
 #include "client/game/GameDE.h"
 #include "client/runtime/ClientStartup.h"
+#include "client/runtime/InputCapture.h"
 
 // Runs under the loader lock: only the hand-over happens here, the start-up runs on the init thread.
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
@@ -24,6 +25,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   try {
     // The owner frees the object if the hand-over throws.
     auto game = std::make_unique<qor::client::GameDE>();
+    game->inputCapture = qor::client::SetInputCapture;
     qor::client::StartClient(module, std::move(game));
   } catch (...) {
   }

@@ -48,6 +48,10 @@ uint8_t GameDE::GetEdition() { return 2; }
 
 IWebLayer* GameDE::GetWebLayer() { return webLayer; }
 
+void GameDE::CaptureInput(bool on) {
+  if (inputCapture) inputCapture(on);
+}
+
 void GameDE::ReplaceWebLayer(IWebLayer* layer) {
   delete webLayer;
   webLayer = layer;

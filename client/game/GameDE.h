@@ -95,6 +95,9 @@ class GameDE : public IGame {
   IWebLayer* GetWebLayer() override;
   // Takes the layer and deletes the one it replaces.
   void ReplaceWebLayer(IWebLayer* layer);
+  void CaptureInput(bool on) override;
+  // The input capture the overlay's answer goes to; the client's start-up hands it over, as it lives above us.
+  std::function<void(bool)> inputCapture;
   bool IsLocalPlayerInWorld() override;
   PlayerStateData GetLocalPlayerState() override;
   void SpawnRemotePlayer(uint16_t player, const std::string& name, const PlayerStateData& state) override;

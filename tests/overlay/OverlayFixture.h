@@ -28,7 +28,6 @@ class OverlayTest : public ::testing::Test {
     client::OverlayOptions options;
     options.steadyClock = [this] { return now; };
     options.platform = std::make_unique<HeldKeys>(&keys, &foregroundOurs, &opened);
-    options.captureInput = [this](bool on) { captures.push_back(on); };
     overlay = std::make_unique<client::Overlay>(std::move(options));
   }
 
@@ -84,7 +83,6 @@ class OverlayTest : public ::testing::Test {
   std::set<int> keys;
   bool foregroundOurs = true;
   std::vector<std::string> opened;
-  std::vector<bool> captures;  // what the overlay said of the input capture, frame by frame
   int64_t now = 10'000 * kMs;
   client::OverlayFrame frame;
   std::unique_ptr<client::Overlay> overlay;

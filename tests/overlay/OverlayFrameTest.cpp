@@ -66,8 +66,8 @@ TEST_F(OverlayFrames, TOpensTheChatOnlyForOurWindowAndNotOverTheConsole) {
   keys.clear();
   Toggle(kKeyT);
   EXPECT_TRUE(overlay->chat().open());
-  ASSERT_FALSE(captures.empty());
-  EXPECT_TRUE(captures.back()) << "the game loses the input while the chat is open";
+  ASSERT_FALSE(game.captures.empty());
+  EXPECT_TRUE(game.captures.back()) << "the game loses the input while the chat is open";
 }
 
 // Where a window's drawing lies in the frame's draw data, back to front; -1 when it is not drawn.

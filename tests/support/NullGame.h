@@ -69,6 +69,7 @@ class NullGame : public client::IGame {
     return false;
   }
   client::IWebLayer* GetWebLayer() override { return web; }
+  void CaptureInput(bool) override {}
   bool IsLocalPlayerInWorld() override { return false; }
   PlayerStateData GetLocalPlayerState() override { return {}; }
   void SpawnRemotePlayer(uint16_t player, const std::string& name, const PlayerStateData& state) override {}
