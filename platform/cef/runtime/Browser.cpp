@@ -40,12 +40,12 @@ void FrameImpl::LoadURL(const CefString& url) {
   Post(Thread::Ui, [b, self, u = url.ToString()] { b->NavigateOnUi(self, u, false); });
 }
 
-void FrameImpl::ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) {
+void FrameImpl::ExecuteJavaScript(const CefString& code, const CefString& scriptUrl, int startLine) {
   CefRefPtr<BrowserImpl> b(browser_);
   CefRefPtr<FrameImpl> self(this);
-  Post(Thread::Renderer, [b, self, c = code.ToString(), u = script_url.ToString(), start_line] {
+  Post(Thread::Renderer, [b, self, c = code.ToString(), u = scriptUrl.ToString(), startLine] {
     std::lock_guard lock(b->mutex_);
-    self->scripts_.push_back({c, u, start_line, self->document_});
+    self->scripts_.push_back({c, u, startLine, self->document_});
   });
 }
 
@@ -82,9 +82,9 @@ BrowserImpl::BrowserImpl(int id, CefRefPtr<CefClient> client, const CefWindowInf
                          const CefBrowserSettings& settings, const std::string& url)
     : id_(id),
       windowless_(info.windowless_rendering_enabled != 0),
-      runtime_style_(info.runtime_style),
-      frame_rate_(settings.windowless_frame_rate),
-      initial_url_(url),
+      runtimeStyle_(info.runtime_style),
+      frameRate_(settings.windowless_frame_rate),
+      initialUrl_(url),
       client_(client),
       main_(new FrameImpl(this, "main", true)) {}
 
@@ -100,17 +100,17 @@ void BrowserImpl::Reload() {
 
 size_t BrowserImpl::GetFrameCount() {
   std::lock_guard lock(mutex_);
-  return 1 + sub_frames_.size();
+  return 1 + subFrames_.size();
 }
 
-void BrowserImpl::CloseBrowser(bool force_close) {
+void BrowserImpl::CloseBrowser(bool forceClose) {
   {
     std::lock_guard lock(mutex_);
-    close_requested_ = true;
-    ++close_requests_;
+    closeRequested_ = true;
+    ++closeRequests_;
   }
   CefRefPtr<BrowserImpl> self(this);
-  Post(Thread::Ui, [self, force_close] { self->CloseOnUi(force_close); });
+  Post(Thread::Ui, [self, forceClose] { self->CloseOnUi(forceClose); });
 }
 
 bool BrowserImpl::TryCloseBrowser() {
@@ -185,7 +185,7 @@ void BrowserImpl::SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, in
 
 bool BrowserImpl::Closing() {
   std::lock_guard lock(mutex_);
-  return close_requested_ || closed_;
+  return closeRequested_ || closed_;
 }
 
 void BrowserImpl::CreatedOnUi() {
@@ -196,7 +196,7 @@ void BrowserImpl::CreatedOnUi() {
     std::lock_guard lock(mutex_);
     created_ = true;
   }
-  NavigateOnUi(main_, initial_url_, false);
+  NavigateOnUi(main_, initialUrl_, false);
 }
 
 void BrowserImpl::NavigateOnUi(CefRefPtr<FrameImpl> frame, std::string url, bool userGesture) {
@@ -226,7 +226,7 @@ void BrowserImpl::CommitOnUi(CefRefPtr<FrameImpl> frame, int navigation, std::st
   int document;
   {
     std::lock_guard lock(mutex_);
-    if (closed_ || close_requested_ || frame->navigation_ != navigation) return;
+    if (closed_ || closeRequested_ || frame->navigation_ != navigation) return;
     frame->url_ = url;
     document = ++frame->document_;
     frame->context_ = nullptr;
@@ -295,7 +295,7 @@ void BrowserImpl::CloseOnUi(bool force) {
     std::lock_guard lock(mutex_);
     if (closed_) return;
     closed_ = true;
-    close_forced_ = close_forced_ || force;
+    closeForced_ = closeForced_ || force;
     client = client_;
   }
   if (client) {
@@ -309,7 +309,7 @@ void BrowserImpl::CloseOnUi(bool force) {
   std::lock_guard lock(mutex_);
   client_ = nullptr;
   main_->context_ = nullptr;
-  for (auto& f : sub_frames_) f->context_ = nullptr;
+  for (auto& f : subFrames_) f->context_ = nullptr;
 }
 
 Response BrowserImpl::FetchOnIo(CefRefPtr<FrameImpl> frame, const std::string& url, bool navigation) {
@@ -351,7 +351,7 @@ bool BrowserImpl::PopupOnUi(const std::string& url) {
 CefRefPtr<FrameImpl> BrowserImpl::FindFrame(const std::string& id) {
   std::lock_guard lock(mutex_);
   if (id.empty() || id == main_->id_) return main_;
-  for (auto& f : sub_frames_) {
+  for (auto& f : subFrames_) {
     if (f->id_ == id) return f;
   }
   return nullptr;
@@ -359,8 +359,8 @@ CefRefPtr<FrameImpl> BrowserImpl::FindFrame(const std::string& id) {
 
 CefRefPtr<FrameImpl> BrowserImpl::AddFrame() {
   std::lock_guard lock(mutex_);
-  CefRefPtr<FrameImpl> frame = new FrameImpl(this, "frame" + std::to_string(next_frame_++), false);
-  sub_frames_.push_back(frame);
+  CefRefPtr<FrameImpl> frame = new FrameImpl(this, "frame" + std::to_string(nextFrame_++), false);
+  subFrames_.push_back(frame);
   return frame;
 }
 
@@ -372,21 +372,21 @@ BrowserState BrowserImpl::State() {
     s.id = id_;
     s.created = created_;
     s.closed = closed_;
-    s.closeForced = close_forced_;
-    s.closeRequests = close_requests_;
+    s.closeForced = closeForced_;
+    s.closeRequests = closeRequests_;
     s.hidden = hidden_;
     s.focused = focused_;
     s.resizes = resizes_;
     s.paints = paints_;
     s.windowless = windowless_;
-    s.runtimeStyle = runtime_style_;
-    s.frameRate = frame_rate_;
-    s.initialUrl = initial_url_;
+    s.runtimeStyle = runtimeStyle_;
+    s.frameRate = frameRate_;
+    s.initialUrl = initialUrl_;
     s.cancelledNavigations = cancelled_;
     s.popupsCreated = popups_;
     s.input = input_;
     frames.push_back(main_);
-    frames.insert(frames.end(), sub_frames_.begin(), sub_frames_.end());
+    frames.insert(frames.end(), subFrames_.begin(), subFrames_.end());
   }
   for (auto& f : frames) {
     FrameState fs;
@@ -412,8 +412,8 @@ void BrowserImpl::Detach() {
   std::lock_guard lock(mutex_);
   client_ = nullptr;
   main_->context_ = nullptr;
-  for (auto& f : sub_frames_) f->context_ = nullptr;
-  sub_frames_.clear();
+  for (auto& f : subFrames_) f->context_ = nullptr;
+  subFrames_.clear();
 }
 
 }  // namespace cef_runtime

@@ -33,7 +33,7 @@ class FrameImpl : public CefFrame {
 
   bool IsValid() override;
   void LoadURL(const CefString& url) override;
-  void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
+  void ExecuteJavaScript(const CefString& code, const CefString& scriptUrl, int startLine) override;
   bool IsMain() override { return main_; }
   bool IsFocused() override { return main_; }
   CefString GetName() override { return id_; }
@@ -42,7 +42,7 @@ class FrameImpl : public CefFrame {
   CefString GetURL() override;
   CefRefPtr<CefBrowser> GetBrowser() override;
   CefRefPtr<CefV8Context> GetV8Context() override;
-  void SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
+  void SendProcessMessage(CefProcessId targetProcess, CefRefPtr<CefProcessMessage> message) override;
 
   // Guarded by the browser's mutex.
   BrowserImpl* const browser_;
@@ -80,7 +80,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
 
   // CefBrowserHost
   CefRefPtr<CefBrowser> GetBrowser() override { return this; }
-  void CloseBrowser(bool force_close) override;
+  void CloseBrowser(bool forceClose) override;
   bool TryCloseBrowser() override;
   void SetFocus(bool focus) override;
   CefRefPtr<CefClient> GetClient() override;
@@ -91,7 +91,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouseUp, int clickCount) override;
   void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
   void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) override;
-  int GetWindowlessFrameRate() override { return frame_rate_; }
+  int GetWindowlessFrameRate() override { return frameRate_; }
 
   // Runtime side, each on the thread its name says.
   void CreatedOnUi();
@@ -113,23 +113,23 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   std::mutex mutex_;
   const int id_;
   const bool windowless_;
-  const cef_runtime_style_t runtime_style_;
-  const int frame_rate_;
-  const std::string initial_url_;
+  const cef_runtime_style_t runtimeStyle_;
+  const int frameRate_;
+  const std::string initialUrl_;
   CefRefPtr<CefClient> client_;
   CefRefPtr<FrameImpl> main_;
-  std::vector<CefRefPtr<FrameImpl>> sub_frames_;
+  std::vector<CefRefPtr<FrameImpl>> subFrames_;
   bool created_ = false;
-  bool close_requested_ = false;
+  bool closeRequested_ = false;
   bool closed_ = false;
-  bool close_forced_ = false;
-  int close_requests_ = 0;
+  bool closeForced_ = false;
+  int closeRequests_ = 0;
   bool hidden_ = false;
   bool focused_ = false;
   int resizes_ = 0;
   int paints_ = 0;
   int popups_ = 0;
-  int next_frame_ = 1;
+  int nextFrame_ = 1;
   std::vector<std::string> cancelled_;
   std::vector<InputEvent> input_;
 
@@ -146,7 +146,7 @@ class V8ContextImpl : public CefV8Context {
   bool Enter() override;
   bool Exit() override;
   bool IsSame(CefRefPtr<CefV8Context> that) override { return that.get() == this; }
-  bool Eval(const CefString& code, const CefString& script_url, int start_line, CefRefPtr<CefV8Value>& retval,
+  bool Eval(const CefString& code, const CefString& scriptUrl, int startLine, CefRefPtr<CefV8Value>& retval,
             CefRefPtr<CefV8Exception>& exception) override;
 
   // The global's properties with their attributes.
@@ -155,7 +155,7 @@ class V8ContextImpl : public CefV8Context {
   const CefRefPtr<BrowserImpl> browser_;
   const CefRefPtr<FrameImpl> frame_;
   const CefRefPtr<CefV8Value> global_;
-  bool frame_gone_ = false;  // renderer thread only
+  bool frameGone_ = false;  // renderer thread only
 
   IMPLEMENT_REFCOUNTING(V8ContextImpl);
 };

@@ -283,9 +283,9 @@ CallResult CallPageFunction(int browser, const std::string& frame, const std::st
     if (context == CallContext::None) {
       fn->ExecuteFunction(ctx->GetGlobal(), args);
     } else {
-      ctx->frame_gone_ = context == CallContext::FrameGone;
+      ctx->frameGone_ = context == CallContext::FrameGone;
       fn->ExecuteFunctionWithContext(ctx.get(), ctx->GetGlobal(), args);
-      ctx->frame_gone_ = false;
+      ctx->frameGone_ = false;
     }
     if (fn->HasException()) {
       result.threw = true;
@@ -389,7 +389,7 @@ void CefShutdown() {
 }
 
 bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
-                                   const CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue> extra_info,
+                                   const CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue> extraInfo,
                                    CefRefPtr<CefRequestContext>) {
   {
     std::lock_guard lock(S().mutex);
@@ -406,10 +406,10 @@ bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<Ce
     S().rendererStarted = true;
   }
   if (startRenderer) Post(Thread::Renderer, StartRenderer);
-  Post(Thread::Ui, [browser, extra_info] {
+  Post(Thread::Ui, [browser, extraInfo] {
     browser->CreatedOnUi();
-    Post(Thread::Renderer, [browser, extra_info] {
-      if (auto handler = RenderHandler()) handler->OnBrowserCreated(browser.get(), extra_info);
+    Post(Thread::Renderer, [browser, extraInfo] {
+      if (auto handler = RenderHandler()) handler->OnBrowserCreated(browser.get(), extraInfo);
     });
   });
   return true;

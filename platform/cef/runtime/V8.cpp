@@ -132,7 +132,7 @@ std::map<std::string, cef_v8_propertyattribute_t> ObjectProperties(CefRefPtr<Cef
 V8ContextImpl::V8ContextImpl(CefRefPtr<BrowserImpl> browser, CefRefPtr<FrameImpl> frame)
     : browser_(browser), frame_(frame), global_(CreateObjectValue()) {}
 
-CefRefPtr<CefFrame> V8ContextImpl::GetFrame() { return frame_gone_ ? nullptr : frame_.get(); }
+CefRefPtr<CefFrame> V8ContextImpl::GetFrame() { return frameGone_ ? nullptr : frame_.get(); }
 
 bool V8ContextImpl::Enter() {
   if (tEntered >= kMaxEntered) return false;
@@ -146,11 +146,11 @@ bool V8ContextImpl::Exit() {
   return true;
 }
 
-bool V8ContextImpl::Eval(const CefString& code, const CefString& script_url, int start_line,
+bool V8ContextImpl::Eval(const CefString& code, const CefString& scriptUrl, int startLine,
                          CefRefPtr<CefV8Value>& retval, CefRefPtr<CefV8Exception>& exception) {
   {
     std::lock_guard lock(browser_->mutex_);
-    frame_->evals_.push_back({code.ToString(), script_url.ToString(), start_line, frame_->document_});
+    frame_->evals_.push_back({code.ToString(), scriptUrl.ToString(), startLine, frame_->document_});
   }
   retval = CefV8Value::CreateUndefined();
   exception = nullptr;

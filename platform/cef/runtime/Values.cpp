@@ -242,10 +242,10 @@ class Response : public CefResponse {
   void SetError(cef_errorcode_t error) override { error_ = error; }
   int GetStatus() override { return status_; }
   void SetStatus(int status) override { status_ = status; }
-  CefString GetStatusText() override { return status_text_; }
-  void SetStatusText(const CefString& statusText) override { status_text_ = statusText; }
-  CefString GetMimeType() override { return mime_type_; }
-  void SetMimeType(const CefString& mimeType) override { mime_type_ = mimeType; }
+  CefString GetStatusText() override { return statusText_; }
+  void SetStatusText(const CefString& statusText) override { statusText_ = statusText; }
+  CefString GetMimeType() override { return mimeType_; }
+  void SetMimeType(const CefString& mimeType) override { mimeType_ = mimeType; }
   CefString GetHeaderByName(const CefString& name) override {
     auto it = headers_.find(name);
     return it == headers_.end() ? CefString() : it->second;
@@ -256,8 +256,8 @@ class Response : public CefResponse {
  private:
   cef_errorcode_t error_ = ERR_NONE;
   int status_ = 0;
-  CefString status_text_;
-  CefString mime_type_;
+  CefString statusText_;
+  CefString mimeType_;
   HeaderMap headers_;
   IMPLEMENT_REFCOUNTING(Response);
 };
@@ -311,38 +311,38 @@ CefRefPtr<CefStreamReader> CefStreamReader::CreateForData(void* data, size_t siz
   return new BytesReader(data, size);
 }
 
-CefStreamResourceHandler::CefStreamResourceHandler(const CefString& mime_type, CefRefPtr<CefStreamReader> stream)
-    : CefStreamResourceHandler(200, "OK", mime_type, {}, stream) {}
+CefStreamResourceHandler::CefStreamResourceHandler(const CefString& mimeType, CefRefPtr<CefStreamReader> stream)
+    : CefStreamResourceHandler(200, "OK", mimeType, {}, stream) {}
 
-CefStreamResourceHandler::CefStreamResourceHandler(int status_code, const CefString& status_text,
-                                                   const CefString& mime_type, CefResponse::HeaderMap header_map,
+CefStreamResourceHandler::CefStreamResourceHandler(int statusCode, const CefString& statusText,
+                                                   const CefString& mimeType, CefResponse::HeaderMap headerMap,
                                                    CefRefPtr<CefStreamReader> stream)
-    : status_code_(status_code),
-      status_text_(status_text),
-      mime_type_(mime_type),
-      header_map_(std::move(header_map)),
+    : status_code_(statusCode),
+      status_text_(statusText),
+      mime_type_(mimeType),
+      header_map_(std::move(headerMap)),
       stream_(stream) {}
 
-bool CefStreamResourceHandler::Open(CefRefPtr<CefRequest>, bool& handle_request, CefRefPtr<CefCallback>) {
-  handle_request = true;
+bool CefStreamResourceHandler::Open(CefRefPtr<CefRequest>, bool& handleRequest, CefRefPtr<CefCallback>) {
+  handleRequest = true;
   return true;
 }
 
-void CefStreamResourceHandler::GetResponseHeaders(CefRefPtr<CefResponse> response, int64_t& response_length,
+void CefStreamResourceHandler::GetResponseHeaders(CefRefPtr<CefResponse> response, int64_t& responseLength,
                                                   CefString&) {
   response->SetStatus(status_code_);
   response->SetStatusText(status_text_);
   response->SetMimeType(mime_type_);
   if (!header_map_.empty()) response->SetHeaderMap(header_map_);
-  response_length = stream_ ? -1 : 0;
+  responseLength = stream_ ? -1 : 0;
 }
 
-bool CefStreamResourceHandler::Read(void* data_out, int bytes_to_read, int& bytes_read,
+bool CefStreamResourceHandler::Read(void* dataOut, int bytesToRead, int& bytesRead,
                                     CefRefPtr<CefResourceReadCallback>) {
-  bytes_read = 0;
-  if (!stream_ || bytes_to_read <= 0) return false;
-  bytes_read = static_cast<int>(stream_->Read(data_out, 1, static_cast<size_t>(bytes_to_read)));
-  return bytes_read > 0;
+  bytesRead = 0;
+  if (!stream_ || bytesToRead <= 0) return false;
+  bytesRead = static_cast<int>(stream_->Read(dataOut, 1, static_cast<size_t>(bytesToRead)));
+  return bytesRead > 0;
 }
 
 void CefStreamResourceHandler::Cancel() {}
