@@ -1,3 +1,6 @@
+// The client library's entry point. Composition root: it hands the game bridge to the runtime's start-up, so it
+// includes from above client/game.
+
 #include <windows.h>
 
 #include <memory>

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/scripts/ScriptValue.h"
+#include "client/game/ScriptValue.h"
 
 namespace qor::client {
 

@@ -16,6 +16,8 @@
 #include "client/game/BridgeState.h"
 #include "client/game/CarAccess.h"
 #include "client/game/CharacterAccess.h"
+#include "client/game/CrashHandler.h"
+#include "client/game/CrashRules.h"
 #include "client/game/DebugCommandRules.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/GameBase.h"
@@ -26,8 +28,6 @@
 #include "client/game/LocalPlayer.h"
 #include "client/game/Objects.h"
 #include "client/game/RemotePlayers.h"
-#include "client/runtime/CrashHandler.h"
-#include "client/runtime/CrashRules.h"
 #include "shared/Log.h"
 
 namespace qor::client {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/game/BridgeState.h"
+#include "client/game/CrashHandler.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
 #include "client/game/GameBase.h"
@@ -17,7 +18,6 @@
 #include "client/game/GameOffsets.h"
 #include "client/game/GameTickRules.h"
 #include "client/game/WorldSettings.h"
-#include "client/runtime/CrashHandler.h"
 #include "shared/Log.h"
 
 namespace qor::client {

@@ -1,6 +1,6 @@
 #include "client/game/GameDE.h"
 
-#include "client/web/IWebLayer.h"
+#include "client/game/IWebLayer.h"
 
 #include "client/game/CombatEventEngine.h"
 #include "client/game/CombatEvents.h"
@@ -13,7 +13,6 @@
 #include "client/game/SyncedVehicleEngine.h"
 #include "client/game/TrafficEngine.h"
 #include "client/game/TrafficSharing.h"
-#include "client/runtime/InputCapture.h"
 
 namespace qor::client {
 namespace {
@@ -48,8 +47,6 @@ GameDE* GameDE::Instance() { return g_instance.load(std::memory_order_acquire); 
 uint8_t GameDE::GetEdition() { return 2; }
 
 IWebLayer* GameDE::GetWebLayer() { return webLayer; }
-
-void GameDE::CaptureInput(bool on) { SetInputCapture(on); }
 
 void GameDE::ReplaceWebLayer(IWebLayer* layer) {
   delete webLayer;

@@ -16,8 +16,8 @@
 #include "client/game/LocalEvents.h"
 #include "client/game/LocalPlayerRules.h"
 #include "client/game/MapIconRules.h"
+#include "client/game/ScriptValue.h"
 #include "client/game/SyncedVehicles.h"
-#include "client/scripts/ScriptValue.h"
 
 namespace qor::client {
 
@@ -95,7 +95,6 @@ class GameDE : public IGame {
   IWebLayer* GetWebLayer() override;
   // Takes the layer and deletes the one it replaces.
   void ReplaceWebLayer(IWebLayer* layer);
-  void CaptureInput(bool on) override;
   bool IsLocalPlayerInWorld() override;
   PlayerStateData GetLocalPlayerState() override;
   void SpawnRemotePlayer(uint16_t player, const std::string& name, const PlayerStateData& state) override;

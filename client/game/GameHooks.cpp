@@ -1,4 +1,5 @@
-// Hook installation: the build check, the hook engine and the game's functions in their order.
+// Hook installation: the build check, the hook engine and the game's functions in their order. Composition root:
+// the order takes in the runtime's Present and input hooks, so this file includes from above client/game.
 
 #include "client/game/GameHooks.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// The game-function hooks and what their detours record for other parts of the bridge.
+// The game-function hooks and what their detours record for other parts of the bridge. Their installation is
+// composition root: it puts in the runtime's hooks too (GameHooks.cpp reaches up for them).
 
 #include <atomic>
 #include <cstdint>

@@ -86,7 +86,6 @@ class IGame {
   virtual void ResetCamera() = 0;
   virtual bool DebugCommand(const std::string& line, std::function<void(std::string)> reply) = 0;
   virtual IWebLayer* GetWebLayer() = 0;
-  virtual void CaptureInput(bool on) = 0;
   virtual bool IsLocalPlayerInWorld() = 0;
   virtual PlayerStateData GetLocalPlayerState() = 0;
   virtual void SpawnRemotePlayer(uint16_t player, const std::string& name, const PlayerStateData& state) = 0;

@@ -14,8 +14,8 @@
 #include "client/game/GameLayout.h"
 #include "client/game/GameLua.h"
 #include "client/game/GameOffsets.h"
+#include "client/game/InputCaptureFlag.h"
 #include "client/game/RemotePlayers.h"
-#include "client/runtime/InputCapture.h"
 
 namespace qor::client {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/game/GameTypes.h"
-#include "client/scripts/ScriptValue.h"
+#include "client/game/ScriptValue.h"
 
 namespace qor::client {
 

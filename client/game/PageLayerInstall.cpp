@@ -1,4 +1,5 @@
-// The page layer that hook installation makes: next to the client library, in its "cef" folder.
+// The page layer that hook installation makes: next to the client library, in its "cef" folder. Composition root:
+// it hands the layer to the runtime's frame driver and key forwarding, so it includes from above client/game.
 
 #include <windows.h>
 
@@ -7,9 +8,9 @@
 
 #include "client/game/GameDE.h"
 #include "client/game/PageLayerInstall.h"
+#include "client/runtime/CefPageFrames.h"
 #include "client/runtime/FrameDriver.h"
 #include "client/runtime/InputCapture.h"
-#include "client/web/CefPageFrames.h"
 #include "shared/ModuleDirectory.h"
 
 namespace qor::client {

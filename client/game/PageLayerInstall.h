@@ -1,5 +1,6 @@
 #pragma once
-// The page layer: made when the hooks go in, fed the window's keyboard messages.
+// The page layer: made when the hooks go in, fed the window's keyboard messages. Composition root: the install
+// wires the page layer into the runtime (PageLayerInstall.cpp reaches up for it).
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "client/runtime/ClientOwners.h"
 
-#include "client/runtime/NetClient.h"
-#include "client/runtime/PresenceSink.h"
+#include "client/net/NetClient.h"
+#include "client/net/PresenceSink.h"
 #include "client/scripts/ClientScripts.h"
 
 namespace qor::client {

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <utility>
 
+#include "client/game/CrashHandler.h"
 #include "client/game/PackMountHooks.h"
+#include "client/net/NetClient.h"
 #include "client/runtime/ClientOwners.h"
-#include "client/runtime/CrashHandler.h"
-#include "client/runtime/NetClient.h"
 #include "shared/LauncherClientContract.h"
 #include "shared/Log.h"
 #include "shared/ModuleDirectory.h"

@@ -29,8 +29,7 @@ HMODULE ClientModule();
 // Filled once by the init thread before any hook is installed; read-only afterwards.
 const ClientSettings& CurrentClientSettings();
 
-// Steps of the start-up that other parts of the client provide.
-void InstallCrashHandler();
+// The frame step of the start-up, which the frame driver provides.
 void OnFrame();
 
 }  // namespace qor::client

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "client/runtime/PresenceSink.h"
+#include "client/net/PresenceSink.h"
 #include "shared/DiscordPresence.h"
 
 namespace qor::client {

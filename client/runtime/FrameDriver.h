@@ -12,13 +12,13 @@
 #include <string>
 
 #include "client/game/IGame.h"
+#include "client/net/NetClient.h"
+#include "client/net/PresenceSink.h"
+#include "client/net/ScriptListener.h"
 #include "client/runtime/ClientOwners.h"
 #include "client/runtime/ClientSettings.h"
 #include "client/runtime/ConnectPacer.h"
-#include "client/runtime/NetClient.h"
 #include "client/runtime/PageFrameSource.h"
-#include "client/runtime/PresenceSink.h"
-#include "client/scripts/ScriptListener.h"
 
 struct IDXGISwapChain;
 

@@ -1,8 +1,8 @@
 // The process's frame driver, run as the frame callback of the Present hooks.
 
+#include "client/game/CrashHandler.h"
 #include "client/runtime/ClientOwners.h"
 #include "client/runtime/ClientStartup.h"
-#include "client/runtime/CrashHandler.h"
 #include "client/runtime/FrameDriver.h"
 #include "shared/ModuleDirectory.h"
 

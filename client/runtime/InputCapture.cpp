@@ -14,7 +14,6 @@
 namespace qor::client {
 namespace {
 
-std::atomic<bool> g_captured{false};
 std::atomic<KeyForwarder> g_keyForwarder{nullptr};
 
 std::mutex g_queueLock;
@@ -68,10 +67,8 @@ UiInputQueue TakeUiInput() {
   return std::exchange(g_queue, UiInputQueue{});
 }
 
-bool IsInputCaptured() { return g_captured.load(); }
-
 void SetInputCapture(bool on) {
-  if (g_captured.exchange(on) == on) return;
+  if (ExchangeInputCaptured(on) == on) return;
   // A press named when the capture began is no concern of the next one.
   if (!on) g_openingKeyRequest.store(-1);
   if (ImGui::GetCurrentContext() != nullptr) {

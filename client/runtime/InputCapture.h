@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "client/game/InputCaptureFlag.h"
+
 namespace qor::client {
 
 struct UiKeyEvent {
@@ -38,8 +40,6 @@ void QueueKey(int32_t imguiKey, bool down);
 void QueueCharacter(char16_t unit);
 // Takes the whole queue and leaves an empty one.
 UiInputQueue TakeUiInput();
-
-bool IsInputCaptured();
 
 // Render thread, with the frame's ImGui context current (or none: then only the flag and the queue change).
 void SetInputCapture(bool on);

@@ -5,7 +5,8 @@
 
 #include <chrono>
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
+#include "client/runtime/InputCapture.h"
 #include "client/runtime/StatusScreen.h"
 #include "client/runtime/WorldText.h"
 #include "client/scripts/ClientScripts.h"
@@ -105,7 +106,7 @@ void Overlay::Draw(const OverlayFrame& frame) {
       platform);
 
   const bool captured = scriptsWantInput || console_.open() || chat_.open();
-  if (frame.game != nullptr) frame.game->CaptureInput(captured);
+  if (frame.game != nullptr && options_.captureInput) options_.captureInput(captured);
   DrawBrandLine(1.0f - banner_.alpha(), captured, options_.webDomain, options_.webSite, platform);
 
   if (net != nullptr && frame.game != nullptr && banner_.alpha() < 1.0f) DrawWorld(frame);
@@ -115,7 +116,11 @@ void Overlay::Draw(const OverlayFrame& frame) {
 namespace {
 
 Overlay& ProcessOverlay() {
-  static Overlay overlay;
+  static Overlay overlay([] {
+    OverlayOptions options;
+    options.captureInput = SetInputCapture;
+    return options;
+  }());
   return overlay;
 }
 

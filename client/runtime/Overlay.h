@@ -26,6 +26,8 @@ struct OverlayOptions {
   std::unique_ptr<OverlayPlatform> platform;  // null: the system's
   std::string webDomain;                      // empty: the build's
   std::string webSite;                        // empty: the build's
+  // Told every frame whether the overlay wants the keyboard and mouse; empty: nobody is told.
+  std::function<void(bool)> captureInput;
 };
 
 // What one frame draws from; null network client: single player.

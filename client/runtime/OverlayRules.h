@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 
 namespace qor::client {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "client/game/GameTypes.h"
-#include "client/runtime/LabelData.h"
+#include "client/net/LabelData.h"
 
 namespace qor::client {
 

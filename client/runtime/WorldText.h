@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "client/game/IGame.h"
-#include "client/runtime/LabelData.h"
+#include "client/net/LabelData.h"
 #include "client/runtime/WorldProjection.h"
 
 namespace qor::client {

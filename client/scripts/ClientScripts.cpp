@@ -3,19 +3,16 @@
 #include <algorithm>
 
 #include "client/game/IGame.h"
-#include "client/runtime/NetClient.h"
+#include "client/game/IWebLayer.h"
+#include "client/game/ScriptValueLua.h"
+#include "client/net/NetClient.h"
 #include "client/scripts/ScriptApi.h"
 #include "client/scripts/ScriptSandbox.h"
-#include "client/scripts/ScriptValueLua.h"
 #include "client/scripts/ThreadStack.h"
-#include "client/web/IWebLayer.h"
 #include "lualib.h"
 #include "shared/Log.h"
 
 namespace qor::client {
-
-uint32_t scriptHiddenHud = 0;
-bool keysActive = false;
 
 namespace {
 
@@ -131,8 +128,8 @@ void ClientScripts::OnStopAll() {
   pageMessages_.clear();
   if (!resources_.empty()) LogFormat("[scripts] stopping {} client resource(s)", resources_.size());
   DestroyAll();
-  if (scriptHiddenHud != 0) {
-    scriptHiddenHud = 0;
+  if (scriptHiddenHud_ != 0) {
+    scriptHiddenHud_ = 0;
     if (game_ != nullptr) game_->SetScriptHudHidden(0);
   }
 }

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "client/game/IWebLayer.h"
+#include "client/net/ScriptListener.h"
 #include "client/scripts/LuaBinding.h"
 #include "client/scripts/ScriptEnvironment.h"
-#include "client/scripts/ScriptListener.h"
-#include "client/web/IWebLayer.h"
 
 namespace qor::client {
 
@@ -39,10 +39,6 @@ struct NativeResult {
   // The run of the resource that asked; a later run under the same name never gets it.
   uint64_t run = 0;
 };
-
-// HUD parts hidden by scripts (shared by every resource).
-extern uint32_t scriptHiddenHud;
-extern bool keysActive;
 
 class ClientScripts : public ScriptListener {
  public:
@@ -106,6 +102,11 @@ class ClientScripts : public ScriptListener {
   NetClient* net() const { return net_; }
   const ScriptEnvironment& environment() const { return environment_; }
   const std::vector<std::unique_ptr<Resource>>& resources() const { return resources_; }
+  // HUD parts hidden by scripts: one mask for every resource of the host.
+  uint32_t scriptHiddenHud() const { return scriptHiddenHud_; }
+  void SetScriptHiddenHud(uint32_t mask) { scriptHiddenHud_ = mask; }
+  // Whether the keys reach the scripts in this tick: the game window is in front and the overlay leaves them.
+  bool keysActive() const { return keysActive_; }
   Resource* FindRunning(const std::string& name);
   // Script code run again from inside script code: the events that events.emit delivers, the body of ui.window.
   // Lua bounds the C calls of each state, not of a cycle of events through several states, nor of coroutines that
@@ -158,6 +159,8 @@ class ClientScripts : public ScriptListener {
   std::vector<WebMessage> pageMessages_;
   uint64_t nextRun_ = 1;
   int nesting_ = 0;
+  uint32_t scriptHiddenHud_ = 0;
+  bool keysActive_ = false;
 };
 
 }  // namespace qor::client

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "client/scripts/ScriptValueJson.h"
+#include "client/game/ScriptValueJson.h"
 #include "shared/HexDigit.h"
 #include "shared/Utf.h"
 

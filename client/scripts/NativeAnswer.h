@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "client/scripts/ScriptValue.h"
+#include "client/game/ScriptValue.h"
 
 namespace qor::client {
 

@@ -35,7 +35,7 @@ int KeysOnUp(lua_State* L, Resource& resource) {
 
 int KeysIsDown(lua_State* L, Resource& resource) {
   const int code = KeyNameToVirtualKey(std::string(CheckString(L, 1)));
-  lua_pushboolean(L, keysActive && code != 0 && resource.host->environment().keyDown(code));
+  lua_pushboolean(L, resource.host->keysActive() && code != 0 && resource.host->environment().keyDown(code));
   return 1;
 }
 
@@ -70,13 +70,14 @@ int HudSetVisible(lua_State* L, Resource& resource) {
     LogFormat("[script:{}] hud.setVisible: unknown part '{}'", resource.name, name);
     return 0;
   }
-  scriptHiddenHud = visible ? scriptHiddenHud & ~bit : scriptHiddenHud | bit;
-  if (IGame* game = resource.host->game()) game->SetScriptHudHidden(scriptHiddenHud);
+  ClientScripts& host = *resource.host;
+  host.SetScriptHiddenHud(visible ? host.scriptHiddenHud() & ~bit : host.scriptHiddenHud() | bit);
+  if (IGame* game = host.game()) game->SetScriptHudHidden(host.scriptHiddenHud());
   return 0;
 }
 
-int HudIsVisible(lua_State* L, Resource&) {
-  lua_pushboolean(L, (scriptHiddenHud & HudBit(CheckString(L, 1))) == 0);
+int HudIsVisible(lua_State* L, Resource& resource) {
+  lua_pushboolean(L, (resource.host->scriptHiddenHud() & HudBit(CheckString(L, 1))) == 0);
   return 1;
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "client/scripts/ScriptApi.h"
 #include "client/scripts/ScriptColor.h"
 #include "shared/DiscordPayload.h"

@@ -4,8 +4,8 @@
 #include <map>
 
 #include "client/game/IGame.h"
-#include "client/runtime/NetClient.h"
-#include "client/runtime/Protocol.h"
+#include "client/net/NetClient.h"
+#include "client/net/Protocol.h"
 #include "client/scripts/ScriptApi.h"
 #include "shared/AsciiText.h"
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "client/game/IGame.h"
+#include "client/game/IWebLayer.h"
+#include "client/game/ScriptValueJson.h"
 #include "client/scripts/ClientScripts.h"
 #include "client/scripts/NativeAnswer.h"
 #include "client/scripts/ScriptApi.h"
-#include "client/scripts/ScriptValueJson.h"
-#include "client/web/IWebLayer.h"
 
 namespace qor::client {
 
@@ -19,7 +19,7 @@ void ClientScripts::PushNativeResult(NativeResult result) {
 
 void ClientScripts::TickScripts(bool overlayInputOpen) {
   PumpNativeResults();
-  keysActive = !overlayInputOpen && environment_.foregroundIsOurs();
+  keysActive_ = !overlayInputOpen && environment_.foregroundIsOurs();
   TickKeys();
   TickPageMessages();
   TickTimersAndDrawing();
@@ -78,7 +78,7 @@ void ClientScripts::TickKeys() {
   IWebLayer* web = game_ != nullptr ? game_->GetWebLayer() : nullptr;
   const bool pageFocused = web != nullptr && web->HasFocusedPage();
   for (int code : codes) {
-    const bool down = keysActive && environment_.keyDown(code);
+    const bool down = keysActive_ && environment_.keyDown(code);
     bool& stored = keyStates_[code];
     if (pageFocused) {
       stored = down;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "client/web/IWebLayer.h"
+#include "client/game/IWebLayer.h"
 
 namespace qor::client {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/web/IWebLayer.h"
+#include "client/game/IWebLayer.h"
 
 namespace qor::client {
 

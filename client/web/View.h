@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/web/IWebLayer.h"
+#include "client/game/IWebLayer.h"
 #include "client/web/WebLayerShared.h"
 #include "include/cef_client.h"
 

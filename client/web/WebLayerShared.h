@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "client/web/IWebLayer.h"
+#include "client/game/IWebLayer.h"
 
 namespace qor::client {
 

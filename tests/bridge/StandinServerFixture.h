@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "client/game/BridgeState.h"
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "tests/bridge/StandinFixture.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 

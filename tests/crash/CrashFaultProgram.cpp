@@ -32,9 +32,9 @@
 #include <fstream>
 #include <string>
 
+#include "client/game/CrashHandler.h"
 #include "client/game/EngineGuard.h"
 #include "client/runtime/ClientStartup.h"
-#include "client/runtime/CrashHandler.h"
 #include "shared/Log.h"
 #include "tests/support/GameFrame.h"
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "client/game/CrashHandler.h"
+#include "client/game/CrashRules.h"
 #include "client/runtime/ClientStartup.h"
-#include "client/runtime/CrashHandler.h"
-#include "client/runtime/CrashRules.h"
 #include "shared/Log.h"
 #include "tests/support/DataBreakpoints.h"
 #include "tests/support/GameFrame.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "client/runtime/CrashRules.h"
+#include "client/game/CrashRules.h"
 
 namespace qor::client {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/net/NetClient.h"
 #include "client/runtime/DiscordPresenceSink.h"
-#include "client/runtime/NetClient.h"
 #include "tests/peers/fake_discord/FakeDiscord.h"
 #include "tests/support/NullGame.h"
 

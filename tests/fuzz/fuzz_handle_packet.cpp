@@ -8,7 +8,7 @@
 #include <set>
 #include <string_view>
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "tests/net/fakes/RecordingGame.h"
 #include "tests/support/TempFolder.h"
 

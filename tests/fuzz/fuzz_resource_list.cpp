@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "shared/Sha256.h"
 #include "tests/net/fakes/RecordingGame.h"
 #include "tests/support/TempFolder.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "shared/Log.h"
 #include "tests/net/fakes/RecordingGame.h"
 #include "tests/peers/game_server/GameServerWire.h"

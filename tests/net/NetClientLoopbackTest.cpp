@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "client/net/NetClient.h"
 #include "client/runtime/ConnectPacer.h"
-#include "client/runtime/NetClient.h"
 #include "shared/Log.h"
 #include "tests/net/fakes/RecordingGame.h"
 #include "tests/peers/game_server/GameServerPeer.h"

@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
+#include "client/net/IdAllocator.h"
+#include "client/net/NetClient.h"
+#include "client/net/ProtocolRecords.h"
+#include "client/net/TickGrid.h"
 #include "client/runtime/ConnectPacer.h"
-#include "client/runtime/IdAllocator.h"
-#include "client/runtime/NetClient.h"
-#include "client/runtime/ProtocolRecords.h"
-#include "client/runtime/TickGrid.h"
 #include "tests/net/fakes/RecordingGame.h"
 #include "tests/peers/game_server/GameServerCrowd.h"
 #include "tests/peers/game_server/GameServerWire.h"

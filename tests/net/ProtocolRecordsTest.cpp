@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "client/runtime/ProtocolRecords.h"
+#include "client/net/ProtocolRecords.h"
 #include "tests/peers/game_server/GameServerWire.h"
 
 namespace qor::client {

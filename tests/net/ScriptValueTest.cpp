@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "client/scripts/ScriptValueJson.h"
-#include "client/scripts/ScriptValueLua.h"
-#include "client/scripts/ScriptValueWire.h"
+#include "client/game/ScriptValueJson.h"
+#include "client/game/ScriptValueLua.h"
+#include "client/game/ScriptValueWire.h"
 #include "lauxlib.h"
 #include "lualib.h"
 #include "tests/net/fakes/RecordingGame.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
+#include "client/net/Protocol.h"
 #include "client/runtime/Overlay.h"
-#include "client/runtime/Protocol.h"
 #include "shared/Log.h"
 #include "tests/overlay/OverlayFixture.h"
 #include "tests/peers/game_server/GameServerPeer.h"

@@ -21,7 +21,7 @@
 #include "client/runtime/OverlayFontsWin32.h"
 #endif
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "client/runtime/Overlay.h"
 #include "client/runtime/OverlayFonts.h"
 #include "client/runtime/OverlayText.h"

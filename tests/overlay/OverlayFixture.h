@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
+#include "client/net/Protocol.h"
 #include "client/runtime/Overlay.h"
-#include "client/runtime/Protocol.h"
 #include "tests/overlay/OverlayHarness.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 
@@ -28,6 +28,7 @@ class OverlayTest : public ::testing::Test {
     client::OverlayOptions options;
     options.steadyClock = [this] { return now; };
     options.platform = std::make_unique<HeldKeys>(&keys, &foregroundOurs, &opened);
+    options.captureInput = [this](bool on) { captures.push_back(on); };
     overlay = std::make_unique<client::Overlay>(std::move(options));
   }
 
@@ -83,6 +84,7 @@ class OverlayTest : public ::testing::Test {
   std::set<int> keys;
   bool foregroundOurs = true;
   std::vector<std::string> opened;
+  std::vector<bool> captures;  // what the overlay said of the input capture, frame by frame
   int64_t now = 10'000 * kMs;
   client::OverlayFrame frame;
   std::unique_ptr<client::Overlay> overlay;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "client/net/NetClient.h"
+#include "client/net/Protocol.h"
 #include "client/runtime/ChatWindow.h"
-#include "client/runtime/NetClient.h"
 #include "client/runtime/Overlay.h"
-#include "client/runtime/Protocol.h"
 #include "client/runtime/StatusScreen.h"
 #include "client/scripts/ClientScripts.h"
 #include "shared/Log.h"
@@ -66,8 +66,8 @@ TEST_F(OverlayFrames, TOpensTheChatOnlyForOurWindowAndNotOverTheConsole) {
   keys.clear();
   Toggle(kKeyT);
   EXPECT_TRUE(overlay->chat().open());
-  ASSERT_FALSE(game.captures.empty());
-  EXPECT_TRUE(game.captures.back()) << "the game loses the input while the chat is open";
+  ASSERT_FALSE(captures.empty());
+  EXPECT_TRUE(captures.back()) << "the game loses the input while the chat is open";
 }
 
 // Where a window's drawing lies in the frame's draw data, back to front; -1 when it is not drawn.

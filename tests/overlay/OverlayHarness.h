@@ -37,7 +37,6 @@ class SceneGame : public NullGame {
   bool cameraReadable = true;
   std::map<uint16_t, Vec3> characters;
   Vec3 local;
-  std::vector<bool> captures;
 
   bool IsLocalPlayerInWorld() override { return inWorld; }
   std::optional<Vec3> GetRemotePlayerPosition(uint16_t player) override {
@@ -50,7 +49,6 @@ class SceneGame : public NullGame {
     s.position = local;
     return s;
   }
-  void CaptureInput(bool on) override { captures.push_back(on); }
   bool GetCamera(CameraData& camera) override {
     if (!cameraReadable) return false;
     camera.position = {0, 0, 0};

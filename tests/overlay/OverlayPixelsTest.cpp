@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "StandinRender.h"
+#include "client/net/NetClient.h"
 #include "client/runtime/DxgiHooks.h"
-#include "client/runtime/NetClient.h"
 #include "client/runtime/Overlay.h"
 #include "platform/hook/HookEngine.h"
 #include "tests/overlay/OverlayHarness.h"

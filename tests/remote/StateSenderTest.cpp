@@ -7,8 +7,8 @@
 #include <functional>
 #include <thread>
 
-#include "client/runtime/NetClient.h"
-#include "client/runtime/StateSenderRules.h"
+#include "client/net/NetClient.h"
+#include "client/net/StateSenderRules.h"
 #include "shared/Log.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/support/NullGame.h"

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "shared/Log.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/support/NullGame.h"

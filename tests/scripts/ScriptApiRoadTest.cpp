@@ -13,7 +13,7 @@
 
 #include "client/game/BridgeState.h"
 #include "client/game/GameBase.h"
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "client/runtime/Overlay.h"
 #include "client/scripts/ClientScripts.h"
 #include "tests/bridge/StandinFixture.h"

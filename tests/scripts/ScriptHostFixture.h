@@ -14,9 +14,9 @@
 #include <set>
 #include <thread>
 
-#include "client/runtime/NetClient.h"
+#include "client/game/IWebLayer.h"
+#include "client/net/NetClient.h"
 #include "client/scripts/ClientScripts.h"
-#include "client/web/IWebLayer.h"
 #include "shared/Log.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/support/NullGame.h"

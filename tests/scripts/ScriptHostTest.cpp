@@ -147,10 +147,10 @@ TEST_F(ScriptHostTest, RestartStartsEmptyAndStopClosesThePage) {
   EXPECT_TRUE(scripts_.resources().empty());
 
   MarkLog();
-  client::scriptHiddenHud = 4;
+  scripts_.SetScriptHiddenHud(4);
   scripts_.OnStopAll();
   EXPECT_EQ(Logged("[scripts] stopping"), 0);
-  EXPECT_EQ(client::scriptHiddenHud, 0u);
+  EXPECT_EQ(scripts_.scriptHiddenHud(), 0u);
   EXPECT_EQ(web.calls.back(), "close all");
 }
 

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "client/scripts/ClientScripts.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 #include "tests/support/NullGame.h"

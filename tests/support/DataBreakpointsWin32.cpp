@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "client/runtime/CrashRules.h"
+#include "client/game/CrashRules.h"
 #include "tests/support/DataBreakpoints.h"
 
 namespace qor::test {

@@ -2,7 +2,7 @@
 // A game bridge that does nothing; tests derive from it and override what they watch.
 
 #include "client/game/IGame.h"
-#include "client/scripts/ScriptValue.h"
+#include "client/game/ScriptValue.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -68,7 +68,6 @@ class NullGame : public client::IGame {
     return false;
   }
   client::IWebLayer* GetWebLayer() override { return web; }
-  void CaptureInput(bool on) override {}
   bool IsLocalPlayerInWorld() override { return false; }
   PlayerStateData GetLocalPlayerState() override { return {}; }
   void SpawnRemotePlayer(uint16_t player, const std::string& name, const PlayerStateData& state) override {}

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "client/game/BridgeState.h"
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "client/scripts/ClientScripts.h"
 #include "tests/bridge/StandinFixture.h"
 #include "tests/peers/game_server/GameServerPeer.h"

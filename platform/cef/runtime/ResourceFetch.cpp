@@ -46,8 +46,19 @@ FetchedResource FetchResource(CefRefPtr<CefClient> client, CefRefPtr<CefBrowser>
   response->GetHeaderMap(headers);
   for (auto& [name, value] : headers) result.headers.emplace_back(name.ToString(), value.ToString());
   char buffer[16384];
-  int read = 0;
-  while (handler->Read(buffer, sizeof buffer, read, callback.get()) && read > 0) result.body.append(buffer, read);
+  for (;;) {
+    int read = 0;
+    const bool more = handler->Read(buffer, sizeof buffer, read, callback.get());
+    // A negative count is the handler's failure: a body cut short is no answer. A count past the room it was
+    // given would read beyond the buffer.
+    if (read < 0 || read > static_cast<int>(sizeof buffer)) {
+      FetchedResource failed;
+      failed.outcome = FetchedResource::Outcome::Failed;
+      return failed;
+    }
+    if (!more || read == 0) break;
+    result.body.append(buffer, static_cast<size_t>(read));
+  }
   return result;
 }
 

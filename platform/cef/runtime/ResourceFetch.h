@@ -14,7 +14,7 @@ namespace cef_runtime {
 struct FetchedResource {
   enum class Outcome {
     NotTaken,  // no handler took the request
-    Failed,    // the handler took it and would not open it
+    Failed,    // the handler took it and would not open it, or failed while its body was read
     Answered,
   };
   Outcome outcome = Outcome::NotTaken;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "client/game/IGame.h"
-#include "client/runtime/NetClient.h"
-#include "client/runtime/PresenceSink.h"
-#include "client/scripts/ScriptListener.h"
-#include "client/scripts/ScriptValue.h"
+#include "client/game/ScriptValue.h"
+#include "client/net/NetClient.h"
+#include "client/net/PresenceSink.h"
+#include "client/net/ScriptListener.h"
 
 namespace qor::testing {
 
@@ -76,7 +76,6 @@ class RecordingGame : public client::IGame {
   void ResetCamera() override {}
   bool DebugCommand(const std::string&, std::function<void(std::string)>) override { return false; }
   client::IWebLayer* GetWebLayer() override { return nullptr; }
-  void CaptureInput(bool) override {}
   bool IsLocalPlayerInWorld() override { return false; }
   PlayerStateData GetLocalPlayerState() override { return {}; }
   void SpawnRemotePlayer(uint16_t player, const std::string& name, const PlayerStateData& state) override;

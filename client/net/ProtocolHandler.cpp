@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "client/runtime/NetClient.h"
-#include "client/runtime/ProtocolRecords.h"
-#include "client/scripts/ScriptValueWire.h"
+#include "client/game/ScriptValueWire.h"
+#include "client/net/NetClient.h"
+#include "client/net/ProtocolRecords.h"
 #include "shared/Log.h"
 
 namespace qor::client {

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/scripts/ScriptValue.h"
+#include "client/game/ScriptValue.h"
 
 namespace qor {
 

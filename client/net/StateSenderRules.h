@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "client/game/GameTypes.h"
-#include "client/runtime/NetClient.h"
-#include "client/scripts/ScriptValue.h"
+#include "client/game/ScriptValue.h"
+#include "client/net/NetClient.h"
 
 namespace qor::client {
 

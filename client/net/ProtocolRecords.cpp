@@ -1,4 +1,4 @@
-#include "client/runtime/ProtocolRecords.h"
+#include "client/net/ProtocolRecords.h"
 
 #include <numbers>
 

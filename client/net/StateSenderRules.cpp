@@ -1,4 +1,4 @@
-#include "client/runtime/StateSenderRules.h"
+#include "client/net/StateSenderRules.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 #include "shared/Log.h"
 #include "shared/Sha256.h"
 

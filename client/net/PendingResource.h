@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "client/scripts/ScriptListener.h"
+#include "client/net/ScriptListener.h"
 
 namespace qor::client {
 

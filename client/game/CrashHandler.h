@@ -1,6 +1,6 @@
 #pragma once
 // The client's crash handler and its diagnostics: crash reports in the log, stack traces, and the hardware
-// breakpoints of the debug commands' /probe and /watch. InstallCrashHandler is declared with the start-up steps.
+// breakpoints of the debug commands' /probe and /watch.
 
 #include <windows.h>
 
@@ -16,6 +16,9 @@ namespace qor::client {
 // The first vectored exception handler: reports crashes outside the engine guard (at most ten a process) and
 // serves the probe and the watch; it never ends the process and passes every crash on.
 LONG CALLBACK CrashHandler(EXCEPTION_POINTERS* info);
+
+// A start-up step: starts the reporter thread, then adds the handler first in line.
+void InstallCrashHandler();
 
 // Stack the report needs on the faulting thread below the handler's entry: about 8 KiB on a painted stack,
 // twice that kept, as the system's calls inside it may run deeper on Windows than under Wine. A thread with

@@ -1,4 +1,4 @@
-#include "client/scripts/ScriptValueLua.h"
+#include "client/game/ScriptValueLua.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/scripts/ScriptValue.h"
+#include "client/game/ScriptValue.h"
 #include "lua.h"
 
 namespace qor {

@@ -1,8 +1,8 @@
 // The client's 20 Hz tick towards the game server: the local state, then the game events queued since.
 
-#include "client/runtime/NetClient.h"
-#include "client/runtime/ProtocolRecords.h"
-#include "client/runtime/StateSenderRules.h"
+#include "client/net/NetClient.h"
+#include "client/net/ProtocolRecords.h"
+#include "client/net/StateSenderRules.h"
 #include "shared/Log.h"
 
 namespace qor::client {

@@ -1,4 +1,4 @@
-#include "client/scripts/ScriptValueWire.h"
+#include "client/game/ScriptValueWire.h"
 
 #include <algorithm>
 #include <string_view>

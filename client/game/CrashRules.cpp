@@ -1,4 +1,4 @@
-#include "client/runtime/CrashRules.h"
+#include "client/game/CrashRules.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Wire form of script values inside game-server messages.
 
-#include "client/scripts/ScriptValue.h"
+#include "client/game/ScriptValue.h"
 #include "shared/ByteReader.h"
 #include "shared/ByteWriter.h"
 

@@ -1,4 +1,4 @@
-#include "client/scripts/ScriptValueJson.h"
+#include "client/game/ScriptValueJson.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "client/runtime/CrashHandler.h"
+#include "client/game/CrashHandler.h"
 
 // after windows.h
 #include <tlhelp32.h>
@@ -10,10 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "client/game/CrashRules.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
-#include "client/runtime/ClientStartup.h"
-#include "client/runtime/CrashRules.h"
 #include "shared/Log.h"
 
 namespace qor::client {

@@ -1,4 +1,4 @@
-#include "client/runtime/NetClient.h"
+#include "client/net/NetClient.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "client/runtime/IdAllocator.h"
-#include "client/runtime/ProtocolRecords.h"
+#include "client/net/IdAllocator.h"
+#include "client/net/ProtocolRecords.h"
 #include "shared/Log.h"
 
 namespace qor::client {

@@ -1,3 +1,0 @@
-# Portable client libraries; included from client/CMakeLists.txt before its Windows-only part.
-add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/scripts)
-add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/runtime)
