@@ -68,8 +68,7 @@ int RunHeadless(const std::wstring& launcherFolder, bool offline, const Headless
     if (host.empty()) {
       WriteIniString(ini, kPackFolderKey, "");
     } else {
-      const std::string portText = ReadIniString(ini, kServerPortKey, std::to_string(kDefaultServerPort));
-      const auto port = static_cast<uint16_t>(ParseDecimal(portText));
+      const uint16_t port = ParsePortSetting(ReadIniString(ini, kServerPortKey, std::to_string(kDefaultServerPort)));
       const DlcStatus status = SyncWithinLimit(launcherFolder, host, port, options);
       if (status.state != DlcState::Ready) {
         LogFormat("[launcher] the server's DLC packs: {}", status.error);

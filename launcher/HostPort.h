@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace qor::launcher {
+#include "shared/LauncherClientContract.h"
 
-inline constexpr uint16_t kDefaultServerPort = 27015;
+namespace qor::launcher {
 
 // Blanks around are dropped; an optional port from 1 to 65535 after the last colon; a control byte anywhere
 // refuses the text. A refused text leaves host unchanged (port may read 27015).

@@ -45,8 +45,8 @@ std::string PathToUtf8(std::wstring_view path) { return WideToUtf8(path); }
 
 LauncherSettings LoadSettings(const std::wstring& file) {
   LauncherSettings s;
-  s.nick = ReadIniString(file, kPlayerNameKey, "Player");
-  s.language = ReadIniString(file, kLanguageKey, "en");
+  s.nick = ReadIniString(file, kPlayerNameKey, kDefaultPlayerName);
+  s.language = ReadIniString(file, kLanguageKey, kDefaultLanguage);
   s.edition = ReadIniString(file, "launcher", "edition", "de") == "classic" ? kEditionClassic : kEditionDefinitive;
   const std::string gamePath = ReadIniString(file, "game", "path", "");
   s.dePath = ReadIniString(file, "launcher", "de_path", gamePath);

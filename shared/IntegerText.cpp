@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "shared/AsciiText.h"
+
 namespace qor {
-namespace {
-
-bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
 
 int64_t ParseLeadingInteger(std::string_view text, int64_t low, int64_t high) {
   // The magnitude stops growing just past every int64_t, so any digit count is read without overflow.
   constexpr uint64_t kCap = uint64_t{1} << 63;
   size_t i = 0;
-  while (i < text.size() && IsCSpace(text[i])) ++i;
+  while (i < text.size() && IsAsciiBlank(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   uint64_t magnitude = 0;

@@ -3,8 +3,11 @@
 // sides at once: a new protocol version is this one number.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
+
+#include "shared/IntegerText.h"
 
 namespace qor {
 
@@ -33,6 +36,20 @@ inline constexpr SettingsKey kServerPortKey{"server", "port"};
 inline constexpr SettingsKey kPackFolderKey{"dlc", "dir"};
 inline constexpr SettingsKey kWorldStartKey{"world", "start"};
 inline constexpr SettingsKey kWorldAutostartKey{"world", "autostart"};
+
+// What a key the player never set stands for, on both sides.
+inline constexpr std::string_view kDefaultPlayerName = "Player";
+inline constexpr std::string_view kDefaultLanguage = "en";
+inline constexpr uint16_t kDefaultServerPort = 27015;
+
+// The server port's value as both sides read it, so that packs come from the server the game joins: decimal text
+// as the system's strtol reads it with a 32-bit long (leading blanks and a sign allowed, stops at the first
+// non-digit, no digits gives 0, out of range saturates), then its low 16 bits.
+inline uint16_t ParsePortSetting(std::string_view text) {
+  const int64_t value =
+      ParseLeadingInteger(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  return static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu);
+}
 
 // The event the launcher creates for the game it starts and the client sets once its start-up is done:
 // "Local\qor_ready_{}" with the game's process id in decimal.

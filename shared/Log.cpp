@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "shared/HexDigit.h"
 #include "shared/LogFile.h"
 
 namespace qor {
@@ -64,12 +65,11 @@ struct Unit {
 
 // "\\xNN" for a byte, "\\uNNNN" for a character.
 Unit Escaped(char kind, unsigned value, size_t consumed) {
-  constexpr char kHex[] = "0123456789ABCDEF";
   const int digits = kind == 'x' ? 2 : 4;
   Unit unit;
   unit.text[0] = '\\';
   unit.text[1] = kind;
-  for (int i = 0; i < digits; ++i) unit.text[2 + i] = kHex[(value >> (4 * (digits - 1 - i))) & 0xF];
+  for (int i = 0; i < digits; ++i) unit.text[2 + i] = HexDigitChar(value >> (4 * (digits - 1 - i)), HexCase::Upper);
   unit.size = 2 + static_cast<size_t>(digits);
   unit.consumed = consumed;
   return unit;

@@ -1,8 +1,6 @@
 #include "client/game/CharacterModels.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "shared/AsciiText.h"
 #include "shared/Log.h"
 
 namespace qor::client {
@@ -15,9 +13,7 @@ bool IsRealModel(const std::string& worn) { return !worn.empty() && worn[0] != '
 }  // namespace
 
 std::string CharacterModelPath(const std::string& model) {
-  std::string lower = model;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = AsciiLower(model);
   if (lower.find('/') == std::string::npos) return "/sds/player/" + lower + ".sds";
   return "/sds/" + lower + ".sds";
 }

@@ -1,10 +1,10 @@
 #include "client/game/IntroSkipRules.h"
 
 #include <array>
-#include <cctype>
 #include <string>
 #include <utility>
 
+#include "shared/AsciiText.h"
 #include "shared/Log.h"
 
 namespace qor::client {
@@ -13,12 +13,10 @@ namespace {
 constexpr std::array<std::string_view, 3> kLogoVideos = {"logos.bik", "d3t.bik", "menu2klogo.bik"};
 constexpr std::string_view kMainMenuPrefix = "menubackground";
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
 bool EqualsLowered(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
   for (size_t i = 0; i < text.size(); ++i)
-    if (Lower(text[i]) != lower[i]) return false;
+    if (AsciiLower(text[i]) != lower[i]) return false;
   return true;
 }
 

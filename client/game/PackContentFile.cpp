@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <system_error>
 
+#include "shared/AsciiText.h"
 #include "shared/Log.h"
 #include "shared/NarrowPath.h"
 
@@ -15,18 +14,8 @@ namespace fs = std::filesystem;
 namespace qor::client {
 namespace {
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
 bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
-  return text.size() >= end.size() && Lower(text.substr(text.size() - end.size())) == end;
+  return text.size() >= end.size() && AsciiLower(text.substr(text.size() - end.size())) == end;
 }
 
 // Element by element: a separator replaced after narrowing could be the second byte of a character.
@@ -113,7 +102,7 @@ PackContent BuildPackContentText(const std::string& virtualName, int order, cons
     t += "\t\t</Params>\r\n\t</Content>\r\n";
   };
   for (const auto& [key, entries] : keys) {
-    const std::string lowerKey = Lower(key);
+    const std::string lowerKey = AsciiLower(key);
     const bool cars = lowerKey == "/sds/cars", wardrobe = lowerKey == "/sds/wardrobe";
     if (!cars && !wardrobe) continue;
     for (const std::string& entry : entries) {
@@ -129,7 +118,7 @@ PackContent BuildPackContentText(const std::string& virtualName, int order, cons
       } else {
         if (stem.size() <= 5 || !EndsWithIgnoringCase(stem, "_coat")) continue;
         if (gameHas(fs::path("wardrobe") / path)) continue;
-        addContent(stem, "Suit", Upper(stem), true);
+        addContent(stem, "Suit", AsciiUpper(stem), true);
         ++content.suits;
       }
     }

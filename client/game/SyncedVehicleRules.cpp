@@ -1,7 +1,8 @@
 #include "client/game/SyncedVehicleRules.h"
 
+#include "shared/AsciiText.h"
+
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -73,7 +74,7 @@ float HeadingOfRotation(const Quat& q) {
 
 std::string CarModelPath(std::string_view model) {
   std::string path = "/sds/Cars/";
-  for (const char c : model) path += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  path += AsciiLower(model);
   path += ".sds";
   return path;
 }

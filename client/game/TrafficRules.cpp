@@ -1,6 +1,6 @@
 #include "client/game/TrafficRules.h"
 
-#include <cctype>
+#include "shared/AsciiText.h"
 
 namespace qor::client {
 
@@ -20,10 +20,7 @@ uint8_t MoveStateOfSpeed(float distance, double seconds) {
 
 std::optional<std::string> TrafficPedModelName(std::string_view path) {
   if (path.size() < 10 || path.substr(0, 5) != "/sds/") return std::nullopt;
-  std::string name;
-  for (const char c : path.substr(5, path.size() - 9))
-    name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  return AsciiLower(path.substr(5, path.size() - 9));
 }
 
 std::vector<void*> WithoutKept(const std::vector<void*>& entities, const std::set<void*>& kept) {

@@ -1,22 +1,13 @@
 #include "client/game/TrafficSharing.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "client/game/BridgeState.h"
 #include "client/game/SyncedVehicles.h"
+#include "shared/AsciiText.h"
 #include "shared/Log.h"
 
 namespace qor::client {
-namespace {
-
-std::string Lower(const std::string& text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-}  // namespace
 
 TrafficSharing::TrafficSharing(ITrafficGame& game, SyncedVehicles& vehicles, int64_t awayEveryNs)
     : game_(game), vehicles_(vehicles), awayEveryNs_(awayEveryNs) {}
@@ -46,7 +37,7 @@ void TrafficSharing::CollectCars(std::vector<TrafficCarData>& out) {
     if (!WithinTrafficRadius(Vec3{m[3], m[7], m[11]}, *centre) || synced.count(car) != 0) continue;
     TrafficCarData entry;
     entry.id = game_.TrafficIdOf(car);
-    entry.model = Lower(name);
+    entry.model = AsciiLower(name);
     uint8_t colours[2];
     game_.ReadCarColours(car, colours);
     entry.colour1 = colours[0];

@@ -12,6 +12,7 @@
 #include "client/game/GameLua.h"
 #include "client/game/LocalPlayer.h"
 #include "client/game/WorldRules.h"
+#include "shared/LauncherClientContract.h"
 #include "shared/Log.h"
 #include "shared/Settings.h"
 #include "shared/Utf.h"
@@ -42,8 +43,8 @@ const std::map<int, int>& ModelSlotMinimums() {
 }
 
 void GameDE::LoadConfig(const std::wstring& settingsFile) {
-  const StartOptions options = ReadStartOptions(ReadIniString(settingsFile, "world", "start", "freeroam"),
-                                                ReadIniString(settingsFile, "world", "autostart", "1"));
+  const StartOptions options = ReadStartOptions(ReadIniString(settingsFile, kWorldStartKey, "freeroam"),
+                                                ReadIniString(settingsFile, kWorldAutostartKey, "1"));
   Bridge().freeRideMode = options.freeRide;
   Bridge().autostart = options.autostart;
   Log(StartOptionsLine(options));

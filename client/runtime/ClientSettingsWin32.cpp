@@ -6,10 +6,10 @@ namespace qor::client {
 
 ClientSettings ReadClientSettings(const std::wstring& settingsFile) {
   ClientSettings settings;
-  settings.playerName = ReadIniString(settingsFile, kPlayerNameKey, "Player");
-  settings.language = ReadIniString(settingsFile, kLanguageKey, "en");
+  settings.playerName = ReadIniString(settingsFile, kPlayerNameKey, kDefaultPlayerName);
+  settings.language = ReadIniString(settingsFile, kLanguageKey, kDefaultLanguage);
   settings.serverHost = ReadIniString(settingsFile, kServerHostKey, "");
-  settings.port = ParseClientPort(ReadIniString(settingsFile, kServerPortKey, "27015"));
+  settings.port = ParsePortSetting(ReadIniString(settingsFile, kServerPortKey, std::to_string(kDefaultServerPort)));
   return settings;
 }
 

@@ -3,7 +3,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "client/runtime/OverlayPlatform.h"
 #include "client/runtime/OverlayRules.h"
 #include "client/runtime/OverlayText.h"
+#include "shared/AsciiText.h"
 #include "shared/Logo.h"
 
 namespace qor::client {
@@ -19,12 +19,6 @@ namespace {
 constexpr std::string_view kBrand = "Tarvex";
 constexpr std::string_view kLongTitle = "TARVEX MULTIPLAYER";
 constexpr std::string_view kDots = "...";
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
 
 float Centred(float width, float display) { return std::round((display - width) / 2.0f); }
 
@@ -89,7 +83,7 @@ void DrawStatusContent(ImDrawList* list, ImVec2 display, std::string_view title,
     if (filled > 0) list->AddRectFilled(ImVec2(x, y), ImVec2(x + filled, y + 3), Colour(200, 32, 31, A));
   }
 
-  const std::string footer = Upper(webDomain);
+  const std::string footer = AsciiUpper(webDomain);
   DrawSpacedText(list, fonts.label, 15.3f, ImVec2(length / 2 + inset, H - inset - length / 2 - 18),
                  Colour(196, 196, 196, 0.6f * A), footer, 3);
 }

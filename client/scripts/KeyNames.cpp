@@ -4,14 +4,13 @@
 #include <cstdlib>
 #include <map>
 
+#include "shared/AsciiText.h"
+
 namespace qor::client {
 
 int KeyNameToVirtualKey(const std::string& name) {
   // ASCII only: the C library's toupper follows the locale, and a Turkish one makes "right" no key name.
-  std::string upper = name;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string upper = AsciiUpper(name);
   if (upper.size() == 1 && ((upper[0] >= 'A' && upper[0] <= 'Z') || (upper[0] >= '0' && upper[0] <= '9'))) {
     return upper[0];
   }

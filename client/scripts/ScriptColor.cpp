@@ -3,14 +3,10 @@
 #include <limits>
 
 #include "client/scripts/LuaBinding.h"
+#include "shared/AsciiText.h"
 #include "shared/HexDigit.h"
 
 namespace qor::client {
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
 
 uint32_t ColorFromNumber(double number) {
   const int64_t whole =
@@ -21,7 +17,7 @@ uint32_t ColorFromNumber(double number) {
 uint32_t ColorFromText(std::string_view text) {
   if (!text.empty() && text.front() == '#') text.remove_prefix(1);
   size_t at = 0;
-  while (at < text.size() && IsBlank(text[at])) ++at;
+  while (at < text.size() && IsAsciiBlank(text[at])) ++at;
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
   // "0x" counts as a prefix only before a digit; "0xg" reads as 0.

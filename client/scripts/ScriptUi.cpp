@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "client/scripts/ScriptApi.h"
+#include "shared/HexDigit.h"
 
 namespace qor::client {
 namespace {
@@ -47,11 +48,7 @@ std::string ScopedWindowName(const std::string& resource, std::string_view title
   const std::string_view id = last == std::string_view::npos ? title : title.substr(last + 3);
   std::string name(last == std::string_view::npos ? title : title.substr(0, last));
   name += "###";
-  for (unsigned char c : resource) {
-    constexpr char kDigits[] = "0123456789abcdef";
-    name += kDigits[c >> 4];
-    name += kDigits[c & 15];
-  }
+  for (const char c : resource) AppendHexByte(name, static_cast<uint8_t>(c), HexCase::Lower);
   name += ':';
   name += id;
   return name;

@@ -196,15 +196,7 @@ TEST_F(DebugCommandTest, ARemotePlayersCharacterIsReportedNamedFrozenAndSteeredA
 
 TEST_F(DebugCommandTest, ASyncedVehiclesCarIsFound) {
   Ready();
-  VehicleStateData state;
-  state.position = {-1490, 300, 2};
-  state.rotation = {0, 0, 0, 1};
-  game->SpawnVehicle(3, "Shubert_E_Six", state);
-  uint8_t* car = nullptr;
-  for (int i = 0; i < 5 && car == nullptr; ++i) {
-    Ticks(1, 50 * kMs);
-    car = standin->FindCar("qor_vehicle_3");
-  }
+  uint8_t* car = SpawnSyncedCar(3, "Shubert_E_Six", {-1490, 300, 2}, 50 * kMs);
   ASSERT_NE(car, nullptr);
   EXPECT_EQ(Answer("/carptr 3"), Replies{fmt::format("car {:#x}", reinterpret_cast<uintptr_t>(car))});
   EXPECT_EQ(Answer("/carptr 4"), Replies{"none"});
@@ -219,15 +211,7 @@ TEST_F(DebugCommandTest, TheLocalCharacterGetsIntoASyncedCarOrTheNearestCar) {
   EXPECT_EQ(Answer("/traffic_in"), Replies{"no traffic car within 60 m"}) << "61 m away";
   EXPECT_EQ(Answer("/getin 3 2"), Replies{"no such vehicle"});
 
-  VehicleStateData state;
-  state.position = {-1490, 300, 2};
-  state.rotation = {0, 0, 0, 1};
-  game->SpawnVehicle(3, "Shubert_E_Six", state);
-  uint8_t* car = nullptr;
-  for (int i = 0; i < 5 && car == nullptr; ++i) {
-    Ticks(1, 50 * kMs);
-    car = standin->FindCar("qor_vehicle_3");
-  }
+  uint8_t* car = SpawnSyncedCar(3, "Shubert_E_Six", {-1490, 300, 2}, 50 * kMs);
   ASSERT_NE(car, nullptr);
   auto* player = static_cast<uint8_t*>(standin->Player());
   EXPECT_EQ(Answer("/getin 3 102"), Replies{"getin 102"});

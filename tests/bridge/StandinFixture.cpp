@@ -70,6 +70,20 @@ void StandinTest::Ticks(int count, int64_t step) {
   }
 }
 
+uint8_t* StandinTest::SpawnSyncedCar(uint16_t vehicle, const std::string& model, const Vec3& at, int64_t step,
+                                     int limit) {
+  VehicleStateData state;
+  state.position = at;
+  game->SpawnVehicle(vehicle, model, state);
+  const std::string name = "qor_vehicle_" + std::to_string(vehicle);
+  uint8_t* car = nullptr;
+  for (int i = 0; i < limit && car == nullptr; ++i) {
+    Ticks(1, step);
+    car = standin->FindCar(name);
+  }
+  return car;
+}
+
 bool StandinTest::TickUntilReady(int limit, int64_t step) {
   for (int i = 0; i < limit && !client::Bridge().worldReady; ++i) Ticks(1, step);
   return client::Bridge().worldReady;

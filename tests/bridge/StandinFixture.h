@@ -32,6 +32,10 @@ class StandinTest : public ::testing::Test {
   // Runs logic ticks until the world is ready (at most `limit`); true when it became ready.
   bool TickUntilReady(int limit = 20, int64_t step = 100'000'000);
   void Ticks(int count, int64_t step = 100'000'000);
+  // Spawns the server's vehicle and ticks until its car stands in the world (at most `limit` ticks): the car, or
+  // null.
+  uint8_t* SpawnSyncedCar(uint16_t vehicle, const std::string& model, const Vec3& at, int64_t step = 100'000'000,
+                          int limit = 5);
 
   // Calls whose arguments the stand-in refuses, on purpose, in this case.
   int expectedFaults = 0;

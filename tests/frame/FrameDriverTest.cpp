@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Gaps, FrameClockTable,
                                            std::make_tuple(3 * kSecond, 1.0f)));
 
 TEST(FrameDriver, WithoutServerNothingOfTheNetworkIsMade) {
-  testing::QuietGame game;
+  test::QuietGame game;
   ClientOwners owners;
   FrameDriver driver(&game, ClientSettings{}, L"cache", owners);
   for (int i = 0; i < 3; ++i) driver.RunFrame();
@@ -46,7 +46,7 @@ TEST(FrameDriver, WithoutServerNothingOfTheNetworkIsMade) {
 
 // The first frame connects at once; after a drop the next attempt is due 5 s after the previous attempt.
 TEST(FrameDriver, ConnectsAtOnceThenEveryFiveSecondsOfAttempts) {
-  testing::QuietGame game;
+  test::QuietGame game;
   ClientOwners owners;
   ClientSettings settings;
   settings.serverHost = "127.0.0.1";
@@ -79,7 +79,7 @@ TEST(FrameDriver, ConnectsAtOnceThenEveryFiveSecondsOfAttempts) {
 }
 
 // A game whose event lists fill as the game would fill them, and that says how much still waits.
-class QueueingGame : public testing::QuietGame {
+class QueueingGame : public test::QuietGame {
  public:
   void Queue() {
     damage.push_back({10, 4, 0xFFFF, false});
@@ -132,7 +132,7 @@ TEST(FrameDriver, EventsQueuedOutsideAJoinedSessionAreDroppedEachFrame) {
 
 // A resolver that answers only after a long while: the game's frames go on meanwhile, the attempts keep their pace.
 TEST(FrameDriver, ASlowLookupDoesNotHoldTheFrames) {
-  testing::QuietGame game;
+  test::QuietGame game;
   ClientOwners owners;
   ClientSettings settings;
   settings.serverHost = "slow.test";

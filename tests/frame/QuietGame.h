@@ -3,9 +3,9 @@
 
 #include "tests/support/NullGame.h"
 
-namespace qor::testing {
+namespace qor::test {
 
-class QuietGame : public test::NullGame {
+class QuietGame : public NullGame {
  public:
   int renderFrames = 0;
 
@@ -13,4 +13,4 @@ class QuietGame : public test::NullGame {
   void OnRenderFrame() override { ++renderFrames; }
 };
 
-}  // namespace qor::testing
+}  // namespace qor::test

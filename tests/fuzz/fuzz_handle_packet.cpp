@@ -39,11 +39,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The cache lives as long as the process: later inputs meet what earlier ones stored.
   static const qor::test::TempFolder cache;
-  qor::testing::RecordingGame game;
-  qor::testing::RecordingListener listener(nullptr);
-  qor::testing::RecordingPresence presence(nullptr);
+  qor::test::RecordingGame game;
+  qor::test::RecordingListener listener(nullptr);
+  qor::test::RecordingPresence presence(nullptr);
   int64_t now = 0;
-  qor::client::NetClient net(&game, "fuzz", &presence, qor::testing::ClockOptions([&] { return now; }));
+  qor::client::NetClient net(&game, "fuzz", &presence, qor::test::ClockOptions([&] { return now; }));
   net.SetListener(&listener);
   net.SetChatSink([](const std::string&, uint32_t) {});
   net.SetCacheFolder(cache.path().wstring());

@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The cache lives as long as the process: later inputs meet what earlier ones stored.
   static const qor::test::TempFolder cache;
-  qor::testing::RecordingGame game;
+  qor::test::RecordingGame game;
   CheckingListener listener;
-  qor::client::NetClient net(&game, "fuzz", nullptr, qor::testing::ClockOptions([] { return int64_t{0}; }));
+  qor::client::NetClient net(&game, "fuzz", nullptr, qor::test::ClockOptions([] { return int64_t{0}; }));
   net.SetListener(&listener);
   net.SetCacheFolder(cache.path().wstring());
   const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -376,14 +376,7 @@ TEST_F(LocalPlayerTest, GettingOutUnlocksTheControlsUnlessFrozen) {
 
 TEST_F(LocalPlayerTest, TheServerPutsThePlayerIntoASyncedCarOnce) {
   Ready();
-  VehicleStateData state;
-  state.position = {-1490, 300, 2};
-  game->SpawnVehicle(3, "Shubert_E_Six", state);
-  uint8_t* car = nullptr;
-  for (int i = 0; i < 5 && car == nullptr; ++i) {
-    Ticks(1);
-    car = standin->FindCar("qor_vehicle_3");
-  }
+  uint8_t* car = SpawnSyncedCar(3, "Shubert_E_Six", {-1490, 300, 2});
   ASSERT_NE(car, nullptr);
   game->PutLocalInVehicle(3, 4, false);
   Ticks(1);

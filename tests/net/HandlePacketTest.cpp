@@ -45,10 +45,10 @@ std::string Probe(const NetClient& net) {
 std::string LastLogLine() { return GetRecentLogLines(1).back().substr(13); }
 
 struct Fixture {
-  qor::testing::RecordingGame game;
-  qor::testing::RecordingListener listener{&game.calls};
+  qor::test::RecordingGame game;
+  qor::test::RecordingListener listener{&game.calls};
   int64_t now = 1'000'000'000;
-  NetClient net{&game, "me", nullptr, qor::testing::ClockOptions([this] { return now; })};
+  NetClient net{&game, "me", nullptr, qor::test::ClockOptions([this] { return now; })};
   Fixture() {
     net.SetListener(&listener);
     net.SetChatSink([this](const std::string& text, uint32_t colour) {
@@ -352,8 +352,8 @@ Message Presence(const std::string& app, const std::string& largeImage,
 
 TEST(HandlePacket, Presence) {
   std::vector<std::string> lines;
-  qor::testing::RecordingGame game;
-  qor::testing::RecordingPresence presence(&lines);
+  qor::test::RecordingGame game;
+  qor::test::RecordingPresence presence(&lines);
   int64_t unix = 1700000000;
   NetClientOptions options;
   options.unixClock = [&] { return unix; };

@@ -58,9 +58,9 @@ TEST(NetClientLoopback, JoinsAndReceivesTheWorld) {
   server.SetAfterWelcome({w::BuildPlayerJoined(5, "Bob"), w::BuildPlayerStates({{5, w::Quantised(10, 20, 30)}}),
                           w::Bytes().U8(14).U16(3).Str("car").Raw(std::string(57, '\0')).data,
                           w::Bytes().U8(87).U16(9).Str("box").Raw(std::string(28, '\0')).data});
-  qor::testing::RecordingGame game;
+  qor::test::RecordingGame game;
   int64_t now = 1'000'000'000;
-  NetClient net(&game, "Tomás", nullptr, qor::testing::ClockOptions([&] { return now; }));
+  NetClient net(&game, "Tomás", nullptr, qor::test::ClockOptions([&] { return now; }));
   ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
   EXPECT_EQ(net.state(), ConnectionState::Connecting);
   EXPECT_TRUE(LogHas("[client] connecting to 127.0.0.1:" + std::to_string(server.port()) + " as 'Tomás'"));
@@ -132,9 +132,9 @@ TEST(NetClientLoopback, JoinsAndReceivesTheWorld) {
 TEST(NetClientLoopback, SendsNothingBeforeTheWelcome) {
   GameServerPeer server;
   server.AnswerHelloWithNothing();
-  qor::testing::RecordingGame game;
+  qor::test::RecordingGame game;
   int64_t now = 1'000'000'000;
-  NetClient net(&game, "me", nullptr, qor::testing::ClockOptions([&] { return now; }));
+  NetClient net(&game, "me", nullptr, qor::test::ClockOptions([&] { return now; }));
   ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
   ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return server.Messages().size() == 1; }));
   ASSERT_EQ(net.state(), ConnectionState::Connected);
@@ -161,9 +161,9 @@ TEST(NetClientLoopback, SendsNothingBeforeTheWelcome) {
 // A name that does not fit the hello's string ends the attempt; the server hears the client leave.
 TEST(NetClientLoopback, NameTooLongForTheHelloEndsTheAttempt) {
   GameServerPeer server;
-  qor::testing::RecordingGame game;
+  qor::test::RecordingGame game;
   int64_t now = 1'000'000'000;
-  NetClient net(&game, std::string(65536, 'n'), nullptr, qor::testing::ClockOptions([&] { return now; }));
+  NetClient net(&game, std::string(65536, 'n'), nullptr, qor::test::ClockOptions([&] { return now; }));
   ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
   ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Idle; }));
   EXPECT_TRUE(LogHas("[client] the player name is too long to send"));
@@ -175,10 +175,10 @@ TEST(NetClientLoopback, NameTooLongForTheHelloEndsTheAttempt) {
 TEST(NetClientLoopback, SecondConnectLeavesTheOldConnectionFirst) {
   GameServerPeer server;
   server.SetAfterWelcome({w::BuildPlayerJoined(5, "Bob"), w::BuildPlayerStates({{5, w::Quantised(0, 0, 0)}})});
-  qor::testing::RecordingGame game;
-  qor::testing::RecordingListener listener(&game.calls);
+  qor::test::RecordingGame game;
+  qor::test::RecordingListener listener(&game.calls);
   int64_t now = 1'000'000'000;
-  NetClient net(&game, "me", nullptr, qor::testing::ClockOptions([&] { return now; }));
+  NetClient net(&game, "me", nullptr, qor::test::ClockOptions([&] { return now; }));
   net.SetListener(&listener);
   ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
   ASSERT_TRUE(ServiceUntil(net, now, 10'000'000,
@@ -195,7 +195,7 @@ TEST(NetClientLoopback, SecondConnectLeavesTheOldConnectionFirst) {
 TEST(NetClientLoopback, ReceivedBytesSinceTheCountSurviveTheCounterWrapping) {
   GameServerPeer server;
   server.AnswerHelloWithNothing();
-  qor::testing::RecordingGame game;
+  qor::test::RecordingGame game;
   NetClient net(&game, "me");
   ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
   net.host()->totalReceivedData = 0xFFFFFF00u;
@@ -210,9 +210,9 @@ TEST(NetClientLoopback, ReceivedBytesSinceTheCountSurviveTheCounterWrapping) {
 TEST(NetClientLoopback, RejectThenReconnectAfterFiveSecondsWithTheReasonKept) {
   GameServerPeer server;
   server.AnswerHelloWithReject("Server is full");
-  qor::testing::RecordingGame game;
+  qor::test::RecordingGame game;
   int64_t now = 1'000'000'000;
-  NetClient net(&game, "me", nullptr, qor::testing::ClockOptions([&] { return now; }));
+  NetClient net(&game, "me", nullptr, qor::test::ClockOptions([&] { return now; }));
   ConnectPacer pacer;
   std::vector<int64_t> attempts;
   // What the frame driver does each frame.
@@ -248,9 +248,9 @@ TEST(NetClientLoopback, RejectThenReconnectAfterFiveSecondsWithTheReasonKept) {
 
 TEST(NetClientLoopback, SilentServerIsLeftAndANewConnectionComesFromANewPort) {
   GameServerPeer server;
-  qor::testing::RecordingGame game;
+  qor::test::RecordingGame game;
   int64_t now = 1'000'000'000;
-  NetClientOptions options = qor::testing::ClockOptions([&] { return now; });
+  NetClientOptions options = qor::test::ClockOptions([&] { return now; });
   options.silenceMs = 1500;  // ENet's real clock; the own clock is the fake one
   NetClient net(&game, "me", nullptr, options);
   ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
@@ -324,13 +324,13 @@ struct SlowResolver {
 // A client whose host lookups go through a SlowResolver, beside a loopback game server.
 struct SlowLookupClient {
   GameServerPeer server;
-  qor::testing::RecordingGame game;
+  qor::test::RecordingGame game;
   int64_t now = 1'000'000'000;
   SlowResolver resolver;
   NetClient net{&game, "me", nullptr, Options()};
 
   NetClientOptions Options() {
-    NetClientOptions options = qor::testing::ClockOptions([this] { return now; });
+    NetClientOptions options = qor::test::ClockOptions([this] { return now; });
     options.resolveHost = resolver.Function();
     return options;
   }
@@ -341,7 +341,7 @@ TEST(NetClientLoopback, AHostNameIsLookedUpOffTheCallingThread) {
   SlowLookupClient rig;
   ASSERT_NE(rig.server.port(), 0);
   GameServerPeer& server = rig.server;
-  qor::testing::RecordingGame& game = rig.game;
+  qor::test::RecordingGame& game = rig.game;
   int64_t& now = rig.now;
   SlowResolver& resolver = rig.resolver;
   NetClient& net = rig.net;
@@ -374,7 +374,7 @@ TEST(NetClientLoopback, AHostNameIsLookedUpOffTheCallingThread) {
   EXPECT_TRUE(resolver.WaitReturned(2));
 
   // The system's own lookup, off the thread as well.
-  NetClient plain(&game, "me", nullptr, qor::testing::ClockOptions([&] { return now; }));
+  NetClient plain(&game, "me", nullptr, qor::test::ClockOptions([&] { return now; }));
   ASSERT_TRUE(plain.Connect("localhost", server.port()));
   ASSERT_TRUE(ServiceUntil(plain, now, 10'000'000, [&] { return plain.state() == ConnectionState::Joined; }));
 }
@@ -408,9 +408,9 @@ TEST(NetClientLoopback, ALookupThatAnswersAfterAResetDialsNothing) {
 TEST(NetClientLoopback, AServerThatNeverWelcomesIsLeftAndTriedAgain) {
   GameServerPeer server;
   server.AnswerHelloWithNothing();
-  qor::testing::RecordingGame game;
+  qor::test::RecordingGame game;
   int64_t now = 1'000'000'000;
-  NetClient net(&game, "me", nullptr, qor::testing::ClockOptions([&] { return now; }));
+  NetClient net(&game, "me", nullptr, qor::test::ClockOptions([&] { return now; }));
   ConnectPacer pacer;
   std::vector<int64_t> attempts;
   int64_t connectedAt = 0;

@@ -152,8 +152,8 @@ TEST(Crowd, EachPlayerFacesTheWayItWalks) {
 }
 
 struct Fixture {
-  qor::testing::RecordingGame game;
-  qor::testing::RecordingListener listener{&game.calls};
+  qor::test::RecordingGame game;
+  qor::test::RecordingListener listener{&game.calls};
   NetClient net{&game, "me"};
   Fixture() { net.SetListener(&listener); }
   void Feed(const std::vector<uint8_t>& m) { net.HandlePacket(m.data(), m.size()); }

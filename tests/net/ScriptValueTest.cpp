@@ -15,7 +15,7 @@
 namespace qor {
 namespace {
 
-using qor::testing::DescribeValues;
+using qor::test::DescribeValues;
 namespace w = qor::test::wire;
 
 std::string D(const ScriptValue& v) { return DescribeValues({v}); }

@@ -15,14 +15,14 @@
 #include <cstdlib>
 #endif
 
-namespace qor::client::test {
+namespace qor::client {
 namespace {
 
 const std::string kHud = "https://pages.qor.invalid/hud/";
 const std::string kUsageError = "Uncaught Error: qor.emit(name, data)";
 
 // The layer with qor_cef's render side started by the runtime, as the framework starts the sub-process.
-class PageBridge : public WebLayerFixture {
+class PageBridge : public test::WebLayerFixture {
  protected:
   void SetUp() override {
     WebLayerFixture::SetUp();
@@ -147,4 +147,4 @@ TEST(PageBridgeProgram, StartedByHandExitsWithMinusOne) {
 #endif
 
 }  // namespace
-}  // namespace qor::client::test
+}  // namespace qor::client

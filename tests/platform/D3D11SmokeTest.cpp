@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+namespace qor::test {
 namespace {
 
 // The graphics set-up every window test leans on: a device and a swap chain, hardware then WARP.
@@ -52,3 +53,4 @@ TEST(D3D11Smoke, DeviceAndSwapChainComeUp) {
 }
 
 }  // namespace
+}  // namespace qor::test

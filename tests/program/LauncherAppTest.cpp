@@ -82,8 +82,8 @@ class LauncherAppTest : public testing::Test {
 };
 
 TEST_F(LauncherAppTest, TheFavouritesTabQueriesTheDefaultAndTheSavedFavourites) {
-  peers::QueryResponder responder;
-  peers::ResponderPlan plan;
+  test::QueryResponder responder;
+  test::ResponderPlan plan;
   plan.protocol = 35;
   plan.name = "Empire ## Bay";
   plan.tags = "freeroam, cars";

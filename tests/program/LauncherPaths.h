@@ -5,7 +5,7 @@
 
 #include "shared/ModuleDirectory.h"
 
-namespace qor::launcher::test {
+namespace qor::test {
 
 inline std::wstring BuiltLauncherPath() {
   return GetModuleDirectory(nullptr) + L"\\..\\..\\launcher\\qor_launcher.exe";
@@ -17,4 +17,4 @@ inline std::wstring BuiltStandinGamePath() {
   return GetModuleDirectory(nullptr) + L"\\..\\..\\standin\\pc\\Mafia II Definitive Edition.exe";
 }
 
-}  // namespace qor::launcher::test
+}  // namespace qor::test

@@ -173,8 +173,8 @@ TEST_F(LauncherScreensTest, TheSelectionFollowsItsServerThroughARefreshedList) {
 
 // A server's name is shown as it stands, "##" and all: as a widget's label the rest would be taken for its id.
 TEST_F(LauncherScreensTest, AServerNameIsDrawnWhole) {
-  peers::QueryResponder responder;
-  peers::ResponderPlan plan;
+  test::QueryResponder responder;
+  test::ResponderPlan plan;
   plan.protocol = 35;
   plan.name = "Empire ## Bay";
   responder.SetPlan(plan);

@@ -18,9 +18,9 @@ namespace qor {
 namespace {
 
 // Records what the init thread asks of the game, in order.
-class RecordingGame : public client::GameDE {
+class StartStepsGame : public client::GameDE {
  public:
-  explicit RecordingGame(bool installThrows) : installThrows_(installThrows) {}
+  explicit StartStepsGame(bool installThrows) : installThrows_(installThrows) {}
   uint8_t GetEdition() override { return Record("edition"), 2; }
   void ApplyWorldSettings(const WorldSettings& w) override {
     Record("world season=" + std::to_string(w.season) + " traffic=" + std::to_string(w.traffic) +
@@ -74,10 +74,10 @@ TEST_P(InitThread, StepsRunInOrderAndTheLauncherIsReleased) {
   HMODULE library = LoadLibraryW(f.client.c_str());
   ASSERT_NE(library, nullptr);
 
-  client::StartClient(library, std::make_unique<RecordingGame>(c.installThrows));
+  client::StartClient(library, std::make_unique<StartStepsGame>(c.installThrows));
   EXPECT_EQ(WaitForSingleObject(ready, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
   CloseHandle(ready);
-  EXPECT_EQ(RecordingGame::Calls(), c.calls);
+  EXPECT_EQ(StartStepsGame::Calls(), c.calls);
   EXPECT_EQ(client::CurrentClientSettings().playerName, "Vito");
   const std::string log = test::ReadWholeFile(f.clientLog);
   EXPECT_NE(log.find(c.logLine), std::string::npos) << log;

@@ -27,7 +27,7 @@ TEST(ClientPort, ReadsLikeStrtolWithA32BitLongThenKeepsTheLow16Bits) {
       {"x80", 0},
       {"- 5", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(client::ParseClientPort(c.text), c.port) << '"' << c.text << '"';
+  for (const auto& c : cases) EXPECT_EQ(ParsePortSetting(c.text), c.port) << '"' << c.text << '"';
 }
 
 TEST(HostPort, ParsesWhatThePlayerTypes) {

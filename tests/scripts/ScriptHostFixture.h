@@ -1,16 +1,12 @@
 #pragma once
 // A script host with a settable clock and keyboard, a network client fed server messages by hand,
-// a game and a page layer that record, and helpers to start resources and read their Lua globals.
+// a recording game and page layer, and helpers to start resources and read their Lua globals.
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
 #include <algorithm>
-
 #include <chrono>
 #include <functional>
-#include <map>
-#include <optional>
 #include <set>
 #include <thread>
 
@@ -18,8 +14,8 @@
 #include "client/net/NetClient.h"
 #include "client/scripts/ClientScripts.h"
 #include "shared/Log.h"
+#include "tests/net/fakes/RecordingGame.h"
 #include "tests/peers/game_server/GameServerPeer.h"
-#include "tests/support/NullGame.h"
 
 namespace qor::test {
 
@@ -44,53 +40,6 @@ class RecordingWebLayer : public client::IWebLayer {
   }
   std::vector<client::WebMessage> TakeMessages() override { return std::exchange(inbox, {}); }
   void CloseAll() override { calls.push_back("close all"); }
-};
-
-// The game as the script API sees it: characters with positions, the local player, the camera,
-// and the calls that change the game, written down as text.
-class RecordingGame : public NullGame {
- public:
-  struct NativeCall {
-    std::string target, function;
-    std::vector<ScriptValue> args;
-    std::function<void(bool, std::string)> reply;
-  };
-  std::map<uint16_t, Vec3> characters;
-  bool inWorld = false;
-  PlayerStateData local;
-  std::optional<CameraData> camera;
-  std::vector<std::string> calls;
-  std::vector<NativeCall> natives;
-  std::vector<std::function<void(std::optional<RayHit>)>> rays;
-  std::map<uint32_t, BlipData> blips;
-
-  std::optional<Vec3> GetRemotePlayerPosition(uint16_t player) override {
-    const auto found = characters.find(player);
-    return found == characters.end() ? std::nullopt : std::optional<Vec3>(found->second);
-  }
-  void SpawnRemotePlayer(uint16_t player, const std::string&, const PlayerStateData& state) override {
-    characters[player] = state.position;
-  }
-  void SyncBlips(std::map<uint32_t, BlipData> shown) override { blips = std::move(shown); }
-  bool IsLocalPlayerInWorld() override { return inWorld; }
-  PlayerStateData GetLocalPlayerState() override { return local; }
-  bool GetCamera(CameraData& out) override {
-    if (camera) out = *camera;
-    return camera.has_value();
-  }
-  void SetScriptHudHidden(uint32_t mask) override { calls.push_back("hud " + std::to_string(mask)); }
-  void SetCameraOnPlayer(const Vec3& position, const Vec3& target, float time) override {
-    calls.push_back(fmt::format("camera ({:g} {:g} {:g}) ({:g} {:g} {:g}) {:g}", position.x, position.y, position.z,
-                                target.x, target.y, target.z, time));
-  }
-  void ResetCamera() override { calls.push_back("camera reset"); }
-  void CallNative(const std::string& target, const std::string& function, const std::vector<ScriptValue>& args,
-                  std::function<void(bool, std::string)> reply) override {
-    natives.push_back({target, function, args, std::move(reply)});
-  }
-  void Raycast(const Vec3&, const Vec3&, std::function<void(std::optional<RayHit>)> done) override {
-    rays.push_back(std::move(done));
-  }
 };
 
 class ScriptHostTest : public testing::Test {

@@ -126,11 +126,12 @@ TEST_F(ScriptHostTest, HudPartsAreOneSharedMask) {
     timer = hud.isVisible("timer")
     unknown = hud.isVisible("nothing")
   )");
-  EXPECT_EQ(game_.calls, (std::vector<std::string>{"hud 1", "hud 129", "hud 128"}));
+  EXPECT_EQ(game_.calls,
+            (std::vector<std::string>{"SetScriptHudHidden 1", "SetScriptHudHidden 129", "SetScriptHudHidden 128"}));
   EXPECT_EQ(Logged("[script:b] hud.setVisible: unknown part 'Radar'"), 1);
   EXPECT_EQ(Eval("b", "radar") + Eval("b", "timer") + Eval("b", "unknown"), "truefalsetrue");
   scripts_.OnStopAll();
-  EXPECT_EQ(game_.calls.back(), "hud 0");
+  EXPECT_EQ(game_.calls.back(), "SetScriptHudHidden 0");
 }
 
 TEST_F(ScriptHostTest, CameraPlacements) {
@@ -148,12 +149,12 @@ TEST_F(ScriptHostTest, CameraPlacements) {
   game_.local.heading = std::numbers::pi_v<float> / 2;
   Eval("c", "camera.lookFrom({10, 25, 3}, {12, 20, 1}, 1)");
   const std::vector<std::string> want{
-      "camera (1 2 3) (1 2 3) 0.5",
-      "camera (4 5 6) (0 0 0) 2",
-      "camera (0 1.2 1.65) (0 0 1.6) 0.5",
-      "camera (0 3 1.65) (0 0 1.6) 0",
-      "camera reset",
-      "camera (5 -2.18557e-07 2) (-8.74228e-08 -2 0) 1",
+      "SetCameraOnPlayer (1,2,3) (1,2,3) 0.5",
+      "SetCameraOnPlayer (4,5,6) (0,0,0) 2",
+      "SetCameraOnPlayer (0,1.2,1.65) (0,0,1.6) 0.5",
+      "SetCameraOnPlayer (0,3,1.65) (0,0,1.6) 0",
+      "ResetCamera",
+      "SetCameraOnPlayer (5,-2.18557e-07,2) (-8.74228e-08,-2,0) 1",
   };
   EXPECT_EQ(game_.calls, want);
   EXPECT_EQ(Eval("c", "badVector"), "false");

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 // Optional argument: the socket's receive buffer in bytes (0 keeps the system's).
 int main(int argc, char** argv) {
   constexpr size_t kServers = 2000;
-  qor::peers::QueryResponder responder(kServers);
+  qor::test::QueryResponder responder(kServers);
   std::vector<std::string> addresses;
   for (size_t i = 0; i < kServers; ++i) addresses.push_back(responder.address(i));
 
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (int round = 0; round < 3; ++round) {
     // Each round answers with a name of its own, so only this round's answers count.
-    qor::peers::ResponderPlan plan;
+    qor::test::ResponderPlan plan;
     plan.name = "round " + std::to_string(round + 1);
     responder.SetPlan(plan);
     size_t askedBefore = responder.SeenCount();

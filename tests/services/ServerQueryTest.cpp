@@ -14,8 +14,8 @@ namespace qor::launcher {
 namespace {
 
 using namespace std::chrono_literals;
-using peers::QueryResponder;
-using peers::ResponderPlan;
+using test::QueryResponder;
+using test::ResponderPlan;
 
 // Polls until `done` holds or the limit passes; returns whether it held.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 3000ms) {

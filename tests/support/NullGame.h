@@ -1,5 +1,6 @@
 #pragma once
-// A game bridge that does nothing; tests derive from it and override what they watch.
+// A game bridge that does nothing, and the only test fake that spells out every IGame call: the others derive
+// from it and override only what they watch.
 
 #include "client/game/IGame.h"
 #include "client/game/ScriptValue.h"

@@ -13,7 +13,7 @@
 #include "client/web/BrowserApp.h"
 #include "include/cef_command_line.h"
 
-namespace qor::client::test {
+namespace qor::client {
 namespace {
 
 std::vector<std::string> ProcessArguments(const std::string& pid) {
@@ -56,4 +56,4 @@ TEST(BrowserSwitches, ChromiumRunsWithTheClientsSwitches) {
 }
 
 }  // namespace
-}  // namespace qor::client::test
+}  // namespace qor::client

@@ -20,7 +20,7 @@
 #include "tests/support/NullGame.h"
 #include "tests/support/TempFolder.h"
 
-namespace qor::client::test {
+namespace qor::client {
 namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(20);
@@ -91,12 +91,12 @@ const char* kScript = R"(
 class ChromiumPage : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static qor::test::TempFolder temp;
+    static test::TempFolder temp;
     std::filesystem::path cefDir = temp.path() / "cef";
     std::filesystem::create_directories(cefDir);
     std::filesystem::copy_file(QOR_LIBCEF_CHROMIUM, cefDir / "libcef.dll");
     layer_ = new CefWebLayer(cefDir.wstring());
-    game_ = new qor::test::NullGame();
+    game_ = new test::NullGame();
     game_->web = layer_;
     scripts_ = new ClientScripts(game_, nullptr);
     scripts_->OnResourceStart("other", {{"main.lua", "", true}, {"index.html", "<p>other</p>", false}});
@@ -156,7 +156,7 @@ class ChromiumPage : public ::testing::Test {
   }
 
   static inline CefWebLayer* layer_ = nullptr;
-  static inline qor::test::NullGame* game_ = nullptr;
+  static inline test::NullGame* game_ = nullptr;
   static inline ClientScripts* scripts_ = nullptr;
 };
 
@@ -283,4 +283,4 @@ TEST_F(ChromiumPage, AnotherResourcesPrefixIsNotFound) {
 }
 
 }  // namespace
-}  // namespace qor::client::test
+}  // namespace qor::client

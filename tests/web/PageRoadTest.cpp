@@ -10,10 +10,10 @@
 #include "tests/support/NullGame.h"
 #include "tests/web/WebLayerFixture.h"
 
-namespace qor::client::test {
+namespace qor::client {
 namespace {
 
-class PageRoad : public WebLayerFixture {
+class PageRoad : public test::WebLayerFixture {
  protected:
   void SetUp() override {
     WebLayerFixture::SetUp();
@@ -34,7 +34,7 @@ class PageRoad : public WebLayerFixture {
     return value;
   }
 
-  qor::test::NullGame game_;
+  test::NullGame game_;
   ClientScripts scripts_{&game_, nullptr};
 };
 
@@ -111,4 +111,4 @@ TEST_F(PageRoad, EventsOfAClosedPageDoNotReachTheResourceStartedAgain) {
 }
 
 }  // namespace
-}  // namespace qor::client::test
+}  // namespace qor::client

@@ -15,7 +15,7 @@
 #include "shared/Log.h"
 #include "tests/support/TempFolder.h"
 
-namespace qor::client::test {
+namespace qor::test {
 
 class WebLayerFixture : public ::testing::Test {
  protected:
@@ -38,13 +38,13 @@ class WebLayerFixture : public ::testing::Test {
     cef_runtime::SetSubprocessProgram(nullptr);
   }
 
-  CefWebLayer& Layer() {
-    if (!layer_) layer_ = std::make_unique<CefWebLayer>(cefDir_.wstring());
+  client::CefWebLayer& Layer() {
+    if (!layer_) layer_ = std::make_unique<client::CefWebLayer>(cefDir_.wstring());
     return *layer_;
   }
 
-  static std::shared_ptr<const WebFileMap> Files(WebFileMap files) {
-    return std::make_shared<const WebFileMap>(std::move(files));
+  static std::shared_ptr<const client::WebFileMap> Files(client::WebFileMap files) {
+    return std::make_shared<const client::WebFileMap>(std::move(files));
   }
 
   // Generous: each page starts a sub-process, slow under ThreadSanitizer on a loaded machine.
@@ -69,10 +69,10 @@ class WebLayerFixture : public ::testing::Test {
     return out;
   }
 
-  qor::test::TempFolder temp_;
+  TempFolder temp_;
   std::filesystem::path cefDir_;
-  std::unique_ptr<CefWebLayer> layer_;
+  std::unique_ptr<client::CefWebLayer> layer_;
   size_t logStart_ = 0;
 };
 
-}  // namespace qor::client::test
+}  // namespace qor::test

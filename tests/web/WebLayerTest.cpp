@@ -19,7 +19,7 @@
 #include <windows.h>
 #endif
 
-namespace qor::client::test {
+namespace qor::client {
 namespace {
 
 using cef_runtime::RuntimeThread;
@@ -27,7 +27,7 @@ using cef_runtime::RuntimeThread;
 const std::string kHud = "https://pages.qor.invalid/hud/";
 const std::string kMap = "https://pages.qor.invalid/map/";
 
-class WebLayer : public WebLayerFixture {};
+class WebLayer : public test::WebLayerFixture {};
 
 std::string Setting(const cef_string_t& field) { return CefString(&field).ToString(); }
 
@@ -644,4 +644,4 @@ TEST_F(WebLayer, HandlersCalledAfterTheLayerIsDestroyed) {
 }
 
 }  // namespace
-}  // namespace qor::client::test
+}  // namespace qor::client

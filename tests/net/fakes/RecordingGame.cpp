@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
-namespace qor::testing {
+namespace qor::test {
 namespace {
 
 std::string V(const Vec3& v) { return fmt::format("({},{},{})", v.x, v.y, v.z); }
+// Six digits, for values computed by trigonometry, whose last bits differ between C runtimes.
+std::string G(const Vec3& v) { return fmt::format("({:g},{:g},{:g})", v.x, v.y, v.z); }
 std::string Q(const Quat& q) { return fmt::format("({},{},{},{})", q.x, q.y, q.z, q.w); }
 std::string P(const PlayerStateData& s) {
   return fmt::format("{} h{} m{} v{} s{} hp{} w{} a{} {}", V(s.position), s.heading, s.moveState, s.vehicle, s.seat,
@@ -110,7 +112,20 @@ void RecordingGame::SetEntityNative(const std::string& target, const std::string
                                     const std::vector<ScriptValue>& arguments) {
   calls.push_back(fmt::format("SetEntityNative {} {} {} {}", target, key, function, DescribeValues(arguments)));
 }
+void RecordingGame::Raycast(const Vec3&, const Vec3&, std::function<void(std::optional<RayHit>)> done) {
+  rays.push_back(std::move(done));
+}
+void RecordingGame::CallNative(const std::string& target, const std::string& function,
+                               const std::vector<ScriptValue>& arguments,
+                               std::function<void(bool, std::string)> reply) {
+  natives.push_back({target, function, arguments, std::move(reply)});
+}
+void RecordingGame::SetCameraOnPlayer(const Vec3& p, const Vec3& t, float time) {
+  calls.push_back(fmt::format("SetCameraOnPlayer {} {} {:g}", G(p), G(t), time));
+}
+void RecordingGame::ResetCamera() { calls.push_back("ResetCamera"); }
 void RecordingGame::SpawnRemotePlayer(uint16_t p, const std::string& n, const PlayerStateData& s) {
+  characters[p] = s.position;
   calls.push_back(fmt::format("SpawnRemotePlayer {} {} {}", p, n, P(s)));
 }
 void RecordingGame::UpdateRemotePlayer(uint16_t p, const PlayerStateData& s) {
@@ -131,6 +146,14 @@ void RecordingGame::MoveObject(uint16_t o, const Vec3& p, const Quat& r) {
   calls.push_back(fmt::format("MoveObject {} {} {}", o, V(p), Q(r)));
 }
 void RecordingGame::DespawnObject(uint16_t o) { calls.push_back(fmt::format("DespawnObject {}", o)); }
+std::optional<Vec3> RecordingGame::GetRemotePlayerPosition(uint16_t player) {
+  const auto found = characters.find(player);
+  return found == characters.end() ? std::nullopt : std::optional<Vec3>(found->second);
+}
+bool RecordingGame::GetCamera(CameraData& out) {
+  if (camera) out = *camera;
+  return camera.has_value();
+}
 
 void RecordingListener::OnResourceStart(const std::string& r, const std::vector<File>& files) {
   if (out_) out_->push_back(fmt::format("OnResourceStart {} {}", r, files.size()));
@@ -161,4 +184,4 @@ void RecordingPresence::ClearActivity() {
   if (out_) out_->push_back("ClearActivity");
 }
 
-}  // namespace qor::testing
+}  // namespace qor::test

@@ -1,6 +1,9 @@
 #pragma once
-// An IGame that records every call that changes the game as one line of text.
+// A game that records what the client does to it, and the script host's and presence's sides.
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +12,9 @@
 #include "client/net/NetClient.h"
 #include "client/net/PresenceSink.h"
 #include "client/net/ScriptListener.h"
+#include "tests/support/NullGame.h"
 
-namespace qor::testing {
+namespace qor::test {
 
 inline client::NetClientOptions ClockOptions(std::function<int64_t()> clock) {
   client::NetClientOptions options;
@@ -21,15 +25,26 @@ inline client::NetClientOptions ClockOptions(std::function<int64_t()> clock) {
 // Compact text of script values: nil, true, 7, "text", {k=v,...}.
 std::string DescribeValues(const std::vector<ScriptValue>& values);
 
-class RecordingGame : public client::IGame {
+// Writes down each call that changes the game as one line of text, keeps the calls that answer later for the test
+// to answer, and answers what the client asks from fields the test sets.
+class RecordingGame : public NullGame {
  public:
+  struct NativeCall {
+    std::string target, function;
+    std::vector<ScriptValue> args;
+    std::function<void(bool, std::string)> reply;
+  };
   std::vector<std::string> calls;
+  std::vector<NativeCall> natives;
+  std::vector<std::function<void(std::optional<RayHit>)>> rays;
   uint8_t edition = 2;
+  bool inWorld = false;
+  PlayerStateData local;
+  std::optional<CameraData> camera;
+  // Where each remote character stands: a spawned player where the server put it, or where the test puts it.
+  std::map<uint16_t, Vec3> characters;
 
   uint8_t GetEdition() override { return edition; }
-  void LoadConfig(const std::wstring&) override {}
-  bool Install(FrameCallback) override { return true; }
-  void OnRenderFrame() override {}
   void ApplyWorldSettings(const WorldSettings& settings) override;
   void SetLocalSkin(const std::string& model) override;
   void SetRemoteSkin(uint16_t player, const std::string& model) override;
@@ -37,8 +52,6 @@ class RecordingGame : public client::IGame {
   void SetLocalMoney(int32_t dollars) override;
   void SetServerClock(uint64_t serverMilliseconds) override;
   void SetTrafficRole(bool ours) override;
-  void CollectTrafficCars(std::vector<TrafficCarData>&) override {}
-  void CollectTrafficPeds(std::vector<TrafficPedData>&) override {}
   void SetLocalHealth(float percent) override;
   void KillLocalPlayer() override;
   void RespawnLocalPlayer(const Vec3& position, float heading, float health) override;
@@ -54,30 +67,21 @@ class RecordingGame : public client::IGame {
   void SetLocalWalkStyle(const std::string& style) override;
   void SetRemoteWalkStyle(uint16_t player, const std::string& style) override;
   void SetLocalControlStyle(const std::string& style) override;
-  std::vector<LocalDamageData> TakeLocalDamage() override { return {}; }
-  std::vector<RemoteHitData> TakeRemoteHits() override { return {}; }
-  std::vector<uint16_t> TakeFightStarts() override { return {}; }
   void StartRemoteMelee(uint16_t player) override;
-  std::vector<uint32_t> TakeEnteredTrafficCars() override { return {}; }
   void AdoptTrafficCar(uint32_t trafficCar, uint16_t vehicle) override;
   void DropTrafficCar(uint32_t trafficCar) override;
-  std::vector<MeleeActionData> TakeMeleeActions() override { return {}; }
   void PlayRemoteMeleeAction(uint16_t attacker, uint8_t action, float value, uint32_t target) override;
   void SyncBlips(std::map<uint32_t, BlipData> blips) override;
-  std::vector<ShotData> TakeShots() override { return {}; }
   void PlayRemoteShot(uint16_t shooter, const Vec3& from, const Vec3& to) override;
   void SetEntityNative(const std::string& target, const std::string& key, const std::string& function,
                        const std::vector<ScriptValue>& arguments) override;
-  std::vector<VehicleSeatsData> TakeVehicleSeatCounts() override { return {}; }
-  void Raycast(const Vec3&, const Vec3&, std::function<void(std::optional<RayHit>)>) override {}
-  void CallNative(const std::string&, const std::string&, const std::vector<ScriptValue>&,
-                  std::function<void(bool, std::string)>) override {}
-  void SetCameraOnPlayer(const Vec3&, const Vec3&, float) override {}
-  void ResetCamera() override {}
-  bool DebugCommand(const std::string&, std::function<void(std::string)>) override { return false; }
-  client::IWebLayer* GetWebLayer() override { return nullptr; }
-  bool IsLocalPlayerInWorld() override { return false; }
-  PlayerStateData GetLocalPlayerState() override { return {}; }
+  void Raycast(const Vec3& from, const Vec3& to, std::function<void(std::optional<RayHit>)> done) override;
+  void CallNative(const std::string& target, const std::string& function, const std::vector<ScriptValue>& arguments,
+                  std::function<void(bool, std::string)> reply) override;
+  void SetCameraOnPlayer(const Vec3& position, const Vec3& target, float time) override;
+  void ResetCamera() override;
+  bool IsLocalPlayerInWorld() override { return inWorld; }
+  PlayerStateData GetLocalPlayerState() override { return local; }
   void SpawnRemotePlayer(uint16_t player, const std::string& name, const PlayerStateData& state) override;
   void UpdateRemotePlayer(uint16_t player, const PlayerStateData& state) override;
   void DespawnRemotePlayer(uint16_t player) override;
@@ -87,9 +91,8 @@ class RecordingGame : public client::IGame {
   void SpawnObject(uint16_t object, const std::string& model, const Vec3& position, const Quat& rotation) override;
   void MoveObject(uint16_t object, const Vec3& position, const Quat& rotation) override;
   void DespawnObject(uint16_t object) override;
-  bool GetLocalVehicleState(uint16_t&, VehicleStateData&) override { return false; }
-  std::optional<Vec3> GetRemotePlayerPosition(uint16_t) override { return std::nullopt; }
-  bool GetCamera(CameraData&) override { return false; }
+  std::optional<Vec3> GetRemotePlayerPosition(uint16_t player) override;
+  bool GetCamera(CameraData& out) override;
 };
 
 // Records the script host's side, into the same list of lines when given one.
@@ -118,4 +121,4 @@ class RecordingPresence : public client::PresenceSink {
   std::vector<std::string>* out_;
 };
 
-}  // namespace qor::testing
+}  // namespace qor::test

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace qor::peers {
+namespace qor::test {
 namespace {
 
 void PutU16(std::vector<uint8_t>& out, uint16_t value) {
@@ -138,4 +138,4 @@ void QueryResponder::Run() {
   }
 }
 
-}  // namespace qor::peers
+}  // namespace qor::test

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace qor::peers {
+namespace qor::test {
 
 struct ResponderPlan {
   bool silent = false;  // requests are counted, never answered
@@ -77,4 +77,4 @@ class QueryResponder {
   std::thread worker_;
 };
 
-}  // namespace qor::peers
+}  // namespace qor::test
