@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +41,7 @@ std::string Page(const char* colour, const std::string& script = "") {
          "qor.emit('ready', window.marker);" + script + "</script></body></html>";
 }
 
-// A page as the client has it, which also notes the navigations it was asked about.
+// A page as the client has it, which also notes the navigations it was asked about and its load ends.
 class RecordingView : public View {
  public:
   using View::View;
@@ -52,6 +53,10 @@ class RecordingView : public View {
     }
     return View::OnBeforeBrowse(browser, frame, request, userGesture, redirect);
   }
+  void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int status) override {
+    View::OnLoadEnd(browser, frame, status);
+    if (frame->IsMain()) ++loadEnds;
+  }
   bool Asked(const std::string& prefix) {
     std::lock_guard lock(lock_);
     for (auto& url : asked_) {
@@ -59,6 +64,7 @@ class RecordingView : public View {
     }
     return false;
   }
+  std::atomic<int> loadEnds{0};  // of the main frame, each once the queued scripts went out
 
  private:
   std::mutex lock_;
@@ -268,6 +274,36 @@ TEST_F(ChromiumPages, EventsArriveInOrderAcrossLoads) {
   ASSERT_TRUE(report);
   EXPECT_EQ(*report, "[" + std::to_string(sent - 1) + "," + std::to_string(sent) + "]");
   EXPECT_FALSE(Got("hud", "disorder"));
+}
+
+// A load asked for while the document still works through the events sent before it: each of them runs in that
+// document, and what it sends back reaches the client, in order. Each event keeps the page busy for a millisecond,
+// so that the load comes while most of them still wait.
+TEST_F(ChromiumPages, EventsSentBeforeALoadReachTheirDocument) {
+  const std::string echo = R"(
+    qor.on('n', function (v) {
+      for (var t = performance.now(); performance.now() - t < 1;) {}
+      qor.emit('got', [v, window.marker]);
+    });)";
+  auto view = Open("hud", {{"index.html", Page("#c02020", echo)}, {"two.html", Page("#20a040", echo)}});
+  auto marker = WaitFor("hud", "ready");
+  ASSERT_TRUE(marker);
+  constexpr int kBurst = 100;
+  for (int load = 0; load < 3; ++load) {
+    SCOPED_TRACE(load);
+    ASSERT_TRUE(Until([&] { return view->loadEnds == load + 1; }));
+    for (int i = 0; i < kBurst; ++i) view->ExecuteOrQueueScript(BuildDispatchScript("n", std::to_string(i)));
+    view->LoadViewUrl(PageUrl("hud", load % 2 ? "index.html" : "two.html"));
+    auto next = WaitFor("hud", "ready");
+    ASSERT_TRUE(next);
+    for (int i = 0; i < kBurst; ++i) {
+      auto got = Got("hud", "got");
+      ASSERT_TRUE(got) << "event " << i << " of " << kBurst;
+      EXPECT_EQ(*got, "[" + std::to_string(i) + "," + *marker + "]");
+    }
+    EXPECT_FALSE(Got("hud", "got"));
+    marker = next;
+  }
 }
 
 // Chromium loads a path with dot segments, backslashes or line breaks as its plain form; the scripts given after

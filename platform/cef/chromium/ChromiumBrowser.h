@@ -3,11 +3,14 @@
 // session of its own on the runtime's one DevTools connection.
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,7 +94,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void GoBack() override {}
   void Reload() override {
     CefRefPtr<Browser> self(this);
-    PostUi([self] { self->Command("Page.reload", Json::object()); });
+    PostUi([self] { self->LoadOnUi([self] { self->Command("Page.reload", Json::object()); }); });
   }
   void StopLoad() override {}
   int GetIdentifier() override { return id_; }
@@ -268,6 +271,9 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void ClearHistory(int attempts);
   void CloseOnUi();
   void BindingOnUi(CefRefPtr<Frame> frame, const std::string& payload);
+  // Runs a command that replaces the main frame's document once the scripts sent before it have been answered.
+  void LoadOnUi(std::function<void()> load);
+  void EvaluatedOnUi(uint64_t number);
 
   std::mutex mutex_;
   const int id_;
@@ -287,6 +293,11 @@ class Browser : public CefBrowser, public CefBrowserHost {
   std::string reviveUrl_;                              // what it loads once it has one
   bool historyFresh_ = false;                          // its target has committed no document of the client's yet
   bool inputDropped_ = false, scriptDropped_ = false;  // UI thread
+  // Once a navigation commits, Chromium answers the scripts still waiting in the old document as if they had not
+  // run and drops what they send, though they may still run. UI thread.
+  uint64_t evaluations_ = 0;                                      // scripts sent so far
+  std::set<uint64_t> evaluating_;                                 // those not answered yet
+  std::deque<std::pair<uint64_t, std::function<void()>>> loads_;  // each waits for the scripts sent before it
   KeyInput keys_;
   std::vector<std::string> bodies_;  // loopback URLs of its large bodies, which its close withdraws
   RequestInterception requests_{*this};

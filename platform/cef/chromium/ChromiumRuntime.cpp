@@ -359,9 +359,35 @@ void Browser::GoOnUi(CefRefPtr<Frame> frame, const std::string& url) {
     if (frame->main_) ReviveOnUi(url);
     return;
   }
-  Json params = {{"url", url}};
-  if (!frame->main_) params["frameId"] = frame->id_;
-  Command("Page.navigate", std::move(params));
+  if (!frame->main_) {
+    Command("Page.navigate", {{"url", url}, {"frameId", frame->id_}});
+    return;
+  }
+  CefRefPtr<Browser> self(this);
+  LoadOnUi([self, url] {
+    if (self->Lost()) {
+      self->ReviveOnUi(url);
+    } else {
+      self->Command("Page.navigate", {{"url", url}});
+    }
+  });
+}
+
+void Browser::LoadOnUi(std::function<void()> load) {
+  if (evaluating_.empty() && loads_.empty()) {
+    load();
+    return;
+  }
+  loads_.emplace_back(evaluations_, std::move(load));
+}
+
+void Browser::EvaluatedOnUi(uint64_t number) {
+  evaluating_.erase(number);
+  while (!loads_.empty() && (evaluating_.empty() || *evaluating_.begin() > loads_.front().first)) {
+    auto load = std::move(loads_.front().second);
+    loads_.pop_front();
+    load();
+  }
 }
 
 void Browser::PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payload) {
@@ -373,7 +399,8 @@ void Browser::PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payl
   const std::string url = request[0].get<std::string>();
   // One that the interception sees would be asked about twice.
   if (InterceptedNavigation(url) || !AllowedOnUi(frame, url, request[1].get<bool>())) return;
-  Command("Page.navigate", {{"url", url}});
+  CefRefPtr<Browser> self(this);
+  LoadOnUi([self, url] { self->Command("Page.navigate", {{"url", url}}); });
 }
 
 void Browser::EvaluateOnUi(CefRefPtr<Frame> frame, const std::string& code) {
@@ -385,7 +412,15 @@ void Browser::EvaluateOnUi(CefRefPtr<Frame> frame, const std::string& code) {
     if (it == contexts_.end()) return;
     params["contextId"] = it->first;
   }
-  if (!Command("Runtime.evaluate", std::move(params)) && Lost()) NoteDropped(scriptDropped_, "a script");
+  CefRefPtr<Browser> self(this);
+  const uint64_t number = ++evaluations_;
+  const bool sent = Command("Runtime.evaluate", std::move(params),
+                            [self, number](const Json&) { PostUi([self, number] { self->EvaluatedOnUi(number); }); });
+  if (sent) {
+    evaluating_.insert(number);
+  } else if (Lost()) {
+    NoteDropped(scriptDropped_, "a script");
+  }
 }
 
 void Browser::CloseOnUi() {
