@@ -14,8 +14,8 @@ import sys
 from pathlib import Path
 
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hpp")
-# The browser framework's stand-in keeps the framework's own names; dependencies are not ours.
-FOREIGN_PREFIXES = ("platform/cef/", ".deps/")
+# The browser framework's own headers keep its names; dependencies are not ours.
+FOREIGN_PREFIXES = ("platform/cef/include/", ".deps/")
 
 SNAKE = re.compile(r"[a-z][a-zA-Z0-9]*(?:_[a-zA-Z0-9]+)+_?")
 IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")

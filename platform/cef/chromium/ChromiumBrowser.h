@@ -50,7 +50,7 @@ class Frame : public CefFrame {
 
   bool IsValid() override;
   void LoadURL(const CefString& url) override;
-  void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
+  void ExecuteJavaScript(const CefString& code, const CefString& scriptUrl, int startLine) override;
   bool IsMain() override { return main_; }
   bool IsFocused() override { return main_; }
   CefString GetName() override { return id_; }
