@@ -230,6 +230,8 @@ TEST_F(ChromiumPages, ARendererCrashKeepsTheBrowser) {
   crasher.Send("Page.crash", nlohmann::json::object(), Text(*attached, "sessionId"));
   ASSERT_TRUE(Until([&] { return LogCount("the renderer of " + PageUrl("hud", "index.html") + " crashed") == 1; }));
 
+  // A script for the dead renderer is never answered; the load must not wait for it.
+  view->ExecuteOrQueueScript("qor.emit('late', 1)");
   view->LoadViewUrl(PageUrl("hud", "green.html"));
   EXPECT_TRUE(Until([&] { return Pixel(view) == kGreen; })) << std::hex << Pixel(view);
   EXPECT_TRUE(view->GetViewHost());

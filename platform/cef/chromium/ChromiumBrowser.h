@@ -274,6 +274,8 @@ class Browser : public CefBrowser, public CefBrowserHost {
   // Runs a command that replaces the main frame's document once the scripts sent before it have been answered.
   void LoadOnUi(std::function<void()> load);
   void EvaluatedOnUi(uint64_t number);
+  void RunWaitingLoadsOnUi();
+  void CrashedOnUi();
 
   std::mutex mutex_;
   const int id_;
@@ -298,6 +300,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   uint64_t evaluations_ = 0;                                      // scripts sent so far
   std::set<uint64_t> evaluating_;                                 // those not answered yet
   std::deque<std::pair<uint64_t, std::function<void()>>> loads_;  // each waits for the scripts sent before it
+  bool rendererGone_ = false;  // crashed, nothing committed since: a script sent now is not answered
   KeyInput keys_;
   std::vector<std::string> bodies_;  // loopback URLs of its large bodies, which its close withdraws
   RequestInterception requests_{*this};

@@ -354,13 +354,14 @@ void Browser::NavigateOnUi(CefRefPtr<Frame> frame, const std::string& url) {
 }
 
 void Browser::GoOnUi(CefRefPtr<Frame> frame, const std::string& url) {
-  if (Lost()) {
-    // Sub-frames went with the session; the main frame's load makes a new one.
-    if (frame->main_) ReviveOnUi(url);
+  if (!frame->main_) {
+    // Sub-frames went with a lost session.
+    if (!Lost()) Command("Page.navigate", {{"url", url}, {"frameId", frame->id_}});
     return;
   }
-  if (!frame->main_) {
-    Command("Page.navigate", {{"url", url}, {"frameId", frame->id_}});
+  // The main frame's load makes a new session; after the loads still waiting, so that the last one wins.
+  if (Lost() && loads_.empty()) {
+    ReviveOnUi(url);
     return;
   }
   CefRefPtr<Browser> self(this);
@@ -374,7 +375,7 @@ void Browser::GoOnUi(CefRefPtr<Frame> frame, const std::string& url) {
 }
 
 void Browser::LoadOnUi(std::function<void()> load) {
-  if (evaluating_.empty() && loads_.empty()) {
+  if (rendererGone_ || (evaluating_.empty() && loads_.empty())) {
     load();
     return;
   }
@@ -383,11 +384,22 @@ void Browser::LoadOnUi(std::function<void()> load) {
 
 void Browser::EvaluatedOnUi(uint64_t number) {
   evaluating_.erase(number);
+  RunWaitingLoadsOnUi();
+}
+
+void Browser::RunWaitingLoadsOnUi() {
   while (!loads_.empty() && (evaluating_.empty() || *evaluating_.begin() > loads_.front().first)) {
     auto load = std::move(loads_.front().second);
     loads_.pop_front();
-    load();
+    if (!Closed()) load();
   }
+}
+
+// Chromium keeps the scripts sent to a crashed renderer until a new one exists, and only a load makes one.
+void Browser::CrashedOnUi() {
+  rendererGone_ = true;
+  evaluating_.clear();
+  RunWaitingLoadsOnUi();
 }
 
 void Browser::PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payload) {
@@ -417,7 +429,7 @@ void Browser::EvaluateOnUi(CefRefPtr<Frame> frame, const std::string& code) {
   const bool sent = Command("Runtime.evaluate", std::move(params),
                             [self, number](const Json&) { PostUi([self, number] { self->EvaluatedOnUi(number); }); });
   if (sent) {
-    evaluating_.insert(number);
+    if (!rendererGone_) evaluating_.insert(number);
   } else if (Lost()) {
     NoteDropped(scriptDropped_, "a script");
   }
@@ -436,6 +448,9 @@ void Browser::CloseOnUi() {
     client = client_;
     bodies = std::move(bodies_);
   }
+  // Their loads will not be sent now; each holds the browser.
+  loads_.clear();
+  evaluating_.clear();
   ForgetTarget(CurrentLink(), target, session);
   screencast_.Forget();
   // A body that nobody fetched yet never will be now.
@@ -467,6 +482,7 @@ void Browser::OnEvent(const std::string& method, Json& params) {
     // a navigation anybody is asked about.
     if (first) ClearHistory(kClearHistoryAttempts);
     PostUi([self, frame, url] {
+      if (frame->main_) self->rendererGone_ = false;  // a committed document has a renderer
       CefRefPtr<CefClient> client = self->GetClient();
       if (!client) return;
       frame->SetUrl(url);
@@ -525,6 +541,7 @@ void Browser::OnEvent(const std::string& method, Json& params) {
   } else if (method == "Inspector.targetCrashed") {
     // As the framework does, the browser stays: its next load starts a new renderer and draws again.
     RuntimeLog(LogLevel::Error, "the renderer of " + PageUrl() + " crashed");
+    PostUi([self] { self->CrashedOnUi(); });
   } else if (method == "Inspector.detached") {
     PostUi([self] { self->CloseOnUi(); });
   }
