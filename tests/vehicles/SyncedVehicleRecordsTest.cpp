@@ -9,6 +9,7 @@
 #include "shared/Log.h"
 
 #include "client/game/SyncedVehicles.h"
+#include "tests/support/NullSyncedVehicleGame.h"
 
 namespace qor::client {
 namespace {
@@ -23,7 +24,7 @@ struct Car {
 
 // Cars that load at once, a local character that sits where it is told, and a game Lua that answers the seat
 // chunk as it is told.
-class World : public ISyncedVehicleGame {
+class World : public test::NullSyncedVehicleGame {
  public:
   int characters[2] = {};
   int which = 0;  // the local character is made anew by switching
@@ -80,14 +81,6 @@ class World : public ISyncedVehicleGame {
     out = Quat{};
     return true;
   }
-  bool ReadCarState(void*, VehicleStateData&) override { return true; }
-  void SetPosition(void*, const Vec3&) override {}
-  void SetRotation(void*, const Quat&) override {}
-  void SetCarVelocity(void*, const Vec3&) override {}
-  void SetCarEngine1(void*, float) override {}
-  void SetCarEngine2(void*, float) override {}
-  void SetCarEngine34(void*, float, float) override {}
-  void SetCarFlags(void*, uint8_t) override {}
   bool RunLua(const std::string& chunk, std::string& error, std::string* result) override {
     if (chunk.find("GetActualPlayerSeatIndex") == std::string::npos) {
       calls.push_back("own " + chunk.substr(chunk.find("qor_vehicle_"), 13));

@@ -9,6 +9,7 @@
 
 #include "client/game/SyncedVehicles.h"
 #include "client/game/TrafficSharing.h"
+#include "tests/support/NullSyncedVehicleGame.h"
 
 namespace qor::client {
 namespace {
@@ -21,7 +22,7 @@ struct Entity {
 
 // Cars and characters around the origin, where the local character stands; every character came through the
 // traffic's model loading.
-class World : public ITrafficGame, public ISyncedVehicleGame {
+class World : public ITrafficGame, public test::NullSyncedVehicleGame {
  public:
   std::deque<Entity> cars;
   std::deque<Entity> humans;
@@ -79,21 +80,6 @@ class World : public ITrafficGame, public ISyncedVehicleGame {
   }
 
   // Synced vehicles: none here.
-  int32_t SeatCount(void*) override { return 0; }
-  void* RequestCarModel(const std::string&) override { return nullptr; }
-  void* ModelRequestState(void*, bool& failed) override { return failed = true, nullptr; }
-  void* CreateCar(void*, const std::string&, const Vec3&, const Vec3&, int&) override { return nullptr; }
-  void RemoveCar(void*, bool) override {}
-  bool SetEntityName(void*, const std::string&) override { return true; }
-  bool ReadCarRotation(void*, Quat&) override { return true; }
-  void SetPosition(void*, const Vec3&) override {}
-  void SetRotation(void*, const Quat&) override {}
-  void SetCarVelocity(void*, const Vec3&) override {}
-  void SetCarEngine1(void*, float) override {}
-  void SetCarEngine2(void*, float) override {}
-  void SetCarEngine34(void*, float, float) override {}
-  void SetCarFlags(void*, uint8_t) override {}
-  bool RunLua(const std::string&, std::string&, std::string*) override { return true; }
 };
 
 struct Fixture {
