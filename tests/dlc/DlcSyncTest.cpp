@@ -290,6 +290,27 @@ TEST_F(DlcSyncTest, SilenceStopsTheSyncWithAtMost32RequestsInFlight) {
   EXPECT_EQ(server_.ChunkRequests().size(), 32u);
 }
 
+// A file listed at the largest size a list can give: its chunks are asked for as the download goes, at most 32
+// outstanding, never all at once up front (2^48 of them), and the total is held at the largest size rather
+// than wrapped by the file after it. Only the first chunk has bytes; the rest never comes.
+TEST_F(DlcSyncTest, AFileListedAtTheLargestSizeIsAskedForAsTheDownloadGoes) {
+  server_.SetPacks({{"cars", {{"huge.bin", kSmall, UINT64_MAX}, {"b.bin", kSmall}}}});
+  DlcSyncOptions options = Fast();
+  options.silenceTimeout = 300ms;
+  const DlcStatus status = Sync(options);
+  EXPECT_EQ(status.state, DlcState::Failed);
+  EXPECT_EQ(status.error, "the server stopped sending");
+  EXPECT_EQ(status.bytesTotal, UINT64_MAX);
+  EXPECT_EQ(status.bytesDone, kSmall.size());
+  EXPECT_EQ(status.filesTotal, 2);
+  const auto requests = server_.ChunkRequests();
+  ASSERT_EQ(requests.size(), 33u) << "32 outstanding after the one answered";
+  for (size_t i = 0; i < requests.size(); ++i) {
+    EXPECT_EQ(requests[i].file, 0);
+    EXPECT_EQ(requests[i].offset, i * 65536) << i;
+  }
+}
+
 // Every request is answered, but with fewer bytes than the file was listed with: the rest never comes.
 TEST_F(DlcSyncTest, AFileShorterThanListedEndsInSilence) {
   server_.SetPacks({{"cars", {{"a.bin", kSmall, 100}}}});
