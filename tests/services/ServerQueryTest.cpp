@@ -251,9 +251,9 @@ TEST(ServerQuery, ASlowFailingLookupKeepsNoOtherRowWaiting) {
   plan.delay = kAnswerDelay;
   responder.SetPlan(plan);
   ServerQueryOptions options;  // the real rounds, time-out, pass and clock
-  options.resolve = [](const std::string& host) -> std::optional<uint32_t> {
+  options.resolve = [slow = kSlowLookup](const std::string& host) -> std::optional<uint32_t> {
     if (host == "127.0.0.1") return htonl(INADDR_LOOPBACK);
-    std::this_thread::sleep_for(kSlowLookup);
+    std::this_thread::sleep_for(slow);
     return std::nullopt;
   };
   ServerQuery query(options);
