@@ -215,5 +215,31 @@ TEST(HostLookups, OneLookupAHostAndTheLimitInAll) {
   EXPECT_EQ(lookups.TakeStartable(), (std::vector<std::string>{"a"}));
 }
 
+// Hosts whose lookups fail only after a round has passed, ahead of one that resolves: each round queues them
+// again, yet the host further down the list gets its turn, since the hosts never looked up, then those looked
+// up longest ago, go first.
+TEST(HostLookups, HostsThatKeepFailingTakeTurnsWithTheRest) {
+  using Hosts = std::vector<std::string>;
+  const Hosts listed = {"f1.invalid", "f2.invalid", "f3.invalid", "f4.invalid", "good.example"};
+  HostLookups lookups(2);
+  lookups.Queue(listed);
+  EXPECT_EQ(lookups.TakeStartable(), (Hosts{"f1.invalid", "f2.invalid"}));
+  lookups.Queue(listed);  // a round while they hang
+  lookups.Finished("f1.invalid");
+  lookups.Finished("f2.invalid");
+  EXPECT_EQ(lookups.TakeStartable(), (Hosts{"f3.invalid", "f4.invalid"}));
+  lookups.Queue(listed);
+  lookups.Finished("f3.invalid");
+  lookups.Finished("f4.invalid");
+  EXPECT_EQ(lookups.TakeStartable(), (Hosts{"good.example", "f1.invalid"}));
+
+  // A host that left the list and came back is as new.
+  lookups.Finished("good.example");
+  lookups.Finished("f1.invalid");
+  lookups.Queue({"f2.invalid", "f3.invalid"});
+  lookups.Queue({"f1.invalid", "f2.invalid", "f3.invalid", "f4.invalid"});
+  EXPECT_EQ(lookups.TakeStartable(), (Hosts{"f1.invalid", "f4.invalid"}));
+}
+
 }  // namespace
 }  // namespace qor::launcher

@@ -263,6 +263,24 @@ TEST(ServerQuery, ASlowFailingLookupKeepsNoOtherRowWaiting) {
   EXPECT_EQ(query.Snapshot()[0].status, kQueryQuerying);
 }
 
+// More hosts than may be looked up at once, whose lookups fail only after the next round has queued them
+// again, ahead of a host that resolves: that host still gets its turn, and its server is answered.
+TEST(ServerQuery, HostsThatKeepFailingSlowlyLeaveTheRestTheirTurn) {
+  QueryResponder responder;
+  ServerQueryOptions options;
+  options.roundInterval = 200ms;
+  options.lookupsInFlight = 2;
+  options.resolve = [](const std::string& host) -> std::optional<uint32_t> {
+    if (host == "good.example") return htonl(INADDR_LOOPBACK);
+    std::this_thread::sleep_for(500ms);
+    return std::nullopt;
+  };
+  ServerQuery query(options);
+  const std::string good = "good.example:" + std::to_string(responder.port());
+  query.SetAddresses({"f1.invalid", "f2.invalid", "f3.invalid", "f4.invalid", good});
+  EXPECT_TRUE(WaitFor([&] { return query.Snapshot()[4].status == kQueryAnswered; }, 5000ms));
+}
+
 // A lookup that hangs is one lookup, however many rounds pass on the clock; the rounds go on for the other row
 // every 3 s, and once the lookup has failed the next round tries the host again.
 TEST(ServerQuery, AHangingLookupIsAskedOnceWhileTheRoundsGoOn) {
