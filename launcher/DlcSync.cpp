@@ -237,10 +237,16 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   });
   if (!listed || cancel_) return;
   if (broken) return Fail("the server sent a broken list of packs");
-  // Only a list that came says which packs are gone: a server that is slow or drops the line would cost
-  // the player every pack of it, and a game joined without the server's models.
-  if (disconnected) return Fail("the server closed the connection");
-  if (!*listed) return Fail("the server sent no list of packs");
+  if (disconnected || !*listed) {
+    // A server that sends no list is one without packs, but only a list that came says which packs are gone:
+    // the folder stays as it is for the server's next visit, and the game starts without it.
+    LogFormat("[dlc] {}:{} sent no list of packs: the game starts without its packs", host, port);
+    std::lock_guard guard(lock_);
+    status_.state = DlcState::Ready;
+    status_.packs = 0;
+    status_.readyFolder.clear();
+    return;
+  }
   if (list->packs.empty()) {
     LogFormat("[dlc] {}:{} has no DLC packs", host, port);
     std::error_code ec;

@@ -192,7 +192,7 @@ void LauncherApp::RefreshServers() {
 void LauncherApp::ShowTab(int tab) {
   if (tab == tab_) return;
   tab_ = tab;
-  selectedAddress_.reset();
+  selected_.reset();
   RefreshServers();
 }
 
@@ -204,7 +204,7 @@ void LauncherApp::RemoveFavorite(size_t index) {
   if (index >= settings_.favorites.size()) return;
   settings_.favorites.erase(settings_.favorites.begin() + static_cast<std::ptrdiff_t>(index));
   RefreshServers();
-  selectedAddress_.reset();
+  selected_.reset();
   Save();
 }
 

@@ -14,6 +14,7 @@
 #include "launcher/GameDetection.h"
 #include "launcher/LaunchGame.h"
 #include "launcher/LauncherPresence.h"
+#include "launcher/LauncherRules.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/LauncherWindow.h"
 #include "launcher/MasterList.h"
@@ -126,7 +127,7 @@ class LauncherApp : public LoopClient {
   uint64_t listGenerationSeen_ = 0;
   char addressText_[128] = {};
   char nickText_[64] = {};
-  std::optional<std::string> selectedAddress_;  // the selected row's server, none when nothing is selected
+  std::optional<RowSelection> selected_;  // none when nothing is selected
   std::string status_;
   bool statusIsError_ = false;
   uint32_t gameProcessId_ = 0;

@@ -6,7 +6,6 @@
 #include <shellapi.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "launcher/CommandLine.h"
@@ -43,18 +42,10 @@ std::vector<std::wstring> ProgramArguments() {
   return arguments;
 }
 
-// The second cleanup pass after a self-update, once the old launcher has had time to exit.
-void DelayedUpdateCleanup(std::wstring folder, std::chrono::milliseconds delay = std::chrono::milliseconds(5000)) {
-  std::this_thread::sleep_for(delay);
-  CleanupAfterUpdate(folder, false);
-}
-
 int RunWindowed(HINSTANCE instance, int showCommand, const std::wstring& folder, bool updated) {
   // The launcher object reads its own copy of the settings.
   qor::SetLanguage(LoadSettings(qor::SettingsFileIn(folder)).language);
-  if (updated) {
-    std::thread([folder] { DelayedUpdateCleanup(folder); }).detach();
-  }
+  if (updated) StartSecondCleanup(folder);
 
   ImGui_ImplWin32_EnableDpiAwareness();
   const float scale = ImGui_ImplWin32_GetDpiScaleForMonitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));

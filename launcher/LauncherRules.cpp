@@ -35,6 +35,34 @@ std::vector<std::string> SplitTags(std::string_view text) {
   return tags;
 }
 
+std::string OneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
+  }
+  return line;
+}
+
+RowSelection SelectionOf(size_t row, const RowAddress& addressOf) {
+  RowSelection selection{std::string(addressOf(row)), 0};
+  for (size_t i = 0; i < row; ++i) {
+    if (addressOf(i) == selection.address) ++selection.occurrence;
+  }
+  return selection;
+}
+
+int FindSelectedRow(const RowSelection& selection, size_t rowCount, const RowAddress& addressOf) {
+  int found = -1;
+  size_t seen = 0;
+  for (size_t i = 0; i < rowCount; ++i) {
+    if (addressOf(i) != selection.address) continue;
+    found = static_cast<int>(i);
+    if (seen++ == selection.occurrence) break;
+  }
+  return found;
+}
+
 std::string CutUtf8(std::string_view text, size_t maxBytes) {
   if (text.size() <= maxBytes) return std::string(text);
   size_t end = maxBytes;

@@ -1,7 +1,9 @@
 #pragma once
 // The launcher screens' decisions that need no window: who may play, what a row shows, how texts are cut.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,23 @@ RowFit FitOfRow(int status, uint32_t protocol, uint8_t serverEdition, uint8_t ch
 
 // Pieces between commas with blanks trimmed, empty ones dropped, at most 8.
 std::vector<std::string> SplitTags(std::string_view text);
+
+// Outside text drawn as one line: every control byte (below 0x20, and 0x7F) becomes a blank, so a line break
+// starts no second row and a NUL cuts nothing off.
+std::string OneLine(std::string_view text);
+
+// The selected row of the server list: its address, and which of the rows with that address it is (0 for the
+// first). It follows its server through a list fetched again in another order, and of two rows with one
+// address only the one chosen is selected.
+struct RowSelection {
+  std::string address;
+  size_t occurrence = 0;
+};
+using RowAddress = std::function<std::string_view(size_t row)>;
+RowSelection SelectionOf(size_t row, const RowAddress& addressOf);
+// The row now selected: the chosen one of the rows with the address, else the last of them; -1 when no row
+// holds the address any more.
+int FindSelectedRow(const RowSelection& selection, size_t rowCount, const RowAddress& addressOf);
 
 // The longest prefix of at most `maxBytes` bytes that does not split a UTF-8 character.
 std::string CutUtf8(std::string_view text, size_t maxBytes);

@@ -210,7 +210,7 @@ void LauncherApp::DrawServerList() {
   if (StyledButton("##favorite", favoriteLabel.c_str(), ImVec2(favoriteWidth, 0), false, valid)) {
     AddFavorite(addressText_);
     tab_ = kTabFavorites;
-    selectedAddress_.reset();
+    selected_.reset();
     RefreshServers();
   }
   ImGui::SameLine();
@@ -268,17 +268,12 @@ void LauncherApp::DrawServerRows(const std::vector<ServerInfo>& rows) {
       ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_PadOuterX | ImGuiTableFlags_ScrollY;
   int removeAt = -1;
   std::string addAddress;
-  // The rows are replaced whenever the master list changes: the selection is its server's address, found
-  // again in each frame's rows.
+  // The rows are replaced whenever the master list changes: the selection is found again in each frame's rows.
+  const RowAddress addressOf = [&rows](size_t i) { return std::string_view(rows[i].address); };
   int selectedRow = -1;
-  if (selectedAddress_) {
-    const auto found =
-        std::find_if(rows.begin(), rows.end(), [&](const ServerInfo& row) { return row.address == *selectedAddress_; });
-    if (found == rows.end()) {
-      selectedAddress_.reset();
-    } else {
-      selectedRow = static_cast<int>(found - rows.begin());
-    }
+  if (selected_) {
+    selectedRow = FindSelectedRow(*selected_, rows.size(), addressOf);
+    if (selectedRow < 0) selected_.reset();
   }
   if (ImGui::BeginTable("servers", 6, flags, ImVec2(0, ImGui::GetContentRegionAvail().y - 70))) {
     ImGui::TableSetupScrollFreeze(0, 1);
@@ -298,7 +293,7 @@ void LauncherApp::DrawServerRows(const std::vector<ServerInfo>& rows) {
       std::string host;
       uint16_t port = kDefaultServerPort;
       const bool parses = ParseHostPort(row.address, host, port);
-      const std::vector<std::string> tags = answered ? SplitTags(row.tags) : std::vector<std::string>();
+      const std::vector<std::string> tags = answered ? SplitTags(OneLine(row.tags)) : std::vector<std::string>();
       ImGui::PushID(i);
       ImGui::TableNextRow(ImGuiTableRowFlags_None, tags.empty() ? 40.0f : 60.0f);
       ImGui::TableSetColumnIndex(0);
@@ -306,14 +301,14 @@ void LauncherApp::DrawServerRows(const std::vector<ServerInfo>& rows) {
       const float cellRight = cellMin.x + ImGui::GetContentRegionAvail().x;
       // The name is drawn as text beside an empty selectable: a "##" in it is shown, never read as an id.
       const std::string name = row.status == kQueryQuerying        ? Tr(LauncherText::kQuerying)
-                               : answered                          ? row.name
+                               : answered                          ? OneLine(row.name)
                                : row.status == kQueryNotResponding ? Tr(LauncherText::kNotResponding)
                                                                    : Tr(LauncherText::kInvalidAddress);
       if (ImGui::Selectable("##row", selectedRow == i,
                             ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick |
                                 ImGuiSelectableFlags_AllowOverlap,
                             ImVec2(0, tags.empty() ? 24.0f : 46.0f))) {
-        selectedAddress_ = row.address;
+        selected_ = SelectionOf(static_cast<size_t>(i), addressOf);
         selectedRow = i;
         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && fit == RowFit::Compatible && parses) {
           Play(host, port);
@@ -358,7 +353,7 @@ void LauncherApp::DrawServerRows(const std::vector<ServerInfo>& rows) {
   if (removeAt >= 0) RemoveFavorite(static_cast<size_t>(removeAt));
   if (!addAddress.empty()) AddFavorite(addAddress);
 
-  const bool selected = selectedRow >= 0 && selectedAddress_.has_value();  // a removal clears it
+  const bool selected = selectedRow >= 0 && selected_.has_value();  // a removal clears it
   bool playable = false;
   std::string host;
   uint16_t port = kDefaultServerPort;
@@ -366,7 +361,7 @@ void LauncherApp::DrawServerRows(const std::vector<ServerInfo>& rows) {
   if (selected) {
     const ServerInfo& row = rows[static_cast<size_t>(selectedRow)];
     ImGui::SetCursorPos(ImVec2(bottom.x, bottom.y + (52 - ImGui::GetTextLineHeight()) * 0.5f));
-    Text(colour::kMuted, row.status == kQueryAnswered ? row.name : row.address);
+    Text(colour::kMuted, row.status == kQueryAnswered ? OneLine(row.name) : row.address);
     playable = FitOfRow(row.status, row.protocol, row.edition, settings_.edition) == RowFit::Compatible &&
                ParseHostPort(row.address, host, port);
   }

@@ -3,9 +3,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <condition_variable>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 namespace qor::launcher {
 
@@ -23,47 +23,11 @@ std::optional<uint32_t> ResolveHostIpv4(const std::string& host) {
   return ipv4;
 }
 
-namespace {
-
-// One name lookup on a thread of its own, which Stop does not wait for: a lookup can take seconds, and
-// closing the launcher must not. The thread holds what it needs; the worker may leave before it ends.
-struct Lookup {
+// What the lookup threads hand back: shared with them, since the query may be gone before they end.
+struct ServerQuery::LookupResults {
   std::mutex mutex;
-  std::condition_variable doneChanged;
-  bool done = false;
-  std::optional<uint32_t> ipv4;
+  std::vector<std::pair<std::string, std::optional<uint32_t>>> done;
 };
-
-}  // namespace
-
-std::optional<std::optional<uint32_t>> ServerQuery::ResolveWhileRunning(const std::string& host) {
-  if (systemResolver_) {
-    in_addr literal{};
-    if (inet_pton(AF_INET, host.c_str(), &literal) == 1) return std::optional<uint32_t>(literal.s_addr);
-  }
-  auto lookup = std::make_shared<Lookup>();
-  try {
-    std::thread([lookup, resolve = options_.resolve, host] {
-      // Its own hold on the socket library: Stop may end the query's while this lookup still runs.
-      WSADATA data;
-      const bool started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-      std::optional<uint32_t> ipv4 = resolve(host);
-      if (started) WSACleanup();
-      std::lock_guard lock(lookup->mutex);
-      lookup->ipv4 = ipv4;
-      lookup->done = true;
-      lookup->doneChanged.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return std::nullopt;  // no thread for it now: the host stays unresolved and is tried next round
-  }
-  std::unique_lock lock(lookup->mutex);
-  while (!lookup->done && running_) lookup->doneChanged.wait_for(lock, options_.pollWait);
-  // A lookup about to end still ends here rather than after the query is gone.
-  if (!lookup->done) lookup->doneChanged.wait_for(lock, options_.pollWait, [&] { return lookup->done; });
-  if (!lookup->done) return std::nullopt;
-  return lookup->ipv4;
-}
 
 ServerQuery::ServerQuery(ServerQueryOptions options) : options_(std::move(options)) {
   systemResolver_ = !options_.resolve;
@@ -120,13 +84,18 @@ void ServerQuery::Run() {
   }
   const int64_t interval = std::chrono::nanoseconds(options_.roundInterval).count();
   const int64_t timeout = std::chrono::nanoseconds(options_.answerTimeout).count();
+  HostLookups lookups(options_.lookupsInFlight);
+  const auto results = std::make_shared<LookupResults>();
   uint32_t nextSequence = 1;
   int64_t nextRound = Now();
+  // No step of a pass waits on a name lookup: a slow one must not keep the other rows from their answers.
   while (running_) {
+    ApplyLookups(socket, nextSequence, lookups, *results);
     if (refresh_.exchange(false) || Now() >= nextRound) {
-      nextRound = Now() + interval;
-      RunRound(socket, nextSequence);
+      RunRound(socket, nextSequence, lookups);
+      nextRound = Now() + interval;  // from the end of the sends, however long they took
     }
+    StartLookups(lookups, results);
     ReceiveAvailable(socket);
     std::lock_guard lock(mutex_);
     ExpireRequests(entries_, Now(), timeout);
@@ -134,30 +103,70 @@ void ServerQuery::Run() {
   closesocket(socket);
 }
 
-void ServerQuery::RunRound(uintptr_t socket, uint32_t& nextSequence) {
-  std::vector<PendingLookup> pending;
-  {
-    std::lock_guard lock(mutex_);
-    pending = CollectUnresolved(entries_);
-  }
-  for (const PendingLookup& lookup : pending) {
-    if (!running_) return;
-    const std::optional<std::optional<uint32_t>> ipv4 = ResolveWhileRunning(lookup.host);
-    if (!ipv4) continue;
-    std::lock_guard lock(mutex_);
-    ApplyLookup(entries_, lookup.address, *ipv4);
-  }
+void ServerQuery::RunRound(uintptr_t socket, uint32_t& nextSequence, HostLookups& lookups) {
   std::lock_guard lock(mutex_);
-  StampRequests(entries_, nextSequence, Now(), [this, socket](const QueryEntry& entry) {
-    if (!running_) return;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = entry.ipv4;
-    to.sin_port = htons(entry.port);
-    auto request = BuildQueryRequest(entry.requestSequence);
-    sendto(socket, reinterpret_cast<const char*>(request.data()), static_cast<int>(request.size()), 0,
-           reinterpret_cast<const sockaddr*>(&to), sizeof(to));
-  });
+  std::vector<std::string> hosts = HostsToResolve(entries_);
+  if (systemResolver_) {
+    // A dotted address needs no lookup and no thread.
+    std::erase_if(hosts, [this](const std::string& host) {
+      in_addr literal{};
+      if (inet_pton(AF_INET, host.c_str(), &literal) != 1) return false;
+      ApplyLookup(entries_, host, literal.s_addr);
+      return true;
+    });
+  }
+  lookups.Queue(hosts);
+  StampRequests(entries_, nextSequence, Now(), [this, socket](const QueryEntry& entry) { Send(socket, entry); });
+}
+
+void ServerQuery::StartLookups(HostLookups& lookups, const std::shared_ptr<LookupResults>& results) {
+  if (!running_) return;  // no lookup begins once the query stops
+  for (const std::string& host : lookups.TakeStartable()) {
+    try {
+      // Not joined: closing the launcher must not wait for a lookup that takes seconds.
+      std::thread([results, resolve = options_.resolve, host] {
+        // Its own hold on the socket library: Stop may end the query's while this lookup still runs.
+        WSADATA data;
+        const bool started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        std::optional<uint32_t> ipv4 = resolve(host);
+        if (started) WSACleanup();
+        std::lock_guard lock(results->mutex);
+        results->done.emplace_back(host, ipv4);
+      }).detach();
+    } catch (const std::system_error&) {
+      lookups.Finished(host);  // no thread for it now: a later round queues it again
+    }
+  }
+}
+
+void ServerQuery::ApplyLookups(uintptr_t socket, uint32_t& nextSequence, HostLookups& lookups, LookupResults& results) {
+  std::vector<std::pair<std::string, std::optional<uint32_t>>> done;
+  {
+    std::lock_guard lock(results.mutex);
+    done.swap(results.done);
+  }
+  if (done.empty()) return;
+  std::lock_guard lock(mutex_);
+  for (const auto& [host, ipv4] : done) {
+    lookups.Finished(host);
+    ApplyLookup(entries_, host, ipv4);
+    if (!ipv4) continue;
+    // Asked now, as the round would have asked them, rather than up to a round later.
+    StampRequests(
+        entries_, nextSequence, Now(), [this, socket](const QueryEntry& entry) { Send(socket, entry); },
+        [&host](const QueryEntry& entry) { return entry.host == host && entry.requestSequence == 0; });
+  }
+}
+
+void ServerQuery::Send(uintptr_t socket, const QueryEntry& entry) {
+  if (!running_) return;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = entry.ipv4;
+  to.sin_port = htons(entry.port);
+  auto request = BuildQueryRequest(entry.requestSequence);
+  sendto(socket, reinterpret_cast<const char*>(request.data()), static_cast<int>(request.size()), 0,
+         reinterpret_cast<const sockaddr*>(&to), sizeof(to));
 }
 
 void ServerQuery::ReceiveAvailable(uintptr_t socket) {

@@ -7,12 +7,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "launcher/HostLookups.h"
 #include "launcher/ServerQueryEntries.h"
 
 namespace qor::launcher {
@@ -27,9 +29,10 @@ struct ServerQueryOptions {
   std::chrono::milliseconds pollWait{100};
   int receiveBuffer = 1 << 20;  // bytes asked of the socket; 0 keeps the system's
   size_t receiveBatch = 4096;   // datagrams taken per pass at most
-  // Empty: the system's name lookup. Runs on a thread of its own that may outlive the query.
+  // Empty: the system's name lookup. Each runs on a thread of its own that may outlive the query.
   HostResolver resolve;
-  SteadyNanos clock;  // empty: std::chrono::steady_clock
+  size_t lookupsInFlight = 8;  // at most one per host, and this many in all
+  SteadyNanos clock;           // empty: std::chrono::steady_clock
 };
 
 // The system's name lookup: IPv4, datagram sockets, first result.
@@ -49,11 +52,15 @@ class ServerQuery {
   void Stop();
 
  private:
+  struct LookupResults;
   void Run();
   int64_t Now() const;
-  void RunRound(uintptr_t socket, uint32_t& nextSequence);
-  // The lookup's result, or nothing when the query stops first or no thread is to be had.
-  std::optional<std::optional<uint32_t>> ResolveWhileRunning(const std::string& host);
+  // Sends to every resolved entry; the hosts still unresolved are queued for lookup.
+  void RunRound(uintptr_t socket, uint32_t& nextSequence, HostLookups& lookups);
+  void StartLookups(HostLookups& lookups, const std::shared_ptr<LookupResults>& results);
+  // Ended lookups are applied, and the entries they resolved are asked at once.
+  void ApplyLookups(uintptr_t socket, uint32_t& nextSequence, HostLookups& lookups, LookupResults& results);
+  void Send(uintptr_t socket, const QueryEntry& entry);
   void ReceiveAvailable(uintptr_t socket);
   void DrainSocket(uintptr_t socket);
 

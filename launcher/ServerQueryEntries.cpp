@@ -1,5 +1,8 @@
 #include "launcher/ServerQueryEntries.h"
 
+#include <set>
+#include <string_view>
+
 namespace qor::launcher {
 namespace {
 
@@ -29,20 +32,19 @@ std::vector<QueryEntry> MergeQueryEntries(const std::vector<QueryEntry>& current
   return merged;
 }
 
-std::vector<PendingLookup> CollectUnresolved(const std::vector<QueryEntry>& entries) {
-  std::vector<PendingLookup> pending;
+std::vector<std::string> HostsToResolve(const std::vector<QueryEntry>& entries) {
+  std::vector<std::string> hosts;
+  std::set<std::string_view> listed;
   for (const QueryEntry& entry : entries) {
     if (entry.resolved || entry.info.status == kQueryInvalidAddress) continue;
-    bool listed = false;
-    for (const PendingLookup& lookup : pending) listed = listed || lookup.address == entry.info.address;
-    if (!listed) pending.push_back({entry.info.address, entry.host});
+    if (listed.insert(entry.host).second) hosts.push_back(entry.host);
   }
-  return pending;
+  return hosts;
 }
 
-void ApplyLookup(std::vector<QueryEntry>& entries, const std::string& address, std::optional<uint32_t> ipv4) {
+void ApplyLookup(std::vector<QueryEntry>& entries, const std::string& host, std::optional<uint32_t> ipv4) {
   for (QueryEntry& entry : entries) {
-    if (entry.info.address != address || entry.info.status == kQueryInvalidAddress) continue;
+    if (entry.resolved || entry.host != host || entry.info.status == kQueryInvalidAddress) continue;
     entry.resolved = ipv4.has_value();
     entry.ipv4 = ipv4.value_or(0);
     if (!ipv4) entry.info.status = kQueryNotResponding;
@@ -50,9 +52,10 @@ void ApplyLookup(std::vector<QueryEntry>& entries, const std::string& address, s
 }
 
 void StampRequests(std::vector<QueryEntry>& entries, uint32_t& nextSequence, int64_t now,
-                   const std::function<void(const QueryEntry&)>& send) {
+                   const std::function<void(const QueryEntry&)>& send,
+                   const std::function<bool(const QueryEntry&)>& which) {
   for (QueryEntry& entry : entries) {
-    if (!entry.resolved) continue;
+    if (!entry.resolved || (which && !which(entry))) continue;
     entry.requestSequence = nextSequence++;
     entry.sendTime = now;
     send(entry);

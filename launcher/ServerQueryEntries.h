@@ -49,20 +49,18 @@ struct QueryEntry {
 std::vector<QueryEntry> MergeQueryEntries(const std::vector<QueryEntry>& current,
                                           const std::vector<std::string>& addresses);
 
-struct PendingLookup {
-  std::string address;
-  std::string host;
-};
+// The hosts of the entries still to resolve, each once, in list order.
+std::vector<std::string> HostsToResolve(const std::vector<QueryEntry>& entries);
 
-// Entries still to resolve, each address once.
-std::vector<PendingLookup> CollectUnresolved(const std::vector<QueryEntry>& entries);
+// The lookup of a host, for every unresolved entry of it. A failed one (nullopt) shows not responding; the
+// host is tried again in a later round.
+void ApplyLookup(std::vector<QueryEntry>& entries, const std::string& host, std::optional<uint32_t> ipv4);
 
-// A failed lookup (nullopt) shows not responding; the host is tried again next round.
-void ApplyLookup(std::vector<QueryEntry>& entries, const std::string& address, std::optional<uint32_t> ipv4);
-
-// Every resolved entry gets the next sequence and `now` as its send time, then goes to `send`.
+// Every resolved entry (of those `which` takes, when given) gets the next sequence and `now` as its send time,
+// then goes to `send`.
 void StampRequests(std::vector<QueryEntry>& entries, uint32_t& nextSequence, int64_t now,
-                   const std::function<void(const QueryEntry&)>& send);
+                   const std::function<void(const QueryEntry&)>& send,
+                   const std::function<bool(const QueryEntry&)>& which = {});
 
 // The reply counts for entries whose sequence and address both match the sender.
 void ApplyReply(std::vector<QueryEntry>& entries, const QueryReply& reply, uint32_t senderIpv4, uint16_t senderPort,

@@ -1,9 +1,12 @@
 #include "launcher/UpdateCleanup.h"
 
+#include <exception>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 
+#include "shared/Log.h"
 #include "shared/NarrowPath.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +60,23 @@ void CleanupAfterUpdate(const fs::path& launcherFolder, bool firstPass) {
   if (firstPass && fs::is_empty(update, ec) && !ec) {
     fs::remove(update, ec);
   }
+}
+
+bool StartSecondCleanup(const fs::path& launcherFolder, std::chrono::milliseconds delay,
+                        const StartCleanupThread& startThread) {
+  std::function<void()> body = [launcherFolder, delay] {
+    std::this_thread::sleep_for(delay);
+    CleanupAfterUpdate(launcherFolder, false);
+  };
+  try {
+    std::thread thread = startThread ? startThread(std::move(body)) : std::thread(std::move(body));
+    thread.detach();
+  } catch (const std::exception& e) {
+    // Not std::terminate for a pass that the next start makes anyway.
+    LogFormat("[launcher] the cleanup after the update waits for the next start: {}", e.what());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace qor::launcher

@@ -5,11 +5,23 @@
 #include "shared/LogFile.h"
 
 namespace qor {
+namespace {
+
+constexpr size_t kLogFileBuffer = 64 * 1024;
+
+}  // namespace
 
 std::FILE* OpenSharedLogFile(const std::filesystem::path& path) {
-  // A launcher restarted by its own update truncates the file while the old one still writes it.
-  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A launcher restarted by its own update truncates the file while the old one still writes it. The old one
+  // writes with append access only, so each of its lines lands whole at the end the file has then, never at
+  // its old position after a run of zero bytes; so does the new one.
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE truncating =
+      CreateFileW(path.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (truncating == INVALID_HANDLE_VALUE) return nullptr;
+  CloseHandle(truncating);
+  HANDLE handle = CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShare, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
   if (fd < 0) {
@@ -17,7 +29,12 @@ std::FILE* OpenSharedLogFile(const std::filesystem::path& path) {
     return nullptr;
   }
   std::FILE* file = _fdopen(fd, "wb");
-  if (file == nullptr) _close(fd);
+  if (file == nullptr) {
+    _close(fd);
+    return nullptr;
+  }
+  // Room for the longest line, so that each flush is one write of whole lines.
+  std::setvbuf(file, nullptr, _IOFBF, kLogFileBuffer);
   return file;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "launcher/DlcSync.h"
 #include "launcher/PackPaths.h"
 #include "shared/Enet.h"
+#include "shared/Log.h"
 #include "shared/NarrowPath.h"
 #include "tests/peers/pack_server/PackServer.h"
 #include "tests/support/Files.h"
@@ -232,32 +234,40 @@ TEST_F(DlcSyncTest, PackNamesBeyondAsciiAreNotTakenForOneAnother) {
 }
 #endif
 
-// Only a list that comes decides what goes: a server that sends none in time, or drops the connection before
-// it, fails the sync and leaves its packs as they were; an empty list removes them.
+// A server that sends no list in time, or drops the connection before it, has no packs for this visit: the
+// game starts without them, and its folder stays as it was, since only a list that comes decides what goes. An
+// empty list removes them.
 TEST_F(DlcSyncTest, OnlyAListThatCameRemovesEarlierPacks) {
   struct Case {
     const char* what;
     std::function<void(PackServer&)> plan;
-    std::string error;
   };
   const Case cases[] = {
-      {"no list in time", [](PackServer& s) { s.SetAnswerList(false); }, "the server sent no list of packs"},
-      {"disconnect before the list", [](PackServer& s) { s.SetDisconnectOnList(true); },
-       "the server closed the connection"},
+      {"no list in time", [](PackServer& s) { s.SetAnswerList(false); }},
+      {"disconnect before the list", [](PackServer& s) { s.SetDisconnectOnList(true); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PackServer server;
     c.plan(server);
     server.SetPacks(TwoPacks());
-    const fs::path earlier = root() / ServerFolderName("127.0.0.1", server.port()) / "cars" / "a.bin";
-    WriteFile(earlier, "earlier");
+    const fs::path folder = root() / ServerFolderName("127.0.0.1", server.port());
+    WriteFile(folder / "cars" / "a.bin", "earlier");
+    WriteFile(folder / "cars" / "a.bin.part", "left by an interrupted sync");
     DlcSyncOptions options = Fast();
     options.listTimeout = 300ms;
     const DlcStatus status = DlcSync(root(), options).RunNow("127.0.0.1", server.port());
-    EXPECT_EQ(status.state, DlcState::Failed);
-    EXPECT_EQ(status.error, c.error);
-    EXPECT_EQ(ReadFile(earlier), "earlier");
+    EXPECT_EQ(status.state, DlcState::Ready) << status.error;
+    EXPECT_EQ(status.error, "");
+    EXPECT_TRUE(status.readyFolder.empty());
+    EXPECT_EQ(status.packs, 0);
+    EXPECT_EQ(ReadFile(folder / "cars" / "a.bin"), "earlier");
+    EXPECT_EQ(ReadFile(folder / "cars" / "a.bin.part"), "left by an interrupted sync");
+    EXPECT_TRUE(server.ChunkRequests().empty());
+    const std::string line = "[dlc] 127.0.0.1:" + std::to_string(server.port()) +
+                             " sent no list of packs: the game starts without its packs";
+    const std::vector<std::string> lines = GetRecentLogLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.ends_with(line); }), 1);
   }
 
   WriteFile(ServerFolder() / "cars" / "a.bin", "earlier");
@@ -278,6 +288,27 @@ TEST_F(DlcSyncTest, SilenceStopsTheSyncWithAtMost32RequestsInFlight) {
   EXPECT_EQ(status.state, DlcState::Failed);
   EXPECT_EQ(status.error, "the server stopped sending");
   EXPECT_EQ(server_.ChunkRequests().size(), 32u);
+}
+
+// A file listed at the largest size a list can give: its chunks are asked for as the download goes, at most 32
+// outstanding, never all at once up front (2^48 of them), and the total is held at the largest size rather
+// than wrapped by the file after it. Only the first chunk has bytes; the rest never comes.
+TEST_F(DlcSyncTest, AFileListedAtTheLargestSizeIsAskedForAsTheDownloadGoes) {
+  server_.SetPacks({{"cars", {{"huge.bin", kSmall, UINT64_MAX}, {"b.bin", kSmall}}}});
+  DlcSyncOptions options = Fast();
+  options.silenceTimeout = 300ms;
+  const DlcStatus status = Sync(options);
+  EXPECT_EQ(status.state, DlcState::Failed);
+  EXPECT_EQ(status.error, "the server stopped sending");
+  EXPECT_EQ(status.bytesTotal, UINT64_MAX);
+  EXPECT_EQ(status.bytesDone, kSmall.size());
+  EXPECT_EQ(status.filesTotal, 2);
+  const auto requests = server_.ChunkRequests();
+  ASSERT_EQ(requests.size(), 33u) << "32 outstanding after the one answered";
+  for (size_t i = 0; i < requests.size(); ++i) {
+    EXPECT_EQ(requests[i].file, 0);
+    EXPECT_EQ(requests[i].offset, i * 65536) << i;
+  }
 }
 
 // Every request is answered, but with fewer bytes than the file was listed with: the rest never comes.

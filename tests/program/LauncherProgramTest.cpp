@@ -9,9 +9,14 @@
 
 #include "launcher/LauncherSettings.h"
 #include "launcher/LauncherWindow.h"
+#include "launcher/PackPaths.h"
+#include "shared/Enet.h"
 #include "shared/Log.h"
+#include "shared/NarrowPath.h"
 #include "shared/Settings.h"
+#include "tests/peers/pack_server/PackServer.h"
 #include "tests/program/LauncherPaths.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace qor::launcher {
@@ -80,6 +85,27 @@ class LauncherProgramTest : public testing::Test {
     GetExitCodeProcess(process_.hProcess, &code);
     return code;
   }
+  // The game named in the settings, so that the Steam registry value plays no part here; the settings file.
+  std::wstring InstallGame() {
+    const std::filesystem::path game = folder_.path() / "game" / "pc" / "Mafia II Definitive Edition.exe";
+    std::filesystem::create_directories(game.parent_path());
+    std::filesystem::copy_file(test::BuiltStandinGamePath(), game);
+    const std::wstring ini = (folder_.path() / "qor.ini").wstring();
+    WriteIniString(ini, "launcher", "de_path", PathToUtf8(game.wstring()));
+    SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"1000");
+    return ini;
+  }
+  // The game that --play left running, found through its log line, waited for and ended.
+  void EndStartedGame() {
+    const std::string log = LogText();
+    const size_t at = log.find("[launcher] game started (pid ");
+    ASSERT_NE(at, std::string::npos) << log;
+    HANDLE started = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, std::stoul(log.substr(at + 29)));
+    if (started != nullptr) {
+      if (WaitForSingleObject(started, 10000) == WAIT_TIMEOUT) TerminateProcess(started, 1);
+      CloseHandle(started);
+    }
+  }
   std::string LogText() {
     std::ifstream file(folder_.path() / "qor_launcher.log", std::ios::binary);
     std::stringstream text;
@@ -110,13 +136,7 @@ TEST_F(LauncherProgramTest, OpensItsWindowAndClosesWithExitCodeZero) {
 }
 
 TEST_F(LauncherProgramTest, PlayRunsWithoutAWindowAndGivesTheStartsOutcome) {
-  // The game named in the settings, so that the Steam registry value plays no part here.
-  const std::filesystem::path game = folder_.path() / "game" / "pc" / "Mafia II Definitive Edition.exe";
-  std::filesystem::create_directories(game.parent_path());
-  std::filesystem::copy_file(test::BuiltStandinGamePath(), game);
-  const std::wstring ini = (folder_.path() / "qor.ini").wstring();
-  WriteIniString(ini, "launcher", "de_path", PathToUtf8(game.wstring()));
-  SetEnvironmentVariableW(L"QOR_STANDIN_RUN_MS", L"1000");
+  const std::wstring ini = InstallGame();
 
   // Without the client library the start fails.
   Start(L"--play --offline");
@@ -128,15 +148,40 @@ TEST_F(LauncherProgramTest, PlayRunsWithoutAWindowAndGivesTheStartsOutcome) {
   std::filesystem::copy_file(test::BuiltClientPath(), folder_.path() / "qor_client_de.dll");
   Start(L"--offline --play");
   EXPECT_EQ(WaitForExit(30000), 0u);
-  const std::string log = LogText();
-  const size_t at = log.find("[launcher] game started (pid ");
-  ASSERT_NE(at, std::string::npos) << log;
-  HANDLE started = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, std::stoul(log.substr(at + 29)));
-  if (started != nullptr) {
-    if (WaitForSingleObject(started, 10000) == WAIT_TIMEOUT) TerminateProcess(started, 1);
-    CloseHandle(started);
-  }
+  EndStartedGame();
   EXPECT_EQ(ReadIniString(ini, "server", "port", ""), "27015");
+}
+
+// A server that sends no list of packs, as it never answers the request or drops the line when asked, is one
+// without packs: --play names no pack folder, keeps the one cached from an earlier visit and starts the game.
+TEST_F(LauncherProgramTest, PlayAgainstAServerThatSendsNoPackListStartsTheGameWithoutPacks) {
+  const std::wstring ini = InstallGame();
+  std::filesystem::copy_file(test::BuiltClientPath(), folder_.path() / "qor_client_de.dll");
+  EnetGuard enet;  // the peer's own use of ENet
+  for (const bool disconnects : {false, true}) {
+    SCOPED_TRACE(disconnects ? "drops the line" : "never answers");
+    TearDown();
+    process_ = {};
+    test::PackServer server;
+    server.SetPacks({{"cars", {{"a.bin", "from the server"}}}});
+    server.SetAnswerList(disconnects);
+    server.SetDisconnectOnList(disconnects);
+    const std::filesystem::path cached =
+        folder_.path() / "dlc" / PathFromUtf8(ServerFolderName("127.0.0.1", server.port())) / "cars" / "a.bin";
+    test::WriteFile(cached, "cached");
+    WriteIniString(ini, "server", "host", "127.0.0.1");
+    WriteIniString(ini, "server", "port", std::to_string(server.port()));
+    WriteIniString(ini, "dlc", "dir", "C:\\old");
+
+    Start(L"--play");
+    EXPECT_EQ(WaitForExit(60000), 0u) << LogText();
+    EXPECT_EQ(server.ListRequests(), 1);
+    EXPECT_NE(LogText().find(" sent no list of packs: the game starts without its packs"), std::string::npos);
+    EndStartedGame();
+    EXPECT_EQ(ReadIniString(ini, "dlc", "dir", "none"), "none");  // written empty
+    EXPECT_EQ(test::ReadFile(cached), "cached");
+    EXPECT_TRUE(server.ChunkRequests().empty());
+  }
 }
 
 // The launcher that a restart starts, found by its window since the restart keeps no handle.

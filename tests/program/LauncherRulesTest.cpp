@@ -49,6 +49,48 @@ TEST(LauncherRules, TagsAreTrimmedPiecesAtMostEight) {
   EXPECT_EQ(SplitTags("one two"), Tags{"one two"});
 }
 
+TEST(LauncherRules, OutsideTextIsDrawnAsOneLine) {
+  const struct {
+    std::string text;
+    std::string line;
+  } cases[] = {
+      {"Empire Bay", "Empire Bay"},
+      {"Empire\nBay", "Empire Bay"},
+      {"a\r\nb\tc", "a  b c"},
+      {std::string("before\0after", 12), "before after"},
+      {"\x1F\x7F", "  "},
+      {"\xD0\x92\xE2\x80\xA8", "\xD0\x92\xE2\x80\xA8"},  // letters beyond ASCII are kept byte for byte
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OneLine(c.text), c.line) << testing::PrintToString(c.text);
+}
+
+// Rows as the list gives them; the selection made on one list is looked up on the next.
+TEST(LauncherRules, TheSelectionIsItsRowAmongRowsOfOneAddress) {
+  using Rows = std::vector<std::string>;
+  const auto addressIn = [](const Rows& rows) { return [&rows](size_t i) { return std::string_view(rows[i]); }; };
+  const struct {
+    const char* what;
+    Rows before;
+    size_t clicked;
+    Rows after;
+    int selected;
+  } cases[] = {
+      {"the second of two rows of one address", {"a:1", "a:1"}, 1, {"a:1", "a:1"}, 1},
+      {"the first of them", {"a:1", "a:1"}, 0, {"a:1", "a:1"}, 0},
+      {"a row of its own", {"a:1", "b:2", "a:1"}, 1, {"a:1", "b:2", "a:1"}, 1},
+      {"the list in another order", {"a:1", "b:2", "a:1"}, 2, {"b:2", "c:3", "a:1", "a:1"}, 3},
+      {"one of the two rows left", {"a:1", "a:1"}, 1, {"b:2", "a:1"}, 1},
+      {"the server has left the list", {"a:1", "b:2"}, 0, {"b:2"}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RowSelection selection = SelectionOf(c.clicked, addressIn(c.before));
+    EXPECT_EQ(selection.address, c.before[c.clicked]);
+    EXPECT_EQ(FindSelectedRow(selection, c.after.size(), addressIn(c.after)), c.selected);
+  }
+}
+
 TEST(LauncherRules, CutsStopAtACharacterBoundary) {
   const struct {
     const char* text;

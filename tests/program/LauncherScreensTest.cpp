@@ -24,6 +24,7 @@ namespace qor::launcher {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 constexpr const char* kUpdateUrl = "http://127.0.0.1:9/qor-client.json";
 
@@ -182,6 +183,37 @@ TEST_F(LauncherScreensTest, AServerNameIsDrawnWhole) {
   app_->AddFavorite(responder.address());
   app_->ShowTab(kTabFavorites);
   EXPECT_TRUE(FramesUntil([&] { return !Drawn("Empire ## Bay").empty(); }));
+}
+
+// A server's name and tags that hold line breaks, a NUL and other control bytes: each is drawn whole on one
+// line, the name also under the table once its row is selected.
+TEST_F(LauncherScreensTest, ANameAndTagsWithControlBytesAreDrawnOnOneLine) {
+  test::QueryResponder responder;
+  test::ResponderPlan plan;
+  plan.protocol = 35;
+  plan.name = "Empire\nBay\0Lost\r\x01Heaven"s;
+  plan.tags = "Qz\r\nJx,Vk\0Wq"s;
+  responder.SetPlan(plan);
+  Open();
+  app_->AddFavorite(responder.address());
+  app_->ShowTab(kTabFavorites);
+  ASSERT_TRUE(FramesUntil([&] { return !Drawn("Empire").empty(); }));
+  const auto onOneLine = [](std::vector<std::string> pieces, size_t times) {
+    const std::vector<ImVec2> first = Drawn(pieces[0]);
+    ASSERT_EQ(first.size(), times) << pieces[0];
+    for (const std::string& piece : pieces) {
+      const std::vector<ImVec2> at = Drawn(piece);
+      ASSERT_EQ(at.size(), times) << piece;
+      for (size_t i = 0; i < times; ++i) EXPECT_EQ(at[i].y, first[i].y) << piece;
+    }
+  };
+  onOneLine({"Empire", "Bay", "Lost", "Heaven"}, 1);
+  onOneLine({"Qz", "Jx"}, 1);
+  onOneLine({"Vk", "Wq"}, 1);
+  const std::vector<ImVec2> last = Drawn("Heaven");
+  ASSERT_EQ(last.size(), 1u);
+  Click(last[0]);
+  onOneLine({"Empire", "Bay", "Lost", "Heaven"}, 2);
 }
 
 // A disabled button still shows that the mouse is over it, at its faded alpha: outline and arrow change.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "launcher/HostLookups.h"
+
 namespace qor::launcher {
 namespace {
 
@@ -24,7 +26,7 @@ QueryReply Reply(uint32_t sequence, const std::string& name = "srv") {
 // Entries for the addresses, resolved to loopback and sent their first request at `now`.
 std::vector<QueryEntry> Sent(const std::vector<std::string>& addresses, uint32_t& sequence, int64_t now) {
   auto entries = MergeQueryEntries({}, addresses);
-  for (const auto& lookup : CollectUnresolved(entries)) ApplyLookup(entries, lookup.address, kLoopback);
+  for (const std::string& host : HostsToResolve(entries)) ApplyLookup(entries, host, kLoopback);
   StampRequests(entries, sequence, now, [](const QueryEntry&) {});
   return entries;
 }
@@ -70,8 +72,9 @@ TEST(QueryEntries, NewEntriesSplitTheAddress) {
 
 TEST(QueryEntries, InvalidAddressIsNeverLookedUpOrSent) {
   auto entries = MergeQueryEntries({}, {"10.0.0.5:abc"});
-  EXPECT_TRUE(CollectUnresolved(entries).empty());
-  ApplyLookup(entries, "10.0.0.5:abc", kLoopback);
+  EXPECT_TRUE(HostsToResolve(entries).empty());
+  ApplyLookup(entries, "", kLoopback);
+  ApplyLookup(entries, "10.0.0.5", kLoopback);
   uint32_t sequence = 1;
   int sends = 0;
   StampRequests(entries, sequence, 5 * kMs, [&](const QueryEntry&) { ++sends; });
@@ -154,21 +157,88 @@ TEST(QueryEntries, UnansweredRequestsExpireAfterTheTimeout) {
   EXPECT_FALSE(entries[1].info.hasPing);
 }
 
+// A host is looked up once for all its addresses; a failed lookup leaves it to be tried again.
 TEST(QueryEntries, FailedLookupShowsNotRespondingAndIsTriedAgain) {
-  auto entries = MergeQueryEntries({}, {"nowhere.invalid", "nowhere.invalid:2", "nowhere.invalid"});
-  auto pending = CollectUnresolved(entries);
-  ASSERT_EQ(pending.size(), 2u);  // each address text once
-  EXPECT_EQ(pending[0].host, "nowhere.invalid");
+  auto entries = MergeQueryEntries({}, {"nowhere.invalid", "nowhere.invalid:2", "other.invalid", "nowhere.invalid"});
+  EXPECT_EQ(HostsToResolve(entries), (std::vector<std::string>{"nowhere.invalid", "other.invalid"}));
   ApplyLookup(entries, "nowhere.invalid", std::nullopt);
   EXPECT_EQ(entries[0].info.status, kQueryNotResponding);
-  EXPECT_EQ(entries[2].info.status, kQueryNotResponding);
-  EXPECT_EQ(entries[1].info.status, kQueryQuerying);
-  EXPECT_EQ(CollectUnresolved(entries).size(), 2u);
+  EXPECT_EQ(entries[1].info.status, kQueryNotResponding);
+  EXPECT_EQ(entries[3].info.status, kQueryNotResponding);
+  EXPECT_EQ(entries[2].info.status, kQueryQuerying);
+  EXPECT_EQ(HostsToResolve(entries).size(), 2u);
 
   ApplyLookup(entries, "nowhere.invalid", kLoopback);
   EXPECT_TRUE(entries[0].resolved);
+  EXPECT_EQ(entries[1].ipv4, kLoopback);
+  EXPECT_EQ(entries[1].port, 2);
+  EXPECT_EQ(HostsToResolve(entries), (std::vector<std::string>{"other.invalid"}));
+
+  // A later lookup of the host changes no entry that is resolved already.
+  ApplyLookup(entries, "nowhere.invalid", std::nullopt);
+  EXPECT_TRUE(entries[0].resolved);
   EXPECT_EQ(entries[0].ipv4, kLoopback);
-  EXPECT_EQ(CollectUnresolved(entries).size(), 1u);
+}
+
+// A resolved entry is asked at once, without asking again the entries a round asked already.
+TEST(QueryEntries, RequestsGoOnlyToTheEntriesChosen) {
+  uint32_t sequence = 1;
+  auto entries = Sent({"127.0.0.1:1"}, sequence, 1 * kMs);
+  entries = MergeQueryEntries(entries, {"127.0.0.1:1", "late.example:2"});
+  ApplyLookup(entries, "late.example", kLoopback);
+  std::vector<std::string> sent;
+  StampRequests(
+      entries, sequence, 2 * kMs, [&](const QueryEntry& e) { sent.push_back(e.info.address); },
+      [](const QueryEntry& e) { return e.host == "late.example" && e.requestSequence == 0; });
+  EXPECT_EQ(sent, (std::vector<std::string>{"late.example:2"}));
+  EXPECT_EQ(entries[0].requestSequence, 1u);
+  EXPECT_EQ(entries[1].requestSequence, 2u);
+  EXPECT_EQ(entries[1].sendTime, 2 * kMs);
+}
+
+// At most one lookup of a host at a time, and no more than the limit in all; a round's queue replaces the
+// last one's, so a host that left the list is not looked up.
+TEST(HostLookups, OneLookupAHostAndTheLimitInAll) {
+  HostLookups lookups(2);
+  lookups.Queue({"a", "b", "a", "c"});
+  EXPECT_EQ(lookups.TakeStartable(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(lookups.TakeStartable().empty());  // the limit
+  lookups.Queue({"a", "b", "d"});                // the next round, with a and b still in flight
+  EXPECT_EQ(lookups.Queued(), 1u);
+  lookups.Finished("b");
+  EXPECT_EQ(lookups.TakeStartable(), (std::vector<std::string>{"d"}));
+  EXPECT_EQ(lookups.InFlight(), 2u);
+  lookups.Finished("a");
+  lookups.Finished("d");
+  EXPECT_TRUE(lookups.TakeStartable().empty());  // c left the list with the round that dropped it
+  lookups.Queue({"a"});
+  EXPECT_EQ(lookups.TakeStartable(), (std::vector<std::string>{"a"}));
+}
+
+// Hosts whose lookups fail only after a round has passed, ahead of one that resolves: each round queues them
+// again, yet the host further down the list gets its turn, since the hosts never looked up, then those looked
+// up longest ago, go first.
+TEST(HostLookups, HostsThatKeepFailingTakeTurnsWithTheRest) {
+  using Hosts = std::vector<std::string>;
+  const Hosts listed = {"f1.invalid", "f2.invalid", "f3.invalid", "f4.invalid", "good.example"};
+  HostLookups lookups(2);
+  lookups.Queue(listed);
+  EXPECT_EQ(lookups.TakeStartable(), (Hosts{"f1.invalid", "f2.invalid"}));
+  lookups.Queue(listed);  // a round while they hang
+  lookups.Finished("f1.invalid");
+  lookups.Finished("f2.invalid");
+  EXPECT_EQ(lookups.TakeStartable(), (Hosts{"f3.invalid", "f4.invalid"}));
+  lookups.Queue(listed);
+  lookups.Finished("f3.invalid");
+  lookups.Finished("f4.invalid");
+  EXPECT_EQ(lookups.TakeStartable(), (Hosts{"good.example", "f1.invalid"}));
+
+  // A host that left the list and came back is as new.
+  lookups.Finished("good.example");
+  lookups.Finished("f1.invalid");
+  lookups.Queue({"f2.invalid", "f3.invalid"});
+  lookups.Queue({"f1.invalid", "f2.invalid", "f3.invalid", "f4.invalid"});
+  EXPECT_EQ(lookups.TakeStartable(), (Hosts{"f1.invalid", "f4.invalid"}));
 }
 
 }  // namespace

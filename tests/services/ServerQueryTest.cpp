@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <winsock2.h>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "tests/peers/query_responder/QueryResponder.h"
@@ -216,10 +220,11 @@ TEST(ServerQuery, StopsPromptlyAndForgetsEntries) {
   EXPECT_TRUE(query.Snapshot().empty());
 }
 
-// Five lookups that each take 2 s: closing the launcher waits for none of them.
+// Lookups that each take 2 s, two at a time: closing the launcher waits for none of them, and starts no other.
 TEST(ServerQuery, StopDoesNotWaitForHangingLookups) {
   auto started = std::make_shared<std::atomic<int>>(0);
   ServerQueryOptions options;  // the real 100 ms pass
+  options.lookupsInFlight = 2;
   options.resolve = [started](const std::string&) -> std::optional<uint32_t> {
     ++*started;
     std::this_thread::sleep_for(2s);
@@ -227,11 +232,103 @@ TEST(ServerQuery, StopDoesNotWaitForHangingLookups) {
   };
   auto query = std::make_unique<ServerQuery>(options);
   query->SetAddresses({"a.invalid", "b.invalid", "c.invalid", "d.invalid", "e.invalid"});
-  ASSERT_TRUE(WaitFor([&] { return *started >= 1; }));
+  ASSERT_TRUE(WaitFor([&] { return *started >= 2; }));
   const auto start = std::chrono::steady_clock::now();
   query.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-  EXPECT_EQ(*started, 1) << "no lookup begins once the query stops";
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(*started, 2) << "the limit holds, and no lookup begins once the query stops";
+}
+
+// A host whose lookup fails only after seconds, beside a server abroad: the round's requests and the receive
+// passes wait for no lookup, so the other row is answered on the first round's request.
+TEST(ServerQuery, ASlowFailingLookupKeepsNoOtherRowWaiting) {
+  constexpr auto kSlowLookup = 4s;
+  constexpr auto kAnswerDelay = 150ms;
+  constexpr auto kAnsweredWithin = 5s;
+  QueryResponder responder;
+  ResponderPlan plan;
+  plan.delay = kAnswerDelay;
+  responder.SetPlan(plan);
+  ServerQueryOptions options;  // the real rounds, time-out, pass and clock
+  options.resolve = [slow = kSlowLookup](const std::string& host) -> std::optional<uint32_t> {
+    if (host == "127.0.0.1") return htonl(INADDR_LOOPBACK);
+    std::this_thread::sleep_for(slow);
+    return std::nullopt;
+  };
+  ServerQuery query(options);
+  query.SetAddresses({"slow.invalid:27015", responder.address()});
+  ASSERT_TRUE(WaitFor([&] { return query.Snapshot()[1].status == kQueryAnswered; }, kAnsweredWithin));
+  EXPECT_GE(query.Snapshot()[1].ping, 150);
+  EXPECT_EQ(query.Snapshot()[0].status, kQueryQuerying);
+}
+
+// More hosts than may be looked up at once, whose lookups fail only after the next round has queued them
+// again, ahead of a host that resolves: that host still gets its turn, and its server is answered.
+TEST(ServerQuery, HostsThatKeepFailingSlowlyLeaveTheRestTheirTurn) {
+  QueryResponder responder;
+  ServerQueryOptions options;
+  options.roundInterval = 200ms;
+  options.lookupsInFlight = 2;
+  options.resolve = [](const std::string& host) -> std::optional<uint32_t> {
+    if (host == "good.example") return htonl(INADDR_LOOPBACK);
+    std::this_thread::sleep_for(500ms);
+    return std::nullopt;
+  };
+  ServerQuery query(options);
+  const std::string good = "good.example:" + std::to_string(responder.port());
+  query.SetAddresses({"f1.invalid", "f2.invalid", "f3.invalid", "f4.invalid", good});
+  EXPECT_TRUE(WaitFor([&] { return query.Snapshot()[4].status == kQueryAnswered; }, 5000ms));
+}
+
+// A lookup that hangs is one lookup, however many rounds pass on the clock; the rounds go on for the other row
+// every 3 s, and once the lookup has failed the next round tries the host again.
+TEST(ServerQuery, AHangingLookupIsAskedOnceWhileTheRoundsGoOn) {
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    int lookups = 0;
+  };
+  auto gate = std::make_shared<Gate>();
+  const auto lookups = [&] {
+    std::lock_guard lock(gate->mutex);
+    return gate->lookups;
+  };
+  QueryResponder responder;
+  std::atomic<int64_t> now{1000000000};
+  ServerQueryOptions options;  // the real intervals, on the test's clock
+  options.pollWait = 5ms;
+  options.clock = [&] { return now.load(); };
+  options.resolve = [gate](const std::string& host) -> std::optional<uint32_t> {
+    if (host == "127.0.0.1") return htonl(INADDR_LOOPBACK);
+    std::unique_lock lock(gate->mutex);
+    ++gate->lookups;
+    gate->opened.wait(lock, [&] { return gate->open; });
+    return std::nullopt;
+  };
+  ServerQuery query(options);
+  query.SetAddresses({"hang.invalid", responder.address()});
+  ASSERT_TRUE(WaitFor([&] { return responder.SeenCount() == 1 && lookups() == 1; }));
+  for (size_t round = 2; round <= 4; ++round) {
+    now += 3000000000;
+    ASSERT_TRUE(WaitFor([&] { return responder.SeenCount() == round; }, 1000ms)) << round;
+  }
+  query.RequestRefresh();
+  ASSERT_TRUE(WaitFor([&] { return responder.SeenCount() == 5; }, 1000ms));
+  EXPECT_EQ(query.Snapshot()[1].status, kQueryAnswered);
+  EXPECT_EQ(lookups(), 1);
+  EXPECT_EQ(query.Snapshot()[0].status, kQueryQuerying);
+
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->open = true;
+  }
+  gate->opened.notify_all();
+  ASSERT_TRUE(WaitFor([&] { return query.Snapshot()[0].status == kQueryNotResponding; }, 1000ms));
+  EXPECT_EQ(lookups(), 1);
+  now += 3000000000;
+  EXPECT_TRUE(WaitFor([&] { return lookups() == 2; }, 1000ms));
 }
 
 }  // namespace

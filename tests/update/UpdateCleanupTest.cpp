@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <signal.h>
@@ -11,6 +16,7 @@
 #endif
 
 #include "launcher/UpdateCleanup.h"
+#include "shared/Log.h"
 #include "tests/support/TempFolder.h"
 
 namespace qor::launcher {
@@ -45,6 +51,36 @@ TEST(UpdateCleanup, SecondPassKeepsStagingAndAnEmptyUpdateFolderStaysWithoutALis
   CleanupAfterUpdate(f, true);
   EXPECT_FALSE(fs::exists(f / "update" / "stage"));
   EXPECT_TRUE(fs::exists(f / "update"));
+}
+
+// The second pass runs on a thread of its own after its delay; a thread that is refused ends nothing but the
+// pass, which the next start's first pass makes up for.
+TEST(UpdateCleanup, TheSecondPassRunsLaterAndARefusedThreadEndsNothing) {
+  test::TempFolder folder;
+  const fs::path f = folder.path();
+  Touch(f / "a.dll.old");
+  AppendPendingOld(f, {f / "a.dll.old"});
+
+  const std::system_error refused(std::make_error_code(std::errc::resource_unavailable_try_again));
+  int starts = 0;
+  EXPECT_FALSE(StartSecondCleanup(f, std::chrono::milliseconds(0), [&](std::function<void()>) -> std::thread {
+    ++starts;
+    throw refused;
+  }));
+  EXPECT_EQ(starts, 1);
+  const std::vector<std::string> lines = GetRecentLogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.back().ends_with(std::string("[launcher] the cleanup after the update waits for the next start: ") +
+                                     refused.what()))
+      << lines.back();
+  EXPECT_TRUE(fs::exists(f / "a.dll.old"));
+
+  ASSERT_TRUE(StartSecondCleanup(f, std::chrono::milliseconds(10)));
+  for (int i = 0; i < 500 && fs::exists(PendingOldPath(f)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(fs::exists(f / "a.dll.old"));
+  EXPECT_FALSE(fs::exists(PendingOldPath(f)));
+  EXPECT_TRUE(fs::exists(f / "update")) << "the second pass leaves the folder";
 }
 
 #ifndef _WIN32
