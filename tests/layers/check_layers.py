@@ -4,9 +4,9 @@
 Inside client/ the folders run one way, as their libraries link: game/ < net/ < scripts/ and web/ < runtime/. A
 file includes from its own folder and the folders below it; scripts/ and web/ stand side by side and include
 neither each other. Every library gets the repository root as an include folder, so "client/x/X.h" and
-<client/x/X.h> reach the same file and both are checked. What the check cannot read it reports: an include
-through a macro, a path with "..", a file directly under client/ (it has no place in the order). Every include
-directive counts, one in an #if block the build leaves out too.
+<client/x/X.h> reach the same file and both are checked. What the check cannot place it reports: an include
+through a macro (its path is not read), a path with "..", a file directly under client/ or in a folder outside
+the order. Every include directive counts, one in an #if block the build leaves out too.
 
 Only the composition root, the files in COMPOSITION_ROOT below, may include from above client/game/.
 
