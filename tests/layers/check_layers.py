@@ -3,62 +3,173 @@
 
 Inside client/ the folders run one way, as their libraries link: game/ < net/ < scripts/ and web/ < runtime/. A
 file includes from its own folder and the folders below it; scripts/ and web/ stand side by side and include
-neither each other. The composition root (the entry point and the hook wiring, which live in game/) may reach
-up: such a file says "composition root" in the comment at its top.
+neither each other. Every library gets the repository root as an include folder, so "client/x/X.h" and
+<client/x/X.h> reach the same file and both are checked. What the check cannot place it reports: an include
+through a macro (its path is not read), a path with "..", a file directly under client/ or in a folder outside
+the order. Every include directive counts, one in an #if block the build leaves out too.
+
+Only the composition root, the files in COMPOSITION_ROOT below, may include from above client/game/.
 
 Usage: check_layers.py [ROOT]; without ROOT, the tracked sources of this repository, else every source under
 ROOT/client. Exit status 1 names each include that breaks the order.
 """
 
+import posixpath
 import re
 import subprocess
 import sys
 from pathlib import Path
 
 LEVELS = {"game": 0, "net": 1, "scripts": 2, "web": 2, "runtime": 3}
-SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hpp", ".inc")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]*)"')
-MARK = "composition root"
+SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".hxx", ".inc", ".inl", ".ipp")
+
+# The files that wire the client together, and why each reaches up. The list is kept here, not in a comment of
+# the files, so that no file can exempt itself; it names .cpp files only, since a header on it would hand its
+# upward includes to every file that includes it (GameHooks.h and PageLayerInstall.h, which declare what these
+# define, include nothing from above and are not on it). A file on the list that no longer reaches up is
+# reported, so the list stays the files that wire.
+COMPOSITION_ROOT = {
+    "client/game/ClientEntry.cpp": "the library's entry point: hands GameDE to the runtime's start-up and gives "
+                                   "it the runtime's input-capture flag",
+    "client/game/GameHooks.cpp": "GameDE::Install: puts the hooks in, in their order, the runtime's DirectInput "
+                                 "and Present hooks among them",
+    "client/game/PageLayerInstall.cpp": "makes the page layer and hands it to the runtime's frame driver, page "
+                                        "frames and key forwarding",
+}
+
+DIRECTIVE = re.compile(r"\s*(?:#|%:)\s*(include_next|include|import)\b(.*)")
+HEADER_NAME = re.compile(r'\s*(?:"([^"]*)"|<([^>]*)>)')
+RAW_STRING = re.compile(r'(?:u8|u|U|L)?R"([^ ()\\\t\n]{0,16})\(')
 
 
-def top_comment(lines):
-    """The comment lines before the first line of code, '#pragma once' passed over."""
-    comment = []
-    for line in lines:
-        stripped = line.strip()
-        if stripped.startswith("//"):
-            comment.append(stripped)
-        elif stripped and stripped != "#pragma once":
-            break
-    return " ".join(comment).lower()
+def spliced(text):
+    """(char, line) of the text with each backslash-newline removed, as the compiler joins lines."""
+    out = []
+    line = 1
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if c == "\\":
+            j = i + 1
+            while j < n and text[j] in " \t\r":  # GCC joins across trailing blanks too
+                j += 1
+            if j < n and text[j] == "\n":
+                line += 1
+                i = j + 1
+                continue
+        if c != "\r":
+            out.append((c, line))
+        if c == "\n":
+            line += 1
+        i += 1
+    return out
+
+
+def digit_separator(flat, i):
+    """Whether the quote at `i` separates digits (1'000) rather than opening a character literal (u8'x')."""
+    k = i
+    while k > 0 and (flat[k - 1].isalnum() or flat[k - 1] == "_"):
+        k -= 1
+    return k < i and flat[k:i] not in ("u8", "u", "U", "L")
+
+
+def logical_lines(text):
+    """(line, text) of each line as the preprocessor reads it: continued lines joined, each comment one blank, raw
+    string literals one blank; the number is that of the line's first physical line."""
+    chars = spliced(text)
+    flat = "".join(c for c, _ in chars)
+    lines = []
+    current, start = [], 1
+    i, n = 0, len(flat)
+    while i < n:
+        c = flat[i]
+        if c == "\n":
+            lines.append((start, "".join(current)))
+            current = []
+            i += 1
+            if i < n:
+                start = chars[i][1]
+            continue
+        if flat.startswith("//", i):
+            while i < n and flat[i] != "\n":
+                i += 1
+            current.append(" ")
+            continue
+        if flat.startswith("/*", i):
+            end = flat.find("*/", i + 2)
+            i = n if end < 0 else end + 2
+            current.append(" ")
+            continue
+        raw = RAW_STRING.match(flat, i)
+        if raw and (i == 0 or not (flat[i - 1].isalnum() or flat[i - 1] == "_")):
+            end = flat.find(")" + raw.group(1) + '"', raw.end())
+            i = n if end < 0 else end + len(raw.group(1)) + 2
+            current.append(" ")
+            continue
+        if c == '"' or (c == "'" and not digit_separator(flat, i)):
+            j = i + 1
+            while j < n and flat[j] != c and flat[j] != "\n":
+                j += 2 if flat[j] == "\\" else 1
+            j = min(j + 1, n) if j < n and flat[j] == c else j
+            current.append(flat[i:j])
+            i = j
+            continue
+        current.append(c)
+        i += 1
+    if current:
+        lines.append((start, "".join(current)))
+    return lines
+
+
+def includes(text):
+    """(line, path) of each include directive; path is None where no quoted or bracketed name follows."""
+    found = []
+    for number, line in logical_lines(text):
+        directive = DIRECTIVE.match(line)
+        if not directive:
+            continue
+        name = HEADER_NAME.match(directive.group(2))
+        found.append((number, None if not name else (name.group(1) if name.group(1) is not None else name.group(2))))
+    return found
 
 
 def findings(name, text):
     """(line, message) for each include of the file `name` (a path under client/) that breaks the order."""
     parts = name.split("/")
     if len(parts) < 3:
-        return []
+        return [(1, f"{name} sits directly under client/, outside the order {sorted(LEVELS)}")]
     folder = parts[1]
     if folder not in LEVELS:
         return [(1, f"client/{folder}/ has no place in the order {sorted(LEVELS)}")]
-    lines = text.splitlines()
-    reaches_up = MARK in top_comment(lines)
+    reaches_up = False
     found = []
-    for number, line in enumerate(lines, 1):
-        match = INCLUDE.match(line)
-        if not match:
+    for number, path in includes(text):
+        if path is None:
+            found.append((number, "an include through a macro hides its path from the check"))
             continue
-        path = match.group(1)
-        if path.startswith("../"):
+        path = path.replace("\\", "/")
+        if ".." in path.split("/"):
             found.append((number, f'"{path}": a relative path leaves the folder unchecked'))
             continue
-        if not path.startswith("client/") or path.count("/") < 2:
+        target = posixpath.normpath(path)
+        if target in COMPOSITION_ROOT:
+            found.append((number, f'"{path}": the composition root is included by no file'))
             continue
-        target = path.split("/")[1]
-        if target not in LEVELS:
-            found.append((number, f'"{path}": client/{target}/ has no place in the order'))
-        elif target != folder and LEVELS[target] >= LEVELS[folder] and not reaches_up:
-            found.append((number, f'"{path}": client/{folder}/ may not include from client/{target}/'))
+        if not target.startswith("client/"):
+            continue
+        target_parts = target.split("/")
+        if len(target_parts) < 3:
+            found.append((number, f'"{path}" sits directly under client/, outside the order'))
+            continue
+        above = target_parts[1]
+        if above not in LEVELS:
+            found.append((number, f'"{path}": client/{above}/ has no place in the order'))
+        elif above != folder and LEVELS[above] >= LEVELS[folder]:
+            reaches_up = True
+            if name not in COMPOSITION_ROOT:
+                found.append((number, f'"{path}": client/{folder}/ may not include from client/{above}/'))
+    if name in COMPOSITION_ROOT and not reaches_up:
+        found.append((1, "on the composition-root list but includes nothing from above: take it off the list"))
     return found
 
 
@@ -80,12 +191,15 @@ def main(argv):
         print("no sources under client/ to check", file=sys.stderr)  # a rule that sees nothing passes anything
         return 1
     hits = 0
+    for name in sorted(set(COMPOSITION_ROOT) - set(names)):
+        print(f"{name}:1: on the composition-root list but not among the sources")
+        hits += 1
     for name in names:
         for line, message in findings(name, (root / name).read_text(encoding="utf-8", errors="replace")):
             print(f"{name}:{line}: {message}")
             hits += 1
     if hits:
-        print(f"{hits} includes against the folder order in {len(names)} files", file=sys.stderr)
+        print(f"{hits} findings against the folder order in {len(names)} files", file=sys.stderr)
         return 1
     return 0
 

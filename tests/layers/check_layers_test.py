@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The folder-order rule on a small tree whose answer is known: each line marked "// finds" is reported, and
-nothing else; the same tree without those lines passes."""
+nothing else; the same tree without those lines passes; a composition-root file that is gone or no longer reaches
+up is reported."""
 
 import re
 import subprocess
@@ -10,25 +11,63 @@ from pathlib import Path
 
 CHECK = Path(__file__).resolve().parent / "check_layers.py"
 
-TREE = {
+ROOT_FILES = {
+    "client/game/ClientEntry.cpp": """#include "client/game/GameDE.h"
+#include "client/runtime/ClientStartup.h"
+""",
+    "client/game/GameHooks.cpp": """#include "client/game/GameHooks.h"
+#include "client/runtime/DxgiHooks.h"
+#include <client/runtime/DirectInputHooks.h>
+""",
+    "client/game/PageLayerInstall.cpp": """#include "client/game/PageLayerInstall.h"
+#include "client/runtime/FrameDriver.h"
+""",
+}
+
+TREE = dict(ROOT_FILES, **{
     "client/game/Down.cpp": """#include "client/game/IGame.h"
+#include "GameDE.h"
+#include "./client/game/IGame.h"
 // #include "client/runtime/Commented.h"
+/* #include "client/runtime/Commented.h"
+#include "client/runtime/Commented.h" */
+const char* kText = R"(
+#include "client/runtime/Quoted.h"
+)";
 #include "client/runtime/Overlay.h"  // finds
 #include "client/net/NetClient.h"  // finds
+#include <client/runtime/Overlay.h>  // finds
+#  include /* up */ <client/net/NetClient.h>  // finds
+#include "client/Loose.h"  // finds
+#include "client/game/GameHooks.cpp"  // finds
 """,
-    "client/game/Wiring.h": """#pragma once
-// Hook wiring. Composition root: it reaches up.
+    # A header that says the words, as the hook wiring's header does, and that other game/ files include.
+    "client/game/GameHooks.h": """#pragma once
+// The game-function hooks. Their installation is composition root: it puts in the runtime's hooks too.
 
-#include "client/runtime/DxgiHooks.h"
-#include "client/web/View.h"
+#include <atomic>
+#include "client/runtime/DxgiHooks.h"  // finds
 """,
-    "client/game/LateMark.cpp": """#include "client/game/IGame.h"
-// Composition root, said below the first include, which is too late.
+    "client/game/Detours.cpp": """#include "client/game/GameHooks.h"
+""",
+    "client/game/TrafficEngine.cpp": """#include "client/game/GameHooks.h"
+""",
+    "client/game/Wiring.cpp": """// Hook wiring. Composition root: it reaches up.
+
+#include "client/web/View.h"  // finds
 #include "client/scripts/ClientScripts.h"  // finds
+""",
+    "client/game/Indirect.cpp": """#define OVERLAY_HEADER "client/runtime/Overlay.h"
+#define RUNTIME_HEADER(name) <client/runtime/name>
+#include OVERLAY_HEADER  // finds
+#include RUNTIME_HEADER(FrameDriver.h)  // finds
+""",
+    "client/Loose.cpp": """#include "client/runtime/Overlay.h"  // finds
 """,
     "client/net/NetClient.cpp": """#include "client/net/NetClient.h"
 #include "client/game/ScriptValue.h"
 #include "../runtime/Overlay.h"  // finds
+#include "..\\game\\IGame.h"  // finds
 #include "client/scripts/ClientScripts.h"  // finds
 """,
     "client/scripts/Host.cpp": """#include "client/net/NetClient.h"
@@ -45,7 +84,7 @@ TREE = {
 #include "client/other/Thing.h"  // finds
 """,
     "client/extra/New.cpp": "// finds\n",
-}
+})
 
 
 def run(root):
@@ -59,8 +98,8 @@ def run(root):
     return result.returncode, found
 
 
-def write(root, keep_marked):
-    for name, text in TREE.items():
+def write(root, tree, keep_marked):
+    for name, text in tree.items():
         if not keep_marked:
             text = "".join(l for l in text.splitlines(True) if "// finds" not in l)
             if not text:
@@ -72,23 +111,33 @@ def write(root, keep_marked):
 def main():
     expected = {(name, number) for name, text in TREE.items()
                 for number, line in enumerate(text.splitlines(), 1) if "// finds" in line}
-    with tempfile.TemporaryDirectory() as bad, tempfile.TemporaryDirectory() as good:
-        write(Path(bad), keep_marked=True)
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        bad, good, stale, empty = (Path(folder) / n for n in ("bad", "good", "stale", "empty"))
+        write(bad, TREE, keep_marked=True)
         status, found = run(bad)
         if status != 1 or found != expected:
-            print(f"status {status}; missed {sorted(expected - found)}; extra {sorted(found - expected)}")
-            return 1
-        write(Path(good), keep_marked=False)
+            failures.append(f"status {status}; missed {sorted(expected - found)}; extra {sorted(found - expected)}")
+        write(good, TREE, keep_marked=False)
         status, found = run(good)
         if status != 0 or found:
-            print(f"a clean tree failed with status {status}: {sorted(found)}")
-            return 1
-        empty = Path(good) / "empty"
+            failures.append(f"a clean tree failed with status {status}: {sorted(found)}")
+        # One wiring file gone, another that includes nothing from above any more.
+        tree = {n: t for n, t in TREE.items() if n != "client/game/PageLayerInstall.cpp"}
+        tree["client/game/ClientEntry.cpp"] = '#include "client/game/GameDE.h"\n'
+        write(stale, tree, keep_marked=False)
+        status, found = run(stale)
+        listed = {("client/game/PageLayerInstall.cpp", 1), ("client/game/ClientEntry.cpp", 1)}
+        if status != 1 or found != listed:
+            failures.append(f"a stale composition-root list gave status {status} and {sorted(found)}")
         (empty / "client").mkdir(parents=True)
         status, _ = run(empty)
         if status != 1:
-            print("a tree with no sources passed")
-            return 1
+            failures.append("a tree with no sources passed")
+    for failure in failures:
+        print(failure)
+    if failures:
+        return 1
     print(f"{len(expected)} known faults found; the clean tree and nothing else passed")
     return 0
 

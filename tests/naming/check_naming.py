@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Finds fields, locals and parameters named in snake_case in our own C and C++ sources.
+"""Finds names in our own C and C++ sources that break the naming rules.
 
-Types, methods and functions are upper camel case, fields and locals lower camel case (private members end
-in '_', globals begin with "g_"). Names that other code fixes for us (system and library structures) are used,
+No field, local or parameter is named in snake_case; a class's private fields (static ones too) end in '_';
+globals, the variables at namespace scope (thread-local ones too), begin with "g_". A constant (constexpr, or
+const itself; a pointer to const data is none) is no global, and a private static one no field; protected and
+public fields are not held to '_'. LEGACY below names the classes and files that keep older names until a rename.
+Names that other code fixes for us (system and library structures, the symbols of an extern "C" block) are used,
 never declared, so a declaration is all this looks at.
 
 Usage: check_naming.py [FILE...]; without files, every tracked source of ours. Exit status 1 names each hit.
@@ -17,6 +20,7 @@ SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hpp")
 # The browser framework's own headers keep its names; dependencies are not ours.
 FOREIGN_PREFIXES = ("platform/cef/include/", ".deps/")
 
+SNAKE_RULE = "is snake_case; fields, locals and parameters are camelCase"
 SNAKE = re.compile(r"[a-z][a-zA-Z0-9]*(?:_[a-zA-Z0-9]+)+_?")
 IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 NUMBER = re.compile(r"\.?[0-9](?:[0-9a-zA-Z_.']|[eEpP][+-])*")
@@ -29,14 +33,36 @@ NOT_A_TYPE = {
     "sizeof", "alignof", "typeid", "decltype", "using", "namespace", "operator", "struct", "class", "union",
     "enum", "typename", "template", "and", "or", "not", "xor", "bitand", "bitor", "compl", "and_eq", "or_eq",
     "xor_eq", "not_eq", "if", "while", "for", "switch", "public", "private", "protected", "friend", "concept",
-    "requires", "static_assert", "true", "false", "nullptr", "this",
+    "requires", "static_assert", "true", "false", "nullptr", "this", "virtual",
 }
 # Words that may begin a type, so a '*' or '&' after them is part of one.
 TYPE_WORDS = {
     "auto", "bool", "char", "char8_t", "char16_t", "char32_t", "wchar_t", "short", "int", "long", "signed",
     "unsigned", "float", "double", "void", "const", "volatile", "constexpr",
 }
+# Declarations named before the rules on private fields and globals were checked, each left as it is until a
+# rename brings it in: (file, class) for a class's private fields, (file, "") for a file's globals. An entry that
+# spares nothing any more is reported.
+LEGACY = {
+    ("client/game/GameDE.h", "GameDE"),  # all 28 of its private fields
+    ("standin/game/image/StandinGame.h", "StandinGame"),  # all 35 of its private fields
+    ("tests/frame/FrameDriverTest.cpp", "QueueingGame"),  # damage, hits, fights, melee, shots, cars
+    ("tests/vehicles/SyncedVehicleRecordsTest.cpp", "World"),  # models
+    ("launcher/LauncherWindow.cpp", ""),  # pendingSize
+    ("platform/cef/chromium/RuntimeLog.cpp", ""),  # gLock, gFile, gSeverity
+    ("platform/cef/runtime/Runtime.cpp", ""),  # tProcessType, thread-local
+    ("platform/cef/runtime/V8.cpp", ""),  # tContexts, tEntered, thread-local
+    ("tests/net/HandlePacketTest.cpp", ""),  # kVehicleText, a pointer that is not const itself
+    ("tests/peers/game_server/GameServerFront.cpp", ""),  # answer
+    ("tests/program/LauncherDeviceTest.cpp", ""),  # hardwareAnswer, warpAnswer, driversAsked
+    ("tests/web/ChromiumPageTest.cpp", ""),  # kPage, kScript, pointers that are not const themselves
+}
+
 ENDS_DECLARATOR = {";", "=", "{", "[", ",", ")", ":"}
+# Words that stand where a declared name would: "class A final {", "void F() const override;".
+NOT_A_NAME = {"final", "override", "noexcept"}
+ACCESS = ("public", "protected", "private")
+CLASS_KEYS = ("class", "struct", "union")
 
 
 def strip_text(text):
@@ -177,27 +203,107 @@ def is_snake(name):
     return bool(SNAKE.fullmatch(name))
 
 
-def findings(text):
-    """(line, name) of each snake_case declaration in the source text."""
+def outside_templates(words):
+    """The words of a declaration's type that are not inside template arguments."""
+    out, depth = [], 0
+    for w in words:
+        if w == "<":
+            depth += 1
+        elif w in (">", ">>"):
+            depth = max(0, depth - len(w))
+        elif depth == 0:
+            out.append(w)
+    return out
+
+
+def is_constant(head):
+    """Whether the declaration whose tokens before the name are `head` declares a constant: constexpr, or const
+    itself (a pointer to const data is no constant)."""
+    words = outside_templates(head)
+    if "constexpr" in words:
+        return True
+    pointer = max((k for k, w in enumerate(words) if w == "*"), default=-1)
+    return "const" in words[pointer + 1:]
+
+
+def brace_scope(tokens, start, at, outer):
+    """The scope that the '{' at `at` opens, from the tokens of its statement since `start`."""
+    head = [t for t, _ in tokens[start:at]]
+    if head[:1] == ["template"]:
+        depth = 0
+        for k, t in enumerate(head):
+            depth += {"<": 1, ">": -1, ">>": -2}.get(t, 0)
+            if k > 0 and depth <= 0:
+                head = head[k + 1:]
+                break
+    if head[:1] == ["typedef"]:
+        head = head[1:]
+    if head == ["extern"]:
+        return Scope("namespace", foreign=True)
+    if "namespace" in head[:2]:
+        return Scope("namespace")
+    if head[:1] == ["enum"]:
+        return Scope("enum")
+    if head[:1] and head[0] in CLASS_KEYS and head[-1] != ")":
+        before_bases = head[:head.index(":")] if ":" in head else head
+        names = [t for t in before_bases[1:] if is_word(t) and t not in NOT_A_NAME]
+        if not names and outer.kind == "class":
+            # An anonymous union or struct: its members are the enclosing class's.
+            return Scope("class", outer.name, outer.access)
+        return Scope("class", names[-1] if names else "an unnamed class", "private" if head[0] == "class" else "public")
+    return Scope("block")
+
+
+class Scope:
+    """A brace's scope. Only an extern "C" block's own declarations are foreign, not those of a struct in it."""
+
+    def __init__(self, kind, name="", access="public", foreign=False, resumes=None):
+        self.kind, self.name, self.access, self.foreign = kind, name, access, foreign
+        self.resumes = resumes  # the state of the statement that a brace opened inside parentheses goes on with
+
+
+def findings(text, path=""):
+    """(line, name, rule broken) of each declaration in the source text that breaks a rule, and the LEGACY entries of
+    the file `path` that spared one."""
     tokens = tokens_of(strip_text(text))
     found = []
-    braces = []  # whether each open brace is an extern "C" block, whose names belong to other code
+    spared = set()
+    scopes = [Scope("namespace")]
     statement = 0  # index of the current statement's first token
     depth = 0  # parentheses and brackets open since then
     declares = False  # whether the statement has declared a name outside parentheses
     for i, (token, line) in enumerate(tokens):
+        scope = scopes[-1]
         if token in (";", "{", "}"):
-            if token == "{":
-                braces.append(i > 0 and tokens[i - 1][0] == "extern")
-            elif token == "}" and braces:
-                braces.pop()
+            if token == "{" and depth > 0:
+                # A brace inside parentheses (a braced list, a lambda's body) is part of the statement around it,
+                # which goes on after it.
+                scopes.append(Scope("block", resumes=(statement, depth, declares)))
+            elif token == "{":
+                if scope.kind in ("namespace", "class") and (declares or tokens[i - 1][0] == "="):
+                    scopes.append(Scope("initializer"))
+                else:
+                    scopes.append(brace_scope(tokens, statement, i, scope))
+            elif token == "}" and len(scopes) > 1:
+                closed = scopes.pop()
+                if closed.resumes:
+                    statement, depth, declares = closed.resumes
+                    continue
             statement, depth, declares = i + 1, 0, False
+            continue
+        if scope.kind == "class" and token in ACCESS and i + 1 < len(tokens) and tokens[i + 1][0] == ":":
+            scope.access = token
+            statement = i + 2
             continue
         if token in ("(", "["):
             depth += 1
         elif token in (")", "]"):
             depth -= 1
-        if not is_word(token) or i == 0 or i + 1 >= len(tokens) or tokens[i + 1][0] not in ENDS_DECLARATOR:
+        if not is_word(token) or token in NOT_A_NAME | NOT_A_TYPE | TYPE_WORDS or i == 0 or i + 1 >= len(tokens) or \
+                tokens[i + 1][0] not in ENDS_DECLARATOR:
+            continue
+        # In "span<const Language, 4>" and "F(const Type)" the word after const is a type.
+        if tokens[i - 1][0] == "const" and i > 1 and tokens[i - 2][0] in ("<", "(", ","):
             continue
         # After "int a = 0," the next name is declared too.
         k = i - 1
@@ -208,9 +314,24 @@ def findings(text):
             continue
         if depth == 0:
             declares = True
-        foreign = (braces and braces[-1]) or tokens[statement][0] in ("extern", "typedef")
-        if is_snake(token) and not foreign:
-            found.append((line, token))
+        if scope.foreign or tokens[statement][0] in ("extern", "typedef"):
+            continue
+        if is_snake(token):
+            found.append((line, token, SNAKE_RULE))
+        if depth > 0:
+            continue
+        head = [t for t, _ in tokens[statement:i]]
+        if scope.kind == "class" and scope.access == "private" and not token.endswith("_") and "friend" not in head:
+            if not ("static" in head and is_constant(head)):
+                if (path, scope.name) in LEGACY:
+                    spared.add((path, scope.name))
+                else:
+                    found.append((line, token, f"is a private field of {scope.name}; private fields end in '_'"))
+        elif scope.kind == "namespace" and not token.startswith("g_") and not is_constant(head):
+            if (path, "") in LEGACY:
+                spared.add((path, ""))
+            else:
+                found.append((line, token, 'is a global; globals begin with "g_"'))
     # Structured bindings: auto [a, b] or auto& [a, b].
     for i, (token, _) in enumerate(tokens):
         if token != "[" or i == 0:
@@ -224,8 +345,8 @@ def findings(text):
             if name == "]":
                 break
             if is_snake(name):
-                found.append((line, name))
-    return sorted(set(found))
+                found.append((line, name, SNAKE_RULE))
+    return sorted(set(found)), spared
 
 
 def own_sources(root):
@@ -236,17 +357,30 @@ def own_sources(root):
 
 
 def main(argv):
-    files = [Path(a) for a in argv[1:]] or list(own_sources(Path(__file__).resolve().parents[2]))
+    root = Path(__file__).resolve().parents[2]
+    files = [Path(a) for a in argv[1:]] or list(own_sources(root))
     if not files:
         print("no sources to check", file=sys.stderr)  # a rule that sees nothing would pass anything
         return 1
     hits = 0
+    names = set()
+    spared = set()
     for path in files:
-        for line, name in findings(path.read_text(encoding="utf-8", errors="replace")):
-            print(f"{path}:{line}: '{name}' is snake_case; fields and locals are camelCase")
+        # LEGACY names files from the repository's root; files outside it by the path they are given as.
+        name = path.resolve().relative_to(root).as_posix() if path.resolve().is_relative_to(root) else \
+            path.as_posix()
+        names.add(name)
+        found, used = findings(path.read_text(encoding="utf-8", errors="replace"), name)
+        spared |= used
+        for line, declared, rule in found:
+            print(f"{path}:{line}: '{declared}' {rule}")
+            hits += 1
+    for name, scope in sorted(LEGACY):
+        if (name, scope) not in spared and (name in names or len(argv) == 1):
+            print(f"{name}:1: '{scope or name}' is named by the rules now: take it off LEGACY")
             hits += 1
     if hits:
-        print(f"{hits} snake_case names in {len(files)} files", file=sys.stderr)
+        print(f"{hits} names against the rules in {len(files)} files", file=sys.stderr)
         return 1
     return 0
 

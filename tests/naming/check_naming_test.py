@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The naming rule on inputs whose answer is known: the fixture's marked names, each of them, and nothing else;
-a clean file passes."""
+"""The naming rules on inputs whose answer is known: the fixture's marked names, each of them, and nothing else; a
+clean file passes; a LEGACY entry spares its own class or file only, and one that spares nothing is reported."""
 
 import re
 import subprocess
@@ -12,8 +12,8 @@ HERE = Path(__file__).resolve().parent
 CHECK = HERE / "check_naming.py"
 
 
-def run(path):
-    result = subprocess.run([sys.executable, str(CHECK), str(path)], capture_output=True, text=True)
+def run(*paths, cwd=None):
+    result = subprocess.run([sys.executable, str(CHECK), *map(str, paths)], capture_output=True, text=True, cwd=cwd)
     found = set()
     for line in result.stdout.splitlines():
         m = re.match(r".*:(\d+): '([^']+)' ", line)
@@ -36,15 +36,29 @@ def main():
     for number, name in sorted(expected - found):
         failures.append(f"fixture line {number}: '{name}' was not reported")
     for number, name in sorted(found - expected):
-        failures.append(f"fixture line {number}: '{name}' was reported but is no snake_case field or local")
+        failures.append(f"fixture line {number}: '{name}' was reported but breaks no rule")
 
     with tempfile.TemporaryDirectory() as folder:
         clean = Path(folder) / "Clean.cpp"
         clean.write_text("struct A {\n  int roundInterval = 1;\n  int screen_ = 0;\n};\n"
+                         "class B {\n  static constexpr int kMax = 1;\n  int count_ = 0;\n};\n"
+                         "int g_total = 0;\nconstexpr int kLimit = 2;\n"
                          "int F(int value) { int total = value; return total; }\n")
         status, found = run(clean)
         if status != 0 or found:
             failures.append(f"a clean file gave exit status {status} and {sorted(found)}")
+
+        # GameDE's fields are spared, not those of another class beside it; LauncherWindow.cpp's globals have
+        # their "g_" here, so its entry spares nothing.
+        root = Path(folder)
+        (root / "client/game").mkdir(parents=True)
+        (root / "client/game/GameDE.h").write_text("class GameDE {\n  int objects;\n};\n"
+                                                   "class Other {\n  int plain;\n};\n")
+        (root / "launcher").mkdir()
+        (root / "launcher/LauncherWindow.cpp").write_text("int g_pendingSize = 0;\n")
+        status, found = run("client/game/GameDE.h", "launcher/LauncherWindow.cpp", cwd=root)
+        if status != 1 or found != {(5, "plain"), (1, "launcher/LauncherWindow.cpp")}:
+            failures.append(f"the legacy files gave exit status {status} and {sorted(found)}")
 
     for failure in failures:
         print(failure)
