@@ -204,7 +204,8 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   if (cannotLoad) {
     record.retryArmed = 0;
     record.retryAt = now + timings_.retryNs;
-    if (want != kDefaultLook && HandOverCharacterSlot(id, now)) record.retryAt = now + timings_.retryAfterLendNs;
+    if (want != kDefaultLook && models_.MayTakeSlotFor(want) && HandOverCharacterSlot(id, now))
+      record.retryAt = now + timings_.retryAfterLendNs;
     if (fallbackWearer) return;
     model = nullptr;
     if (want != kDefaultLook) {
@@ -325,6 +326,7 @@ bool RemotePlayers::HandOverCharacterSlot(uint16_t id, int64_t now) {
             chosen.wornModel, id, askerDistance);
   records_[chosen.id].lentUntil = now + models_.timings().lendTime;
   models_.MarkHandedOver(chosen.wornModel);
+  models_.SlotTakenFor(WantedLook(asker->second.wantedModel, asker->second.lentUntil, now), chosen.wornModel, now);
   return true;
 }
 
