@@ -111,6 +111,19 @@ class World : public IRemoteCharacterGame {
     return true;
   }
   void* CarOfVehicle(uint16_t vehicle) override { return cars.count(vehicle) != 0 ? cars[vehicle] : nullptr; }
+  // A car made again under its id counts up.
+  std::map<uint16_t, uint32_t> carsMade;
+  uint32_t CarMadeOf(uint16_t vehicle) override { return cars.count(vehicle) != 0 ? 1 + carsMade[vehicle] : 0; }
+  bool IsSyncedCar(void* car) override {
+    for (const auto& [id, c] : cars)
+      if (c == car) return true;
+    return false;
+  }
+  std::map<std::pair<void*, uint8_t>, void*> seatHolders;
+  void* SeatHolder(void* car, uint8_t seat) override {
+    auto found = seatHolders.find({car, seat});
+    return found != seatHolders.end() ? found->second : nullptr;
+  }
   bool CarCommand(void*, void*, uint8_t seat, bool enter, bool atOnce) override {
     calls.push_back(std::string(enter ? "enter" : "leave") + " seat " + std::to_string(seat) +
                     (atOnce ? " at once" : ""));
