@@ -215,31 +215,59 @@ void LocalPlayer::ApplyHud(bool force) {
 
 void LocalPlayer::PutInVehicle(uint16_t vehicle, int32_t seat, bool animated) {
   post_([this, vehicle, seat, animated] {
+    // A newer put-in replaces one that still waits for its seat.
+    putIn_.reset();
+    if (vehicle != kNoVehicle) {
+      putIn_ = PutIn{vehicle, seat, animated, false};
+      TryPutIn();
+      return;
+    }
     void* character = game_.LocalCharacter();
     if (character == nullptr) return;
     void* current = game_.CarOfCharacter(character);
-    if (vehicle != kNoVehicle) {
-      void* car = game_.CarOfVehicle(vehicle);
-      if (car == nullptr) {
-        LogFormat("[client] can't get into vehicle {}: not here", vehicle);
-        return;
-      }
-      if (car == current) return;
-      // The seat comes from the server; the game is never asked for one the car does not have.
-      const int32_t seats = game_.VehicleSeatCount(car);
-      if (seat < 0 || (seats > 0 && seat >= seats)) {
-        LogFormat("[client] can't get into vehicle {}: it has no seat {}", vehicle, seat);
-        return;
-      }
-      LogFormat("[client] the server puts us in vehicle {} (seat {}{})", vehicle, seat, animated ? "" : ", at once");
-      GetIntoCar(car, seat, animated);
-      return;
-    }
     if (current == nullptr) return;
     RunLocalPlayerLua("p:LockControls(true)", "getting out");
     if (!game_.CarCommand(character, current, 0, false, !animated)) Log("[client] getting out failed");
     AwaitCarChange(current, true, game_.Now() + (animated ? kGetOutAnimatedNs : kGetOutAtOnceNs));
   });
+}
+
+void LocalPlayer::TryPutIn() {
+  void* character = game_.LocalCharacter();
+  if (character == nullptr) {
+    putIn_.reset();
+    return;
+  }
+  const PutIn put = *putIn_;
+  void* car = game_.CarOfVehicle(put.vehicle);
+  if (car == nullptr) {
+    LogFormat("[client] can't get into vehicle {}: not here", put.vehicle);
+    putIn_.reset();
+    return;
+  }
+  if (car == game_.CarOfCharacter(character)) {
+    putIn_.reset();
+    return;
+  }
+  // The seat comes from the server; the game is never asked for one the car does not have.
+  const int32_t seats = game_.VehicleSeatCount(car);
+  if (put.seat < 0 || (seats > 0 && put.seat >= seats)) {
+    LogFormat("[client] can't get into vehicle {}: it has no seat {}", put.vehicle, put.seat);
+    putIn_.reset();
+    return;
+  }
+  // Two characters in one seat: the game keeps one of them there and the other's car names a seat that is not
+  // his.
+  if (!game_.IsSeatFree(car, put.seat)) {
+    if (!put.waitLogged)
+      LogFormat("[client] seat {} of vehicle {} is taken: we get in once it is free", put.seat, put.vehicle);
+    putIn_->waitLogged = true;
+    return;
+  }
+  putIn_.reset();
+  LogFormat("[client] the server puts us in vehicle {} (seat {}{})", put.vehicle, put.seat,
+            put.animated ? "" : ", at once");
+  GetIntoCar(car, put.seat, put.animated);
 }
 
 void LocalPlayer::GetIntoCar(void* car, int seat, bool animated) {
@@ -392,6 +420,7 @@ void LocalPlayer::GetInAsPassenger() {
 }
 
 void LocalPlayer::FinishGettingIn(int64_t now) {
+  if (putIn_) TryPutIn();
   void* character = game_.LocalCharacter();
   void* carNow = character != nullptr ? game_.CarOfCharacter(character) : nullptr;
   if (getInCar_ != nullptr) {

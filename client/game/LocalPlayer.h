@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,6 +140,8 @@ class LocalPlayer {
   void Revive(float raw);
   void ApplyOption(uint8_t option, int32_t value);
   bool IsAlive(void* character);
+  // The server's latest put-in, tried until it is done or fails; a seat someone else holds is waited for.
+  void TryPutIn();
 
   ILocalPlayerGame& game_;
   PostJob post_;
@@ -164,6 +167,13 @@ class LocalPlayer {
   void* getInCar_ = nullptr;
   bool getInLeaving_ = false;
   bool frozen_ = false;
+  struct PutIn {
+    uint16_t vehicle = 0;
+    int32_t seat = 0;
+    bool animated = false;
+    bool waitLogged = false;
+  };
+  std::optional<PutIn> putIn_;
 };
 
 }  // namespace qor::client

@@ -224,6 +224,8 @@ class StandinGame {
   // Characters and models (StandinCharacters.cpp)
   // The character whose game name is `name` (its hash at +0x30), or null.
   uint8_t* FindNamed(const std::string& name);
+  // Every character alive, the local one too; those the client made have no name of the game's.
+  std::vector<Human> LiveHumans() { return humans; }
   std::vector<StandinModel> Models();
   bool IsModelWrapper(const void* wrapper);
   bool IsLoadedModel(const void* model);
