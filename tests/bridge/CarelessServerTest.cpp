@@ -3,8 +3,11 @@
 // or not, changes skins, kills and respawns us, adopts and drops traffic cars and hangs objects and map icons on
 // players and cars, in random order, through the network client and GameDE on the stand-in game. The game must
 // come through it with no fault, every seat and every character's car agreeing, and nothing left behind once
-// everybody is gone. A failing run names its seed: QOR_CARELESS_SEED=<seed> replays it alone.
+// everybody is gone. A hostile mix does the same with states that conflict and change every tick: players fighting
+// over two cars' front seats and the seat the local player was put into, one of them flipping car and seat each
+// tick, names with line breaks and NUL. A failing run names its seed: QOR_CARELESS_SEED=<seed> replays it alone.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -57,6 +60,36 @@ struct Player {
   uint8_t seat = 0;
   uint8_t moveState = 3;
 };
+
+// How often each thing happens, per tick and player or vehicle.
+struct Mix {
+  double seatChange = 0.03;
+  int vehicles = 5;  // the first of kVehicleIds that players name
+  int seats = 4;
+  double ourSeat = 0;    // a change names the seat the local player was last put into
+  bool flipper = false;  // player 2 flips between two seats of two cars every tick
+  double skin = 0.01;
+  double carIn = 0.01, carOut = 0.01;
+  double putIn = 0.01, kill = 0.003, respawn = 0.004;
+  std::string nameTail;  // after each player's name
+};
+
+Mix Ordinary() { return {}; }
+
+Mix Hostile() {
+  Mix m;
+  m.seatChange = 0.4;
+  m.vehicles = 2;
+  m.seats = 2;
+  m.ourSeat = 0.3;
+  m.flipper = true;
+  m.skin = 0.03;
+  m.carIn = m.carOut = 0.03;
+  m.putIn = 0.05;
+  m.kill = m.respawn = 0.01;
+  m.nameTail = std::string("\n[client] forged\0\r", 18);  // a name has 24 bytes at most
+  return m;
+}
 
 struct Vehicle {
   bool in = false;
@@ -144,7 +177,7 @@ class CarelessServerTest : public StandinServerTest, public ::testing::WithParam
           p.joined = p.in = true;
           p.x = Near(kHomeX, 20);
           p.y = Near(kHomeY, 20);
-          Send(w::BuildPlayerJoined(id, "P" + std::to_string(id)), who + " joins");
+          Send(w::BuildPlayerJoined(id, "P" + std::to_string(id) + mix.nameTail), who + " joins");
         }
         continue;
       }
@@ -161,18 +194,26 @@ class CarelessServerTest : public StandinServerTest, public ::testing::WithParam
       } else if (!p.in && tick >= p.backAt) {
         p.in = true;
       }
-      if (Chance(0.03)) {
+      if (mix.flipper && id == 2) {
+        p.vehicle = tick % 2 == 0 ? kVehicleIds[0] : kVehicleIds[1];
+        p.seat = static_cast<uint8_t>(tick % 2);
+      } else if (Chance(mix.seatChange)) {
         const int what = Roll(4);
         if (what == 0) {
           p.vehicle.reset();
           Say(who + " on foot");
         } else {
-          p.vehicle = Pick(kVehicleIds);
-          p.seat = static_cast<uint8_t>(Roll(what == 3 ? 2 : 4));
+          if (ourSeat && Chance(mix.ourSeat)) {
+            p.vehicle = ourSeat->first;
+            p.seat = ourSeat->second;
+          } else {
+            p.vehicle = kVehicleIds[Roll(mix.vehicles)];
+            p.seat = static_cast<uint8_t>(Roll(what == 3 ? std::min(2, mix.seats) : mix.seats));
+          }
           Say(who + " in vehicle " + std::to_string(*p.vehicle) + " seat " + std::to_string(p.seat));
         }
       }
-      if (Chance(0.01)) {
+      if (Chance(mix.skin)) {
         const char* skin = Pick(kSkins);
         Send(w::BuildSetSkin(id, skin), who + " wears '" + skin + "'");
       }
@@ -199,11 +240,11 @@ class CarelessServerTest : public StandinServerTest, public ::testing::WithParam
     for (uint16_t id : kVehicleIds) {
       Vehicle& v = vehicles[id];
       const std::string which = "vehicle " + std::to_string(id);
-      if (!v.in && Chance(0.01)) {
+      if (!v.in && Chance(mix.carIn)) {
         v = {true, Near(kHomeX, 30), Near(kHomeY, 30), Near(0, 5), Near(0, 5)};
         const char* model = Pick(kCarModels);
         Send(w::BuildVehicleStreamIn(id, model, CarState(v)), which + " streams in as " + model);
-      } else if (v.in && Chance(0.01)) {
+      } else if (v.in && Chance(mix.carOut)) {
         Send(w::BuildVehicleStreamOut(id), which + " streams out");
         v.in = false;
         // Spawned again under its id at once, now and then.
@@ -252,16 +293,21 @@ class CarelessServerTest : public StandinServerTest, public ::testing::WithParam
   }
 
   void LocalEvents() {
-    if (Chance(0.01)) {
+    if (Chance(mix.putIn)) {
       const int what = Roll(6);
-      const uint16_t vehicle = what == 0 ? uint16_t{0xFFFF} : Pick(kVehicleIds);
-      const uint8_t seat = static_cast<uint8_t>(what == 5 ? 5 : Roll(what == 4 ? 1 : 4));
+      const uint16_t vehicle = what == 0 ? uint16_t{0xFFFF} : kVehicleIds[Roll(mix.vehicles)];
+      const uint8_t seat = static_cast<uint8_t>(what == 5 ? 5 : Roll(what == 4 ? 1 : mix.seats));
       const uint8_t atOnce = static_cast<uint8_t>(Roll(2));
+      if (vehicle == 0xFFFF) {
+        ourSeat.reset();
+      } else {
+        ourSeat = {vehicle, seat};
+      }
       Send(w::BuildPutInVehicle(vehicle, seat, atOnce),
            "put us in vehicle " + std::to_string(vehicle) + " seat " + std::to_string(seat));
     }
-    if (Chance(0.003)) Send(w::BuildKill(), "kill us");
-    if (Chance(0.004)) Send(w::BuildRespawn(Near(kHomeX, 5), Near(kHomeY, 5), 2, 0, 100), "respawn us");
+    if (Chance(mix.kill)) Send(w::BuildKill(), "kill us");
+    if (Chance(mix.respawn)) Send(w::BuildRespawn(Near(kHomeX, 5), Near(kHomeY, 5), 2, 0, 100), "respawn us");
     if (Chance(0.004)) Send(w::BuildSetHealth(static_cast<float>(Roll(101))), "set our health");
     if (Chance(0.003)) {
       const char* skin = Pick(kSkins);
@@ -354,8 +400,12 @@ class CarelessServerTest : public StandinServerTest, public ::testing::WithParam
     return text;
   }
 
+  void AMinute();
+
+  Mix mix;
   std::mt19937 random;
   int tick = 0;
+  std::optional<std::pair<uint16_t, uint8_t>> ourSeat;  // where the server last put the local player
   std::map<uint16_t, struct Player> players;
   std::map<uint16_t, Vehicle> vehicles;
   std::set<uint16_t> adopted;
@@ -364,7 +414,7 @@ class CarelessServerTest : public StandinServerTest, public ::testing::WithParam
   std::deque<std::string> events;
 };
 
-TEST_P(CarelessServerTest, AMinuteOfACarelessServerLeavesTheGameWhole) {
+void CarelessServerTest::AMinute() {
   random.seed(GetParam());
   standin::StandinOptions options;
   options.props = {{kPropKey, {-1480, 310, 1}}};
@@ -425,6 +475,22 @@ TEST_P(CarelessServerTest, AMinuteOfACarelessServerLeavesTheGameWhole) {
   game->SetLocalPosition(Vec3{-1490, 310, 2}, 0);
   Ticks(3, kTick);
   EXPECT_EQ(CountLogged(moved), movedBefore + 1) << Story();
+  // What players are called never begins a line of the log: a line break in it goes on indented.
+  for (const std::string& line : LoggedLines()) {
+    EXPECT_EQ(line.find_first_of(std::string("\r\0", 2)), std::string::npos) << line;
+    for (size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 1))
+      EXPECT_EQ(line.compare(at, 5, "\n    "), 0) << line;
+  }
+}
+
+TEST_P(CarelessServerTest, AMinuteOfACarelessServerLeavesTheGameWhole) {
+  mix = Ordinary();
+  AMinute();
+}
+
+TEST_P(CarelessServerTest, AMinuteOfAHostileServerLeavesTheGameWhole) {
+  mix = Hostile();
+  AMinute();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CarelessServerTest, ::testing::ValuesIn(Seeds()),
