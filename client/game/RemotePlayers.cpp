@@ -16,7 +16,7 @@ constexpr float kUnknownDistance = 1e9f;
 constexpr float kEnterAtOnceDistance = 4.0f;
 
 // RemotePlayer::entry: the state asks for a seat from on foot (walked to when near), or from another seat or a
-// character made anew (at once).
+// character made anew, in the car or where it is (at once).
 constexpr uint8_t kEntryNone = 0;
 constexpr uint8_t kEntryFromFoot = 1;
 constexpr uint8_t kEntryAtOnce = 2;
@@ -232,6 +232,7 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   if (model == nullptr) return;
 
   PlayerStateData place;
+  bool placedInCar = false;  // where its player sits in a car, which is where the car is
   float m[12];
   if (hasCharacter && game_.ReadEntityMatrix(record.character, m)) {
     // The replacement stands where the old one stands.
@@ -240,6 +241,7 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   } else if (std::optional<PlayerStateData> sample = Sample(id, now)) {
     place.position = sample->position;
     place.heading = sample->heading;
+    placedInCar = sample->vehicle != 0xFFFF;
   } else {
     return;
   }
@@ -285,7 +287,12 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   // A character made anew is made on foot; its player is still in the car the old one sat in.
   record.hidden = 0;
   record.seatedCar = 0;
-  if (record.inVehicle != 0) EnterSeat(record, now);
+  if (record.inVehicle != 0) {
+    EnterSeat(record, now);
+  } else if (placedInCar) {
+    // Made inside the car, it would walk to its door from there.
+    record.entry = kEntryAtOnce;
+  }
   record.spawnTime = now;
   record.lastCommandWasMove = 0;
   record.commandGiven = 0;
@@ -366,10 +373,11 @@ void RemotePlayers::FollowVehicle(RemotePlayer& record, const std::optional<Play
   const uint16_t wanted = sample ? sample->vehicle : uint16_t{0xFFFF};
   if (wanted == 0xFFFF) {
     if (record.inVehicle != 0) LeaveSeat(record, sample, now, false);
+    record.entry = kEntryNone;
     return;
   }
   if (record.inVehicle == 0) {
-    record.entry = kEntryFromFoot;
+    if (record.entry == kEntryNone) record.entry = kEntryFromFoot;
   } else if (wanted != record.vehicle || sample->seat != record.seat) {
     LeaveSeat(record, sample, now, true);
     record.entry = kEntryAtOnce;

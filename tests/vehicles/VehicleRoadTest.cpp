@@ -2,6 +2,7 @@
 // whose GameDE shows the car "qor_vehicle_{id}" in the stand-in world with the player in its seat, following the
 // server's states; the local player's own synced car goes out as vehicle states.
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -313,6 +314,32 @@ TEST_F(SeatChangeRoadTest, ADriverStreamedInDrivingIsShownInHisSeatAndOnFootWhen
   EXPECT_TRUE(standin->IsActive(bob));
   EXPECT_EQ(CarOf(bob), nullptr);
   EXPECT_EQ(standin->Occupant(car, 0), nullptr);
+}
+
+// A driver who streams in while his car stands here already is made where his state puts him, which is where the
+// car is: he sits down at once, rather than walking to its door from inside it. Beside the car on foot later, he
+// walks in as anybody near a car does.
+TEST_F(SeatChangeRoadTest, ADriverStreamedInWhereHisCarStandsSitsDownAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(JoinWithCars({7}, {wire::BuildPlayerJoined(2, "Bob")}));
+  const auto carCommands = [&](size_t from, const std::string& line) {
+    const std::vector<std::string> log = standin->CallLog();
+    return std::count(log.begin() + static_cast<std::ptrdiff_t>(from), log.end(), line);
+  };
+  size_t calls = standin->CallLog().size();
+  States({{2, In(7, 0)}}, 5);
+  uint8_t* bob = Ped(1);
+  ASSERT_NE(bob, nullptr);
+  EXPECT_EQ(standin->Occupant(Car(7), 0), bob);
+  EXPECT_EQ(carCommands(calls, "CarCommand in seat 0 at once"), 1);
+  EXPECT_EQ(carCommands(calls, "CarCommand in seat 0 walking"), 0);
+
+  States({{2, OnFoot(-1478, 300)}}, 10);
+  ASSERT_EQ(CarOf(bob), nullptr);
+  calls = standin->CallLog().size();
+  States({{2, In(7, 0)}}, 5);
+  EXPECT_EQ(standin->Occupant(Car(7), 0), bob);
+  EXPECT_EQ(carCommands(calls, "CarCommand in seat 0 walking"), 1);
+  EXPECT_EQ(carCommands(calls, "CarCommand in seat 0 at once"), 0);
 }
 
 TEST_F(SeatChangeRoadTest, ADirectChangeOfCarOrSeatAndACarMadeAgainUnderHimAreFollowed) {
