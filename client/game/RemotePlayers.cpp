@@ -403,6 +403,7 @@ void RemotePlayers::EnterSeat(RemotePlayer& record, int64_t now) {
   const uint32_t made = game_.CarMadeOf(record.vehicle);
   if (record.seatedCar == made) return;
   void* holder = game_.SeatHolder(car, record.seat);
+  if (holder == nullptr) holder = SeatClaimant(record, made);
   if (holder != nullptr && holder != character) {
     NoteOnce(record.lastSeatNote, fmt::format("[client] {} waits for seat {} of vehicle {}: someone else sits there",
                                               record.name, record.seat, record.vehicle));
@@ -431,6 +432,15 @@ void RemotePlayers::EnterSeat(RemotePlayer& record, int64_t now) {
     LogFormat("[client] {} put into vehicle {} at once{}", record.name, record.vehicle, ok ? "" : ": failed");
   }
   record.entry = kEntryNone;
+}
+
+// A character told into a seat holds it before it sits there: a walk to the door takes the game a while.
+void* RemotePlayers::SeatClaimant(const RemotePlayer& record, uint32_t made) const {
+  for (const auto& [id, other] : records_) {
+    if (&other == &record || other.character == nullptr || other.inVehicle == 0) continue;
+    if (other.seatedCar == made && other.vehicle == record.vehicle && other.seat == record.seat) return other.character;
+  }
+  return nullptr;
 }
 
 // Leaving always shows a hidden character first; one that never got in, or whose car is gone, stands where its

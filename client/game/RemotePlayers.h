@@ -197,6 +197,7 @@ class RemotePlayers {
   void Unpublish(uint16_t id, void* character);
   void RemoveCharacter(uint16_t id, void* character);
   void EnterSeat(RemotePlayer& record, int64_t now);
+  void* SeatClaimant(const RemotePlayer& record, uint32_t made) const;
   void LeaveSeat(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now, bool atOnce);
   void RemoveRecord(RemotePlayer& record, uint16_t id);
   void UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, int32_t& attempts);

@@ -407,6 +407,26 @@ TEST_F(SeatChangeRoadTest, TwoStatesNamingOneSeatSeatOneAndTheOtherWaits) {
   EXPECT_EQ(standin->Occupant(Car(7), 1), dan);
 }
 
+// A walk to a car's door takes a while, and the seat is the walker's meanwhile: a second player whose state names
+// it waits, said once, and gets in once the first has moved over.
+TEST_F(SeatChangeRoadTest, ASeatSomebodyWalksToIsWaitedFor) {
+  ASSERT_NO_FATAL_FAILURE(JoinWithCars({7}, {wire::BuildPlayerJoined(2, "Bob"), wire::BuildPlayerJoined(3, "Carl")}));
+  standin->options.walkingEntryTicks = 10;
+  States({{2, OnFoot(-1478, 302)}, {3, OnFoot(-1482, 302)}}, 10);
+  uint8_t* bob = Ped(1);
+  uint8_t* carl = Ped(2);
+  ASSERT_NE(bob, nullptr);
+  ASSERT_NE(carl, nullptr);
+  States({{2, In(7, 0, -1478, 302)}, {3, In(7, 0, -1482, 302)}}, 20);
+  EXPECT_EQ(standin->Occupant(Car(7), 0), bob);
+  EXPECT_EQ(CarOf(carl), nullptr);
+  EXPECT_EQ(CountLogged("[client] Carl waits for seat 0 of vehicle 7: someone else sits there"), 1u);
+  States({{2, In(7, 1)}, {3, In(7, 0, -1482, 302)}}, 20);
+  EXPECT_EQ(standin->Occupant(Car(7), 1), bob);
+  EXPECT_EQ(standin->Occupant(Car(7), 0), carl);
+  EXPECT_EQ(FaultLines(), std::vector<std::string>{});
+}
+
 // Characters made anew while they sit in a car or wait for its seat, and the car streamed out under them: no
 // call reaches the car that went, and both walk on, shown and on foot.
 TEST_F(SeatChangeRoadTest, ACarStreamedOutUnderCharactersMadeAnewInItLeavesNoFault) {
