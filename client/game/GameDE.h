@@ -151,6 +151,8 @@ class GameDE : public IGame {
   // (logic thread).
   void* CarOfSyncedVehicle(uint16_t vehicle);
   uint32_t SyncedCarMade(uint16_t vehicle);
+  // Whether the local character is on its way into the car's seat (logic thread).
+  bool LocalWalksInto(const void* car, int32_t seat);
   // Tick step after the remote players: make the cars, steer them, keep the local seat.
   void UpdateVehicles(int64_t now);
   // Tick appliers.

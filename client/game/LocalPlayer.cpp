@@ -278,11 +278,13 @@ void LocalPlayer::GetIntoCar(void* car, int seat, bool animated) {
   RunLocalPlayerLua("p:LockControls(true)", "getting in");
   if (!game_.CarCommand(character, car, seat, true, !animated)) Log("[client] getting into the car failed");
   AwaitCarChange(car, false, game_.Now() + kGetInWalkNs + (animated ? kGetInAnimatedExtraNs : 0));
+  getInSeat_ = seat;
 }
 
 void LocalPlayer::AwaitCarChange(void* car, bool leaving, int64_t deadline) {
   getInCar_ = car;
   getInLeaving_ = leaving;
+  getInSeat_ = -1;
   getInDeadline_ = deadline;
 }
 
@@ -428,6 +430,7 @@ void LocalPlayer::FinishGettingIn(int64_t now) {
     if (!done && now < getInDeadline_) return;
     getInCar_ = nullptr;
     getInLeaving_ = false;
+    getInSeat_ = -1;
     // A frozen player stays locked after the move.
     if (!frozen_) RunLocalPlayerLua("p:LockControls(false)", "getting in");
   }

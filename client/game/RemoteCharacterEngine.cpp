@@ -115,7 +115,9 @@ bool RemoteCharacterEngine::IsSyncedCar(void* car) {
 void* RemoteCharacterEngine::SeatHolder(void* car, uint8_t seat) {
   // Only the seats the car says it has are asked for.
   if (seat >= std::min(VehicleSeatCount(car), kMaxSeats)) return nullptr;
-  return SeatOccupant(CarSeatObject(car, seat));
+  if (void* occupant = SeatOccupant(CarSeatObject(car, seat))) return occupant;
+  GameDE* game = GameDE::Instance();
+  return game != nullptr && game->LocalWalksInto(car, seat) ? LocalPlayerEntity() : nullptr;
 }
 
 bool RemoteCharacterEngine::CarCommand(void* character, void* car, uint8_t seat, bool enter, bool atOnce) {

@@ -443,6 +443,15 @@ void* RemotePlayers::SeatClaimant(const RemotePlayer& record, uint32_t made) con
   return nullptr;
 }
 
+bool RemotePlayers::ClaimsSeat(void* car, int32_t seat) {
+  if (car == nullptr) return false;
+  for (const auto& [id, record] : records_) {
+    if (record.character == nullptr || record.inVehicle == 0 || record.seatedCar == 0 || record.seat != seat) continue;
+    if (game_.CarOfVehicle(record.vehicle) == car && game_.CarMadeOf(record.vehicle) == record.seatedCar) return true;
+  }
+  return false;
+}
+
 // Leaving always shows a hidden character first; one that never got in, or whose car is gone, stands where its
 // player is.
 void RemotePlayers::LeaveSeat(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now,

@@ -51,7 +51,8 @@ class IRemoteCharacterGame : public IModelRequests {
   virtual uint32_t CarMadeOf(uint16_t vehicle) = 0;
   // Whether the car is a synced vehicle's car now.
   virtual bool IsSyncedCar(void* car) = 0;
-  // The character in the car's seat, null when it is empty or the car has no such seat.
+  // The character in the car's seat or on its way to it (the local one), null when it is empty or the car has no
+  // such seat.
   virtual void* SeatHolder(void* car, uint8_t seat) = 0;
   // Tells the character to get into (at the seat) or out of the car, walking or at once.
   virtual bool CarCommand(void* character, void* car, uint8_t seat, bool enter, bool atOnce) = 0;
@@ -183,6 +184,8 @@ class RemotePlayers {
   void ApplyWalkStyles(std::map<uint16_t, WalkStyleState>& styles);
   // Characters that wear a copy of the local look go, so that they are made again in the new one.
   void DropCopiesOfLocalLook();
+  // Whether a character was told into the car's seat, sitting there or not yet.
+  bool ClaimsSeat(void* car, int32_t seat);
 
   const std::map<uint16_t, RemotePlayer>& records() const { return records_; }
   std::map<uint16_t, RemotePlayer>& records() { return records_; }

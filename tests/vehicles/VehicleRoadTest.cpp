@@ -408,9 +408,10 @@ TEST_F(SeatChangeRoadTest, TwoStatesNamingOneSeatSeatOneAndTheOtherWaits) {
 }
 
 // A walk to a car's door takes a while, and the seat is the walker's meanwhile: a second player whose state names
-// it waits, said once, and gets in once the first has moved over.
+// it waits, said once, and gets in once the first has moved over; between us and a remote player alike.
 TEST_F(SeatChangeRoadTest, ASeatSomebodyWalksToIsWaitedFor) {
-  ASSERT_NO_FATAL_FAILURE(JoinWithCars({7}, {wire::BuildPlayerJoined(2, "Bob"), wire::BuildPlayerJoined(3, "Carl")}));
+  ASSERT_NO_FATAL_FAILURE(
+      JoinWithCars({7, 9}, {wire::BuildPlayerJoined(2, "Bob"), wire::BuildPlayerJoined(3, "Carl")}));
   standin->options.walkingEntryTicks = 10;
   States({{2, OnFoot(-1478, 302)}, {3, OnFoot(-1482, 302)}}, 10);
   uint8_t* bob = Ped(1);
@@ -424,6 +425,24 @@ TEST_F(SeatChangeRoadTest, ASeatSomebodyWalksToIsWaitedFor) {
   States({{2, In(7, 1)}, {3, In(7, 0, -1482, 302)}}, 20);
   EXPECT_EQ(standin->Occupant(Car(7), 1), bob);
   EXPECT_EQ(standin->Occupant(Car(7), 0), carl);
+
+  // We walk to seat 2 as Carl's state moves him there.
+  server->Send(wire::BuildPutInVehicle(7, 2, 0));
+  States({{2, In(7, 1)}, {3, In(7, 0)}}, 3);
+  States({{2, In(7, 1)}, {3, In(7, 2)}}, 20);
+  EXPECT_EQ(standin->Occupant(Car(7), 2), Player());
+  EXPECT_EQ(CarOf(carl), nullptr);
+  EXPECT_EQ(CountLogged("[client] Carl waits for seat 2 of vehicle 7: someone else sits there"), 1u);
+
+  // Bob walks to car 9's wheel as the server puts us there.
+  States({{2, OnFoot(-1458, 302)}, {3, In(7, 3)}}, 60);
+  States({{2, In(9, 0, -1458, 302)}, {3, In(7, 3)}}, 5);
+  ASSERT_EQ(CountLogged("[client] Bob gets into vehicle 9 (seat 0)"), 1u) << "Bob walks to the door";
+  server->Send(wire::BuildPutInVehicle(9, 0, 0));
+  States({{2, In(9, 0, -1458, 302)}, {3, In(7, 3)}}, 20);
+  EXPECT_EQ(standin->Occupant(Car(9), 0), bob);
+  EXPECT_EQ(CarOf(Player()), Car(7));
+  EXPECT_EQ(CountLogged("[client] seat 0 of vehicle 9 is taken: we get in once it is free"), 1u);
   EXPECT_EQ(FaultLines(), std::vector<std::string>{});
 }
 
