@@ -5,7 +5,8 @@
 // come through it with no fault, every seat and every character's car agreeing, and nothing left behind once
 // everybody is gone. A hostile mix does the same with states that conflict and change every tick: players fighting
 // over two cars' front seats and the seat the local player was put into, one of them flipping car and seat each
-// tick, names with line breaks and NUL. A failing run names its seed: QOR_CARELESS_SEED=<seed> replays it alone.
+// tick, names with line breaks and NUL, and walks to a car's door that take a while. A failing run names its seed:
+// QOR_CARELESS_SEED=<seed> replays it alone.
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,8 @@ struct Mix {
   double skin = 0.01;
   double carIn = 0.01, carOut = 0.01;
   double putIn = 0.01, kill = 0.003, respawn = 0.004;
-  std::string nameTail;  // after each player's name
+  std::string nameTail;       // after each player's name
+  int walkingEntryTicks = 0;  // how long the game takes over a walk to a car's door
 };
 
 Mix Ordinary() { return {}; }
@@ -88,6 +90,7 @@ Mix Hostile() {
   m.putIn = 0.05;
   m.kill = m.respawn = 0.01;
   m.nameTail = std::string("\n[client] forged\0\r", 18);  // a name has 24 bytes at most
+  m.walkingEntryTicks = 10;
   return m;
 }
 
@@ -422,6 +425,7 @@ void CarelessServerTest::AMinute() {
   options.models.capacity = {{9, 3}, {8, 1}, {5, 1}};
   options.models.neverLoading = {"/sds/player/slowpoke.sds"};
   options.models.refused = {"/sds/player/nosuch.sds"};
+  options.walkingEntryTicks = mix.walkingEntryTicks;
   ASSERT_NO_FATAL_FAILURE(Ready(options));
   server = std::make_unique<GameServerPeer>();
   ASSERT_NE(server->port(), 0);
