@@ -108,6 +108,8 @@ void LocalPlayer::SetHealth(float percent) {
 
 void LocalPlayer::Kill() {
   post_([this] {
+    // A put-in still waiting for its seat was meant for the living player.
+    putIn_.reset();
     void* character = game_.LocalCharacter();
     if (character == nullptr || !IsAlive(character)) return;
     game_.ClearProtection(character);
@@ -128,6 +130,8 @@ void LocalPlayer::Respawn(const Vec3& position, float heading, float health) {
   if (RefuseNonFinite(std::isfinite(health), "health")) return;
   // One job, so that no drain sees him revived where he died.
   post_([this, position, heading, health, moves] {
+    // Nor does a put-in that waits for its seat outlive a respawn.
+    putIn_.reset();
     void* character = game_.LocalCharacter();
     bool dead = false;
     if (character != nullptr && game_.ReadDeadFlag(character, dead)) {

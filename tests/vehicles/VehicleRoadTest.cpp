@@ -446,6 +446,27 @@ TEST_F(SeatChangeRoadTest, ASeatSomebodyWalksToIsWaitedFor) {
   EXPECT_EQ(FaultLines(), std::vector<std::string>{});
 }
 
+// A put-in that waits for its seat is the server's word of that moment: once it has killed or respawned us, a seat
+// that comes free later takes us nowhere.
+TEST_F(SeatChangeRoadTest, APutInWaitingForItsSeatEndsWithADeathOrARespawn) {
+  ASSERT_NO_FATAL_FAILURE(JoinWithCars({7}, {wire::BuildPlayerJoined(4, "Dan")}));
+  States({{4, In(7, 0)}}, 10);
+  ASSERT_EQ(standin->Occupant(Car(7), 0), Ped(1));
+  for (const bool respawnOnly : {false, true}) {
+    SCOPED_TRACE(respawnOnly ? "respawned" : "killed and respawned");
+    server->Send(wire::BuildPutInVehicle(7, 0, 1));
+    States({{4, In(7, 0)}}, 5);
+    if (!respawnOnly) server->Send(wire::BuildKill());
+    server->Send(wire::BuildRespawn(-1500, 300, 2, 0, 100));
+    States({{4, In(7, 0)}}, 10);
+    States({{4, In(7, 1)}}, 10);
+    EXPECT_EQ(CarOf(Player()), nullptr);
+    EXPECT_EQ(standin->Occupant(Car(7), 0), nullptr);
+    States({{4, In(7, 0)}}, 10);
+    ASSERT_EQ(standin->Occupant(Car(7), 0), Ped(1));
+  }
+}
+
 // Characters made anew while they sit in a car or wait for its seat, and the car streamed out under them: no
 // call reaches the car that went, and both walk on, shown and on foot.
 TEST_F(SeatChangeRoadTest, ACarStreamedOutUnderCharactersMadeAnewInItLeavesNoFault) {
