@@ -291,29 +291,37 @@ class SeatChangeRoadTest : public SeatRoadTest {
   int marks = 0;
 };
 
-// His first state in a car comes with the car, which this client has not made yet: hidden until it stands there,
-// then seated, and shown on foot when he gets out.
+// His state in a car comes with the car, which this client has not made yet: hidden until it stands there, then
+// seated, and shown on foot when he gets out; Bob walked here before, Carl's very first state is in the car.
 TEST_F(SeatChangeRoadTest, ADriverStreamedInDrivingIsShownInHisSeatAndOnFootWhenHeGetsOut) {
-  ASSERT_NO_FATAL_FAILURE(Join({wire::BuildPlayerJoined(2, "Bob")}));
+  ASSERT_NO_FATAL_FAILURE(Join({wire::BuildPlayerJoined(2, "Bob"), wire::BuildPlayerJoined(3, "Carl")}));
   States({{2, OnFoot(-1480, 305)}}, 10);
   uint8_t* bob = Ped(1);
   ASSERT_NE(bob, nullptr);
-  standin->options.carModelLoadTicks = 5;  // the car stands in the world some ticks after his state
-  std::vector<std::pair<uint16_t, wire::QuantisedState>> first = {{2, In(7, 0)}};
+  standin->options.carModelLoadTicks = 5;  // the car stands in the world some ticks after their states
+  std::vector<std::pair<uint16_t, wire::QuantisedState>> first = {{2, In(7, 0)}, {3, In(7, 1)}};
   first[0].second.health = 17;
   Step({{wire::BuildVehicleStreamIn(7, "smith_v8", At(-1480, 300)), 0}, {wire::BuildPlayerStates(first), 0}},
        [&] { return net->remotePlayers().at(2).health == 17; });
-  States({{2, In(7, 0)}}, 40);
+  States({{2, In(7, 0)}, {3, In(7, 1)}}, 40);
   uint8_t* car = Car(7);
+  uint8_t* carl = Ped(2);
   ASSERT_NE(car, nullptr);
-  EXPECT_TRUE(standin->IsActive(bob));
+  ASSERT_NE(carl, nullptr);
+  for (uint8_t* ped : {bob, carl}) {
+    EXPECT_TRUE(standin->IsActive(ped));
+    EXPECT_EQ(CarOf(ped), car);
+  }
   EXPECT_EQ(standin->Occupant(car, 0), bob);
-  EXPECT_EQ(CarOf(bob), car);
+  EXPECT_EQ(standin->Occupant(car, 1), carl);
 
-  States({{2, OnFoot(-1477, 300)}}, 40);
-  EXPECT_TRUE(standin->IsActive(bob));
-  EXPECT_EQ(CarOf(bob), nullptr);
+  States({{2, OnFoot(-1477, 300)}, {3, OnFoot(-1483, 300)}}, 40);
+  for (uint8_t* ped : {bob, carl}) {
+    EXPECT_TRUE(standin->IsActive(ped));
+    EXPECT_EQ(CarOf(ped), nullptr);
+  }
   EXPECT_EQ(standin->Occupant(car, 0), nullptr);
+  EXPECT_EQ(standin->Occupant(car, 1), nullptr);
 }
 
 // A driver who streams in while his car stands here already is made where his state puts him, which is where the
