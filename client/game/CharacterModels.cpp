@@ -75,7 +75,11 @@ void* CharacterModels::Load(const std::string& model, int64_t now, bool& cannotL
   }
   LoadedCharacterModel& entry = found->second;
   if (entry.wrapper != nullptr) {
-    if (void* loadedModel = game_.ModelOfWrapper(entry.wrapper)) return loadedModel;
+    if (void* loadedModel = game_.ModelOfWrapper(entry.wrapper)) {
+      loadedPaths_.insert(path);
+      slotsTaken_.erase(path);
+      return loadedModel;
+    }
     if (now - entry.requestTime > timings_.loadTimeout) cannotLoad = true;
     return nullptr;
   }
@@ -108,19 +112,51 @@ void CharacterModels::FreeUnused(const std::set<std::string>& pathsInUse, int64_
       continue;
     }
     LogFormat("[client] model {} no longer worn: its slot is free again", it->first);
-    if (entry.wrapper != nullptr) game_.ReleaseModelWrapper(entry.wrapper);
     handedOver_.erase(it->first);
-    it = loaded_.erase(it);
+    Forget(it++);
   }
+}
+
+void CharacterModels::Forget(std::map<std::string, LoadedCharacterModel>::iterator entry) {
+  if (entry->second.wrapper != nullptr) game_.ReleaseModelWrapper(entry->second.wrapper);
+  loadedPaths_.erase(entry->first);
+  loaded_.erase(entry);
 }
 
 void CharacterModels::Drop(const std::string& model) {
   auto found = loaded_.find(CharacterModelPath(model));
-  if (found == loaded_.end()) return;
-  if (found->second.wrapper != nullptr) game_.ReleaseModelWrapper(found->second.wrapper);
-  loaded_.erase(found);
+  if (found != loaded_.end()) Forget(found);
 }
 
 void CharacterModels::MarkHandedOver(const std::string& model) { handedOver_.insert(CharacterModelPath(model)); }
+
+bool CharacterModels::MayTakeSlotFor(const std::string& model) {
+  const std::string path = CharacterModelPath(model);
+  auto found = slotsTaken_.find(path);
+  if (found == slotsTaken_.end()) return true;
+  SlotTaken& taken = found->second;
+  if (!taken.gaveUp) {
+    // Asked for again since the slot was freed, and still not in: slots are not what it lacks.
+    auto entry = loaded_.find(path);
+    if (entry == loaded_.end() || entry->second.requestTime <= taken.at) return false;
+    taken.gaveUp = true;
+    LogFormat(
+        "[client] model {} doesn't load even with a slot freed for it: no more slots go to it until other "
+        "models come or go",
+        path);
+    return false;
+  }
+  // The lender's model coming back gives the game no more room than it had when the slot did not help.
+  std::set<std::string> now = loadedPaths_, then = taken.loadedThen;
+  now.erase(taken.lenderPath);
+  then.erase(taken.lenderPath);
+  if (now == then) return false;
+  slotsTaken_.erase(found);
+  return true;
+}
+
+void CharacterModels::SlotTakenFor(const std::string& model, const std::string& lenderModel, int64_t now) {
+  slotsTaken_[CharacterModelPath(model)] = SlotTaken{now, CharacterModelPath(lenderModel), loadedPaths_, false};
+}
 
 }  // namespace qor::client

@@ -81,6 +81,11 @@ class CharacterModels {
   void Drop(const std::string& model);
   // The model's slot was promised to another player: the next pass frees it once unused.
   void MarkHandedOver(const std::string& model);
+  // Whether a slot may be taken from another character for the wanted model. One slot goes to a model; when it
+  // still does not load once it was asked for again after that, no further slot goes to it (said once) until
+  // the models loaded besides the lender's differ from those loaded when the slot was taken.
+  bool MayTakeSlotFor(const std::string& model);
+  void SlotTakenFor(const std::string& model, const std::string& lenderModel, int64_t now);
 
   const std::map<std::string, LoadedCharacterModel>& loaded() const { return loaded_; }
   const std::set<std::string>& handedOver() const { return handedOver_; }
@@ -89,8 +94,19 @@ class CharacterModels {
  private:
   IModelRequests& game_;
   ModelSlotTimings timings_;
+  // A slot taken for a wanted model: when, whose, and what was loaded then.
+  struct SlotTaken {
+    int64_t at = 0;
+    std::string lenderPath;
+    std::set<std::string> loadedThen;
+    bool gaveUp = false;
+  };
+  void Forget(std::map<std::string, LoadedCharacterModel>::iterator entry);
+
   std::map<std::string, LoadedCharacterModel> loaded_;
   std::set<std::string> handedOver_;
+  std::set<std::string> loadedPaths_;  // entries whose model came in
+  std::map<std::string, SlotTaken> slotsTaken_;
   int64_t lastClean_ = 0;
 };
 

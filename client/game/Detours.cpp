@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,8 @@ namespace {
 
 constexpr size_t kMaxGameText = 256;
 constexpr size_t kMaxActivityText = 64;
+// Raw health added for the length of a game damage call that must not kill.
+constexpr float kDamageHeadroom = 100000.0f;
 
 using CreateEntityFn = void* (*)(int, void*, void*, void*);
 using PlayerUpdateFn = uintptr_t (*)(void*, uintptr_t, uintptr_t, uintptr_t);
@@ -353,8 +356,9 @@ struct GameDetours {
     if (game == nullptr) return humanDoDamage(character, message);
     const uint16_t player = game->RemotePlayerIdOf(character);
     if (player == 0xFFFF) return humanDoDamage(character, message);
+    float* health = reinterpret_cast<float*>(Address(character) + layout::character::kHealth);
     float before = 0;
-    SafeRead32(Address(character) + layout::character::kHealth, &before);
+    const bool healthRead = SafeRead32(Address(health), &before);
     int32_t type = 0;
     uint32_t attacker = 0;
     const bool read = ReadDamageMessage(message, type, attacker);
@@ -362,14 +366,21 @@ struct GameDetours {
     const bool fromLocal = read && local != 0 && attacker == local;
     // Damage the game cannot name counts only from this client's player.
     if ((!read || type == 0) && !fromLocal) return 0;
+    // Whoever hit him, the server decides his death: the game marks him dead inside the call once his health
+    // runs out, so the call sees a raised health and the hit is told by the drop.
+    const bool raised = healthRead && before > 0;
+    const float raisedHealth = before + kDamageHeadroom;
+    if (raised) Guarded([&] { *health = raisedHealth; });
     const uintptr_t result = humanDoDamage(character, message);
     float after = 0;
-    if (SafeRead32(Address(character) + layout::character::kHealth, &after) && after < before) {
-      // Whoever hit him, the server decides his death: here he lives on.
-      if (after < 1.0f)
-        Guarded([&] { *reinterpret_cast<float*>(Address(character) + layout::character::kHealth) = 1.0f; });
+    const bool afterRead = SafeRead32(Address(health), &after);
+    if (raised) after = afterRead ? before - (raisedHealth - after) : before;
+    if (raised || (afterRead && after < 1.0f && after < before))
+      Guarded([&] { *health = after < 1.0f ? 1.0f : after; });
+    if (afterRead && after < before) {
       if (!fromLocal) return result;
-      const float damage = (before - after) / 210.0f * 100.0f;
+      // As much as he had, not more: what the server was always told of a lethal hit.
+      const float damage = (before - std::max(after, 0.0f)) / 210.0f * 100.0f;
       LogFormat("[fight] hit player {} for {:.1f}", player, damage);
       game->RecordRemoteHit(RemoteHitData{player, damage, DamageKindOf(type)});
     }
@@ -393,7 +404,7 @@ struct GameDetours {
     if (attacker != 0 && game->RemotePlayerOfGameId(attacker) != 0xFFFF) {
       // Damage from a remote player's character is the server's to decide: the game's call changes nothing.
       if (!healthRead || before <= 0) return doDamage(character, message);
-      Guarded([&] { *health = before + 100000.0f; });
+      Guarded([&] { *health = before + kDamageHeadroom; });
       const uintptr_t result = doDamage(character, message);
       Guarded([&] { *health = before; });
       return result;

@@ -74,6 +74,8 @@ int EngineGuardDepth() {
   return static_cast<int>(ReadDepth());
 }
 
+bool EngineGuardTakes(unsigned long code) { return code != EXCEPTION_STACK_OVERFLOW; }
+
 bool RunGuarded(void (*body)(void*), void* context) {
   _Unwind_Exception* escaped = nullptr;
   AddDepth(1);
@@ -92,11 +94,12 @@ bool RunGuarded(void (*body)(void*), void* context) {
 
 }  // namespace qor::client
 
-// Accepts every exception that reaches the guard's frame and unwinds to the failure exit; frames in between
-// run their own clean-up on the way.
+// Accepts every exception it takes that reaches the guard's frame and unwinds to the failure exit; frames in
+// between run their own clean-up on the way.
 extern "C" EXCEPTION_DISPOSITION qor_GuardHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT* context,
                                                   DISPATCHER_CONTEXT* dispatch) {
   if ((record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) != 0) return ExceptionContinueSearch;
+  if (!qor::client::EngineGuardTakes(record->ExceptionCode)) return ExceptionContinueSearch;
   if (record->ExceptionCode == qor::client::kGccThrow && record->NumberParameters >= 1) {
     // The runtime resumes an unwind that ran clean-up code towards the target it keeps in the exception;
     // point it here, as its own handlers do when they catch.

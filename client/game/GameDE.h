@@ -147,8 +147,12 @@ class GameDE : public IGame {
   // Synced vehicles and traffic sharing (SyncedVehiclesDE.cpp, TrafficSharingDE.cpp).
   // The vehicle id of a synced car (main lock); none for a null or unsynced car.
   std::optional<uint16_t> SyncedVehicleIdOf(void* car);
-  // The game car of a synced vehicle, null when it has none yet (logic thread).
+  // The game car of a synced vehicle, null when it has none yet, and which of the cars made it is, 0 without one
+  // (logic thread).
   void* CarOfSyncedVehicle(uint16_t vehicle);
+  uint32_t SyncedCarMade(uint16_t vehicle);
+  // Whether the local character is on its way into the car's seat (logic thread).
+  bool LocalWalksInto(const void* car, int32_t seat);
   // Tick step after the remote players: make the cars, steer them, keep the local seat.
   void UpdateVehicles(int64_t now);
   // Tick appliers.

@@ -108,6 +108,8 @@ void LocalPlayer::SetHealth(float percent) {
 
 void LocalPlayer::Kill() {
   post_([this] {
+    // A put-in still waiting for its seat was meant for the living player.
+    putIn_.reset();
     void* character = game_.LocalCharacter();
     if (character == nullptr || !IsAlive(character)) return;
     game_.ClearProtection(character);
@@ -128,6 +130,8 @@ void LocalPlayer::Respawn(const Vec3& position, float heading, float health) {
   if (RefuseNonFinite(std::isfinite(health), "health")) return;
   // One job, so that no drain sees him revived where he died.
   post_([this, position, heading, health, moves] {
+    // Nor does a put-in that waits for its seat outlive a respawn.
+    putIn_.reset();
     void* character = game_.LocalCharacter();
     bool dead = false;
     if (character != nullptr && game_.ReadDeadFlag(character, dead)) {
@@ -215,31 +219,59 @@ void LocalPlayer::ApplyHud(bool force) {
 
 void LocalPlayer::PutInVehicle(uint16_t vehicle, int32_t seat, bool animated) {
   post_([this, vehicle, seat, animated] {
+    // A newer put-in replaces one that still waits for its seat.
+    putIn_.reset();
+    if (vehicle != kNoVehicle) {
+      putIn_ = PutIn{vehicle, seat, animated, false};
+      TryPutIn();
+      return;
+    }
     void* character = game_.LocalCharacter();
     if (character == nullptr) return;
     void* current = game_.CarOfCharacter(character);
-    if (vehicle != kNoVehicle) {
-      void* car = game_.CarOfVehicle(vehicle);
-      if (car == nullptr) {
-        LogFormat("[client] can't get into vehicle {}: not here", vehicle);
-        return;
-      }
-      if (car == current) return;
-      // The seat comes from the server; the game is never asked for one the car does not have.
-      const int32_t seats = game_.VehicleSeatCount(car);
-      if (seat < 0 || (seats > 0 && seat >= seats)) {
-        LogFormat("[client] can't get into vehicle {}: it has no seat {}", vehicle, seat);
-        return;
-      }
-      LogFormat("[client] the server puts us in vehicle {} (seat {}{})", vehicle, seat, animated ? "" : ", at once");
-      GetIntoCar(car, seat, animated);
-      return;
-    }
     if (current == nullptr) return;
     RunLocalPlayerLua("p:LockControls(true)", "getting out");
     if (!game_.CarCommand(character, current, 0, false, !animated)) Log("[client] getting out failed");
     AwaitCarChange(current, true, game_.Now() + (animated ? kGetOutAnimatedNs : kGetOutAtOnceNs));
   });
+}
+
+void LocalPlayer::TryPutIn() {
+  void* character = game_.LocalCharacter();
+  if (character == nullptr) {
+    putIn_.reset();
+    return;
+  }
+  const PutIn put = *putIn_;
+  void* car = game_.CarOfVehicle(put.vehicle);
+  if (car == nullptr) {
+    LogFormat("[client] can't get into vehicle {}: not here", put.vehicle);
+    putIn_.reset();
+    return;
+  }
+  if (car == game_.CarOfCharacter(character)) {
+    putIn_.reset();
+    return;
+  }
+  // The seat comes from the server; the game is never asked for one the car does not have.
+  const int32_t seats = game_.VehicleSeatCount(car);
+  if (put.seat < 0 || (seats > 0 && put.seat >= seats)) {
+    LogFormat("[client] can't get into vehicle {}: it has no seat {}", put.vehicle, put.seat);
+    putIn_.reset();
+    return;
+  }
+  // Two characters in one seat: the game keeps one of them there and the other's car names a seat that is not
+  // his.
+  if (!game_.IsSeatFree(car, put.seat)) {
+    if (!put.waitLogged)
+      LogFormat("[client] seat {} of vehicle {} is taken: we get in once it is free", put.seat, put.vehicle);
+    putIn_->waitLogged = true;
+    return;
+  }
+  putIn_.reset();
+  LogFormat("[client] the server puts us in vehicle {} (seat {}{})", put.vehicle, put.seat,
+            put.animated ? "" : ", at once");
+  GetIntoCar(car, put.seat, put.animated);
 }
 
 void LocalPlayer::GetIntoCar(void* car, int seat, bool animated) {
@@ -250,11 +282,13 @@ void LocalPlayer::GetIntoCar(void* car, int seat, bool animated) {
   RunLocalPlayerLua("p:LockControls(true)", "getting in");
   if (!game_.CarCommand(character, car, seat, true, !animated)) Log("[client] getting into the car failed");
   AwaitCarChange(car, false, game_.Now() + kGetInWalkNs + (animated ? kGetInAnimatedExtraNs : 0));
+  getInSeat_ = seat;
 }
 
 void LocalPlayer::AwaitCarChange(void* car, bool leaving, int64_t deadline) {
   getInCar_ = car;
   getInLeaving_ = leaving;
+  getInSeat_ = -1;
   getInDeadline_ = deadline;
 }
 
@@ -392,6 +426,7 @@ void LocalPlayer::GetInAsPassenger() {
 }
 
 void LocalPlayer::FinishGettingIn(int64_t now) {
+  if (putIn_) TryPutIn();
   void* character = game_.LocalCharacter();
   void* carNow = character != nullptr ? game_.CarOfCharacter(character) : nullptr;
   if (getInCar_ != nullptr) {
@@ -399,6 +434,7 @@ void LocalPlayer::FinishGettingIn(int64_t now) {
     if (!done && now < getInDeadline_) return;
     getInCar_ = nullptr;
     getInLeaving_ = false;
+    getInSeat_ = -1;
     // A frozen player stays locked after the move.
     if (!frozen_) RunLocalPlayerLua("p:LockControls(false)", "getting in");
   }

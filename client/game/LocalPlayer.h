@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,10 @@ class LocalPlayer {
   void GetIntoCar(void* car, int seat, bool animated);
   // The controls stay locked until the character is in `car` (out of it when leaving) or the deadline passed.
   void AwaitCarChange(void* car, bool leaving, int64_t deadline);
+  // Whether the local character is on its way into the car's seat.
+  bool WalksInto(const void* car, int32_t seat) const {
+    return car != nullptr && getInCar_ == car && !getInLeaving_ && getInSeat_ == seat;
+  }
 
   // The tick steps, in the tick's order; OwnSyncedCar and others fall between them.
   void ApplyInvincibility();
@@ -139,6 +144,8 @@ class LocalPlayer {
   void Revive(float raw);
   void ApplyOption(uint8_t option, int32_t value);
   bool IsAlive(void* character);
+  // The server's latest put-in, tried until it is done or fails; a seat someone else holds is waited for.
+  void TryPutIn();
 
   ILocalPlayerGame& game_;
   PostJob post_;
@@ -163,7 +170,15 @@ class LocalPlayer {
   int64_t getInDeadline_ = 0;
   void* getInCar_ = nullptr;
   bool getInLeaving_ = false;
+  int32_t getInSeat_ = -1;  // getting into getInCar_: the seat, -1 unknown
   bool frozen_ = false;
+  struct PutIn {
+    uint16_t vehicle = 0;
+    int32_t seat = 0;
+    bool animated = false;
+    bool waitLogged = false;
+  };
+  std::optional<PutIn> putIn_;
 };
 
 }  // namespace qor::client

@@ -25,6 +25,7 @@ void GameDE::SetRemoteSkin(uint16_t player, const std::string& model) {
 void GameDE::SetLocalPosition(const Vec3& position, float heading) { local->SetPosition(position, heading); }
 void GameDE::SetLocalHealth(float percent) { local->SetHealth(percent); }
 void GameDE::KillLocalPlayer() { local->Kill(); }
+bool GameDE::LocalWalksInto(const void* car, int32_t seat) { return local != nullptr && local->WalksInto(car, seat); }
 void GameDE::RespawnLocalPlayer(const Vec3& position, float heading, float health) {
   local->Respawn(position, heading, health);
 }

@@ -160,7 +160,8 @@ int32_t LocalPlayerEngine::VehicleSeatCount(void* car) { return qor::client::Veh
 
 bool LocalPlayerEngine::IsSeatFree(void* car, int32_t seat) {
   void* object = CarSeatObject(car, seat);
-  return object != nullptr && SeatOccupant(object) == nullptr;
+  // A remote character told into the seat holds it while it walks to the door.
+  return object != nullptr && SeatOccupant(object) == nullptr && !remote_.ClaimsSeat(car, seat);
 }
 
 void LocalPlayerEngine::SetPassengerCar(void* car) { Bridge().localPassengerCar = car; }

@@ -1,5 +1,7 @@
 #include "client/game/RemoteCharacterEngine.h"
 
+#include <algorithm>
+
 #include "client/game/CarAccess.h"
 #include "client/game/CharacterAccess.h"
 #include "client/game/EngineAccess.h"
@@ -15,6 +17,8 @@ namespace qor::client {
 namespace {
 
 uintptr_t Address(void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+constexpr int32_t kMaxSeats = 16;
 
 }  // namespace
 
@@ -96,6 +100,24 @@ bool RemoteCharacterEngine::DeactivateCharacter(void* character) { return Deacti
 void* RemoteCharacterEngine::CarOfVehicle(uint16_t vehicle) {
   GameDE* game = GameDE::Instance();
   return game != nullptr ? game->CarOfSyncedVehicle(vehicle) : nullptr;
+}
+
+uint32_t RemoteCharacterEngine::CarMadeOf(uint16_t vehicle) {
+  GameDE* game = GameDE::Instance();
+  return game != nullptr ? game->SyncedCarMade(vehicle) : 0;
+}
+
+bool RemoteCharacterEngine::IsSyncedCar(void* car) {
+  GameDE* game = GameDE::Instance();
+  return game != nullptr && game->SyncedVehicleIdOf(car).has_value();
+}
+
+void* RemoteCharacterEngine::SeatHolder(void* car, uint8_t seat) {
+  // Only the seats the car says it has are asked for.
+  if (seat >= std::min(VehicleSeatCount(car), kMaxSeats)) return nullptr;
+  if (void* occupant = SeatOccupant(CarSeatObject(car, seat))) return occupant;
+  GameDE* game = GameDE::Instance();
+  return game != nullptr && game->LocalWalksInto(car, seat) ? LocalPlayerEntity() : nullptr;
 }
 
 bool RemoteCharacterEngine::CarCommand(void* character, void* car, uint8_t seat, bool enter, bool atOnce) {

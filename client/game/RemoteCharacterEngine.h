@@ -23,6 +23,9 @@ class RemoteCharacterEngine : public IRemoteCharacterGame {
   bool ActivateCharacter(void* character) override;
   bool DeactivateCharacter(void* character) override;
   void* CarOfVehicle(uint16_t vehicle) override;
+  uint32_t CarMadeOf(uint16_t vehicle) override;
+  bool IsSyncedCar(void* car) override;
+  void* SeatHolder(void* car, uint8_t seat) override;
   bool CarCommand(void* character, void* car, uint8_t seat, bool enter, bool atOnce) override;
   void* CarOfCharacter(void* character) override;
   bool IsCharacterBusy(void* character) override;

@@ -15,6 +15,12 @@ namespace {
 constexpr float kUnknownDistance = 1e9f;
 constexpr float kEnterAtOnceDistance = 4.0f;
 
+// RemotePlayer::entry: the state asks for a seat from on foot (walked to when near), or from another seat or a
+// character made anew, in the car or where it is (at once).
+constexpr uint8_t kEntryNone = 0;
+constexpr uint8_t kEntryFromFoot = 1;
+constexpr uint8_t kEntryAtOnce = 2;
+
 float Horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 Vec3 MatrixPosition(const float m[12]) { return {m[3], m[7], m[11]}; }
@@ -81,8 +87,9 @@ void RemotePlayers::Publish(uint16_t id, void* character) {
 // until it is gone.
 void RemotePlayers::RemoveCharacter(uint16_t id, void* character) {
   Unpublish(id, character);
-  // The game would leave its seat naming the destroyed character.
-  if (void* car = game_.CarOfCharacter(character)) game_.CarCommand(character, car, 0, false, true);
+  // The game would leave its seat naming the destroyed character. Only a car that is there now is told.
+  void* car = game_.CarOfCharacter(character);
+  if (car != nullptr && game_.IsSyncedCar(car)) game_.CarCommand(character, car, 0, false, true);
   game_.RemoveCharacter(character);
   std::lock_guard guard(lock_);
   held_.erase(character);
@@ -204,7 +211,8 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   if (cannotLoad) {
     record.retryArmed = 0;
     record.retryAt = now + timings_.retryNs;
-    if (want != kDefaultLook && HandOverCharacterSlot(id, now)) record.retryAt = now + timings_.retryAfterLendNs;
+    if (want != kDefaultLook && models_.MayTakeSlotFor(want) && HandOverCharacterSlot(id, now))
+      record.retryAt = now + timings_.retryAfterLendNs;
     if (fallbackWearer) return;
     model = nullptr;
     if (want != kDefaultLook) {
@@ -224,6 +232,7 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   if (model == nullptr) return;
 
   PlayerStateData place;
+  bool placedInCar = false;  // where its player sits in a car, which is where the car is
   float m[12];
   if (hasCharacter && game_.ReadEntityMatrix(record.character, m)) {
     // The replacement stands where the old one stands.
@@ -232,6 +241,7 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
   } else if (std::optional<PlayerStateData> sample = Sample(id, now)) {
     place.position = sample->position;
     place.heading = sample->heading;
+    placedInCar = sample->vehicle != 0xFFFF;
   } else {
     return;
   }
@@ -274,25 +284,21 @@ void RemotePlayers::UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, in
     LogFormat("[client] {} appeared in the world", record.name);
   }
   record.character = character;
-  if (record.inVehicle != 0) SeatRemade(record, now);
+  // A character made anew is made on foot; its player is still in the car the old one sat in.
+  record.hidden = 0;
+  record.seatedCar = 0;
+  if (record.inVehicle != 0) {
+    EnterSeat(record, now);
+  } else if (placedInCar) {
+    // Made inside the car, it would walk to its door from there.
+    record.entry = kEntryAtOnce;
+  }
   record.spawnTime = now;
   record.lastCommandWasMove = 0;
   record.commandGiven = 0;
   record.weaponInHand = 0;
   actions_->OnCharacterRemade(id, record);
   record.wornModel = look;
-}
-
-// A character made anew is made on foot; its player is still in the car the old one sat in.
-void RemotePlayers::SeatRemade(RemotePlayer& record, int64_t now) {
-  void* car = game_.CarOfVehicle(record.vehicle);
-  if (car == nullptr) {
-    game_.DeactivateCharacter(record.character);
-    return;
-  }
-  const bool done = game_.CarCommand(record.character, car, record.seat, true, true);
-  record.vehicleEntryTime = now;  // the seat check sees whether the game seated it
-  LogFormat("[client] {} put into vehicle {} at once{}", record.name, record.vehicle, done ? "" : ": failed");
 }
 
 float RemotePlayers::DistanceTo(const Vec3& local, void* character) {
@@ -325,6 +331,7 @@ bool RemotePlayers::HandOverCharacterSlot(uint16_t id, int64_t now) {
             chosen.wornModel, id, askerDistance);
   records_[chosen.id].lentUntil = now + models_.timings().lendTime;
   models_.MarkHandedOver(chosen.wornModel);
+  models_.SlotTakenFor(WantedLook(asker->second.wantedModel, asker->second.lentUntil, now), chosen.wornModel, now);
   return true;
 }
 
@@ -333,7 +340,7 @@ void RemotePlayers::Steer(int64_t now) {
     if (record.character == nullptr) continue;
     std::optional<PlayerStateData> sample = Sample(id, now);
     FollowVehicle(record, sample, now);
-    CheckSeat(record, sample, now);
+    CheckSeat(record, now);
     if (record.inVehicle != 0) continue;
     const uint8_t weapon = WeaponToHold(sample.has_value(), sample ? sample->weapon : 0);
     if (sample && sample->aiming && HoldsWeapon(weapon)) {
@@ -359,57 +366,138 @@ void RemotePlayers::Steer(int64_t now) {
   }
 }
 
+// The seat the sample names is followed every tick: a change of vehicle or seat leaves the old one and enters the
+// new one; a vehicle without a car here hides the character until its car (or a car made again under its id) is
+// there; a seat someone else holds is waited for.
 void RemotePlayers::FollowVehicle(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now) {
   const uint16_t wanted = sample ? sample->vehicle : uint16_t{0xFFFF};
-  const bool enter = wanted != 0xFFFF;
-  if (enter == (record.inVehicle != 0)) return;
-  record.inVehicle = enter ? 1 : 0;
-  uint16_t vehicle = record.vehicle;
-  uint8_t seat = record.seat;
-  if (enter) {
-    vehicle = record.vehicle = wanted;
-    seat = record.seat = sample->seat;
-  } else {
-    record.vehicle = 0xFFFF;
-    record.seat = 0;
-  }
-  void* character = record.character;
-  record.commandGiven = 0;
-  if (void* car = game_.CarOfVehicle(vehicle)) {
-    // Far from the car the character gets in at once rather than walking a long way.
-    float cm[12], vm[12];
-    const bool atOnce = enter && game_.ReadEntityMatrix(character, cm) && game_.ReadEntityMatrix(car, vm) &&
-                        Horizontal(MatrixPosition(cm), MatrixPosition(vm)) > kEnterAtOnceDistance;
-    game_.ClearCharacterActions(character);
-    const bool ok = game_.CarCommand(character, car, seat, enter, atOnce);
-    record.vehicleEntryTime = now;
-    LogFormat("[client] {} gets {} vehicle {} (seat {}){}{}", record.name, enter ? "into" : "out of", vehicle, seat,
-              atOnce ? " at once" : "", ok ? "" : ": failed");
+  if (wanted == 0xFFFF) {
+    if (record.inVehicle != 0) LeaveSeat(record, sample, now, false);
+    record.entry = kEntryNone;
     return;
   }
-  // A vehicle this client does not have: the character is hidden until it is on foot again.
-  if (enter) {
-    game_.DeactivateCharacter(character);
-  } else {
-    game_.ActivateCharacter(character);
-    if (sample) game_.SetPosition(character, sample->position);
+  if (record.inVehicle == 0) {
+    if (record.entry == kEntryNone) record.entry = kEntryFromFoot;
+  } else if (wanted != record.vehicle || sample->seat != record.seat) {
+    LeaveSeat(record, sample, now, true);
+    record.entry = kEntryAtOnce;
   }
+  record.inVehicle = 1;
+  record.vehicle = wanted;
+  record.seat = sample->seat;
+  EnterSeat(record, now);
+}
+
+void RemotePlayers::EnterSeat(RemotePlayer& record, int64_t now) {
+  void* character = record.character;
+  void* car = game_.CarOfVehicle(record.vehicle);
+  if (car == nullptr) {
+    record.seatedCar = 0;
+    if (record.hidden == 0) {
+      game_.DeactivateCharacter(character);
+      record.hidden = 1;
+      record.commandGiven = 0;
+    }
+    return;
+  }
+  const uint32_t made = game_.CarMadeOf(record.vehicle);
+  if (record.seatedCar == made) return;
+  void* holder = game_.SeatHolder(car, record.seat);
+  if (holder == nullptr) holder = SeatClaimant(record, made);
+  if (holder != nullptr && holder != character) {
+    NoteOnce(record.lastSeatNote, fmt::format("[client] {} waits for seat {} of vehicle {}: someone else sits there",
+                                              record.name, record.seat, record.vehicle));
+    return;
+  }
+  record.lastSeatNote.clear();
+  // Far from the car the character gets in at once rather than walking a long way; from another seat, hidden or
+  // made anew it is put in at once.
+  bool atOnce = record.entry != kEntryFromFoot || record.hidden != 0;
+  float cm[12], vm[12];
+  if (!atOnce && game_.ReadEntityMatrix(character, cm) && game_.ReadEntityMatrix(car, vm))
+    atOnce = Horizontal(MatrixPosition(cm), MatrixPosition(vm)) > kEnterAtOnceDistance;
+  if (record.hidden != 0) {
+    game_.ActivateCharacter(character);
+    record.hidden = 0;
+  }
+  game_.ClearCharacterActions(character);
+  const bool ok = game_.CarCommand(character, car, record.seat, true, atOnce);
+  record.seatedCar = made;
+  record.vehicleEntryTime = now;
+  record.commandGiven = 0;
+  if (record.entry != kEntryNone) {
+    LogFormat("[client] {} gets into vehicle {} (seat {}){}{}", record.name, record.vehicle, record.seat,
+              atOnce ? " at once" : "", ok ? "" : ": failed");
+  } else {
+    LogFormat("[client] {} put into vehicle {} at once{}", record.name, record.vehicle, ok ? "" : ": failed");
+  }
+  record.entry = kEntryNone;
+}
+
+// A character told into a seat holds it before it sits there: a walk to the door takes the game a while.
+void* RemotePlayers::SeatClaimant(const RemotePlayer& record, uint32_t made) const {
+  for (const auto& [id, other] : records_) {
+    if (&other == &record || other.character == nullptr || other.inVehicle == 0) continue;
+    if (other.seatedCar == made && other.vehicle == record.vehicle && other.seat == record.seat) return other.character;
+  }
+  return nullptr;
+}
+
+bool RemotePlayers::ClaimsSeat(void* car, int32_t seat) {
+  if (car == nullptr) return false;
+  for (const auto& [id, record] : records_) {
+    if (record.character == nullptr || record.inVehicle == 0 || record.seatedCar == 0 || record.seat != seat) continue;
+    if (game_.CarOfVehicle(record.vehicle) == car && game_.CarMadeOf(record.vehicle) == record.seatedCar) return true;
+  }
+  return false;
+}
+
+// Leaving always shows a hidden character first; one that never got in, or whose car is gone, stands where its
+// player is.
+void RemotePlayers::LeaveSeat(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now,
+                              bool atOnce) {
+  void* character = record.character;
+  const uint16_t vehicle = record.vehicle;
+  const uint8_t seat = record.seat;
+  const bool told = record.seatedCar != 0 && record.seatedCar == game_.CarMadeOf(vehicle);
+  record.inVehicle = 0;
+  record.vehicle = 0xFFFF;
+  record.seat = 0;
+  record.seatedCar = 0;
+  record.entry = kEntryNone;
+  record.commandGiven = 0;
+  record.lastSeatNote.clear();
+  if (record.hidden != 0) {
+    game_.ActivateCharacter(character);
+    record.hidden = 0;
+  }
+  void* car = game_.CarOfVehicle(vehicle);
+  if (car != nullptr && (told || game_.CarOfCharacter(character) == car)) {
+    game_.ClearCharacterActions(character);
+    const bool ok = game_.CarCommand(character, car, seat, false, atOnce);
+    record.vehicleEntryTime = now;
+    LogFormat("[client] {} gets out of vehicle {} (seat {}){}{}", record.name, vehicle, seat, atOnce ? " at once" : "",
+              ok ? "" : ": failed");
+    return;
+  }
+  if (sample) game_.SetPosition(character, sample->position);
 }
 
 // A car command can fail quietly in the game (a blocked door, a taken seat): a while after it, the character is
 // put where its player is.
-void RemotePlayers::CheckSeat(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now) {
+void RemotePlayers::CheckSeat(RemotePlayer& record, int64_t now) {
   if (record.vehicleEntryTime == 0 || now - record.vehicleEntryTime <= timings_.seatCheckNs) return;
   record.vehicleEntryTime = 0;
   void* character = record.character;
   void* sitsIn = game_.CarOfCharacter(character);
   if (record.inVehicle != 0) {
-    const uint16_t wanted = sample ? sample->vehicle : uint16_t{0xFFFF};
-    void* car = wanted != 0xFFFF ? game_.CarOfVehicle(wanted) : nullptr;
-    if (car == nullptr || car == sitsIn) return;
-    const bool done = game_.CarCommand(character, car, record.seat, true, true);
-    LogFormat("[client] {} put into vehicle {} at once{}", record.name, wanted, done ? "" : ": failed");
-  } else if (sitsIn != nullptr) {
+    void* car = game_.CarOfVehicle(record.vehicle);
+    if (car == nullptr || record.seatedCar == 0 || car == sitsIn) return;
+    // Told again, at once and as any entry is: only into a seat nobody else holds.
+    record.seatedCar = 0;
+    EnterSeat(record, now);
+    record.vehicleEntryTime = 0;
+  } else if (sitsIn != nullptr && game_.IsSyncedCar(sitsIn)) {
     const bool done = game_.CarCommand(character, sitsIn, 0, false, true);
     LogFormat("[client] {} taken out of the vehicle at once{}", record.name, done ? "" : ": failed");
   }
@@ -498,6 +586,8 @@ void RemotePlayers::DropCopiesOfLocalLook() {
     record.character = nullptr;
     record.wornModel.clear();
     record.retryArmed = 0;
+    record.hidden = 0;
+    record.seatedCar = 0;
   }
 }
 

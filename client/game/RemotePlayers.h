@@ -45,8 +45,15 @@ class IRemoteCharacterGame : public IModelRequests {
 
   virtual bool ActivateCharacter(void* character) = 0;
   virtual bool DeactivateCharacter(void* character) = 0;
-  // The game car of a synced vehicle, null when this client has none.
+  // The game car of a synced vehicle, null when this client has none; and which of the cars made for synced
+  // vehicles it is (a car made again under the id, even at the same address, is another), 0 without one.
   virtual void* CarOfVehicle(uint16_t vehicle) = 0;
+  virtual uint32_t CarMadeOf(uint16_t vehicle) = 0;
+  // Whether the car is a synced vehicle's car now.
+  virtual bool IsSyncedCar(void* car) = 0;
+  // The character in the car's seat or on its way to it (the local one), null when it is empty or the car has no
+  // such seat.
+  virtual void* SeatHolder(void* car, uint8_t seat) = 0;
   // Tells the character to get into (at the seat) or out of the car, walking or at once.
   virtual bool CarCommand(void* character, void* car, uint8_t seat, bool enter, bool atOnce) = 0;
   // The game car the character really sits in, null when on foot.
@@ -108,6 +115,12 @@ struct RemotePlayer {
   uint8_t inVehicle = 0;
   uint16_t vehicle = 0xFFFF;
   uint8_t seat = 0;
+  // While in a vehicle: the character is hidden because its car is not here; the car (by CarMadeOf) it was last
+  // told to get into, 0 none; and an entry the state asked for that is not commanded yet (kEntry...).
+  uint8_t hidden = 0;
+  uint32_t seatedCar = 0;
+  uint8_t entry = 0;
+  std::string lastSeatNote;
   std::string entityName;
   std::string animationName;
   int64_t vehicleEntryTime = 0;
@@ -171,6 +184,8 @@ class RemotePlayers {
   void ApplyWalkStyles(std::map<uint16_t, WalkStyleState>& styles);
   // Characters that wear a copy of the local look go, so that they are made again in the new one.
   void DropCopiesOfLocalLook();
+  // Whether a character was told into the car's seat, sitting there or not yet.
+  bool ClaimsSeat(void* car, int32_t seat);
 
   const std::map<uint16_t, RemotePlayer>& records() const { return records_; }
   std::map<uint16_t, RemotePlayer>& records() { return records_; }
@@ -184,14 +199,16 @@ class RemotePlayers {
   void Publish(uint16_t id, void* character);
   void Unpublish(uint16_t id, void* character);
   void RemoveCharacter(uint16_t id, void* character);
-  void SeatRemade(RemotePlayer& record, int64_t now);
+  void EnterSeat(RemotePlayer& record, int64_t now);
+  void* SeatClaimant(const RemotePlayer& record, uint32_t made) const;
+  void LeaveSeat(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now, bool atOnce);
   void RemoveRecord(RemotePlayer& record, uint16_t id);
   void UpdateOne(uint16_t id, RemotePlayer& record, int64_t now, int32_t& attempts);
   void WakeWaiting(int64_t now);
   static void NoteOnce(std::string& last, const std::string& line);
   float DistanceTo(const Vec3& local, void* character);
   void FollowVehicle(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now);
-  void CheckSeat(RemotePlayer& record, const std::optional<PlayerStateData>& sample, int64_t now);
+  void CheckSeat(RemotePlayer& record, int64_t now);
 
   IRemoteCharacterGame& game_;
   std::mutex& lock_;

@@ -26,6 +26,10 @@ std::optional<uint16_t> GameDE::SyncedVehicleIdOf(void* car) { return vehicles->
 
 void* GameDE::CarOfSyncedVehicle(uint16_t vehicle) { return vehicles->CarOf(vehicle); }
 
+uint32_t GameDE::SyncedCarMade(uint16_t vehicle) {
+  return vehicles->CarOf(vehicle) != nullptr ? vehicles->CreationOf(vehicle).value_or(0) : 0;
+}
+
 std::map<uint16_t, void*> GameDE::SyncedVehicleCars() { return vehicles->Cars(); }
 
 void GameDE::UpdateVehicles(int64_t now) { vehicles->Update(now); }

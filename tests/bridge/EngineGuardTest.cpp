@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
 #include "tests/support/GameFrame.h"
+#include "tests/support/TempFolder.h"
 
 namespace qor::client {
 namespace {
@@ -257,6 +262,47 @@ TEST(EngineGuard, RegistersTheCallerKeepsSurviveAFault) {
   // Bit 0: the guard's result; every other bit: a callee-saved register that changed.
   EXPECT_EQ(qor_test_KeepsRegisters(&RunGuarded, &qor_test_ClobberThenFault), 0);
   EXPECT_EQ(qor_test_KeepsRegisters(&RunGuarded, &qor_test_ClobberThenReturn), 1);
+}
+
+// Unwound by the guard, a stack overflow would leave its thread without a guard page, and the next one would end
+// the game unreported: it is the crash handler's, inside a guard too.
+TEST(EngineGuard, AStackOverflowInsideItGoesOnToTheCrashHandler) {
+  test::TempFolder temp;
+  const std::filesystem::path log = temp.path() / "overflow.log";
+  std::string program = QOR_GUARD_OVERFLOW_PROGRAM;
+  for (char& c : program)
+    if (c == '/') c = '\\';
+  std::wstring command = L"\"Z:" + std::filesystem::path(program).wstring() + L"\" \"" + log.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the program did not end";
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 10000);
+  }
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  std::vector<std::string> lines;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const auto count = [&](const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  };
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  EXPECT_EQ(count("[test] the guard took the overflow"), 0) << all;
+  EXPECT_EQ(count("[crash] exception C00000FD at "), 1) << all;
+  // Past the crash handler the overflow ends the process in the program's own filter, or (Wine) its thread.
+  if (count("[test] the overflow thread ended") == 0) {
+    EXPECT_EQ(count("[test] the program's own filter got C00000FD"), 1) << all;
+    EXPECT_EQ(exitCode, static_cast<DWORD>(EXCEPTION_STACK_OVERFLOW));
+  }
 }
 
 TEST(GuardedReads, FailureValuesOnUnreadableMemory) {

@@ -48,6 +48,14 @@ void StandinTest::TearDown() {
   }
 }
 
+std::vector<std::string> StandinTest::FaultLines() {
+  std::vector<std::string> lines;
+  if (standin)
+    for (const std::string& line : standin->CallLog())
+      if (line.rfind("fault: ", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
 void StandinTest::MakeGame(standin::StandinOptions options) {
   image = static_cast<uint8_t*>(
       VirtualAlloc(nullptr, standin::kImageSize, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE));

@@ -37,6 +37,9 @@ class StandinTest : public ::testing::Test {
   uint8_t* SpawnSyncedCar(uint16_t vehicle, const std::string& model, const Vec3& at, int64_t step = 100'000'000,
                           int limit = 5);
 
+  // The stand-in's "fault: " lines: what the game would have crashed on.
+  std::vector<std::string> FaultLines();
+
   // Calls whose arguments the stand-in refuses, on purpose, in this case.
   int expectedFaults = 0;
   uint8_t* image = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "client/game/LocalEvents.h"
@@ -62,7 +63,9 @@ TEST(LocalPlayerState, ReadsBecomeTheState) {
   EXPECT_EQ(s.health, 50);
   EXPECT_EQ(s.weapon, 255);
 
-  const std::pair<float, float> healths[] = {{1000, 100}, {-5, 0}, {720, 100}, {72, 10}};
+  // A health that is no number counts as none read, not as a number the server would take.
+  const std::pair<float, float> healths[] = {
+      {1000, 100}, {-5, 0}, {720, 100}, {72, 10}, {std::numeric_limits<float>::quiet_NaN(), 100}};
   for (const auto& [raw, percent] : healths) {
     r.rawHealth = raw;
     EXPECT_FLOAT_EQ(BuildLocalPlayerState(r).health, percent) << raw;

@@ -111,6 +111,19 @@ class World : public IRemoteCharacterGame {
     return true;
   }
   void* CarOfVehicle(uint16_t vehicle) override { return cars.count(vehicle) != 0 ? cars[vehicle] : nullptr; }
+  // A car made again under its id counts up.
+  std::map<uint16_t, uint32_t> carsMade;
+  uint32_t CarMadeOf(uint16_t vehicle) override { return cars.count(vehicle) != 0 ? 1 + carsMade[vehicle] : 0; }
+  bool IsSyncedCar(void* car) override {
+    for (const auto& [id, c] : cars)
+      if (c == car) return true;
+    return false;
+  }
+  std::map<std::pair<void*, uint8_t>, void*> seatHolders;
+  void* SeatHolder(void* car, uint8_t seat) override {
+    auto found = seatHolders.find({car, seat});
+    return found != seatHolders.end() ? found->second : nullptr;
+  }
   bool CarCommand(void*, void*, uint8_t seat, bool enter, bool atOnce) override {
     calls.push_back(std::string(enter ? "enter" : "leave") + " seat " + std::to_string(seat) +
                     (atOnce ? " at once" : ""));
@@ -379,15 +392,16 @@ TEST(RemotePlayers, ARecordPastTheTicksCreationBudgetAsksForNoSlot) {
   }
   f.Tick();
   f.Tick();
-  f.world.refusedPaths = {"/sds/player/ghost.sds"};
+  // A model of its own each: one model takes one slot at most.
   for (uint16_t id = 1; id <= 10; ++id) {
-    f.Spawn(id, "A", "GHOST", 1, 0);
+    f.world.refusedPaths.insert("/sds/player/ghost" + std::to_string(id) + ".sds");
+    f.Spawn(id, "A", "GHOST" + std::to_string(id), 1, 0);
   }
-  // Five refusals of the model more than 2 s apart (the fifth made for player 1); from then on it cannot load,
-  // for the nine others at once, of which the budget takes eight.
-  for (int i = 0; i < 5; ++i) f.Tick(2100 * kMs);
-  ASSERT_NE(f.CharacterOf(9), nullptr);
-  ASSERT_EQ(f.CharacterOf(10), nullptr);
+  // Five refusals of each model more than 2 s apart; from then on none can load, and the budget takes eight of
+  // the ten.
+  for (int i = 0; i < 6; ++i) f.Tick(2100 * kMs);
+  ASSERT_NE(f.CharacterOf(8), nullptr);
+  ASSERT_EQ(f.CharacterOf(9), nullptr);
   f.Tick();
   ASSERT_NE(f.CharacterOf(10), nullptr);
   const auto handOversTo = [](const std::string& asker) {
@@ -429,6 +443,40 @@ TEST(RemotePlayers, ARepeatingFailureIsLoggedOnceWithTheStepsBeforeIt) {
   EXPECT_EQ(LinesLogged("[spawn] AllocateModel failed") - failedBefore, 1u);
   EXPECT_EQ(LinesLogged("[spawn] created 0x1") - firstBefore, 1u);
   EXPECT_EQ(LinesLogged("[spawn] created 0x2") - secondBefore, 0u);
+}
+
+// One skin this client cannot load takes one character's slot, not each one's in turn: once it fails with the
+// slot freed, no more slots go to it until the models loaded here change.
+TEST(RemotePlayers, AModelThatCannotLoadTakesOneSlotNotEachOneInTurn) {
+  Fixture f;
+  f.world.refusedPaths = {"/sds/player/ghost.sds"};
+  for (uint16_t id = 20; id < 23; ++id) f.Spawn(id, "L", "L" + std::to_string(id), 500, 0);
+  f.Tick();
+  f.Spawn(5, "Bob", "GHOST", 1, 0);
+  int handOvers = 0;
+  std::map<uint16_t, int64_t> lent;
+  const auto run = [&](int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      f.Tick(1 * kS);
+      for (const auto& [id, r] : f.players.records()) {
+        if (r.lentUntil != lent[id]) ++handOvers;
+        lent[id] = r.lentUntil;
+      }
+    }
+  };
+  const std::string said =
+      "[client] model /sds/player/ghost.sds doesn't load even with a slot freed for it: no more slots go to it until "
+      "other models come or go";
+  const size_t saidBefore = LinesLogged(said);
+  run(180);
+  EXPECT_EQ(handOvers, 1);
+  EXPECT_EQ(LinesLogged(said) - saidBefore, 1u);
+  for (uint16_t id = 20; id < 23; ++id) EXPECT_EQ(f.players.records().at(id).wornModel, "L" + std::to_string(id));
+
+  // Another model comes in: one more try.
+  f.Spawn(23, "L", "L23", 500, 0);
+  run(120);
+  EXPECT_EQ(handOvers, 2);
 }
 
 TEST(RemotePlayers, CreateBackOffDoublesUpToItsCeiling) {

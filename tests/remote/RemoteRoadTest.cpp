@@ -146,8 +146,9 @@ INSTANTIATE_TEST_SUITE_P(Limits, RoomTest,
                                                      "model object refused: 3 in use"}),
                          [](const ::testing::TestParamInfo<RoomLimit>& info) { return std::string(info.param.name); });
 
-// The game's damage to a remote player's character: only the server decides his death, whoever hits him; damage
-// the game cannot name counts only from this client's player, and only this client's hits are told.
+// The game's damage to a remote player's character: only the server decides his death, whoever hits him, so the
+// game never marks him dead; damage the game cannot name counts only from this client's player, and only this
+// client's hits are told.
 TEST_F(RemoteRoadTest, DamageToARemoteCharacterNeverKillsItAndOnlyOurHitsAreTold) {
   ASSERT_NO_FATAL_FAILURE(Ready());
   game->SpawnRemotePlayer(2, "Bob", At(-1495, 300, 2));
@@ -177,7 +178,6 @@ TEST_F(RemoteRoadTest, DamageToARemoteCharacterNeverKillsItAndOnlyOurHitsAreTold
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     health = 720;
-    bob[0x161] = 0;
     const size_t calls = standin->CallLog().size();
     standin->HumanDamage(bob, c.amount, c.type, c.attacker);
     const std::vector<std::string> log = standin->CallLog();
@@ -185,6 +185,7 @@ TEST_F(RemoteRoadTest, DamageToARemoteCharacterNeverKillsItAndOnlyOurHitsAreTold
                                    "C_Human2::DoDamage " + std::to_string(static_cast<int>(c.amount))) != log.end();
     EXPECT_EQ(reached, c.reachesGame);
     EXPECT_FLOAT_EQ(health, c.healthAfter);
+    EXPECT_EQ(bob[0x161], 0) << "the game marked him dead";
     const std::vector<RemoteHitData> hits = game->TakeRemoteHits();
     if (c.hitPercent == 0) {
       EXPECT_TRUE(hits.empty());

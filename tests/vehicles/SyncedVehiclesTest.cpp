@@ -225,7 +225,8 @@ TEST_F(SyncedVehiclesTest, ASeatTheCarDoesNotHaveOrAVehicleWeDoNotHaveSeatsNobod
   game->SpawnRemotePlayer(2, "Bob", bob);
   game->SpawnRemotePlayer(3, "Eve", Seated(-1500, 99, 0));
   Ticks(3, 50 * kMs);
-  EXPECT_TRUE(Logged("[client] Bob gets into vehicle 7 (seat 9): failed"));
+  // Made where his state puts him, in the car, he is told in at once.
+  EXPECT_TRUE(Logged("[client] Bob gets into vehicle 7 (seat 9) at once: failed"));
   for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(standin->Occupant(car, seat), nullptr) << seat;
   uint8_t* evesPed = standin->FindNamed("qor_ped_2");
   ASSERT_NE(evesPed, nullptr);

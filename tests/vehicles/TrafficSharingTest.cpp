@@ -222,6 +222,40 @@ TEST_F(TrafficSharingTest, WithoutTheRoleOurTrafficGoesAwayButNotWhatOthersShowU
   EXPECT_TRUE(standin->IsActive(bobs));
 }
 
+// The game takes nobody out of a car it deletes, nor a character out of its seat: a dropped car leaves its driver
+// on foot, a passenger of the car we sit in goes out of his seat, and a car sent away with a driver the game
+// keeps switched off (so not sent away with it) leaves him on foot. The fixture counts what the stand-in's update
+// finds naming an ended entity.
+TEST_F(TrafficSharingTest, WhatOurTrafficLosesLeavesItsSeatsFirst) {
+  Ready();
+  const auto carOf = [](uint8_t* character) { return standin::At<uint8_t*>(character, 0x80); };
+  uint8_t* taken = standin->TrafficCar("smith_v8", -1490, 310, 2);
+  uint8_t* driver = standin->TrafficPed("peds/civ_01", -1490, 310, 2);
+  standin->SeatInCar(driver, taken, 0);
+  game->DropTrafficCar(client::TrafficIdOf(taken));
+  Ticks(2, 50 * kMs);
+  EXPECT_FALSE(standin->IsEntity(taken));
+  ASSERT_TRUE(standin->IsEntity(driver));
+  EXPECT_EQ(carOf(driver), nullptr);
+
+  uint8_t* ours = standin->TrafficCar("smith_v8", -1500, 302, 2);
+  standin->SeatInCar(static_cast<uint8_t*>(standin->Player()), ours, 0);
+  uint8_t* passenger = standin->TrafficPed("peds/civ_02", -1500, 302, 2);
+  standin->SeatInCar(passenger, ours, 1);
+  uint8_t* parked = standin->TrafficCar("smith_v8", -1480, 310, 2);
+  uint8_t* sleeper = standin->TrafficPed("peds/civ_01", -1480, 310, 2);
+  standin->SeatInCar(sleeper, parked, 0);
+  standin::At<uint32_t>(sleeper, 0x28) &= ~1u;
+  game->SetTrafficRole(false);
+  Ticks(2, 50 * kMs);
+  EXPECT_FALSE(standin->IsEntity(passenger));
+  EXPECT_EQ(standin->Occupant(ours, 1), nullptr);
+  EXPECT_EQ(standin->Occupant(ours, 0), standin->Player()) << "the car we sit in stays";
+  EXPECT_FALSE(standin->IsEntity(parked));
+  ASSERT_TRUE(standin->IsEntity(sleeper));
+  EXPECT_EQ(carOf(sleeper), nullptr);
+}
+
 // A streamed-out player's character stays his record's until its removal job runs: the collector does not
 // report it as traffic meanwhile, and a send-away pass in the tick of the removal leaves it to the removal.
 TEST_F(TrafficSharingTest, AStreamedOutPlayersCharacterIsLeftToItsRemoval) {

@@ -52,8 +52,16 @@ struct CarRequest {
   bool exists = false;
 };
 
+// A character on its way to a car's door.
+struct WalkingEntry {
+  uint8_t* car = nullptr;
+  int seat = 0;
+  int ticksLeft = 0;
+};
+
 struct CarWorld {
-  std::vector<uint8_t*> cars;  // creation order
+  std::vector<uint8_t*> cars;                // creation order
+  std::map<uint8_t*, WalkingEntry> walking;  // character -> its entry
   std::set<uint8_t*> destroyed;
   std::map<uint8_t*, uint8_t*> physics;             // physics record -> car
   std::map<uint8_t*, std::vector<uint8_t*>> seats;  // car -> its seat objects
@@ -205,14 +213,19 @@ uint8_t* SRequestModelByPath(void* manager, const char* path) {
   return request.request;
 }
 
-// The character's car command: in (at the seat) or out, walking or at once. The stand-in seats it at once either
-// way; it hands out no handle.
+// The character's car command: in (at the seat) or out, walking or at once. A later command replaces a walk that
+// is under way; it hands out no handle.
 uintptr_t SCarCommand(void* behaviour, uint8_t* car, int mode, int seat, bool atOnce) {
   uint8_t* character = Game().EntityOfBehaviour(behaviour);
   Game().Expect(character != nullptr && IsCar(car), "car command off a character or a car");
   Game().Expect((mode == 1 && seat >= 0 && seat < kSeats) || (mode == 2 && seat == 0), "car command mode or seat");
   Game().Log(std::string("CarCommand ") + (mode == 1 ? "in" : "out") + " seat " + std::to_string(seat) +
              (atOnce ? " at once" : " walking"));
+  g_world.walking.erase(character);
+  if (mode == 1 && !atOnce && Game().options.walkingEntryTicks > 0) {
+    g_world.walking[character] = WalkingEntry{car, seat, Game().options.walkingEntryTicks};
+    return 0;
+  }
   Game().SeatInCar(character, car, mode == 1 ? seat : -1);
   return 0;
 }
@@ -346,6 +359,22 @@ void StandinGame::MakeCar(uint8_t* car) {
 }
 
 void StandinGame::AdvanceCars() {
+  // A character that walked to a seat someone else took meanwhile sits down in it all the same: the game keeps
+  // one of them there, and the other's car names seats that do not hold it.
+  for (auto it = g_world.walking.begin(); it != g_world.walking.end();) {
+    auto& [character, entry] = *it;
+    if (--entry.ticksLeft > 0) {
+      ++it;
+      continue;
+    }
+    if (IsEntity(character) && IsCar(entry.car)) {
+      uint8_t* holder = Occupant(entry.car, entry.seat);
+      if (holder != nullptr && holder != character)
+        Report("car entry: a character walked into seat " + std::to_string(entry.seat) + ", which another holds");
+      SeatInCar(character, entry.car, entry.seat);
+    }
+    it = g_world.walking.erase(it);
+  }
   for (CarRequest& r : g_world.requests) {
     if (At<int32_t>(r.request, 8) != 1 || --r.ticksLeft > 0) continue;
     if (!r.exists) {
@@ -411,6 +440,11 @@ void StandinGame::CheckSeats() {
 }
 
 bool StandinGame::IsCarModel(const void* model) { return g_world.carModels.count(model) != 0; }
+
+void StandinGame::ForgetWalkingEntry(uint8_t* entity) {
+  g_world.walking.erase(entity);
+  std::erase_if(g_world.walking, [entity](const auto& walk) { return walk.second.car == entity; });
+}
 
 void StandinGame::CarDestroyed(uint8_t* entity) {
   if (IsCar(entity)) g_world.destroyed.insert(entity);

@@ -628,6 +628,7 @@ void StandinGame::EndEntity(uint8_t* entity) {
   if (uint8_t* model = At<uint8_t*>(entity, 0x98); modelObjects.erase(model) != 0) freeModelObjects.push_back(model);
   commands.erase(entity);
   actions.erase(entity);
+  ForgetWalkingEntry(entity);
   std::erase_if(humans, [entity](const Human& h) { return h.entity == entity; });
   LeaveEntityTable(entity);
   if (parts.type == 14 || parts.type == 18) freed[parts.type].emplace_back(entity, parts);

@@ -116,6 +116,9 @@ struct StandinOptions {
   // whether the entity registry refuses to set cars up.
   std::vector<std::string> carModels = {"shubert_e_six", "smith_v8"};
   int carModelLoadTicks = 1;
+  // A walking car command seats the character this many ticks later, as a walk to the door takes the game's
+  // characters a while; 0 seats it at once, as a command at once does.
+  int walkingEntryTicks = 0;
   bool refuseCarSetup = false;
   // The car call of this name faults, for fault tests: "SetModel", "Setup", "SetPosition", "SetDirection" or
   // "PhysicsReset".
@@ -200,7 +203,8 @@ class StandinGame {
   StandinCarView ViewCar(uint8_t* car);
   uint8_t* Occupant(uint8_t* car, int seat);
   bool IsCarModel(const void* model);
-  void CarDestroyed(uint8_t* entity);  // called by DestroyEntity for any entity
+  void CarDestroyed(uint8_t* entity);        // called by DestroyEntity for any entity
+  void ForgetWalkingEntry(uint8_t* entity);  // the entity ends: a walk to or into it is over
   // What a character's animation component plays, through the game's (hooked) animation function.
   void PlayAnimationOf(uint8_t* character, const char* name);
 
@@ -224,6 +228,8 @@ class StandinGame {
   // Characters and models (StandinCharacters.cpp)
   // The character whose game name is `name` (its hash at +0x30), or null.
   uint8_t* FindNamed(const std::string& name);
+  // Every character alive, the local one too; those the client made have no name of the game's.
+  std::vector<Human> LiveHumans() { return humans; }
   std::vector<StandinModel> Models();
   bool IsModelWrapper(const void* wrapper);
   bool IsLoadedModel(const void* model);

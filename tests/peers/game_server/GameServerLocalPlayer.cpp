@@ -26,6 +26,10 @@ std::vector<uint8_t> BuildGiveWeapon(uint8_t weapon, uint16_t ammunition) {
 
 std::vector<uint8_t> BuildSelectWeapon(uint8_t weapon) { return Bytes().U8(25).U8(weapon).data; }
 
+std::vector<uint8_t> BuildPutInVehicle(uint16_t vehicle, uint8_t seat, uint8_t atOnce) {
+  return Bytes().U8(27).U16(vehicle).U8(seat).U8(atOnce).data;
+}
+
 std::optional<FullState> ParsePlayerState(const std::vector<uint8_t>& message) {
   Reader r(message);
   if (r.Int(1) != 2) return std::nullopt;

@@ -16,6 +16,8 @@ std::vector<uint8_t> BuildKill();
 std::vector<uint8_t> BuildRespawn(float x, float y, float z, float heading, float health);
 std::vector<uint8_t> BuildGiveWeapon(uint8_t weapon, uint16_t ammunition);
 std::vector<uint8_t> BuildSelectWeapon(uint8_t weapon);
+// 0xFFFF: out of the car the player sits in. atOnce 0: animated.
+std::vector<uint8_t> BuildPutInVehicle(uint16_t vehicle, uint8_t seat, uint8_t atOnce);
 
 // A full player state, client to server.
 struct FullState {
