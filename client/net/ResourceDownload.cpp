@@ -34,7 +34,7 @@ Digest ReadDigest(ByteReader& reader) {
 }
 
 // The file's bytes when it is on disk whole and of the digest; nothing otherwise.
-std::optional<std::string> ReadCachedFile(const fs::path& path, uint64_t size, const Digest& digest) {
+std::optional<SharedBytes> ReadCachedFile(const fs::path& path, uint64_t size, const Digest& digest) {
   std::error_code ec;
   const bool present = fs::is_regular_file(path, ec) && fs::file_size(path, ec) == size && !ec;
   if (!present) return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<std::string> ReadCachedFile(const fs::path& path, uint64_t size, c
   std::string bytes(static_cast<size_t>(size), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(size));
   if (static_cast<uint64_t>(in.gcount()) != size || DigestOf(bytes) != digest) return std::nullopt;
-  return bytes;
+  return SharedBytes(std::move(bytes));
 }
 
 }  // namespace
@@ -78,8 +78,9 @@ void NetClient::OnResourceManifest(ByteReader& reader) {
   }
   pendingResources_.erase(name);
 
-  // A manifest may name one digest many times: each distinct one is read and checked once, and its bytes shared.
-  std::map<std::pair<Digest, uint32_t>, std::optional<std::string>> cached;
+  // A manifest may name one digest many times: each distinct one is read and checked once, and every entry of it
+  // holds the same buffer.
+  std::map<std::pair<Digest, uint32_t>, std::optional<SharedBytes>> cached;
   uint64_t cachedBytes = 0;
   for (uint16_t i = 0; i < pending.files.size(); ++i) {
     auto [entry, fresh] = cached.try_emplace({pending.digests[i], sizes[i]});
@@ -144,8 +145,17 @@ void NetClient::OnResourceFile(ByteReader& reader) {
   if (written) fs::rename(part, path, ec);  // replaces a damaged copy
   if (!written || ec) fs::remove(part, ec);
 
-  pending.files[index].content = std::move(bytes);
-  pending.missing.erase(index);
+  // Every entry still missing under this digest has these bytes: one buffer for all, and their own copies, when
+  // the server sends them, find nothing missing.
+  const SharedBytes content(std::move(bytes));
+  for (auto it = pending.missing.begin(); it != pending.missing.end();) {
+    if (pending.digests[*it] != digest) {
+      ++it;
+      continue;
+    }
+    pending.files[*it].content = content;
+    it = pending.missing.erase(it);
+  }
   if (!pending.missing.empty()) return;
   const std::vector<ScriptListener::File> files = std::move(pending.files);
   pendingResources_.erase(found);

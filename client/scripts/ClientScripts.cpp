@@ -79,7 +79,7 @@ void ClientScripts::OnResourceStart(const std::string& name, const std::vector<F
   lua_State* L = resource->lua;
   OpenSandboxLibraries(L);
   RegisterScriptApi(*resource);
-  resource->files = std::make_shared<std::map<std::string, std::string>>();
+  resource->files = std::make_shared<WebFileMap>();
   for (const File& file : files) (*resource->files)[file.path] = file.content;
   RegisterWebApi(*resource);
   lua_pushlstring(L, name.data(), name.size());

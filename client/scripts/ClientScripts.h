@@ -57,7 +57,7 @@ class ClientScripts : public ScriptListener {
     std::map<int, std::vector<Handler>> keyUpHandlers;
     bool uiInputEnabled = false;
     std::map<std::string, std::vector<Handler>> webHandlers;
-    std::shared_ptr<std::map<std::string, std::string>> files;
+    std::shared_ptr<WebFileMap> files;
     std::string lastError;
     std::vector<ScriptTimer> timers;
     int nextTimerId = 1;

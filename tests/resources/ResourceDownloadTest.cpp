@@ -213,7 +213,11 @@ TEST_F(ResourceDownloadTest, ADigestNamedManyTimesIsReadFromTheCacheOnce) {
   manifest("many", std::vector<uint32_t>(16, 1048576));
   ASSERT_EQ(listener_.started.size(), 1u);
   ASSERT_EQ(listener_.started[0].second.size(), 16u);
-  for (const ScriptListener::File& file : listener_.started[0].second) ASSERT_TRUE(file.content == big);
+  const SharedBytes& first = listener_.started[0].second[0].content;
+  for (const ScriptListener::File& file : listener_.started[0].second) {
+    ASSERT_TRUE(file.content == big);
+    EXPECT_TRUE(file.content.SharesBufferWith(first)) << "one buffer for every entry, not a copy each";
+  }
 #ifdef __linux__
   EXPECT_EQ(opens.Count(), 1);
 #endif
@@ -221,6 +225,28 @@ TEST_F(ResourceDownloadTest, ADigestNamedManyTimesIsReadFromTheCacheOnce) {
   // The same digest under a size it cannot have: that entry is downloaded, the others come from the cache.
   manifest("sized", {1048576, 1048575, 1048576});
   EXPECT_TRUE(Logged("[client] resource sized: 1 of 3 file(s) to download, 2048 KB from the cache"));
+  EXPECT_EQ(listener_.started.size(), 1u);
+}
+
+// A digest named by several entries and downloaded: the first copy that arrives fills every entry of it with one
+// buffer and starts the resource; the server's later copies find nothing missing.
+TEST_F(ResourceDownloadTest, ADownloadedDigestFillsEveryEntryOfItWithOneBuffer) {
+  const std::string content = "shared asset";
+  Manifest("r",
+           {{"a.bin", content, false}, {"main.lua", "x = 1"}, {"b.bin", content, false}, {"c.bin", content, false}});
+  EXPECT_TRUE(Logged("[client] resource r: 4 of 4 file(s) to download, 0 KB from the cache"));
+  File("r", 2, content, content);
+  EXPECT_TRUE(listener_.started.empty()) << "main.lua is still missing";
+  File("r", 1, "x = 1", "x = 1");
+  ASSERT_EQ(listener_.started.size(), 1u);
+  const std::vector<ScriptListener::File>& files = listener_.started[0].second;
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].content, content);
+  EXPECT_TRUE(files[0].content.SharesBufferWith(files[2].content));
+  EXPECT_TRUE(files[3].content.SharesBufferWith(files[2].content));
+  EXPECT_EQ(files[1].content, "x = 1");
+  File("r", 0, content, content);
+  File("r", 3, content, content);
   EXPECT_EQ(listener_.started.size(), 1u);
 }
 
