@@ -57,7 +57,9 @@ int EventsEmitServer(lua_State* L, Resource& resource) {
 
 int EventsEmit(lua_State* L, Resource& resource) {
   const std::string name(CheckString(L, 1));
-  if (resource.host->NestingFull()) return luaL_error(L, "events.emit nested too deeply");
+  if (const std::string refused = resource.host->NestingRefusal("events.emit"); !refused.empty()) {
+    return luaL_error(L, "%s", refused.c_str());
+  }
   const ScriptValues values = EventValues(L, "events.emit");
   resource.host->OnLocalEvent(name, values);
   return 0;
