@@ -403,6 +403,22 @@ TEST(NetClientLoopback, ALookupThatAnswersAfterAResetDialsNothing) {
   EXPECT_EQ(server.Connections(), 0);
 }
 
+// A server that welcomes at once, and an 11 s frame right after the connection came up (a loading screen that holds
+// Present, a minimised game): the hello goes out only with that late frame, and the welcome that answers it joins.
+TEST(NetClientLoopback, ALongFrameRightAfterTheConnectDoesNotLeaveAServerThatWelcomesAtOnce) {
+  GameServerPeer server;
+  server.AnswerHelloWithWelcome({});
+  qor::test::RecordingGame game;
+  int64_t now = 1'000'000'000;
+  NetClient net(&game, "me", nullptr, qor::test::ClockOptions([&] { return now; }));
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Connected; }));
+  now += 11'000'000'000;
+  EXPECT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Joined; }));
+  EXPECT_FALSE(LogHas("[client] the server sent no welcome, connecting again"));
+  EXPECT_EQ(server.Connections(), 1);
+}
+
 // A server that takes the connection and the hello but never welcomes: the attempt fails at the limit, the server
 // hears the client leave, and the next attempt keeps the pace of attempts.
 TEST(NetClientLoopback, AServerThatNeverWelcomesIsLeftAndTriedAgain) {
