@@ -411,11 +411,13 @@ TEST(NetClientLoopback, ALongFrameRightAfterTheConnectDoesNotLeaveAServerThatWel
   qor::test::RecordingGame game;
   int64_t now = 1'000'000'000;
   NetClient net(&game, "me", nullptr, qor::test::ClockOptions([&] { return now; }));
+  const uint64_t start = GetLogLinesSince(~uint64_t{0}).total;
   ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
   ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Connected; }));
   now += 11'000'000'000;
   EXPECT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Joined; }));
-  EXPECT_FALSE(LogHas("[client] the server sent no welcome, connecting again"));
+  for (const std::string& line : GetLogLinesSince(start).lines)
+    EXPECT_EQ(line.find("[client] the server sent no welcome"), std::string::npos) << line;
   EXPECT_EQ(server.Connections(), 1);
 }
 
