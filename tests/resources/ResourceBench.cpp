@@ -5,7 +5,8 @@
 // measure runs in a process of its own, so that its peak is its own. tools/bench-resources runs it.
 //
 //   qor_resource_bench --prepare <cache folder>             writes the 1 MiB file under its digest, prints its path
-//   qor_resource_bench --manifest <cache folder> <entries>  prints "growth <bytes> seconds <s> shared <0|1>"
+//   qor_resource_bench --manifest <cache folder> <entries> <digest in hex>
+//                                                           prints "growth <bytes> seconds <s> shared <0|1> ..."
 //   qor_resource_bench --floor <file>                       prints "seconds <s>"
 
 #include <windows.h>
@@ -104,13 +105,22 @@ int Prepare(const fs::path& folder) {
   return 0;
 }
 
-int MeasureManifest(const fs::path& folder, int entries) {
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+// Holds none of the file's bytes before the measure, so that the peak it starts from is its working set.
+int MeasureManifest(const fs::path& folder, int entries, const std::string& hexDigest) {
   qor::test::NullGame game;
   qor::client::NetClient net(&game, "bench");
   net.SetCacheFolder(folder.wstring());
   qor::client::ClientScripts scripts(&game, &net);
   net.SetListener(&scripts);
-  const std::string digest = Digest(FileBytes());
+  const std::string digest = FromHex(hexDigest);
+  if (digest.size() != 32) return 2;
   const std::string warm = Manifest("warm", std::string(32, '\0'), 0);
   const std::string flood = Manifest("flood", digest, entries);
   // A resource first, so that the allocator and the script host are past their first use; then the peak is the
@@ -140,15 +150,20 @@ int MeasureManifest(const fs::path& folder, int entries) {
   // The peak before may lie above the working set then; growth counts from the higher of the two.
   const uint64_t from = before.PeakWorkingSetSize;
   const uint64_t growth = after.PeakWorkingSetSize > from ? after.PeakWorkingSetSize - from : 0;
-  std::printf("growth %llu seconds %.6f shared %d start %llu\n", static_cast<unsigned long long>(growth), seconds,
-              shared ? 1 : 0, static_cast<unsigned long long>(before.WorkingSetSize));
+  std::printf("growth %llu seconds %.6f shared %d working set %llu peak %llu, after %llu peak %llu\n",
+              static_cast<unsigned long long>(growth), seconds, shared ? 1 : 0,
+              static_cast<unsigned long long>(before.WorkingSetSize),
+              static_cast<unsigned long long>(before.PeakWorkingSetSize),
+              static_cast<unsigned long long>(after.WorkingSetSize),
+              static_cast<unsigned long long>(after.PeakWorkingSetSize));
   return 0;
 }
 
 // Reads the file whole and hashes it with the system's provider: what a digest's read costs at the least.
 int MeasureFloor(const fs::path& file) {
-  std::vector<char> bytes(kFileBytes + 1);
+  // The buffer is part of the read: the client has to make room for what it reads too.
   const auto start = Clock::now();
+  std::vector<char> bytes(kFileBytes + 1);
   HANDLE handle =
       CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return 1;
@@ -172,11 +187,13 @@ int MeasureFloor(const fs::path& file) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--prepare" && argc == 3) return Prepare(argv[2]);
-  if (mode == "--manifest" && argc == 4) {
+  if (mode == "--manifest" && argc == 5) {
     const int entries = std::atoi(argv[3]);
-    if (entries >= 1 && entries <= 256) return MeasureManifest(argv[2], entries);
+    if (entries >= 1 && entries <= 256) return MeasureManifest(argv[2], entries, argv[4]);
   }
   if (mode == "--floor" && argc == 3) return MeasureFloor(argv[2]);
-  std::fprintf(stderr, "usage: qor_resource_bench --prepare <folder> | --manifest <folder> <1-256> | --floor <file>\n");
+  std::fprintf(
+      stderr,
+      "usage: qor_resource_bench --prepare <folder> | --manifest <folder> <1-256> <hex digest> | --floor <file>\n");
   return 2;
 }
