@@ -136,33 +136,36 @@ TEST_F(ScriptHostTest, EventsEmittedFromDeepInsideEachStateStopBeforeTheStackDoe
   });
 }
 
-// A thread with less stack than a nested entry needs refuses every emit, nested or not: the first tick says how much
-// the thread has, and the refusal names the shortage, not a depth that no script reached.
+// A thread with less stack left than a nested entry needs (a game thread deep in its own calls) refuses every emit,
+// nested or not: the first tick says how much the thread has, and the refusal names the shortage, not a depth that
+// no script reached.
 TEST_F(ScriptHostTest, OnAThreadShortOfStackTheRefusalSaysSo) {
-  RunOnThreadWithStack(ClientScripts::kEntryStackBytes / 2, [&] {
-    Start("s", R"(
+  RunOnThreadWithStack(kGameThreadStackBytes, [&] {
+    RunBelowStackUsed(kGameThreadStackBytes - ClientScripts::kEntryStackBytes / 2, [&] {
+      Start("s", R"(
       events.on("x", function() got = true end)
       timer.after(0, function() ok, err = pcall(events.emit, "x") end)
     )");
-    MarkLog();
-    scripts_.TickScripts(false);
-    scripts_.TickScripts(false);
-    const std::vector<std::string> lines = LoggedLines();
-    const auto room = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-      return line.find("[scripts] stack left on the render thread at the first script tick: ") != std::string::npos;
+      MarkLog();
+      scripts_.TickScripts(false);
+      scripts_.TickScripts(false);
+      const std::vector<std::string> lines = LoggedLines();
+      const auto room = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("[scripts] stack left on the render thread at the first script tick: ") != std::string::npos;
+      });
+      ASSERT_NE(room, lines.end());
+      EXPECT_EQ(Logged("[scripts] stack left on the render thread"), 1) << "once, at the first tick";
+      const size_t kib = std::stoul(room->substr(room->find("tick: ") + 6));
+      EXPECT_LT(kib, ClientScripts::kEntryStackBytes / 2 / 1024);
+      EXPECT_GT(kib, 0u);
+      EXPECT_EQ(Eval("s", "got"), "nil");
+      EXPECT_EQ(Eval("s", "ok"), "false");
+      EXPECT_THAT(Eval("s", "err"),
+                  testing::AllOf(testing::StartsWith("events.emit: only "),
+                                 testing::EndsWith(fmt::format(" KiB of stack left on this thread, {} KiB needed",
+                                                               ClientScripts::kEntryStackBytes / 1024))));
+      EXPECT_EQ(Logged("nested too deeply"), 0);
     });
-    ASSERT_NE(room, lines.end());
-    EXPECT_EQ(Logged("[scripts] stack left on the render thread"), 1) << "once, at the first tick";
-    const size_t kib = std::stoul(room->substr(room->find("tick: ") + 6));
-    EXPECT_LT(kib, ClientScripts::kEntryStackBytes / 2 / 1024);
-    EXPECT_GT(kib, 0u);
-    EXPECT_EQ(Eval("s", "got"), "nil");
-    EXPECT_EQ(Eval("s", "ok"), "false");
-    EXPECT_THAT(Eval("s", "err"),
-                testing::AllOf(testing::StartsWith("events.emit: only "),
-                               testing::EndsWith(fmt::format(" KiB of stack left on this thread, {} KiB needed",
-                                                             ClientScripts::kEntryStackBytes / 1024))));
-    EXPECT_EQ(Logged("nested too deeply"), 0);
   });
 }
 
