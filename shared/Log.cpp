@@ -248,20 +248,26 @@ bool TryLockWithin(std::mutex& lock, std::chrono::milliseconds wait) {
   return true;
 }
 
-}  // namespace
-
-std::string FormatLogLine(int hour, int minute, int second, int millisecond, std::string_view message) {
+// `message` may be the first bytes only of a message of `size` bytes.
+std::string FormatLine(const LogClock& clock, std::string_view message, size_t size) {
   std::string line;
   line.reserve(std::min(message.size(), kLogMessageLimit) + 27);
-  AppendStamp(line, LogClock{hour, minute, second, millisecond});
-  AppendWritten(line, message, kLogMessageLimit, message.size());
+  AppendStamp(line, clock);
+  AppendWritten(line, message, kLogMessageLimit, size);
   line.push_back('\n');
   return line;
 }
 
-void Log(std::string_view message) {
-  const LogClock now = ReadLogClock();
-  const std::string line = FormatLogLine(now.hour, now.minute, now.second, now.millisecond, message);
+}  // namespace
+
+std::string FormatLogLine(int hour, int minute, int second, int millisecond, std::string_view message) {
+  return FormatLine(LogClock{hour, minute, second, millisecond}, message, message.size());
+}
+
+void Log(std::string_view message) { LogFirstBytes(message, message.size()); }
+
+void LogFirstBytes(std::string_view head, size_t size) {
+  const std::string line = FormatLine(ReadLogClock(), head, std::max(size, head.size()));
   LogState& state = State();
   const Hold hold(state);
   WriteHeld(state, line);

@@ -23,6 +23,10 @@ inline constexpr std::string_view kLogContinuation = "\n    ";
 
 void Log(std::string_view message);
 
+// The line of a message of `size` bytes that begins with `head`, for a caller that need not put a huge message
+// together whole: given its first kLogMessageLimit bytes or more, the line is the one the whole message makes.
+void LogFirstBytes(std::string_view head, size_t size);
+
 // Format strings are fixed literals; text from outside is always an argument.
 template <typename... Args>
 void LogFormat(fmt::format_string<Args...> format, Args&&... args) {
