@@ -28,8 +28,7 @@ Digest DigestOf(const std::string& bytes) {
 
 Digest ReadDigest(ByteReader& reader) {
   Digest digest{};
-  const std::string bytes = reader.ReadBytes(digest.size());
-  std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(digest.data()));
+  reader.ReadInto(digest.data(), digest.size());
   return digest;
 }
 
@@ -59,8 +58,12 @@ void NetClient::OnResourceManifest(ByteReader& reader) {
   const uint16_t count = reader.ReadU16();
   PendingResource pending;
   std::vector<uint32_t> sizes;
+  const size_t listed = std::min<size_t>(count, kMaxResourceFiles);
+  pending.files.reserve(listed);
+  pending.digests.reserve(listed);
+  sizes.reserve(listed);
   bool tooBig = false;
-  for (uint16_t i = 0; i < std::min<size_t>(count, kMaxResourceFiles) && reader.ok(); ++i) {
+  for (uint16_t i = 0; i < listed && reader.ok(); ++i) {
     ScriptListener::File file;
     file.path = reader.ReadString(256);
     file.isClientScript = reader.ReadU8() != 0;
