@@ -120,14 +120,15 @@ void NetClient::OnResourceFile(ByteReader& reader) {
   const uint16_t index = reader.ReadU16();
   const Digest digest = ReadDigest(reader);
   const uint32_t length = reader.ReadU32();
-  if (length > kMaxResourceFileBytes) reader.Fail();
-  std::string bytes = reader.ok() ? reader.ReadBytes(length) : std::string();
-  if (!reader.ok()) return;
+  if (!reader.ok() || length > kMaxResourceFileBytes || reader.remaining() < length) return;
 
+  // Whether it is wanted first: a server sends a copy for every entry of a digest, and all but the first find
+  // nothing missing, so their bytes are never copied out of the message.
   const auto found = pendingResources_.find(name);
   if (found == pendingResources_.end()) return;
   PendingResource& pending = found->second;
   if (index >= pending.files.size() || pending.digests[index] != digest || !pending.missing.count(index)) return;
+  std::string bytes = reader.ReadBytes(length);
   if (DigestOf(bytes) != digest) {
     LogFormat("[client] resource {}: {} arrived damaged", name, pending.files[index].path);
     return;

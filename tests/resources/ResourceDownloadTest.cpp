@@ -17,6 +17,7 @@
 #include "client/net/NetClient.h"
 #include "shared/Log.h"
 #include "tests/peers/game_server/GameServerPeer.h"
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/NullGame.h"
 #include "tests/support/ReferenceSha256.h"
 #include "tests/support/TempFolder.h"
@@ -73,11 +74,18 @@ class ResourceDownloadTest : public testing::Test {
     ByteReader reader(b.data.data(), b.data.size());
     net_.OnResourceManifest(reader);
   }
-  void File(const std::string& name, uint16_t index, const std::string& announced, const std::string& bytes) {
+  static Bytes FileMessage(const std::string& name, uint16_t index, const std::string& announced,
+                           const std::string& bytes) {
     Bytes b;
     b.Str(name).U16(index).Digest(announced).U32(static_cast<uint32_t>(bytes.size())).Raw(bytes);
-    ByteReader reader(b.data.data(), b.data.size());
+    return b;
+  }
+  void File(const Bytes& message) {
+    ByteReader reader(message.data.data(), message.data.size());
     net_.OnResourceFile(reader);
+  }
+  void File(const std::string& name, uint16_t index, const std::string& announced, const std::string& bytes) {
+    File(FileMessage(name, index, announced, bytes));
   }
   fs::path CachePath(const std::string& content) {
     const auto d = test::ReferenceSha256(content);
@@ -247,6 +255,29 @@ TEST_F(ResourceDownloadTest, ADownloadedDigestFillsEveryEntryOfItWithOneBuffer) 
   EXPECT_EQ(files[1].content, "x = 1");
   File("r", 0, content, content);
   File("r", 3, content, content);
+  EXPECT_EQ(listener_.started.size(), 1u);
+}
+
+// The server sends a copy for every entry of a digest; once the first filled them all, the others are dropped as
+// they come, before their bytes are copied out of the message, while the resource waits and after it started.
+TEST_F(ResourceDownloadTest, CopiesOfADigestAlreadyFilledAreDroppedUncopied) {
+  const std::string big(1048576, 'b');
+  Manifest("r", {{"a.bin", big, false}, {"b.bin", big, false}, {"c.bin", big, false}, {"main.lua", "x = 1"}});
+  File("r", 0, big, big);
+  const Bytes waiting = FileMessage("r", 1, big, big);
+  const Bytes started = FileMessage("r", 2, big, big);
+  {
+    const test::LargestAllocation watch;
+    File(waiting);
+    EXPECT_LT(watch.bytes(), size_t{64} << 10) << "the largest allocation for a copy while the resource waits";
+  }
+  File("r", 3, "x = 1", "x = 1");
+  ASSERT_EQ(listener_.started.size(), 1u);
+  {
+    const test::LargestAllocation watch;
+    File(started);
+    EXPECT_LT(watch.bytes(), size_t{64} << 10) << "the largest allocation for a copy after the start";
+  }
   EXPECT_EQ(listener_.started.size(), 1u);
 }
 
