@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #ifdef __linux__
@@ -234,6 +235,51 @@ TEST_F(ResourceDownloadTest, ADigestNamedManyTimesIsReadFromTheCacheOnce) {
   manifest("sized", {1048576, 1048575, 1048576});
   EXPECT_TRUE(Logged("[client] resource sized: 1 of 3 file(s) to download, 2048 KB from the cache"));
   EXPECT_EQ(listener_.started.size(), 1u);
+}
+
+// A manifest of 10,000 entries naming three cached files over and over: refused as a whole before the cache is
+// touched; the most it may list, 256 such entries, reads each file once and holds three buffers.
+TEST_F(ResourceDownloadTest, AManifestOfManyEntriesNamingFewDigests) {
+  const std::vector<std::string> contents = {std::string(65536, 'a'), std::string(65536, 'b'), "return 3"};
+  for (const std::string& content : contents) {
+    fs::create_directories(CachePath(content).parent_path());
+    std::ofstream(CachePath(content), std::ios::binary) << content;
+  }
+  std::vector<Bytes> digests(3);
+  for (size_t d = 0; d < 3; ++d) digests[d].Digest(contents[d]);
+  const auto manifest = [&](const std::string& name, int entries) {
+    Bytes b;
+    b.Str(name).U16(static_cast<uint16_t>(entries));
+    for (int i = 0; i < entries; ++i) {
+      const std::string& content = contents[i % 3];
+      b.Str("f" + std::to_string(i)).U8(i % 3 == 2).U32(static_cast<uint32_t>(content.size())).Raw(digests[i % 3].data);
+    }
+    ByteReader reader(b.data.data(), b.data.size());
+    net_.OnResourceManifest(reader);
+  };
+#ifdef __linux__
+  std::vector<std::unique_ptr<OpenCounter>> opens;
+  for (const std::string& content : contents) opens.push_back(std::make_unique<OpenCounter>(CachePath(content)));
+#endif
+  manifest("flood", 10000);
+  EXPECT_TRUE(Logged("[client] malformed resource from the server"));
+  EXPECT_TRUE(listener_.started.empty());
+#ifdef __linux__
+  for (const auto& counter : opens) EXPECT_EQ(counter->Count(), 0);
+#endif
+
+  manifest("most", 256);
+  ASSERT_EQ(listener_.started.size(), 1u);
+  const std::vector<ScriptListener::File>& files = listener_.started[0].second;
+  ASSERT_EQ(files.size(), 256u);
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_TRUE(files[i].content.SharesBufferWith(files[i % 3].content)) << i;
+    EXPECT_EQ(files[i].content, contents[i % 3]) << i;
+  }
+  EXPECT_FALSE(files[0].content.SharesBufferWith(files[1].content));
+#ifdef __linux__
+  for (const auto& counter : opens) EXPECT_EQ(counter->Count(), 1);
+#endif
 }
 
 // A digest named by several entries and downloaded: the first copy that arrives fills every entry of it with one

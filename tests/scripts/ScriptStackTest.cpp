@@ -169,5 +169,31 @@ TEST_F(ScriptHostTest, OnAThreadShortOfStackTheRefusalSaysSo) {
   });
 }
 
+// The game's render thread, 1 MiB of stack, calling into the host: the first tick finds room for an entry, says so,
+// and an emit from it runs; its nesting ends in an error of the script, never in the words of a stack shortage.
+TEST_F(ScriptHostTest, OnAGameSizedThreadTheFirstTickFindsRoomAndEmitsRun) {
+  RunOnThreadWithStack(kGameThreadStackBytes, [&] {
+    Start("r", R"(
+      depth = 0
+      events.on("x", function() depth = depth + 1 events.emit("x") end)
+      timer.after(0, function() ok, err = pcall(events.emit, "x") end)
+    )");
+    MarkLog();
+    scripts_.TickScripts(false);
+    const std::vector<std::string> lines = LoggedLines();
+    const auto room = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("[scripts] stack left on the render thread at the first script tick: ") != std::string::npos;
+    });
+    ASSERT_NE(room, lines.end());
+    const size_t kib = std::stoul(room->substr(room->find("tick: ") + 6));
+    EXPECT_GE(kib, ClientScripts::kEntryStackBytes / 1024);
+    EXPECT_LT(kib, kGameThreadStackBytes / 1024);
+    EXPECT_GE(std::stoi(Eval("r", "depth")), 1) << "the unnested emit ran";
+    EXPECT_EQ(Eval("r", "ok"), "true") << "the handler's own error is caught inside it";
+    EXPECT_EQ(Logged("[script:r] error in x: "), 1) << "the recursion ended once";
+    EXPECT_EQ(Logged("KiB of stack left on this thread"), 0);
+  });
+}
+
 }  // namespace
 }  // namespace qor::test
