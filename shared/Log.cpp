@@ -32,7 +32,7 @@ struct LogState {
   // Bytes of lines the file may still take, and has taken (kFileFull once one did not fit: none after it).
   uint64_t fileLineBudget = 0;
   std::atomic<uint64_t> fileBytes{0};
-  bool fileFullWritten = false;
+  std::atomic<bool> fileFullWritten{false};
   // A circle of lines whose slots have room made beforehand, so that a line from a fault needs no heap.
   std::vector<std::string> recent;
   size_t next = 0;  // the slot of the next line
@@ -208,6 +208,22 @@ bool TakeFileBytes(LogState& state, size_t size) {
   }
 }
 
+// The line that says the file is full: once, from whichever writer first finds no room, a fault's among them, as
+// the process may end right after that one.
+void WriteFileFullLine(LogState& state, std::FILE* file, bool direct) {
+  if (state.fileFullWritten.exchange(true)) return;
+  FaultLine full;
+  AppendStamp(full, ReadLogClock());
+  full.append(kLogFileFullLine.data(), kLogFileFullLine.size());
+  full.append("\n", 1);
+  if (direct) {
+    WriteStreamDirect(file, full.view().data(), full.view().size());
+  } else {
+    std::fwrite(full.view().data(), 1, full.view().size(), file);
+    std::fflush(file);
+  }
+}
+
 void WriteHeld(LogState& state, std::string_view line) {
   // The file first: a standard output that blocks (a pipe nobody reads) must not keep the line from it. Each line
   // is flushed, so that the file is whole up to the last line when the process dies, and so that a fault's lines,
@@ -216,14 +232,8 @@ void WriteHeld(LogState& state, std::string_view line) {
     if (TakeFileBytes(state, line.size())) {
       std::fwrite(line.data(), 1, line.size(), file);
       std::fflush(file);
-    } else if (!state.fileFullWritten) {
-      state.fileFullWritten = true;
-      std::string full;
-      AppendStamp(full, ReadLogClock());
-      full.append(kLogFileFullLine);
-      full.push_back('\n');
-      std::fwrite(full.data(), 1, full.size(), file);
-      std::fflush(file);
+    } else {
+      WriteFileFullLine(state, file, false);
     }
   }
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -236,6 +246,7 @@ void WriteHeld(LogState& state, std::string_view line) {
 void WriteFromFault(LogState& state, std::string_view line) {
   std::FILE* file = state.file;
   const bool toFile = file != nullptr && TakeFileBytes(state, line.size());
+  if (file != nullptr && !toFile) WriteFileFullLine(state, file, true);
   WriteStreamDirect(toFile ? file : stdout, line.data(), line.size());
 }
 

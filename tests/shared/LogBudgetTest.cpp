@@ -13,6 +13,15 @@
 namespace qor {
 namespace {
 
+// Opens the log file with a budget, or says the process did so already (ctest runs each case in a process of its own).
+bool OpenOnce(const std::filesystem::path& path, uint64_t budget) {
+  static bool opened = false;
+  if (opened) return false;
+  opened = true;
+  OpenLogFile(path, budget);
+  return true;
+}
+
 std::vector<std::string> ReadLines(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> lines;
@@ -24,7 +33,7 @@ TEST(LogFileBudget, PastItTheFileSaysSoOnceAndTakesNothingMoreWhileTheRingGoesOn
   test::TempFolder folder;
   const auto path = folder.path() / "qor_client.log";
   constexpr uint64_t kBudget = 64 * 1024;
-  OpenLogFile(path, kBudget);
+  if (!OpenOnce(path, kBudget)) GTEST_SKIP() << "this process opened its log file already";
   const uint64_t start = GetLogLinesSince(~uint64_t{0}).total;
 
   // A script printing long lines without end, and a fault's lines among them.
@@ -49,6 +58,24 @@ TEST(LogFileBudget, PastItTheFileSaysSoOnceAndTakesNothingMoreWhileTheRingGoesOn
   LogFromFault("[crash] a short fault line after the budget");
   EXPECT_EQ(std::filesystem::file_size(path), size) << "nothing more, however short";
   EXPECT_EQ(GetRecentLogLines(1).at(0).substr(13), "[crash] a short fault line after the budget");
+}
+
+// A fault's line is the first that finds no room (a crash report, and the process ends after it): the file says it
+// is full at once, not only with a later line that may never come.
+TEST(LogFileBudget, AFaultsLineThatFindsNoRoomLeavesTheLineThatSaysSo) {
+  test::TempFolder folder;
+  const auto path = folder.path() / "qor_client.log";
+  constexpr uint64_t kBudget = 4096;
+  if (!OpenOnce(path, kBudget)) GTEST_SKIP() << "this process opened its log file already";
+  Log(std::string(kBudget - 600, 'a'));
+  LogFromFault("[crash] " + std::string(kBudget / 2, 'c'));
+  const std::vector<std::string> lines = ReadLines(path);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(13), std::string(kBudget - 600, 'a'));
+  EXPECT_EQ(lines[1].substr(13), kLogFileFullLine);
+  const uint64_t size = std::filesystem::file_size(path);
+  Log("[client] later");
+  EXPECT_EQ(std::filesystem::file_size(path), size) << "said once";
 }
 
 }  // namespace
