@@ -1,5 +1,6 @@
 // Resource files: a manifest, the content-addressed cache, the files the cache lacks, then start.
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "client/net/NetClient.h"
+#include "shared/BinaryFile.h"
 #include "shared/Log.h"
 #include "shared/Sha256.h"
 
@@ -37,11 +39,13 @@ std::optional<SharedBytes> ReadCachedFile(const fs::path& path, uint64_t size, c
   std::error_code ec;
   const bool present = fs::is_regular_file(path, ec) && fs::file_size(path, ec) == size && !ec;
   if (!present) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  // A C stream reads the block in one call; the C++ one under mingw-w64 takes five times the system's read.
+  std::FILE* file = OpenBinaryForReading(path);
+  if (file == nullptr) return std::nullopt;
   std::string bytes(static_cast<size_t>(size), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  if (static_cast<uint64_t>(in.gcount()) != size || DigestOf(bytes) != digest) return std::nullopt;
+  const size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  if (read != size || DigestOf(bytes) != digest) return std::nullopt;
   return SharedBytes(std::move(bytes));
 }
 
