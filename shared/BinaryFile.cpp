@@ -10,4 +10,12 @@ std::FILE* OpenBinaryForWriting(const std::filesystem::path& path) {
 #endif
 }
 
+std::FILE* OpenBinaryForReading(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
+
 }  // namespace qor

@@ -8,5 +8,7 @@ namespace qor {
 
 // Binary, truncating; null when it can't be opened.
 std::FILE* OpenBinaryForWriting(const std::filesystem::path& path);
+// Binary; null when it can't be opened.
+std::FILE* OpenBinaryForReading(const std::filesystem::path& path);
 
 }  // namespace qor

@@ -1,6 +1,7 @@
 #include "shared/ByteReader.h"
 
 #include <bit>
+#include <cstring>
 
 namespace qor {
 
@@ -27,6 +28,15 @@ std::string ByteReader::ReadBytes(size_t count) {
   std::string bytes(reinterpret_cast<const char*>(data_ + position_), count);
   position_ += count;
   return bytes;
+}
+
+void ByteReader::ReadInto(void* out, size_t count) {
+  if (remaining() < count) {
+    ok_ = false;
+    return;
+  }
+  std::memcpy(out, data_ + position_, count);
+  position_ += count;
 }
 
 }  // namespace qor

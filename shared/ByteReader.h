@@ -29,6 +29,8 @@ class ByteReader {
 
   // Exactly `count` raw bytes, or empty with ok cleared and the position kept.
   std::string ReadBytes(size_t count);
+  // The same into `out`, which is left as it is when they are not there.
+  void ReadInto(void* out, size_t count);
 
   bool ok() const { return ok_; }
   size_t position() const { return position_; }

@@ -16,6 +16,9 @@ namespace {
 constexpr size_t kStampSize = 13;  // "HH:MM:SS.mmm "
 constexpr size_t kMarkSize = 64;
 constexpr size_t kFaultLineSize = kStampSize + kFaultLogMessageLimit + kMarkSize + 1;
+// What the file keeps of its budget for the line that says it is full.
+constexpr uint64_t kFileFullRoom = kStampSize + kLogFileFullLine.size() + 1;
+constexpr uint64_t kFileFull = ~uint64_t{0};
 
 struct LogState {
   LogState() : recent(kLogRingSize) {
@@ -26,10 +29,16 @@ struct LogState {
   // The thread holding the lock (0: none or in passing), so that a fault inside the log can tell it is its own.
   std::atomic<uint64_t> owner{0};
   std::atomic<std::FILE*> file{nullptr};
+  // Bytes of lines the file may still take, and has taken (kFileFull once one did not fit: none after it).
+  uint64_t fileLineBudget = 0;
+  std::atomic<uint64_t> fileBytes{0};
+  std::atomic<bool> fileFullWritten{false};
   // A circle of lines whose slots have room made beforehand, so that a line from a fault needs no heap.
   std::vector<std::string> recent;
   size_t next = 0;  // the slot of the next line
   size_t count = 0;
+  uint64_t total = 0;      // lines of the run
+  uint64_t copiedOut = 0;  // lines that readers copied out
 };
 
 LogState& State() {
@@ -75,6 +84,12 @@ Unit Escaped(char kind, unsigned value, size_t consumed) {
   return unit;
 }
 
+// U+2028 and U+2029 break lines in some readers; the embeddings, overrides and isolates (U+202A-202E,
+// U+2066-2069) turn the rest of a line around. The bytes after E2 of each.
+bool IsLineOrDirectionMark(unsigned second, unsigned third) {
+  return (second == 0x80 && third >= 0xA8 && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
 Unit NextUnit(std::string_view message, size_t at) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(message[i]); };
   const unsigned char first = byte(at);
@@ -108,8 +123,8 @@ Unit NextUnit(std::string_view message, size_t at) {
   if (length == 2 && first == 0xC2 && second <= 0x9F) {
     return Escaped('u', second, 2);  // C1 controls: NEL breaks lines in some readers
   }
-  if (length == 3 && first == 0xE2 && second == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9)) {
-    return Escaped('u', 0x2000u | (byte(at + 2) & 0x3Fu), 3);
+  if (length == 3 && first == 0xE2 && IsLineOrDirectionMark(second, byte(at + 2))) {
+    return Escaped('u', 0x2000u | ((second & 0x3Fu) << 6) | (byte(at + 2) & 0x3Fu), 3);
   }
   for (size_t i = 0; i < n; ++i) unit.text[i] = message[at + i];
   unit.size = n;
@@ -177,14 +192,49 @@ std::string& NextSlot(LogState& state) {
   std::string& slot = state.recent[state.next];
   state.next = (state.next + 1) % state.recent.size();
   state.count = std::min(state.count + 1, state.recent.size());
+  ++state.total;
   return slot;
 }
 
-void WriteHeld(LogState& state, std::string_view line) {
-  // The file first: a standard output that blocks (a pipe nobody reads) must not keep the line from it.
-  if (std::FILE* file = state.file) {
-    std::fwrite(line.data(), 1, line.size(), file);
+// Takes room for a line of the file; lock-free, for a faulting thread too. Once a line does not fit, none does.
+bool TakeFileBytes(LogState& state, size_t size) {
+  uint64_t used = state.fileBytes;
+  for (;;) {
+    if (used > state.fileLineBudget || size > state.fileLineBudget - used) {
+      state.fileBytes = kFileFull;
+      return false;
+    }
+    if (state.fileBytes.compare_exchange_weak(used, used + size)) return true;
+  }
+}
+
+// The line that says the file is full: once, from whichever writer first finds no room, a fault's among them, as
+// the process may end right after that one.
+void WriteFileFullLine(LogState& state, std::FILE* file, bool direct) {
+  if (state.fileFullWritten.exchange(true)) return;
+  FaultLine full;
+  AppendStamp(full, ReadLogClock());
+  full.append(kLogFileFullLine.data(), kLogFileFullLine.size());
+  full.append("\n", 1);
+  if (direct) {
+    WriteStreamDirect(file, full.view().data(), full.view().size());
+  } else {
+    std::fwrite(full.view().data(), 1, full.view().size(), file);
     std::fflush(file);
+  }
+}
+
+void WriteHeld(LogState& state, std::string_view line) {
+  // The file first: a standard output that blocks (a pipe nobody reads) must not keep the line from it. Each line
+  // is flushed, so that the file is whole up to the last line when the process dies, and so that a fault's lines,
+  // written past the stream, come after it.
+  if (std::FILE* file = state.file) {
+    if (TakeFileBytes(state, line.size())) {
+      std::fwrite(line.data(), 1, line.size(), file);
+      std::fflush(file);
+    } else {
+      WriteFileFullLine(state, file, false);
+    }
   }
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
@@ -195,7 +245,9 @@ void WriteHeld(LogState& state, std::string_view line) {
 // buffered ahead of this line.
 void WriteFromFault(LogState& state, std::string_view line) {
   std::FILE* file = state.file;
-  WriteStreamDirect(file != nullptr ? file : stdout, line.data(), line.size());
+  const bool toFile = file != nullptr && TakeFileBytes(state, line.size());
+  if (file != nullptr && !toFile) WriteFileFullLine(state, file, true);
+  WriteStreamDirect(toFile ? file : stdout, line.data(), line.size());
 }
 
 bool TryLockWithin(std::mutex& lock, std::chrono::milliseconds wait) {
@@ -207,20 +259,26 @@ bool TryLockWithin(std::mutex& lock, std::chrono::milliseconds wait) {
   return true;
 }
 
-}  // namespace
-
-std::string FormatLogLine(int hour, int minute, int second, int millisecond, std::string_view message) {
+// `message` may be the first bytes only of a message of `size` bytes.
+std::string FormatLine(const LogClock& clock, std::string_view message, size_t size) {
   std::string line;
   line.reserve(std::min(message.size(), kLogMessageLimit) + 27);
-  AppendStamp(line, LogClock{hour, minute, second, millisecond});
-  AppendWritten(line, message, kLogMessageLimit, message.size());
+  AppendStamp(line, clock);
+  AppendWritten(line, message, kLogMessageLimit, size);
   line.push_back('\n');
   return line;
 }
 
-void Log(std::string_view message) {
-  const LogClock now = ReadLogClock();
-  const std::string line = FormatLogLine(now.hour, now.minute, now.second, now.millisecond, message);
+}  // namespace
+
+std::string FormatLogLine(int hour, int minute, int second, int millisecond, std::string_view message) {
+  return FormatLine(LogClock{hour, minute, second, millisecond}, message, message.size());
+}
+
+void Log(std::string_view message) { LogFirstBytes(message, message.size()); }
+
+void LogFirstBytes(std::string_view head, size_t size) {
+  const std::string line = FormatLine(ReadLogClock(), head, std::max(size, head.size()));
   LogState& state = State();
   const Hold hold(state);
   WriteHeld(state, line);
@@ -252,10 +310,12 @@ void FaultLog::Write(std::string_view message, size_t size) {
 
 void LogFromFault(std::string_view message, std::chrono::milliseconds lockWait) { FaultLog(lockWait).Write(message); }
 
-void OpenLogFile(const std::filesystem::path& path) {
+void OpenLogFile(const std::filesystem::path& path, uint64_t budget) {
   LogState& state = State();
   const Hold hold(state);
   if (state.file != nullptr) return;
+  state.fileLineBudget = budget > kFileFullRoom ? budget - kFileFullRoom : 0;
+  state.fileBytes = 0;
   state.file = OpenSharedLogFile(path);
 }
 
@@ -267,7 +327,28 @@ std::vector<std::string> GetRecentLogLines(size_t count) {
   std::vector<std::string> lines;
   lines.reserve(n);
   for (size_t i = 0; i < n; ++i) lines.push_back(state.recent[(state.next + size - n + i) % size]);
+  state.copiedOut += n;
   return lines;
+}
+
+LogLinesSince GetLogLinesSince(uint64_t seen) {
+  LogState& state = State();
+  const Hold hold(state);
+  LogLinesSince since;
+  since.total = state.total;
+  if (seen >= state.total) return since;
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(state.total - seen, state.count));
+  const size_t size = state.recent.size();
+  since.lines.reserve(n);
+  for (size_t i = 0; i < n; ++i) since.lines.push_back(state.recent[(state.next + size - n + i) % size]);
+  state.copiedOut += n;
+  return since;
+}
+
+uint64_t LogLinesCopiedOut() {
+  LogState& state = State();
+  const Hold hold(state);
+  return state.copiedOut;
 }
 
 }  // namespace qor

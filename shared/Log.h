@@ -23,6 +23,10 @@ inline constexpr std::string_view kLogContinuation = "\n    ";
 
 void Log(std::string_view message);
 
+// The line of a message of `size` bytes that begins with `head`, for a caller that need not put a huge message
+// together whole: given its first kLogMessageLimit bytes or more, the line is the one the whole message makes.
+void LogFirstBytes(std::string_view head, size_t size);
+
 // Format strings are fixed literals; text from outside is always an argument.
 template <typename... Args>
 void LogFormat(fmt::format_string<Args...> format, Args&&... args) {
@@ -71,12 +75,29 @@ void LogFormatFromFault(fmt::format_string<Args...> format, Args&&... args) {
   FaultLog().Format(format, std::forward<Args>(args)...);
 }
 
+// Bytes the log file may take in one run: a script that prints without end must not fill the player's disk.
+// Past it the file gets kLogFileFullLine, and the lines after it go to standard output and the ring only.
+inline constexpr uint64_t kLogFileBudget = uint64_t{64} << 20;
+inline constexpr std::string_view kLogFileFullLine =
+    "[log] the log file reached its limit: further lines go to the console and the ring only";
+
 // Truncates the file; other processes may read, write and delete it while it is open.
 // A second call changes nothing.
-void OpenLogFile(const std::filesystem::path& path);
+void OpenLogFile(const std::filesystem::path& path, uint64_t budget = kLogFileBudget);
 
 // The newest lines of the ring, oldest first, at most `count`.
 std::vector<std::string> GetRecentLogLines(size_t count = kLogRingSize);
+
+// The lines that went into the ring after the first `seen` lines of the run, oldest first: all of them while
+// the ring still holds them, else the ring's whole content. `total` counts the lines of the run so far.
+struct LogLinesSince {
+  std::vector<std::string> lines;
+  uint64_t total = 0;
+};
+LogLinesSince GetLogLinesSince(uint64_t seen);
+
+// How many lines the readers of the ring have copied out of it in this run, under the log's lock.
+uint64_t LogLinesCopiedOut();
 
 // The line as written: "HH:MM:SS.mmm message\n", the message in its written form.
 std::string FormatLogLine(int hour, int minute, int second, int millisecond, std::string_view message);

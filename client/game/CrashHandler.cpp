@@ -239,7 +239,7 @@ LONG CALLBACK CrashHandler(EXCEPTION_POINTERS* info) {
   if (IsCrashCode(record.ExceptionCode)) {
     // The engine guard catches what faults inside it: an expected failure, not a crash.
     if (EngineGuardDepth() > 0 && EngineGuardTakes(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
-    if (g_crashReports.fetch_add(1) >= kMaxCrashReports) return EXCEPTION_CONTINUE_SEARCH;
+    if (!TakeCrashReport(g_crashReports)) return EXCEPTION_CONTINUE_SEARCH;
     if (StackRoom(record.ExceptionCode) >= kInlineReportStack)
       ReportCrash(record, context, GetCurrentThreadId());
     else

@@ -22,6 +22,14 @@ bool IsCrashCode(uint32_t code) {
   }
 }
 
+bool TakeCrashReport(std::atomic<int32_t>& reportsTaken) {
+  int32_t taken = reportsTaken.load();
+  do {
+    if (taken >= kMaxCrashReports) return false;
+  } while (!reportsTaken.compare_exchange_weak(taken, taken + 1));
+  return true;
+}
+
 const char* AccessKindText(uint64_t firstParameter) { return firstParameter != 0 ? "writing" : "reading"; }
 
 bool ProbeCallCounts(uintptr_t objectFilter, uintptr_t byteFilter, uint64_t rcx, uint64_t rdx) {

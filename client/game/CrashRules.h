@@ -2,6 +2,7 @@
 // The crash handler's decisions, apart from the exception glue: which codes are crashes, what the probe and
 // the watch count as hits, how the hit budget ends, and the debug-register bits of breakpoint 0.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -9,6 +10,10 @@ namespace qor::client {
 
 inline constexpr int kMaxCrashReports = 10;
 inline constexpr uintptr_t kAnyByte = ~uintptr_t{0};  // probe byte filter that lets every call count
+
+// Takes one of the process's crash reports: false once kMaxCrashReports were taken. The count stops there, so that
+// a fault that repeats for good never wraps it round to reporting again. Lock-free, for any faulting thread.
+bool TakeCrashReport(std::atomic<int32_t>& reportsTaken);
 
 // Access violation, in-page error, illegal or privileged instruction, integer divide by zero, stack overflow,
 // heap corruption, stack buffer overrun.

@@ -9,6 +9,14 @@ EntityNatives::EntityNatives(IEntityNativeWorld& world, int64_t passEveryNs)
     : world_(world), passEveryNs_(passEveryNs) {}
 
 void EntityNatives::Set(const std::string& target, const std::string& key, const EntityCall& call) {
+  const NativeTargetKind kind = ParseNativeTarget(target).kind;
+  if (kind != NativeTargetKind::Player && kind != NativeTargetKind::Ped && kind != NativeTargetKind::Vehicle) {
+    // A server that sends such calls at every join would otherwise grow the set for the life of the process.
+    if (loggedNoEntityTargets_.size() < kLoggedNoEntityTargets && loggedNoEntityTargets_.insert(target).second) {
+      LogFormat("[client] entity natives on {} are dropped: that target names no entity", target);
+    }
+    return;
+  }
   Calls& set = sets_[target];
   if (!key.empty()) {
     if (call.function.empty()) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ class EntityNatives {
 
   // Logic thread, all of it.
   // A keyed call replaces the key's call (an empty function removes it) and runs now when the target's entity
-  // had its calls already; an unkeyed one runs now then, or waits for the entity.
+  // had its calls already; an unkeyed one runs now then, or waits for the entity. A target that can never name an
+  // entity (a global object, unknown text) keeps nothing: its calls could never run.
   void Set(const std::string& target, const std::string& key, const EntityCall& call);
   // Tick applier, at most once per pass interval: sets of targets that are gone go, and each target whose
   // entity is new has its keyed calls run on it; waiting calls run once their entity is there.
@@ -60,6 +62,11 @@ class EntityNatives {
   void* Resolve(const std::string& target);
   // Which creation of an entity the target's entity is; 0 without one.
   uint64_t CreationOf(const std::string& target);
+  // How many targets hold calls.
+  size_t targetCount() const { return sets_.size(); }
+
+  // Targets without an entity named in the log, once each, up to this many in a run.
+  static constexpr size_t kLoggedNoEntityTargets = 64;
 
  private:
   struct Calls {
@@ -72,6 +79,7 @@ class EntityNatives {
   IEntityNativeWorld& world_;
   int64_t passEveryNs_;
   std::map<std::string, Calls> sets_;
+  std::set<std::string> loggedNoEntityTargets_;
   int64_t lastPass_ = 0;
 };
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/SharedBytes.h"
+
 namespace qor::client {
 
 struct WebMessage {
@@ -14,7 +16,7 @@ struct WebMessage {
   std::string json;   // unparsed
 };
 
-using WebFileMap = std::map<std::string, std::string>;
+using WebFileMap = std::map<std::string, SharedBytes>;
 
 class IWebLayer {
  public:

@@ -214,7 +214,12 @@ void NetClient::Service() {
   }
 
   const int64_t now = Now();
-  if (now - lastService_ > options_.pauseNs) silenceClock_ = now;
+  // A long frame (a loading screen that holds Present, a minimised game) is no silence of the server, and no
+  // lateness of its welcome either: the hello goes out only with the frame after the connection came up.
+  if (now - lastService_ > options_.pauseNs) {
+    silenceClock_ = now;
+    connectedAt_ = now;
+  }
   lastService_ = now;
 
   if (peer_ != nullptr && (state_ == ConnectionState::Connected || state_ == ConnectionState::Joined) &&

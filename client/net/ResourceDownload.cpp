@@ -1,5 +1,6 @@
 // Resource files: a manifest, the content-addressed cache, the files the cache lacks, then start.
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "client/net/NetClient.h"
+#include "shared/BinaryFile.h"
 #include "shared/Log.h"
 #include "shared/Sha256.h"
 
@@ -28,22 +30,23 @@ Digest DigestOf(const std::string& bytes) {
 
 Digest ReadDigest(ByteReader& reader) {
   Digest digest{};
-  const std::string bytes = reader.ReadBytes(digest.size());
-  std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(digest.data()));
+  reader.ReadInto(digest.data(), digest.size());
   return digest;
 }
 
 // The file's bytes when it is on disk whole and of the digest; nothing otherwise.
-std::optional<std::string> ReadCachedFile(const fs::path& path, uint64_t size, const Digest& digest) {
+std::optional<SharedBytes> ReadCachedFile(const fs::path& path, uint64_t size, const Digest& digest) {
   std::error_code ec;
   const bool present = fs::is_regular_file(path, ec) && fs::file_size(path, ec) == size && !ec;
   if (!present) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  // A C stream reads the block in one call; the C++ one under mingw-w64 takes five times the system's read.
+  std::FILE* file = OpenBinaryForReading(path);
+  if (file == nullptr) return std::nullopt;
   std::string bytes(static_cast<size_t>(size), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  if (static_cast<uint64_t>(in.gcount()) != size || DigestOf(bytes) != digest) return std::nullopt;
-  return bytes;
+  const size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  if (read != size || DigestOf(bytes) != digest) return std::nullopt;
+  return SharedBytes(std::move(bytes));
 }
 
 }  // namespace
@@ -59,8 +62,12 @@ void NetClient::OnResourceManifest(ByteReader& reader) {
   const uint16_t count = reader.ReadU16();
   PendingResource pending;
   std::vector<uint32_t> sizes;
+  const size_t listed = std::min<size_t>(count, kMaxResourceFiles);
+  pending.files.reserve(listed);
+  pending.digests.reserve(listed);
+  sizes.reserve(listed);
   bool tooBig = false;
-  for (uint16_t i = 0; i < std::min<size_t>(count, kMaxResourceFiles) && reader.ok(); ++i) {
+  for (uint16_t i = 0; i < listed && reader.ok(); ++i) {
     ScriptListener::File file;
     file.path = reader.ReadString(256);
     file.isClientScript = reader.ReadU8() != 0;
@@ -78,8 +85,9 @@ void NetClient::OnResourceManifest(ByteReader& reader) {
   }
   pendingResources_.erase(name);
 
-  // A manifest may name one digest many times: each distinct one is read and checked once, and its bytes shared.
-  std::map<std::pair<Digest, uint32_t>, std::optional<std::string>> cached;
+  // A manifest may name one digest many times: each distinct one is read and checked once, and every entry of it
+  // holds the same buffer.
+  std::map<std::pair<Digest, uint32_t>, std::optional<SharedBytes>> cached;
   uint64_t cachedBytes = 0;
   for (uint16_t i = 0; i < pending.files.size(); ++i) {
     auto [entry, fresh] = cached.try_emplace({pending.digests[i], sizes[i]});
@@ -116,14 +124,15 @@ void NetClient::OnResourceFile(ByteReader& reader) {
   const uint16_t index = reader.ReadU16();
   const Digest digest = ReadDigest(reader);
   const uint32_t length = reader.ReadU32();
-  if (length > kMaxResourceFileBytes) reader.Fail();
-  std::string bytes = reader.ok() ? reader.ReadBytes(length) : std::string();
-  if (!reader.ok()) return;
+  if (!reader.ok() || length > kMaxResourceFileBytes || reader.remaining() < length) return;
 
+  // Whether it is wanted first: a server sends a copy for every entry of a digest, and all but the first find
+  // nothing missing, so their bytes are never copied out of the message.
   const auto found = pendingResources_.find(name);
   if (found == pendingResources_.end()) return;
   PendingResource& pending = found->second;
   if (index >= pending.files.size() || pending.digests[index] != digest || !pending.missing.count(index)) return;
+  std::string bytes = reader.ReadBytes(length);
   if (DigestOf(bytes) != digest) {
     LogFormat("[client] resource {}: {} arrived damaged", name, pending.files[index].path);
     return;
@@ -144,8 +153,17 @@ void NetClient::OnResourceFile(ByteReader& reader) {
   if (written) fs::rename(part, path, ec);  // replaces a damaged copy
   if (!written || ec) fs::remove(part, ec);
 
-  pending.files[index].content = std::move(bytes);
-  pending.missing.erase(index);
+  // Every entry still missing under this digest has these bytes: one buffer for all, and their own copies, when
+  // the server sends them, find nothing missing.
+  const SharedBytes content(std::move(bytes));
+  for (auto it = pending.missing.begin(); it != pending.missing.end();) {
+    if (pending.digests[*it] != digest) {
+      ++it;
+      continue;
+    }
+    pending.files[*it].content = content;
+    it = pending.missing.erase(it);
+  }
   if (!pending.missing.empty()) return;
   const std::vector<ScriptListener::File> files = std::move(pending.files);
   pendingResources_.erase(found);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/game/ScriptValue.h"
+#include "shared/SharedBytes.h"
 
 namespace qor::client {
 
@@ -12,8 +13,8 @@ class ScriptListener {
  public:
   // One file of a resource, in the order of the resource's manifest.
   struct File {
-    std::string path;  // inside the resource, forward slashes
-    std::string content;
+    std::string path;             // inside the resource, forward slashes
+    SharedBytes content;          // one buffer for every entry of a digest, from the cache to the pages
     bool isClientScript = false;  // only flagged files run; every file is offered to pages
   };
 

@@ -11,7 +11,30 @@
 
 namespace qor::client {
 
+void ConsoleWindow::TakeNewLines() {
+  LogLinesSince since = GetLogLinesSince(seen_);
+  // More than the ring holds went since: the ring's lines are all there is.
+  if (since.total - seen_ > since.lines.size()) lines_.clear();
+  seen_ = since.total;
+  if (since.lines.empty()) return;
+  for (std::string& line : since.lines) lines_.push_back(std::move(line));
+  while (lines_.size() > kLogRingSize) lines_.pop_front();
+  shownStale_ = true;
+}
+
+const std::vector<size_t>& ConsoleWindow::Shown(const char* filter) {
+  if (!shownStale_ && shownFilter_ == filter) return shown_;
+  shownFilter_ = filter;
+  shownStale_ = false;
+  shown_.clear();
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (PassesConsoleFilter(lines_[i], shownFilter_)) shown_.push_back(i);
+  }
+  return shown_;
+}
+
 void ConsoleWindow::Draw() {
+  TakeNewLines();
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos(ImVec2(display.x * 0.02f, display.y * 0.03f), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(display.x * 0.55f, display.y * 0.45f), ImGuiCond_FirstUseEver);
@@ -25,18 +48,12 @@ void ConsoleWindow::Draw() {
   ImGui::InputTextWithHint("##filter", Tr(ClientText::kConsoleFilterHint), filter_.data(), filter_.size());
   if (ImGui::BeginChild("##lines", ImVec2(0, 0), ImGuiChildFlags_None, ImGuiWindowFlags_HorizontalScrollbar)) {
     const bool atBottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 5.0f;
-    const std::string_view filter(filter_.data());
-    const std::vector<std::string> lines = GetRecentLogLines(1000);
-    std::vector<const std::string*> shown;
-    shown.reserve(lines.size());
-    for (const std::string& line : lines) {
-      if (PassesConsoleFilter(line, filter)) shown.push_back(&line);
-    }
+    const std::vector<size_t>& shown = Shown(filter_.data());
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(shown.size()));
     while (clipper.Step()) {
       for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-        const std::string& line = *shown[static_cast<size_t>(i)];
+        const std::string& line = lines_[shown[static_cast<size_t>(i)]];
         const ConsoleLineKind kind = ClassifyConsoleLine(line);
         if (kind == ConsoleLineKind::Error) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
         if (kind == ConsoleLineKind::Script) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.6f, 0.85f, 1.0f, 1.0f));

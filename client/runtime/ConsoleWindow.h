@@ -3,6 +3,10 @@
 // runs nothing: the game's debug commands reach into its memory, and no line typed in the game goes to them.
 
 #include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
 
 namespace qor::client {
 
@@ -16,9 +20,22 @@ class ConsoleWindow {
   // Needs a current ImGui frame; its close button closes it.
   void Draw();
 
+  // Takes the lines logged since the last call: every thread that logs waits while the ring is copied, so only
+  // what is new is. The console keeps as many as the ring.
+  void TakeNewLines();
+  const std::deque<std::string>& lines() const { return lines_; }
+
  private:
+  // The lines that pass the filter, by index into lines_; worked out again only when either changed.
+  const std::vector<size_t>& Shown(const char* filter);
+
   bool open_ = false;
   std::array<char, 64> filter_{};
+  std::deque<std::string> lines_;
+  uint64_t seen_ = 0;  // lines of the run taken so far
+  std::vector<size_t> shown_;
+  std::string shownFilter_;
+  bool shownStale_ = true;
 };
 
 }  // namespace qor::client

@@ -31,6 +31,12 @@ int MakeArgumentRefs(lua_State* L) {
   return 0;
 }
 
+// A script saved with a byte-order mark loads as it does from a file through Lua's own loader, which skips it.
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  return text.starts_with(kMark) ? text.substr(kMark.size()) : text;
+}
+
 }  // namespace
 
 ClientScripts::Resource::Resource(std::string resourceName, uint64_t runNumber, ClientScripts* owner)
@@ -79,7 +85,7 @@ void ClientScripts::OnResourceStart(const std::string& name, const std::vector<F
   lua_State* L = resource->lua;
   OpenSandboxLibraries(L);
   RegisterScriptApi(*resource);
-  resource->files = std::make_shared<std::map<std::string, std::string>>();
+  resource->files = std::make_shared<WebFileMap>();
   for (const File& file : files) (*resource->files)[file.path] = file.content;
   RegisterWebApi(*resource);
   lua_pushlstring(L, name.data(), name.size());
@@ -89,7 +95,7 @@ void ClientScripts::OnResourceStart(const std::string& name, const std::vector<F
   const LuaRef traceback = LuaRef::FromTop(L);
   for (const File& file : files) {
     if (!file.isClientScript) continue;
-    std::string error = LoadTextChunk(L, file.content, "@" + name + "/" + file.path);
+    std::string error = LoadTextChunk(L, WithoutByteOrderMark(file.content), "@" + name + "/" + file.path);
     if (error.empty()) error = ProtectedCall(L, 0, traceback);
     if (!error.empty()) LogFormat("[script:{}] error loading {}: {}", name, file.path, error);
   }
@@ -134,11 +140,36 @@ void ClientScripts::OnStopAll() {
   }
 }
 
-bool ClientScripts::NestingFull() const {
-  if (nesting_ >= kMaxNesting) return true;
+std::optional<uintptr_t> ClientScripts::StackRoom() {
   const uintptr_t low = ThreadStackLowLimit();
+  if (low == 0) return std::nullopt;
   const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  return low != 0 && (here < low || here - low < kStateRecursionBytes + kStackMarginBytes);
+  return here > low ? here - low : 0;
+}
+
+std::string ClientScripts::NestingRefusal(const char* function) const {
+  if (nesting_ >= kMaxNesting) return fmt::format("{} nested too deeply", function);
+  const std::optional<uintptr_t> room = StackRoom();
+  if (!room || *room >= kEntryStackBytes) return {};
+  // Not nested: the thread itself has less stack than an entry needs, however the script is written.
+  if (nesting_ == 0) {
+    return fmt::format("{}: only {} KiB of stack left on this thread, {} KiB needed", function, *room >> 10,
+                       kEntryStackBytes >> 10);
+  }
+  return fmt::format("{} nested too deeply", function);
+}
+
+void ClientScripts::LogStackRoomOnce() {
+  if (stackRoomLogged_) return;
+  stackRoomLogged_ = true;
+  if (const std::optional<uintptr_t> room = StackRoom()) {
+    LogFormat(
+        "[scripts] stack left on the render thread at the first script tick: {} KiB ({} KiB needed to nest "
+        "events.emit and ui.window)",
+        *room >> 10, kEntryStackBytes >> 10);
+  } else {
+    Log("[scripts] stack left on the render thread at the first script tick: not known");
+  }
 }
 
 void ClientScripts::DeliverEvent(bool server, const std::string& event, const std::vector<ScriptValue>& args) {

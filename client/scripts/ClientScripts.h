@@ -57,7 +57,7 @@ class ClientScripts : public ScriptListener {
     std::map<int, std::vector<Handler>> keyUpHandlers;
     bool uiInputEnabled = false;
     std::map<std::string, std::vector<Handler>> webHandlers;
-    std::shared_ptr<std::map<std::string, std::string>> files;
+    std::shared_ptr<WebFileMap> files;
     std::string lastError;
     std::vector<ScriptTimer> timers;
     int nextTimerId = 1;
@@ -126,7 +126,10 @@ class ClientScripts : public ScriptListener {
   // Our own frames from one entry to the script's first call, the error handler and the log line, and what an API
   // call at the deepest point adds (a widget or a printed line: 6 KiB).
   static constexpr uintptr_t kStackMarginBytes = (uintptr_t{64} << 10) * kStackScale;
-  bool NestingFull() const;
+  static constexpr uintptr_t kEntryStackBytes = kStateRecursionBytes + kStackMarginBytes;
+  // Why such an entry of `function` is refused here, as the script's error: too many nested runs, or too little
+  // stack left, in words that say which. Empty when it may go on.
+  std::string NestingRefusal(const char* function) const;
   // Held while nested script code runs.
   class Nesting {
    public:
@@ -140,6 +143,9 @@ class ClientScripts : public ScriptListener {
   };
 
  private:
+  // Bytes of stack left below the caller; none when the system does not tell.
+  static std::optional<uintptr_t> StackRoom();
+  void LogStackRoomOnce();
   void DeliverEvent(bool server, const std::string& event, const std::vector<ScriptValue>& args);
   void DestroyAll();
   void PumpNativeResults();
@@ -161,6 +167,7 @@ class ClientScripts : public ScriptListener {
   int nesting_ = 0;
   uint32_t scriptHiddenHud_ = 0;
   bool keysActive_ = false;
+  bool stackRoomLogged_ = false;
 };
 
 }  // namespace qor::client

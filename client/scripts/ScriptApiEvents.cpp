@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,7 +58,9 @@ int EventsEmitServer(lua_State* L, Resource& resource) {
 
 int EventsEmit(lua_State* L, Resource& resource) {
   const std::string name(CheckString(L, 1));
-  if (resource.host->NestingFull()) return luaL_error(L, "events.emit nested too deeply");
+  if (const std::string refused = resource.host->NestingRefusal("events.emit"); !refused.empty()) {
+    return luaL_error(L, "%s", refused.c_str());
+  }
   const ScriptValues values = EventValues(L, "events.emit");
   resource.host->OnLocalEvent(name, values);
   return 0;
@@ -101,21 +104,28 @@ int CallGlobalToString(lua_State* L) {
 
 int Print(lua_State* L, Resource& resource) {
   const int count = lua_gettop(L);
-  std::string line;
+  // The log keeps the first bytes of a line: of a huge text only those are put together, and the line still
+  // tells the whole size.
+  std::string line = fmt::format("[script:{}] ", resource.name);
+  size_t size = line.size();
+  const auto append = [&](const char* text, size_t n) {
+    size += n;
+    if (line.size() < kLogMessageLimit) line.append(text, std::min(n, kLogMessageLimit - line.size()));
+  };
   for (int i = 1; i <= count; ++i) {
-    if (i > 1) line.push_back('\t');
+    if (i > 1) append("\t", 1);
     lua_pushcfunction(L, CallGlobalToString);
     lua_pushvalue(L, i);
     if (lua_pcall(L, 1, 1, 0) == LUA_OK && lua_type(L, -1) == LUA_TSTRING) {
-      size_t size = 0;
-      const char* text = lua_tolstring(L, -1, &size);
-      line.append(text, size);
+      size_t n = 0;
+      const char* text = lua_tolstring(L, -1, &n);
+      append(text, n);
     } else {
-      line.push_back('?');
+      append("?", 1);
     }
     lua_pop(L, 1);
   }
-  LogFormat("[script:{}] {}", resource.name, line);
+  LogFirstBytes(line, size);
   return 0;
 }
 

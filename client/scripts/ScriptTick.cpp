@@ -18,6 +18,7 @@ void ClientScripts::PushNativeResult(NativeResult result) {
 }
 
 void ClientScripts::TickScripts(bool overlayInputOpen) {
+  LogStackRoomOnce();
   PumpNativeResults();
   keysActive_ = !overlayInputOpen && environment_.foregroundIsOurs();
   TickKeys();

@@ -106,7 +106,9 @@ int UiWindow(lua_State* L, Resource& resource) {
     lua_pop(L, 1);
   }
   if (!InFrame()) return 0;
-  if (resource.host->NestingFull()) return luaL_error(L, "ui.window nested too deeply");
+  if (const std::string refused = resource.host->NestingRefusal("ui.window"); !refused.empty()) {
+    return luaL_error(L, "%s", refused.c_str());
+  }
 
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float scale = display.y / 1080.0f;

@@ -45,12 +45,12 @@ std::optional<std::string> PercentDecode(std::string_view text) {
 }
 
 const std::string* FindPageFile(const WebFileMap& files, const std::string& path) {
-  if (auto it = files.find(path); it != files.end()) return &it->second;
+  if (auto it = files.find(path); it != files.end()) return &it->second.str();
   if (path.find('%') == std::string::npos) return nullptr;
   auto decoded = PercentDecode(path);
   if (!decoded) return nullptr;
   auto it = files.find(*decoded);
-  return it == files.end() ? nullptr : &it->second;
+  return it == files.end() ? nullptr : &it->second.str();
 }
 
 }  // namespace qor::client

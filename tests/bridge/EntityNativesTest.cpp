@@ -95,5 +95,34 @@ TEST(EntityNatives, CallsFollowEachCreationOfTheirTargetsEntity) {
   EXPECT_EQ(natives.Resolve("game.hud"), nullptr);
 }
 
+// Calls on a target that can never name an entity are not kept, however often a server sends them; each such
+// target is logged once. The entity targets keep theirs.
+TEST(EntityNatives, TargetsThatNameNoEntityKeepNothing) {
+  World world;
+  EntityNatives natives(world, 200 * kMs);
+  const uint64_t start = GetLogLinesSince(~uint64_t{0}).total;
+  const std::vector<std::string> never = {"game.hud", "ai.police", "game.hud.x", "hud", "", "Player", "ped"};
+  for (int join = 0; join < 50; ++join) {
+    for (const std::string& target : never) {
+      natives.Set(target, "key" + std::to_string(join), EntityCall{"Show", {}});
+      natives.Set(target, "", EntityCall{"Once", {}});
+    }
+  }
+  natives.Reapply(1000 * kMs);
+  EXPECT_EQ(world.Take(), Calls{});
+  EXPECT_EQ(natives.targetCount(), 0u);
+  const std::vector<std::string> lines = GetLogLinesSince(start).lines;
+  for (const std::string& target : never) {
+    const std::string line = "[client] entity natives on " + target + " are dropped: that target names no entity";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.substr(13) == line; }), 1)
+        << target;
+  }
+
+  natives.Set("player", "k", EntityCall{"Show", {}});
+  natives.Set("ped:3", "", EntityCall{"Wave", {}});
+  natives.Set("vehicle:", "k", EntityCall{"Lock", {}});
+  EXPECT_EQ(natives.targetCount(), 3u);
+}
+
 }  // namespace
 }  // namespace qor::client

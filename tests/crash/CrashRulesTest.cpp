@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "client/game/CrashRules.h"
 
@@ -73,6 +76,22 @@ TEST(CrashRules, TheHitBudgetReportsItsHitsAndTheLastOneClearsEveryThread) {
     EXPECT_EQ(o.staysArmed, c.staysArmed) << c.before;
     EXPECT_EQ(o.clearAll, c.clearAll) << c.before;
   }
+}
+
+// Faults on several threads at once, far past the limit: ten reports in all, and the count stays at the limit
+// however long the faults go on, so it never comes round to reporting again.
+TEST(CrashRules, CrashReportsStopAtTheLimitAndTheCountWithThem) {
+  std::atomic<int32_t> taken{0};
+  std::atomic<int> reports{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 5000; ++i) reports += TakeCrashReport(taken) ? 1 : 0;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(reports, kMaxCrashReports);
+  EXPECT_EQ(taken, kMaxCrashReports);
 }
 
 TEST(CrashRules, BreakpointZeroBitsLeaveTheOthersAlone) {

@@ -274,6 +274,34 @@ TEST(NetClientLoopback, SilentServerIsLeftAndANewConnectionComesFromANewPort) {
   EXPECT_NE(ports[0], ports[1]);
 }
 
+// A server that welcomes and then goes silent, with a long frame while it is silent: the frame alone drops nothing,
+// and the silence is still caught, the watch counted again from that frame.
+TEST(NetClientLoopback, ASilenceWithALongFrameInsideItIsCaughtAfterTheFrame) {
+  GameServerPeer server;
+  qor::test::RecordingGame game;
+  int64_t now = 1'000'000'000;
+  NetClientOptions options = qor::test::ClockOptions([&] { return now; });
+  options.silenceMs = 1000;  // ENet's real clock; the own clock is the fake one
+  NetClient net(&game, "me", nullptr, options);
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Joined; }));
+
+  server.SetSilent(true);
+  const auto heard = std::chrono::steady_clock::now();
+  ServiceUntil(net, now, 5'000'000,
+               [&] { return std::chrono::steady_clock::now() - heard > std::chrono::milliseconds(1200); });
+  ASSERT_EQ(net.state(), ConnectionState::Joined) << "ENet's silence alone";
+  now += 11'000'000'000;
+  net.Service();
+  EXPECT_EQ(net.state(), ConnectionState::Joined) << "the long frame alone";
+  const int64_t frame = now;
+  ASSERT_TRUE(ServiceUntil(
+      net, now, 100'000'000, [&] { return net.state() == ConnectionState::Idle; }, std::chrono::seconds(5)));
+  EXPECT_GT(now - frame, options.silenceNs);
+  EXPECT_LE(now - frame, options.silenceNs + 200'000'000);
+  EXPECT_TRUE(LogHas("[client] the server went silent, connecting again"));
+}
+
 // A resolver that answers only once the test opens its gate (or after a long while), and says where it ran.
 struct SlowResolver {
   struct Gate {
@@ -401,6 +429,24 @@ TEST(NetClientLoopback, ALookupThatAnswersAfterAResetDialsNothing) {
   EXPECT_EQ(net.host(), nullptr);
   EXPECT_EQ(net.state(), ConnectionState::Idle);
   EXPECT_EQ(server.Connections(), 0);
+}
+
+// A server that welcomes at once, and an 11 s frame right after the connection came up (a loading screen that holds
+// Present, a minimised game): the hello goes out only with that late frame, and the welcome that answers it joins.
+TEST(NetClientLoopback, ALongFrameRightAfterTheConnectDoesNotLeaveAServerThatWelcomesAtOnce) {
+  GameServerPeer server;
+  server.AnswerHelloWithWelcome({});
+  qor::test::RecordingGame game;
+  int64_t now = 1'000'000'000;
+  NetClient net(&game, "me", nullptr, qor::test::ClockOptions([&] { return now; }));
+  const uint64_t start = GetLogLinesSince(~uint64_t{0}).total;
+  ASSERT_TRUE(net.Connect("127.0.0.1", server.port()));
+  ASSERT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Connected; }));
+  now += 11'000'000'000;
+  EXPECT_TRUE(ServiceUntil(net, now, 10'000'000, [&] { return net.state() == ConnectionState::Joined; }));
+  for (const std::string& line : GetLogLinesSince(start).lines)
+    EXPECT_EQ(line.find("[client] the server sent no welcome"), std::string::npos) << line;
+  EXPECT_EQ(server.Connections(), 1);
 }
 
 // A server that takes the connection and the hello but never welcomes: the attempt fails at the limit, the server

@@ -104,6 +104,9 @@ std::vector<TextCase> TextCases() {
   refused.rejectionText = "server is full";
   refused.notResponding = true;
   cases.push_back({"Refused", refused, "The server refused the connection", "server is full", -1});
+  StatusFacts refusedSilently = Facts(false, false);
+  refusedSilently.rejected = true;  // a reason that was empty or did not read
+  cases.push_back({"RefusedWithoutAReason", refusedSilently, "The server refused the connection", "", -1});
   cases.push_back({"LoadingBeforeTheCount", Facts(true, false), "Loading server resources", "", -1});
   StatusFacts bytes = Facts(true, false);
   bytes.progress = ResourceProgress{true, 1, 4, 512 * 1024, 2 * 1048576};

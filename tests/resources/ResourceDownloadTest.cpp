@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #ifdef __linux__
@@ -17,6 +18,7 @@
 #include "client/net/NetClient.h"
 #include "shared/Log.h"
 #include "tests/peers/game_server/GameServerPeer.h"
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/NullGame.h"
 #include "tests/support/ReferenceSha256.h"
 #include "tests/support/TempFolder.h"
@@ -73,11 +75,18 @@ class ResourceDownloadTest : public testing::Test {
     ByteReader reader(b.data.data(), b.data.size());
     net_.OnResourceManifest(reader);
   }
-  void File(const std::string& name, uint16_t index, const std::string& announced, const std::string& bytes) {
+  static Bytes FileMessage(const std::string& name, uint16_t index, const std::string& announced,
+                           const std::string& bytes) {
     Bytes b;
     b.Str(name).U16(index).Digest(announced).U32(static_cast<uint32_t>(bytes.size())).Raw(bytes);
-    ByteReader reader(b.data.data(), b.data.size());
+    return b;
+  }
+  void File(const Bytes& message) {
+    ByteReader reader(message.data.data(), message.data.size());
     net_.OnResourceFile(reader);
+  }
+  void File(const std::string& name, uint16_t index, const std::string& announced, const std::string& bytes) {
+    File(FileMessage(name, index, announced, bytes));
   }
   fs::path CachePath(const std::string& content) {
     const auto d = test::ReferenceSha256(content);
@@ -213,7 +222,11 @@ TEST_F(ResourceDownloadTest, ADigestNamedManyTimesIsReadFromTheCacheOnce) {
   manifest("many", std::vector<uint32_t>(16, 1048576));
   ASSERT_EQ(listener_.started.size(), 1u);
   ASSERT_EQ(listener_.started[0].second.size(), 16u);
-  for (const ScriptListener::File& file : listener_.started[0].second) ASSERT_TRUE(file.content == big);
+  const SharedBytes& first = listener_.started[0].second[0].content;
+  for (const ScriptListener::File& file : listener_.started[0].second) {
+    ASSERT_TRUE(file.content == big);
+    EXPECT_TRUE(file.content.SharesBufferWith(first)) << "one buffer for every entry, not a copy each";
+  }
 #ifdef __linux__
   EXPECT_EQ(opens.Count(), 1);
 #endif
@@ -221,6 +234,96 @@ TEST_F(ResourceDownloadTest, ADigestNamedManyTimesIsReadFromTheCacheOnce) {
   // The same digest under a size it cannot have: that entry is downloaded, the others come from the cache.
   manifest("sized", {1048576, 1048575, 1048576});
   EXPECT_TRUE(Logged("[client] resource sized: 1 of 3 file(s) to download, 2048 KB from the cache"));
+  EXPECT_EQ(listener_.started.size(), 1u);
+}
+
+// A manifest of 10,000 entries naming three cached files over and over: refused as a whole before the cache is
+// touched; the most it may list, 256 such entries, reads each file once and holds three buffers.
+TEST_F(ResourceDownloadTest, AManifestOfManyEntriesNamingFewDigests) {
+  const std::vector<std::string> contents = {std::string(65536, 'a'), std::string(65536, 'b'), "return 3"};
+  for (const std::string& content : contents) {
+    fs::create_directories(CachePath(content).parent_path());
+    std::ofstream(CachePath(content), std::ios::binary) << content;
+  }
+  std::vector<Bytes> digests(3);
+  for (size_t d = 0; d < 3; ++d) digests[d].Digest(contents[d]);
+  const auto manifest = [&](const std::string& name, int entries) {
+    Bytes b;
+    b.Str(name).U16(static_cast<uint16_t>(entries));
+    for (int i = 0; i < entries; ++i) {
+      const std::string& content = contents[i % 3];
+      b.Str("f" + std::to_string(i)).U8(i % 3 == 2).U32(static_cast<uint32_t>(content.size())).Raw(digests[i % 3].data);
+    }
+    ByteReader reader(b.data.data(), b.data.size());
+    net_.OnResourceManifest(reader);
+  };
+#ifdef __linux__
+  std::vector<std::unique_ptr<OpenCounter>> opens;
+  for (const std::string& content : contents) opens.push_back(std::make_unique<OpenCounter>(CachePath(content)));
+#endif
+  manifest("flood", 10000);
+  EXPECT_TRUE(Logged("[client] malformed resource from the server"));
+  EXPECT_TRUE(listener_.started.empty());
+#ifdef __linux__
+  for (const auto& counter : opens) EXPECT_EQ(counter->Count(), 0);
+#endif
+
+  manifest("most", 256);
+  ASSERT_EQ(listener_.started.size(), 1u);
+  const std::vector<ScriptListener::File>& files = listener_.started[0].second;
+  ASSERT_EQ(files.size(), 256u);
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_TRUE(files[i].content.SharesBufferWith(files[i % 3].content)) << i;
+    EXPECT_EQ(files[i].content, contents[i % 3]) << i;
+  }
+  EXPECT_FALSE(files[0].content.SharesBufferWith(files[1].content));
+#ifdef __linux__
+  for (const auto& counter : opens) EXPECT_EQ(counter->Count(), 1);
+#endif
+}
+
+// A digest named by several entries and downloaded: the first copy that arrives fills every entry of it with one
+// buffer and starts the resource; the server's later copies find nothing missing.
+TEST_F(ResourceDownloadTest, ADownloadedDigestFillsEveryEntryOfItWithOneBuffer) {
+  const std::string content = "shared asset";
+  Manifest("r",
+           {{"a.bin", content, false}, {"main.lua", "x = 1"}, {"b.bin", content, false}, {"c.bin", content, false}});
+  EXPECT_TRUE(Logged("[client] resource r: 4 of 4 file(s) to download, 0 KB from the cache"));
+  File("r", 2, content, content);
+  EXPECT_TRUE(listener_.started.empty()) << "main.lua is still missing";
+  File("r", 1, "x = 1", "x = 1");
+  ASSERT_EQ(listener_.started.size(), 1u);
+  const std::vector<ScriptListener::File>& files = listener_.started[0].second;
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].content, content);
+  EXPECT_TRUE(files[0].content.SharesBufferWith(files[2].content));
+  EXPECT_TRUE(files[3].content.SharesBufferWith(files[2].content));
+  EXPECT_EQ(files[1].content, "x = 1");
+  File("r", 0, content, content);
+  File("r", 3, content, content);
+  EXPECT_EQ(listener_.started.size(), 1u);
+}
+
+// The server sends a copy for every entry of a digest; once the first filled them all, the others are dropped as
+// they come, before their bytes are copied out of the message, while the resource waits and after it started.
+TEST_F(ResourceDownloadTest, CopiesOfADigestAlreadyFilledAreDroppedUncopied) {
+  const std::string big(1048576, 'b');
+  Manifest("r", {{"a.bin", big, false}, {"b.bin", big, false}, {"c.bin", big, false}, {"main.lua", "x = 1"}});
+  File("r", 0, big, big);
+  const Bytes waiting = FileMessage("r", 1, big, big);
+  const Bytes started = FileMessage("r", 2, big, big);
+  {
+    const test::LargestAllocation watch;
+    File(waiting);
+    EXPECT_LT(watch.bytes(), size_t{64} << 10) << "the largest allocation for a copy while the resource waits";
+  }
+  File("r", 3, "x = 1", "x = 1");
+  ASSERT_EQ(listener_.started.size(), 1u);
+  {
+    const test::LargestAllocation watch;
+    File(started);
+    EXPECT_LT(watch.bytes(), size_t{64} << 10) << "the largest allocation for a copy after the start";
+  }
   EXPECT_EQ(listener_.started.size(), 1u);
 }
 

@@ -1,5 +1,7 @@
 // Client scripts have no road to the game's debug commands: nothing they call or receive reaches them.
 
+#include <gmock/gmock.h>
+
 #include "tests/peers/game_server/GameServerWire.h"
 #include "tests/scripts/ScriptHostFixture.h"
 
@@ -27,6 +29,7 @@ TEST_F(ScriptHostTest, NoScriptCallOrServerEventReachesTheDebugCommands) {
   std::vector<std::string> chat;
   net_.SetChatSink([&](const std::string& text, uint32_t) { chat.push_back(text); });
   ASSERT_TRUE(Join(server));
+  MarkLog();
   Start("probe", R"lua(
     chat.send("/glua p:SetHealth(0)")
     print("/gluarun c:/secret.txt c:/out.txt")
@@ -54,6 +57,28 @@ TEST_F(ScriptHostTest, NoScriptCallOrServerEventReachesTheDebugCommands) {
   ASSERT_EQ(game_.natives.size(), 1u) << "the script really ran its calls";
   EXPECT_EQ(Eval("probe", "relayed"), "/glua p:SetHealth(0)") << "the server's event reached the script";
   EXPECT_EQ(Eval("probe", "pageLine"), "/gluarun c:/secret.txt c:/out.txt") << "the page's line arrived";
+  // Each line went where its road leads: to the server as chat and script events, into the log as script lines.
+  using testing::Contains;
+  EXPECT_THAT(chat, Contains("/glua p:SetHealth(0)"));
+  EXPECT_THAT(chat, Contains("/watch 1000 5 any"));
+  EXPECT_THAT(chat, Contains("/gluarun c:/secret.txt c:/out.txt"));
+  const auto events = [&] {
+    std::vector<std::string> names;
+    for (const ClientMessage& message : server.Messages()) {
+      if (message.id() != 64) continue;
+      wire::Reader reader(message.bytes);
+      reader.Int(1);
+      reader.Str();
+      names.push_back(reader.Str());
+    }
+    return names;
+  };
+  EXPECT_TRUE(ServiceUntil([&] { return events().size() >= 2; }));
+  EXPECT_THAT(events(), Contains("/glua p:SetHealth(0)"));
+  EXPECT_THAT(events(), Contains("relayed"));
+  EXPECT_EQ(Logged("[script:probe] /gluarun c:/secret.txt c:/out.txt"), 2) << "the script's own line and the page's";
+  EXPECT_EQ(Logged("[script:probe] /glua p:SetHealth(0)"), 1) << "the relayed line";
+  // ...and none of them to the debug commands, which the fake records.
   EXPECT_EQ(game_.debugCommandLines, std::vector<std::string>{});
 }
 

@@ -99,6 +99,13 @@ void RunOnThreadWithStack(size_t bytes, const std::function<void()>& body) {
 #endif
 }
 
+[[gnu::noinline, gnu::no_sanitize_address]] void RunBelowStackUsed(size_t bytes, const std::function<void()>& body) {
+  auto* taken = static_cast<volatile unsigned char*>(alloca(bytes));
+  for (size_t i = bytes; i-- > 0;) taken[i] = 0;  // from the top down, as Windows commits stack pages
+  body();
+  taken[0] = 1;  // kept until the body is done
+}
+
 size_t PeakStackUse(size_t within, const std::function<void()>& body) {
   const auto top = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   const uintptr_t bottom = Paint(within);

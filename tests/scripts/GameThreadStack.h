@@ -15,6 +15,10 @@ inline constexpr size_t kGameThreadStackBytes = (size_t{1} << 20) * client::Clie
 // thread ended before `body` returned.
 void RunOnThreadWithStack(size_t bytes, const std::function<void()>& body);
 
+// Runs `body` below `bytes` of the calling thread's stack taken first, as on a thread deep in its own calls. (Wine
+// gives no thread less than the program's default reserve, so a short stack is made this way.)
+void RunBelowStackUsed(size_t bytes, const std::function<void()>& body);
+
 // The most stack below the caller that `body` took, at most `within` bytes (the thread must have that room):
 // the stack is painted first, and the lowest byte that no longer holds the paint is the deepest one used.
 size_t PeakStackUse(size_t within, const std::function<void()>& body);

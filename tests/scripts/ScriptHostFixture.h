@@ -70,17 +70,14 @@ class ScriptHostTest : public testing::Test {
   }
   // How many of the lines logged since the mark carry this text.
   int Logged(const std::string& text) {
-    const auto lines = GetRecentLogLines();
-    return static_cast<int>(
-        std::count_if(lines.begin() + std::min(mark_, lines.size()), lines.end(),
-                      [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+    const auto lines = LoggedLines();
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
   }
-  void MarkLog() { mark_ = GetRecentLogLines().size(); }
-  // The lines logged since the mark.
-  std::vector<std::string> LoggedLines() {
-    const auto lines = GetRecentLogLines();
-    return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(mark_, lines.size())), lines.end()};
-  }
+  // Counts the lines of the run, which go on past the ring's size.
+  void MarkLog() { mark_ = GetLogLinesSince(~uint64_t{0}).total; }
+  // The lines logged since the mark (the ring's last ones when more went since).
+  std::vector<std::string> LoggedLines() { return GetLogLinesSince(mark_).lines; }
   // A global `note()` in the resource's state that counts its calls here, outside the script API.
   void AddNote(const std::string& name) {
     lua_State* L = scripts_.FindRunning(name)->lua;
@@ -113,7 +110,7 @@ class ScriptHostTest : public testing::Test {
   int64_t now_ = 1'000'000'000;
   bool foreground_ = true;
   std::set<int> down_;
-  size_t mark_ = 0;
+  uint64_t mark_ = 0;
   int notes_ = 0;
   RecordingGame game_;
   client::NetClient net_{&game_, "Vito"};

@@ -1,7 +1,13 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "tests/peers/game_server/GameServerWire.h"
 #include "tests/scripts/ScriptHostFixture.h"
+#include "tests/support/ReferenceSha256.h"
+#include "tests/support/TempFolder.h"
 
 namespace qor::test {
 namespace {
@@ -34,10 +40,10 @@ TEST_F(ScriptHostTest, SandboxLeavesNoWayOut) {
   literal += "\"";
   Start("sb", "local binary = " + literal + R"(
     binaryError = select(2, load(binary, "x", "b"))
-    absent = {require, io, debug, dofile, loadfile, string.dump, ("").dump, os.exit, os.execute, os.getenv}
-    count = select("#", table.unpack(absent, 1, 10))
+    absent = {require, io, debug, dofile, loadfile, string.dump, ("").dump, os.exit, os.execute, os.getenv,
+              os.remove, os.rename, os.tmpname, os.setlocale}
     present = 0
-    for i = 1, 10 do if absent[i] ~= nil then present = present + 1 end end
+    for i = 1, 14 do if absent[i] ~= nil then present = present + 1 end end
     binaryLoad = load(binary, "x", "b") == nil
     textLoad = load("return 5", "x", "b")() == 5
     envLoad = load("return y", "x", "b", {y = 7})() == 7
@@ -58,6 +64,57 @@ TEST_F(ScriptHostTest, SandboxLeavesNoWayOut) {
   EXPECT_EQ(Eval("bin", "ok"), "true");
   EXPECT_EQ(Logged("[scripts] started client part of bin"), 1);
   EXPECT_EQ((*scripts_.FindRunning("bin")->files)["data.txt"], "not = run");
+}
+
+// A leading byte-order mark is skipped as Lua's own file loader skips it; a binary chunk behind one is still refused,
+// and a mark anywhere else stays what it is.
+TEST_F(ScriptHostTest, AScriptFileMayStartWithAByteOrderMark) {
+  const std::string bom = "\xEF\xBB\xBF";
+  MarkLog();
+  scripts_.OnResourceStart("bom", {{"a.lua", bom + "marked = true", true},
+                                   {"b.lua", bom + PrecompiledChunk(), true},
+                                   {"c.lua", "x = 1 " + bom, true},
+                                   {"page.html", bom + "<p>", false}});
+  EXPECT_EQ(Eval("bom", "marked"), "true");
+  EXPECT_EQ(Logged("[script:bom] error loading a.lua"), 0);
+  EXPECT_EQ(Logged("[script:bom] error loading b.lua: attempt to load a binary chunk (mode is 't')"), 1);
+  EXPECT_EQ(Logged("[script:bom] error loading c.lua"), 1);
+  EXPECT_EQ((*scripts_.FindRunning("bom")->files)["page.html"], bom + "<p>") << "pages get the file as it came";
+}
+
+// A cached file that a manifest names under many paths reaches the script host, and through it the pages, as the
+// one buffer the network client read: 256 names of a 1 MiB file hold 1 MiB, not 256.
+TEST_F(ScriptHostTest, AFileNamedManyTimesIsOneBufferFromTheCacheToThePages) {
+  TempFolder folder;
+  net_.SetCacheFolder(folder.path().wstring());
+  net_.SetListener(&scripts_);
+  const std::string bytes(1048576, 'a');
+  const auto digest = ReferenceSha256(bytes);
+  const std::string hex = fmt::format("{:02x}", fmt::join(digest, ""));
+  std::filesystem::create_directories(folder.path() / hex.substr(0, 2));
+  std::ofstream(folder.path() / hex.substr(0, 2) / hex, std::ios::binary) << bytes;
+  wire::Bytes manifest;
+  manifest.U8(8).Str("flood").U16(256);
+  for (int i = 0; i < 256; ++i) {
+    manifest.Str(fmt::format("assets/{}.bin", i)).U8(0).U32(1048576);
+    manifest.Raw(std::string(reinterpret_cast<const char*>(digest.data()), digest.size()));
+  }
+  net_.HandlePacket(manifest.data.data(), manifest.data.size());
+  const client::ClientScripts::Resource* flood = scripts_.FindRunning("flood");
+  ASSERT_NE(flood, nullptr);
+  ASSERT_EQ(flood->files->size(), 256u);
+  const SharedBytes& first = flood->files->begin()->second;
+  EXPECT_EQ(first, bytes);
+  for (const auto& [path, content] : *flood->files) EXPECT_TRUE(content.SharesBufferWith(first)) << path;
+}
+
+// The fixture's own reading of the log: past the ring's size a mark must still find the lines after it.
+TEST_F(ScriptHostTest, TheLogMarkHoldsAfterTheRingIsFull) {
+  for (size_t i = 0; i < kLogRingSize + 5; ++i) Log("[test] filler");
+  MarkLog();
+  Start("m", "print('after the mark')");
+  EXPECT_EQ(Logged("[script:m] after the mark"), 1);
+  EXPECT_EQ(Logged("[test] filler"), 0);
 }
 
 TEST_F(ScriptHostTest, StrictArgumentsAndPrint) {

@@ -2,6 +2,7 @@
 // refused with a script error before the stack runs out, and the host works on afterwards.
 
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 
 #include "tests/scripts/GameThreadStack.h"
 #include "tests/scripts/ScriptHostFixture.h"
@@ -132,6 +133,65 @@ TEST_F(ScriptHostTest, EventsEmittedFromDeepInsideEachStateStopBeforeTheStackDoe
     EXPECT_EQ(Eval("r0", "reached"), "true");
     EXPECT_EQ(Eval(fmt::format("r{}", kResources - 1), "reached"), "false");
     EXPECT_EQ(Logged("events.emit nested too deeply"), 1);
+  });
+}
+
+// A thread with less stack left than a nested entry needs (a game thread deep in its own calls) refuses every emit,
+// nested or not: the first tick says how much the thread has, and the refusal names the shortage, not a depth that
+// no script reached.
+TEST_F(ScriptHostTest, OnAThreadShortOfStackTheRefusalSaysSo) {
+  RunOnThreadWithStack(kGameThreadStackBytes, [&] {
+    RunBelowStackUsed(kGameThreadStackBytes - ClientScripts::kEntryStackBytes / 2, [&] {
+      Start("s", R"(
+      events.on("x", function() got = true end)
+      timer.after(0, function() ok, err = pcall(events.emit, "x") end)
+    )");
+      MarkLog();
+      scripts_.TickScripts(false);
+      scripts_.TickScripts(false);
+      const std::vector<std::string> lines = LoggedLines();
+      const auto room = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("[scripts] stack left on the render thread at the first script tick: ") != std::string::npos;
+      });
+      ASSERT_NE(room, lines.end());
+      EXPECT_EQ(Logged("[scripts] stack left on the render thread"), 1) << "once, at the first tick";
+      const size_t kib = std::stoul(room->substr(room->find("tick: ") + 6));
+      EXPECT_LT(kib, ClientScripts::kEntryStackBytes / 2 / 1024);
+      EXPECT_GT(kib, 0u);
+      EXPECT_EQ(Eval("s", "got"), "nil");
+      EXPECT_EQ(Eval("s", "ok"), "false");
+      EXPECT_THAT(Eval("s", "err"),
+                  testing::AllOf(testing::StartsWith("events.emit: only "),
+                                 testing::EndsWith(fmt::format(" KiB of stack left on this thread, {} KiB needed",
+                                                               ClientScripts::kEntryStackBytes / 1024))));
+      EXPECT_EQ(Logged("nested too deeply"), 0);
+    });
+  });
+}
+
+// The game's render thread, 1 MiB of stack, calling into the host: the first tick finds room for an entry, says so,
+// and an emit from it runs; its nesting ends in an error of the script, never in the words of a stack shortage.
+TEST_F(ScriptHostTest, OnAGameSizedThreadTheFirstTickFindsRoomAndEmitsRun) {
+  RunOnThreadWithStack(kGameThreadStackBytes, [&] {
+    Start("r", R"(
+      depth = 0
+      events.on("x", function() depth = depth + 1 events.emit("x") end)
+      timer.after(0, function() ok, err = pcall(events.emit, "x") end)
+    )");
+    MarkLog();
+    scripts_.TickScripts(false);
+    const std::vector<std::string> lines = LoggedLines();
+    const auto room = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("[scripts] stack left on the render thread at the first script tick: ") != std::string::npos;
+    });
+    ASSERT_NE(room, lines.end());
+    const size_t kib = std::stoul(room->substr(room->find("tick: ") + 6));
+    EXPECT_GE(kib, ClientScripts::kEntryStackBytes / 1024);
+    EXPECT_LT(kib, kGameThreadStackBytes / 1024);
+    EXPECT_GE(std::stoi(Eval("r", "depth")), 1) << "the unnested emit ran";
+    EXPECT_EQ(Eval("r", "ok"), "true") << "the handler's own error is caught inside it";
+    EXPECT_EQ(Logged("[script:r] error in x: "), 1) << "the recursion ended once";
+    EXPECT_EQ(Logged("KiB of stack left on this thread"), 0);
   });
 }
 

@@ -66,16 +66,9 @@ TEST_F(ScriptHostTest, KeysFollowStatesAndPagesTakeThem) {
   down_ = {'K'};
   Start("k", R"(
     log = ""
-    scripts_on = true
+    keys.on("K", function() log = log .. "d" end)
+    keys.onUp("k", function() log = log .. "u" end)
   )");
-  // Key handlers come with the keys table of a later stage; register through the host directly.
-  auto* resource = scripts_.FindRunning("k");
-  lua_State* L = resource->lua;
-  luaL_dostring(L, "return function() log = log .. 'd' end");
-  resource->keyDownHandlers['K'].push_back(client::MakeHandler(L, -1));
-  luaL_dostring(L, "return function() log = log .. 'u' end");
-  resource->keyUpHandlers['K'].push_back(client::MakeHandler(L, -1));
-  lua_settop(L, 0);
 
   scripts_.TickScripts(false);  // held when first registered: fires
   EXPECT_EQ(Eval("k", "log"), "d");

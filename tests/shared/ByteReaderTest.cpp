@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,18 @@ TEST(ByteReader, BytesReadWholeOrNotAtAll) {
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.position(), 0u);
   EXPECT_EQ(r.ReadBytes(3), std::string("\x01\x02\x03", 3));
+
+  ByteReader into(bytes.data(), bytes.size());
+  std::array<uint8_t, 4> out = {9, 9, 9, 9};
+  into.ReadInto(out.data(), 4);
+  EXPECT_FALSE(into.ok());
+  EXPECT_EQ(into.position(), 0u);
+  EXPECT_EQ(out, (std::array<uint8_t, 4>{9, 9, 9, 9}));
+  ByteReader whole(bytes.data(), bytes.size());
+  whole.ReadInto(out.data(), 3);
+  EXPECT_TRUE(whole.ok());
+  EXPECT_EQ(whole.position(), 3u);
+  EXPECT_EQ(out, (std::array<uint8_t, 4>{1, 2, 3, 9}));
 }
 
 }  // namespace

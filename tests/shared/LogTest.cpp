@@ -51,6 +51,15 @@ const std::vector<Hostile>& HostileMessages() {
       {"\x1b[2Jclear\x7f\x08", "\\x1B[2Jclear\\x7F\\x08"},
       {"\v\f\x1c", "\\x0B\\x0C\\x1C"},
       {"next\xc2\x85line\xe2\x80\xa8sep\xe2\x80\xa9para", "next\\u0085line\\u2028sep\\u2029para"},
+      // The direction marks that turn the rest of a line around; their neighbours stay as they are.
+      {"nick\xe2\x80\xae)cod\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad",
+       "nick\\u202E)cod\\u202A\\u202B\\u202C\\u202D"},
+      {"\xe2\x81\xa6"
+       "a\xe2\x81\xa7"
+       "b\xe2\x81\xa8"
+       "c\xe2\x81\xa9",
+       "\\u2066a\\u2067b\\u2068c\\u2069"},
+      {"\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa", "\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
       {"1\tnil\ttrue", "1\tnil\ttrue"},
       {"Привет, €\xf0\x9f\x98\x80", "Привет, €\xf0\x9f\x98\x80"},
       // Broken UTF-8 that a lenient reader takes for a line break: overlong LF, CR and NEL, NEL in Latin-1.
