@@ -425,41 +425,51 @@ void Emit(FakeDevTools& fake, int n, int context, const std::string& name, const
 }
 
 // Chromium drops the whole connection for one message over its limit; such a message is refused here instead, and
-// the connection goes on.
+// the connection goes on. A small limit stands for Chromium's 100 MiB.
 TEST(ChromiumSession, AMessageOverChromiumsLimitIsRefusedAndTheConnectionStays) {
   FakeDevTools fake(AnswerAll);
   std::mutex lock;
   std::vector<std::string> logged;
-  DevToolsConnection connection([&](const std::string& line) {
-    std::lock_guard guard(lock);
-    logged.push_back(line);
-  });
+  constexpr size_t kLimit = 4096;
+  DevToolsConnection connection(
+      [&](const std::string& line) {
+        std::lock_guard guard(lock);
+        logged.push_back(line);
+      },
+      DevToolsConnection::kMessageLimit, kLimit);
   ASSERT_TRUE(connection.Open(
       *ParseDevToolsUrl(fake.Url()), [](auto&&...) {}, 5s));
-  // Chromium holds the whole frame, its header too: a text a few bytes under the limit is over it in its frame.
-  // The first message is {"id":1,"method":"Runtime.evaluate","params":{"expression":""},"sessionId":"S1"} and its
-  // expression.
+  // The limit holds the whole frame, its 8-byte header too: each message is
+  // {"id":N,"method":"Runtime.evaluate","params":{"expression":""},"sessionId":"S1"}, 80 bytes, and its expression.
   const struct {
     size_t expression;
+    bool sent;
     const char* size;
-  } cases[] = {{101u << 20, "1059"}, {(100u << 20) - 84, "1048576"}};
+  } cases[] = {{kLimit - 88, true, ""}, {kLimit - 84, false, "4100"}, {3 * kLimit, false, "12376"}};
+  int evaluations = 0;
   for (auto& c : cases) {
     SCOPED_TRACE(c.expression);
     std::optional<Json> reply;
-    connection.Send("Runtime.evaluate", {{"expression", std::string(c.expression, 'x')}}, "S1",
-                    [&](const Json& r) { reply = r; });
-    ASSERT_TRUE(reply);
-    EXPECT_TRUE(reply->is_null());
+    std::promise<void> replied;
+    connection.Send("Runtime.evaluate", {{"expression", std::string(c.expression, 'x')}}, "S1", [&](const Json& r) {
+      reply = r;
+      replied.set_value();
+    });
+    ASSERT_EQ(replied.get_future().wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(reply->is_null(), !c.sent);
     ASSERT_TRUE(connection.Call("Page.enable", Json::object(), "S1", 5s));
     EXPECT_TRUE(connection.Connected());
+    evaluations += c.sent;
     auto methods = fake.Methods();
-    EXPECT_EQ(std::count(methods.begin(), methods.end(), "Runtime.evaluate"), 0);
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), "Runtime.evaluate"), evaluations);
     std::lock_guard guard(lock);
+    if (c.sent) {
+      EXPECT_TRUE(logged.empty());
+      continue;
+    }
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].rfind(std::string("a DevTools message of ") + c.size, 0), 0u) << logged[0];
-    EXPECT_NE(logged[0].find("over Chromium's limit of 104857600 and was not sent: Runtime.evaluate"),
-              std::string::npos)
-        << logged[0];
+    EXPECT_EQ(logged[0], std::string("a DevTools message of ") + c.size +
+                             " bytes is over Chromium's limit of 4096 and was not sent: Runtime.evaluate");
     logged.clear();
   }
 }
