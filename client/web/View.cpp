@@ -125,6 +125,7 @@ void View::LoadViewUrl(const std::string& url) {
 void View::CloseViewBrowser() {
   std::lock_guard lock(stateLock_);
   closing_ = true;
+  *open_ = false;
   if (browser_) browser_->GetHost()->CloseBrowser(true);
 }
 
@@ -272,11 +273,7 @@ bool View::OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f
   if (!message || message->GetName().ToString() != kPageEventMessage) return false;
   if (!frame || !frame->IsMain() || !IsUnderPageOrigin(frame->GetURL().ToString())) return true;
   CefRefPtr<CefListValue> arguments = message->GetArgumentList();
-  WebMessage event{name_, arguments->GetString(0).ToString(), arguments->GetString(1).ToString()};
-  // Sent before the close and arriving after it: the page is gone for its resource, and a page opened again under
-  // its name is another run's. Pushed under the lock, so that a close cannot come between the check and the push.
-  std::lock_guard lock(stateLock_);
-  if (!closing_) layer_->Push(std::move(event));
+  layer_->Push({name_, arguments->GetString(0).ToString(), arguments->GetString(1).ToString()}, open_);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One open page: the framework's client of one off-screen browser showing a resource's page.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,6 +98,8 @@ class View : public CefClient,
   CefRefPtr<CefBrowser> browser_;
   bool loaded_ = false;
   bool closing_ = false;
+  // Set with closing_; read without the lock by the inbox, so that a page event is pushed with no other lock held.
+  const std::shared_ptr<std::atomic<bool>> open_ = std::make_shared<std::atomic<bool>>(true);
   bool gone_ = false;  // see BrowserGone
   // The URL of the last load asked for, until its document starts loading: load ends before it are an older
   // document's, which the scripts waiting for the new one must not go to.

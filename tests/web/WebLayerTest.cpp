@@ -502,6 +502,43 @@ TEST_F(WebLayer, AnEventReadWhileItsPageClosesIsDropped) {
   EXPECT_TRUE(Layer().TakeMessages().empty()) << "the closed page's event";
 }
 
+// A page event waits for the inbox with no lock of its page held: while the inbox is busy, the layer can still
+// close the page, and the event that was on its way is then dropped.
+TEST_F(WebLayer, APageEventWaitsForTheInboxWithoutItsPagesLock) {
+  struct ReadMessage : CefProcessMessage {
+    std::promise<void> reading;
+    CefRefPtr<CefProcessMessage> real = CefProcessMessage::Create("qor.emit");
+    bool IsValid() override { return true; }
+    bool IsReadOnly() override { return true; }
+    CefRefPtr<CefProcessMessage> Copy() override { return real->Copy(); }
+    CefString GetName() override { return real->GetName(); }
+    CefRefPtr<CefListValue> GetArgumentList() override {
+      reading.set_value();
+      return real->GetArgumentList();
+    }
+    IMPLEMENT_REFCOUNTING(ReadMessage);
+  };
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  Idle();
+  CefRefPtr<CefBrowser> browser = cef_runtime::GetBrowserObject(1);
+  CefRefPtr<CefFrame> frame = new CommittedFrame(browser->GetMainFrame(), kHud + "index.html", nullptr);
+  auto shared = std::make_shared<WebLayerShared>();
+  CefRefPtr<View> view = new View(shared, "hud", Files({}));
+  CefRefPtr<ReadMessage> message = new ReadMessage();
+  message->real->GetArgumentList()->SetString(0, "late");
+
+  std::unique_lock inbox(shared->inboxLock);
+  std::thread ui([&] { view->OnProcessMessageReceived(browser, frame, PID_RENDERER, message); });
+  message->reading.get_future().wait();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // on to the inbox
+  auto closed = std::async(std::launch::async, [&] { view->CloseViewBrowser(); });
+  EXPECT_EQ(closed.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the close waited for the inbox";
+  inbox.unlock();
+  ui.join();
+  closed.wait();
+  EXPECT_TRUE(shared->Take().empty()) << "the closed page's event";
+}
+
 TEST_F(WebLayer, InboxHoldsAtMostAThousandEvents) {
   Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
   Idle();
