@@ -332,6 +332,20 @@ TEST_F(ChromiumPages, ScriptsReachALoadWhoseUrlChromiumRewrote) {
   }
 }
 
+// Resource names that hold characters with a meaning in URLs: the page still gets its start document and the
+// files it names relative to it.
+TEST_F(ChromiumPages, ResourceNamesKeepTheirFiles) {
+  const std::string css =
+      "fetch('style.css').then(function (r) { return r.text(); }).then(function (t) { qor.emit('css', t); });";
+  for (const char* name : {"a\\b", "x/../y", ".", "a?b", "a#b", "100%", "my page"}) {
+    SCOPED_TRACE(name);
+    auto view = Open(name, {{"index.html", Page("#c02020", css)}, {"style.css", "b{}"}});
+    EXPECT_TRUE(WaitFor(name, "ready"));
+    EXPECT_EQ(WaitFor(name, "css"), "\"b{}\"");
+    view->CloseViewBrowser();
+  }
+}
+
 // Navigations whose document Chromium fetches nowhere reach the client's OnBeforeBrowse all the same, loads and
 // the page's own alike; the page refuses them and stays the document it was.
 TEST_F(ChromiumPages, EveryMainFrameNavigationIsAsked) {
