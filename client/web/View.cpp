@@ -7,6 +7,7 @@
 
 #include "client/web/PageFiles.h"
 #include "client/web/PageOrigin.h"
+#include "include/cef_browser.h"
 #include "include/cef_stream.h"
 #include "include/wrapper/cef_stream_resource_handler.h"
 #include "shared/LauncherClientContract.h"
@@ -106,8 +107,7 @@ void View::LoadViewUrl(const std::string& url) {
   std::lock_guard lock(stateLock_);
   if (!browser_) {
     pendingUrl_ = url;
-    awaitedUrl_ = url;
-    loaded_ = false;
+    AwaitLocked(url);
     return;
   }
   CefRefPtr<CefFrame> frame = browser_->GetMainFrame();
@@ -115,11 +115,17 @@ void View::LoadViewUrl(const std::string& url) {
   const std::string current = frame->GetURL().ToString();
   const bool sameDocument = awaitedUrl_.empty() && url.find('#') != std::string::npos &&
                             SameUrl(WithoutFragment(url), WithoutFragment(current));
-  if (IsUnderPageOrigin(url) && !sameDocument) {
-    awaitedUrl_ = url;
-    loaded_ = false;
-  }
+  if (IsUnderPageOrigin(url) && !sameDocument) AwaitLocked(url);
   frame->LoadURL(url);
+}
+
+void View::AwaitLocked(const std::string& url) {
+  // As the frame is given it: text that is not UTF-8 arrives there with its bytes replaced.
+  awaitedUrl_ = CefString(url).ToString();
+  awaitedBegun_ = false;
+  if (askedLoads_.size() >= kAskedLoadLimit) askedLoads_.erase(askedLoads_.begin());
+  askedLoads_.push_back(awaitedUrl_);
+  loaded_ = false;
 }
 
 void View::CloseViewBrowser() {
@@ -144,14 +150,30 @@ bool View::BrowserGone() {
 void View::ExpectBrowser() {
   std::lock_guard lock(stateLock_);
   gone_ = false;
-  loaded_ = false;
+  loaded_ = documentLoaded_ = false;
   pendingUrl_.clear();
-  awaitedUrl_.clear();
+  EndWaitLocked();
 }
 
-void View::BrowserRefused() {
+void View::CreateViewBrowser(const std::string& url) {
+  CefWindowInfo window;
+  window.SetAsWindowless(kNullWindowHandle);
+  window.runtime_style = CEF_RUNTIME_STYLE_ALLOY;
+  CefBrowserSettings settings;
+  settings.windowless_frame_rate = 60;
+  if (CefBrowserHost::CreateBrowser(window, this, url, settings, nullptr, nullptr)) {
+    LogFormat("[web] opening {}", url);
+    return;
+  }
+  LogFormat("[web] could not open {}", url);
   std::lock_guard lock(stateLock_);
   gone_ = true;
+}
+
+void View::EndWaitLocked() {
+  awaitedUrl_.clear();
+  askedLoads_.clear();
+  awaitedBegun_ = false;
 }
 
 bool View::UseFrame(const std::function<void(int, int, const uint8_t*, uint64_t)>& use) {
@@ -194,14 +216,22 @@ void View::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
 
 void View::OnBeforeClose(CefRefPtr<CefBrowser>) {
   bool unasked;
+  std::string reopen;
   {
     std::lock_guard lock(stateLock_);
     browser_ = nullptr;
     unasked = !closing_;
     if (unasked) {
-      gone_ = true;
-      loaded_ = false;
-      awaitedUrl_.clear();
+      // The page closed itself while a load the layer asked for was on its way (a script opening it again on the
+      // page's last event): that load is the page's now, in a browser of its own. The layer, holding the page
+      // until then, finds a browser coming; its later loads wait for it.
+      reopen = awaitedUrl_;
+      gone_ = reopen.empty();
+      loaded_ = documentLoaded_ = false;
+      pendingUrl_.clear();
+      askedLoads_.assign(1, reopen);
+      awaitedBegun_ = false;
+      if (reopen.empty()) EndWaitLocked();
     }
   }
   // Closed by the page itself: its last frame must not stay over the game.
@@ -210,18 +240,55 @@ void View::OnBeforeClose(CefRefPtr<CefBrowser>) {
     bgra_.clear();
     frameWidth_ = frameHeight_ = 0;
   }
+  if (!reopen.empty()) CreateViewBrowser(reopen);
 }
 
 void View::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, TransitionType) {
   if (!frame || !frame->IsMain()) return;
   const std::string url = frame->GetURL().ToString();
   std::lock_guard lock(stateLock_);
-  loaded_ = false;
-  if (!awaitedUrl_.empty() && SameUrl(awaitedUrl_, url)) awaitedUrl_.clear();
+  loaded_ = documentLoaded_ = false;
+  if (awaitedUrl_.empty()) return;
+  // Once the awaited load has begun, a later document of the origin replaces it, whether the page went there
+  // itself or the browser wrote the URL in a way not told apart here.
+  if (SameUrl(awaitedUrl_, url) || (awaitedBegun_ && IsUnderPageOrigin(url))) EndWaitLocked();
 }
 
 void View::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int) {
   if (!frame || !frame->IsMain()) return;
+  {
+    std::lock_guard lock(stateLock_);
+    documentLoaded_ = true;
+  }
+  RunPendingScripts(frame);
+}
+
+// A load that does not commit (a file the browser downloads instead of showing, one that failed, one that a later
+// load aborted) leaves the page with the document it had: once no load of the awaited document is left, the scripts
+// kept for it go to that one, and so do the later ones.
+void View::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, ErrorCode, const CefString&,
+                       const CefString& failedUrl) {
+  if (!frame || !frame->IsMain()) return;
+  const std::string url = failedUrl.ToString();
+  bool loaded;
+  {
+    std::lock_guard lock(stateLock_);
+    if (awaitedUrl_.empty()) return;
+    auto failed = std::find_if(askedLoads_.begin(), askedLoads_.end(),
+                               [&](const std::string& asked) { return SameUrl(asked, url); });
+    if (failed == askedLoads_.end()) return;
+    askedLoads_.erase(failed);
+    if (std::any_of(askedLoads_.begin(), askedLoads_.end(),
+                    [&](const std::string& asked) { return SameUrl(asked, awaitedUrl_); })) {
+      return;
+    }
+    EndWaitLocked();
+    loaded = documentLoaded_;
+  }
+  if (loaded) RunPendingScripts(frame);
+}
+
+void View::RunPendingScripts(CefRefPtr<CefFrame> frame) {
   // Scripts given while the taken ones go out join the queue, so that none of them overtakes those.
   for (;;) {
     std::vector<std::string> scripts;
@@ -242,7 +309,11 @@ void View::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int) {
 
 bool View::OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request, bool, bool) {
   if (!frame || !frame->IsMain()) return false;
-  return !IsUnderPageOrigin(request->GetURL().ToString());
+  const std::string url = request->GetURL().ToString();
+  if (!IsUnderPageOrigin(url)) return true;
+  std::lock_guard lock(stateLock_);
+  if (!awaitedUrl_.empty() && SameUrl(awaitedUrl_, url)) awaitedBegun_ = true;
+  return false;
 }
 
 CefRefPtr<CefResourceRequestHandler> View::GetResourceRequestHandler(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,

@@ -332,6 +332,38 @@ TEST_F(ChromiumPages, ScriptsReachALoadWhoseUrlChromiumRewrote) {
   }
 }
 
+// Chromium downloads a file it does not show (no extension, one outside the type table) instead of loading it, and
+// the framework denies the download: the page stays the document it was and goes on hearing its script, and so does
+// a document it then goes to itself. A path that is not UTF-8 reaches Chromium with its bytes replaced.
+TEST_F(ChromiumPages, ALoadThatNeverCommitsLeavesThePageHearing) {
+  auto view = Open("hud", {{"index.html", Page("#c02020")},
+                           {"two.html", Page("#20a040")},
+                           {"\xEF\xBF\xBD.html", Page("#2050e0")},
+                           {"menu", "m"},
+                           {"ui.xhtml", "<p>x</p>"},
+                           {"Index.HTML", "<p>i</p>"}});
+  auto marker = WaitFor("hud", "ready");
+  ASSERT_TRUE(marker);
+  for (const char* path : {"menu", "ui.xhtml", "Index.HTML"}) {
+    SCOPED_TRACE(path);
+    view->LoadViewUrl(PageUrl("hud", path));
+    view->ExecuteOrQueueScript("qor.emit('here', window.marker)");
+    EXPECT_EQ(WaitFor("hud", "here"), marker);
+  }
+  view->LoadViewUrl(PageUrl("hud", "menu"));
+  view->ExecuteOrQueueScript("location.href = 'two.html'");
+  auto two = WaitFor("hud", "ready");
+  ASSERT_TRUE(two);
+  EXPECT_NE(two, marker);
+  view->ExecuteOrQueueScript("qor.emit('here', window.marker)");
+  EXPECT_EQ(WaitFor("hud", "here"), two);
+
+  view->LoadViewUrl(PageUrl("hud", "\xFF.html"));
+  view->ExecuteOrQueueScript("qor.emit('where', location.pathname)");
+  EXPECT_EQ(WaitFor("hud", "where"), "\"/hud/%EF%BF%BD.html\"");
+  EXPECT_FALSE(Got("hud", "here")) << "a held script ran twice";
+}
+
 // Resource names that hold characters with a meaning in URLs: the page still gets its start document and the
 // files it names relative to it.
 TEST_F(ChromiumPages, ResourceNamesKeepTheirFiles) {

@@ -139,11 +139,13 @@ TEST(ChromiumSession, AMessageOverTheLimitEndsTheConnection) {
 // A framework client as the runtime sees one: what reaches it is noted in arrival order.
 class Client : public CefClient,
                public CefLifeSpanHandler,
+               public CefLoadHandler,
                public CefRenderHandler,
                public CefRequestHandler,
                public CefResourceRequestHandler {
  public:
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   CefRefPtr<CefRenderHandler> GetRenderHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override {
@@ -159,6 +161,11 @@ class Client : public CefClient,
       browser_ = nullptr;
     }
     Note("closed");
+  }
+  void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, ErrorCode code, const CefString& text,
+                   const CefString& url) override {
+    Note("error " + std::to_string(code) + " " + text.ToString() + " " + url.ToString() +
+         (frame && frame->IsMain() ? " main" : " sub"));
   }
   void GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) override { rect.Set(0, 0, 40, 30); }
   void OnPaint(CefRefPtr<CefBrowser>, PaintElementType, const RectList&, const void* buffer, int width,
@@ -246,11 +253,16 @@ bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
 class ChromiumRuntimeSession : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static auto* fake = new FakeDevTools([](const std::string& method, const Json&, const std::string&) {
+    static auto* fake = new FakeDevTools([](const std::string& method, const Json& params, const std::string&) {
       if (Silenced(method)) return std::optional<Json>();
       Json result = Json::object();
       if (method == "Target.createTarget") result["targetId"] = "T" + std::to_string(++made);
       if (method == "Target.attachToTarget") result["sessionId"] = "S" + std::to_string(made);
+      if (method == "Page.navigate") {
+        const std::string url = params.value("url", "");
+        const std::string error = url.substr(url.rfind('/') + 1);
+        if (error.rfind("net::", 0) == 0) result["errorText"] = error;
+      }
       return std::optional<Json>(result);
     });
     fake_ = fake;
@@ -389,6 +401,29 @@ TEST_F(ChromiumRuntimeSession, MessagesOfUnexpectedShapeAreIgnored) {
 
 // A windowless browser of the framework has no dialogs; a page's alert must not hold the page for ever, as
 // Chromium does until the dialog is answered.
+// A navigation that Chromium answers with an error (a download, a failed or an aborted load) reaches the client as
+// the framework reports it.
+TEST_F(ChromiumRuntimeSession, ANavigationThatDoesNotCommitIsReportedAsALoadError) {
+  CefRefPtr<Client> client = new Client();
+  ASSERT_NE(Open(client, "https://example.invalid/"), 0);
+  const struct {
+    const char* error;
+    int code;
+  } cases[] = {{"net::ERR_ABORTED", ERR_ABORTED}, {"net::ERR_FAILED", ERR_FAILED}, {"net::ERR_TIMED_OUT", ERR_FAILED}};
+  for (auto& c : cases) {
+    const std::string url = std::string("https://example.invalid/") + c.error;
+    client->Browser()->GetMainFrame()->LoadURL(url);
+    EXPECT_TRUE(client->WaitFor("error " + std::to_string(c.code) + " " + c.error + " " + url + " main"));
+  }
+  // One that commits is no error: the error after it is the only new one.
+  client->Browser()->GetMainFrame()->LoadURL("https://example.invalid/fine");
+  client->Browser()->GetMainFrame()->LoadURL("https://example.invalid/net::ERR_ABORTED");
+  ASSERT_TRUE(Eventually(
+      [&] { return client->Count("error -3 net::ERR_ABORTED https://example.invalid/net::ERR_ABORTED main") == 2; }));
+  auto notes = client->Notes();
+  EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](auto& n) { return n.rfind("error ", 0) == 0; }), 4);
+}
+
 TEST_F(ChromiumRuntimeSession, PageDialogsAreAnsweredAtOnce) {
   CefRefPtr<Client> client = new Client();
   int n = Open(client, "https://example.invalid/");
