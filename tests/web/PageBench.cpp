@@ -1,8 +1,11 @@
 // The Chromium runtime's paint rate, frame decode and page round trip on a page whose CSS animation covers the
-// whole view, against what the same Chromium does for a plain DevTools client that only counts the screencast
-// frames it is sent and acknowledges each at once (the ceiling), and against zlib alone inflating the same
-// frames' image data (the floor of decoding them). Not a test: tools/bench-pages runs it under
-// tools/with-chromium. Usage: qor_page_bench [seconds of paints] [round trips] [rounds]
+// whole view. Paints are set against what the same Chromium sends a plain DevTools client that only counts the
+// screencast frames it is sent and acknowledges each at once (the ceiling), decode against zlib alone inflating the
+// same frames' image data (the floor). The round trip is driven from outside: once its page waits for them at a
+// size, the program prints "roundtrip WxH ready" and answers each "trip" line on its standard input with one round
+// trip, "took <ms>"; "still" holds the animation and "done" ends the size. Not a test: tools/bench-pages runs it
+// under tools/bench-pages-plain, whose plain client of its own is the round trip's floor.
+// Usage: qor_page_bench [seconds of paints]
 
 #include <zlib.h>
 
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -102,14 +106,6 @@ class PlainClient {
   double StopCounting() {
     counting_ = false;
     return static_cast<double>(counted_) / Seconds(Clock::now() - since_);
-  }
-  void Evaluate(int count, std::vector<double>& into) {
-    for (int i = 0; i < count; ++i) {
-      auto sent = Clock::now();
-      if (!Call("Runtime.evaluate", {{"expression", "1"}})) break;
-      into.push_back(Seconds(Clock::now() - sent) * 1000);
-      std::this_thread::sleep_for(20ms);
-    }
   }
   void Close() {
     Call("Page.stopScreencast", Json::object());
@@ -236,15 +232,12 @@ class RuntimePage {
   }
   // Paints handed to OnPaint per second since StartCounting.
   double StopCounting() { return static_cast<double>(Serial() - first_) / Seconds(Clock::now() - since_); }
-  // Round trips as the page timed them.
-  void RoundTrips(int count, std::vector<double>& into) {
-    for (int i = 0; i < count; ++i) {
-      size_t before = Took().size();
-      view_->ExecuteOrQueueScript("window.__trip && window.__trip();");
-      if (!Until([&] { return Took().size() > before; }, 10s)) break;
-      into.push_back(Took().back());
-      std::this_thread::sleep_for(20ms);
-    }
+  // One round trip as the page timed it; negative when none came back.
+  double RoundTrip() {
+    size_t before = Took().size();
+    view_->ExecuteOrQueueScript("window.__trip && window.__trip();");
+    if (!Until([&] { return Took().size() > before; }, 10s)) return -1;
+    return Took().back();
   }
   void Close() {
     stop_ = true;
@@ -290,39 +283,32 @@ class RuntimePage {
   std::vector<double> took_;
 };
 
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5))];
-}
-
-struct Side {
-  std::vector<double> rates, times;
-};
-
-void PrintRound(int width, int height, int round, const Side& plain, const Side& runtime) {
-  std::printf(
-      "%dx%d round %d: plain %.1f frames/s, Runtime.evaluate median %.1f ms; runtime %.1f paints/s, "
-      "round trip median %.1f ms\n",
-      width, height, round, plain.rates.back(), Percentile(plain.times, 0.5), runtime.rates.back(),
-      Percentile(runtime.times, 0.5));
-  std::fflush(stdout);
-}
-
 double Mean(const std::vector<double>& values) {
   double sum = 0;
   for (double v : values) sum += v;
   return values.empty() ? 0 : sum / static_cast<double>(values.size());
 }
 
+// Round trips as the driver asks for them, until it says the size is done (or goes away).
+void AnswerRoundTrips(RuntimePage& page, int width, int height) {
+  std::printf("roundtrip %dx%d ready\n", width, height);
+  std::fflush(stdout);
+  for (std::string command; std::getline(std::cin, command);) {
+    while (!command.empty() && command.back() == '\r') command.pop_back();
+    if (command == "done") return;
+    if (command == "still") page.Hold(true);
+    if (command == "trip") std::printf("took %.3f\n", page.RoundTrip());
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
-// The plain client and the runtime side by side on the same Chromium, both pages animating, so that the machine's
-// load weighs on both alike: paints counted over the same seconds, and their round trips taken in turn.
+// The plain client and the runtime side by side on the same Chromium, both pages animating, for the paints; then
+// the round trips with the runtime's page alone animating.
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
-  const int roundTrips = argc > 2 ? std::atoi(argv[2]) : 100;
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 4;
+  constexpr int kPaintRounds = 2;
   const char* url = std::getenv(kEndpointVariable);
   auto endpoint = url ? ParseDevToolsUrl(url) : std::nullopt;
   if (!endpoint) {
@@ -341,10 +327,8 @@ int main(int argc, char** argv) {
 #else
   const char* build = "the runtime's native Linux build";
 #endif
-  std::printf(
-      "page bench: %s; headless Chromium on loopback; %d rounds a size, each %.0f s of paints and %d "
-      "round trips a side\n",
-      build, rounds, seconds, roundTrips);
+  std::printf("page bench: %s; headless Chromium on loopback; paints over %d rounds of %.0f s a size\n", build,
+              kPaintRounds, seconds);
   int failures = 0;
   const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}};
   for (auto [width, height] : sizes) {
@@ -356,48 +340,31 @@ int main(int argc, char** argv) {
       runtimePage.Close();
       continue;
     }
-    Side plain, runtime, still;
+    std::vector<double> plainRates, runtimeRates;
     plainClient.Hold(false);
     runtimePage.Hold(false);
     std::this_thread::sleep_for(1s);
-    for (int round = 0; round < rounds; ++round) {
-      Side plainRound, runtimeRound;
+    for (int round = 0; round < kPaintRounds; ++round) {
       plainClient.StartCounting();
       runtimePage.StartCounting();
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-      plainRound.rates.push_back(plainClient.StopCounting());
-      runtimeRound.rates.push_back(runtimePage.StopCounting());
-      // One of each in turn, the first of a pair alternating, so that both meet the same moments of load.
-      for (int i = 0; i < roundTrips; ++i) {
-        if (i % 2 == 0) plainClient.Evaluate(1, plainRound.times);
-        runtimePage.RoundTrips(1, runtimeRound.times);
-        if (i % 2 == 1) plainClient.Evaluate(1, plainRound.times);
-      }
-      if (plainRound.times.size() != static_cast<size_t>(roundTrips) ||
-          runtimeRound.times.size() != static_cast<size_t>(roundTrips)) {
-        ++failures;
-      }
-      PrintRound(width, height, round, plainRound, runtimeRound);
-      plain.rates.push_back(plainRound.rates.back());
-      runtime.rates.push_back(runtimeRound.rates.back());
-      plain.times.insert(plain.times.end(), plainRound.times.begin(), plainRound.times.end());
-      runtime.times.insert(runtime.times.end(), runtimeRound.times.begin(), runtimeRound.times.end());
+      plainRates.push_back(plainClient.StopCounting());
+      runtimeRates.push_back(runtimePage.StopCounting());
+      std::printf("%dx%d paints round %d: plain %.1f frames/s, runtime %.1f paints/s\n", width, height, round,
+                  plainRates.back(), runtimeRates.back());
+      std::fflush(stdout);
     }
-    plainClient.Hold(true);
-    runtimePage.Hold(true);
-    std::this_thread::sleep_for(1s);
-    // What the page's drawing adds: the same round trip with nothing animating.
-    runtimePage.RoundTrips(std::max(roundTrips / 2, 5), still.times);
-    runtimePage.Close();
     plainClient.Close();
-    DecodeTimes decode = MeasureDecode(plainClient.Frames(), width, height);
-    if (plainClient.Frames().empty() || !decode.allDecoded) ++failures;
-    const double paintRatio = Mean(plain.rates) > 0 ? Mean(runtime.rates) / Mean(plain.rates) : 0;
-    const double decodeRatio = decode.floorMs > 0 ? decode.decodeMs / decode.floorMs : 0;
-    const double plainMedian = Percentile(plain.times, 0.5), runtimeMedian = Percentile(runtime.times, 0.5);
+    const double paintRatio = Mean(plainRates) > 0 ? Mean(runtimeRates) / Mean(plainRates) : 0;
     std::printf(
         "%dx%d paints: runtime OnPaint %.1f/s, ceiling (plain DevTools client) %.1f/s, ratio %.2f (target >= 0.90)\n",
-        width, height, Mean(runtime.rates), Mean(plain.rates), paintRatio);
+        width, height, Mean(runtimeRates), Mean(plainRates), paintRatio);
+    std::fflush(stdout);
+    AnswerRoundTrips(runtimePage, width, height);
+    runtimePage.Close();
+    DecodeTimes decode = MeasureDecode(plainClient.Frames(), width, height);
+    if (plainClient.Frames().empty() || !decode.allDecoded) ++failures;
+    const double decodeRatio = decode.floorMs > 0 ? decode.decodeMs / decode.floorMs : 0;
     std::printf(
         "%dx%d decode: DecodePng %.2f ms/frame, floor (zlib inflate of the IDAT data) %.2f ms/frame, ratio %.2f "
         "(target <= 1.50; %zu of Chromium's frames, %zu bytes each on average)\n",
@@ -407,14 +374,6 @@ int main(int argc, char** argv) {
           for (auto& f : plainClient.Frames()) total += f.size();
           return total / plainClient.Frames().size();
         }());
-    std::printf(
-        "%dx%d round trip page -> script tick at 60/s -> page while it animates: median %.1f ms, p95 %.1f ms over "
-        "%zu; the plain client's Runtime.evaluate median %.1f ms, p95 %.1f ms over %zu; difference %.1f ms "
-        "(target <= 17 ms)\n",
-        width, height, runtimeMedian, Percentile(runtime.times, 0.95), runtime.times.size(), plainMedian,
-        Percentile(plain.times, 0.95), plain.times.size(), runtimeMedian - plainMedian);
-    std::printf("%dx%d for comparison: the round trip with nothing animating, median %.1f ms over %zu\n", width, height,
-                Percentile(still.times, 0.5), still.times.size());
     std::fflush(stdout);
   }
   if (failures) std::printf("page bench: %d measurement(s) incomplete\n", failures);
