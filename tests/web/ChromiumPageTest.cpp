@@ -278,6 +278,46 @@ TEST_F(ChromiumPage, APageThatClosesItselfGivesTheControlsBack) {
   EXPECT_TRUE(run("hud", "web.focus(true)"));
 }
 
+// A menu whose Close button emits its last event and calls window.close(), and a script that opens it again on that
+// event: the menu is open again, whichever of the two reaches the client first.
+TEST_F(ChromiumPage, AMenuThatClosesItselfAndIsOpenedAgainAtOnceIsOpen) {
+  auto run = [](const char* chunk) {
+    ClientScripts::Resource* r = scripts_->FindRunning("menu");
+    return r && luaL_dostring(r->lua, chunk) == LUA_OK;
+  };
+  auto reopened = [] {
+    ClientScripts::Resource* r = scripts_->FindRunning("menu");
+    if (!r || luaL_dostring(r->lua, "return opened") != LUA_OK) return false;
+    const bool once = lua_tointeger(r->lua, -1) == 1;
+    lua_pop(r->lua, 1);
+    return once;
+  };
+  auto shown = [] {
+    uint32_t pixel = 0;
+    layer_->ForEachVisibleFrame([&](const std::string& page, int width, int height, const uint8_t* bgra, uint64_t) {
+      if (page != "menu" || width < 20 || height < 20) return;
+      const uint8_t* p = bgra + (static_cast<size_t>(10) * width + 10) * 4;
+      pixel = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    });
+    return pixel == Opaque(0x2050e0);
+  };
+  ClientScripts::Resource* hud = scripts_->FindRunning("hud");
+  ASSERT_TRUE(hud && luaL_dostring(hud->lua, "web.focus(false)") == LUA_OK);
+  const char* page =
+      "<!doctype html><body style='margin:0;background:#2050e0'><script>"
+      "qor.on('shut', function () { qor.emit('closed', 1); window.close(); });</script></body>";
+  const char* script =
+      "opened = 0 web.on('closed', function () opened = opened + 1 web.open('index.html') end) "
+      "web.open('index.html') web.focus(true)";
+  scripts_->OnResourceStart("menu", {{"main.lua", script, true}, {"index.html", page, false}});
+  ASSERT_TRUE(TickUntil([&] { return shown() && scripts_->WantsInput(); }));
+  ASSERT_TRUE(run("web.emit('shut')"));
+  ASSERT_TRUE(TickUntil(reopened));
+  EXPECT_TRUE(TickUntil([&] { return shown() && scripts_->WantsInput(); }));
+  scripts_->OnResourceStop("menu");
+  EXPECT_TRUE(luaL_dostring(hud->lua, "web.focus(true)") == LUA_OK);
+}
+
 TEST_F(ChromiumPage, AnotherResourcesPrefixIsNotFound) {
   EXPECT_TRUE(TickUntil([] { return GotAny("other:404"); })) << GotAll();
 }
