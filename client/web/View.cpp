@@ -123,9 +123,16 @@ void View::AwaitLocked(const std::string& url) {
   // As the frame is given it: text that is not UTF-8 arrives there with its bytes replaced.
   awaitedUrl_ = CefString(url).ToString();
   awaitedBegun_ = false;
-  if (askedLoads_.size() >= kAskedLoadLimit) askedLoads_.erase(askedLoads_.begin());
-  askedLoads_.push_back(awaitedUrl_);
   loaded_ = false;
+  auto asked = std::find_if(askedLoads_.begin(), askedLoads_.end(),
+                            [&](const AskedLoad& load) { return SameUrl(load.url, awaitedUrl_); });
+  if (asked != askedLoads_.end()) {
+    ++asked->count;
+    return;
+  }
+  // The URL asked for longest ago goes first; the awaited one is counted however often it was asked for.
+  if (askedLoads_.size() >= kAskedLoadLimit) askedLoads_.erase(askedLoads_.begin());
+  askedLoads_.push_back({awaitedUrl_, 1});
 }
 
 void View::CloseViewBrowser() {
@@ -229,7 +236,7 @@ void View::OnBeforeClose(CefRefPtr<CefBrowser>) {
       gone_ = reopen.empty();
       loaded_ = documentLoaded_ = false;
       pendingUrl_.clear();
-      askedLoads_.assign(1, reopen);
+      askedLoads_.assign(1, {reopen, 1});
       awaitedBegun_ = false;
       if (reopen.empty()) EndWaitLocked();
     }
@@ -275,11 +282,11 @@ void View::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, ErrorCo
     std::lock_guard lock(stateLock_);
     if (awaitedUrl_.empty()) return;
     auto failed = std::find_if(askedLoads_.begin(), askedLoads_.end(),
-                               [&](const std::string& asked) { return SameUrl(asked, url); });
+                               [&](const AskedLoad& load) { return SameUrl(load.url, url); });
     if (failed == askedLoads_.end()) return;
-    askedLoads_.erase(failed);
+    if (--failed->count == 0) askedLoads_.erase(failed);
     if (std::any_of(askedLoads_.begin(), askedLoads_.end(),
-                    [&](const std::string& asked) { return SameUrl(asked, awaitedUrl_); })) {
+                    [&](const AskedLoad& load) { return SameUrl(load.url, awaitedUrl_); })) {
       return;
     }
     EndWaitLocked();

@@ -97,7 +97,7 @@ class View : public CefClient,
   void AwaitLocked(const std::string& url);
   void EndWaitLocked();
 
-  // Loads asked for while one is awaited that are still told apart, so that the failure of one that a later one
+  // URLs asked for while one is awaited that are still told apart, so that the failure of one that a later one
   // aborted does not end the wait.
   static constexpr size_t kAskedLoadLimit = 64;
 
@@ -117,8 +117,12 @@ class View : public CefClient,
   // The URL of the last load asked for, until its document starts loading or the load fails: load ends before it
   // are an older document's, which the scripts waiting for the new one must not go to.
   std::string awaitedUrl_;
-  // The loads asked for while waiting, as the frame was given them, that have not failed; the awaited one last.
-  std::vector<std::string> askedLoads_;
+  // The loads asked for while waiting that have not failed: each URL as the frame was given it, and how many.
+  struct AskedLoad {
+    std::string url;
+    size_t count;
+  };
+  std::vector<AskedLoad> askedLoads_;
   // The awaited load has begun: any main-frame document of the origin that starts loading now comes after it.
   bool awaitedBegun_ = false;
   std::vector<std::string> pendingScripts_;

@@ -364,6 +364,22 @@ TEST_F(ChromiumPages, ALoadThatNeverCommitsLeavesThePageHearing) {
   EXPECT_FALSE(Got("hud", "here")) << "a held script ran twice";
 }
 
+// A burst of loads, each aborting the one before: the scripts given after the last one wait for a document it
+// made to have loaded, not the old one's or one still loading.
+TEST_F(ChromiumPages, ScriptsAfterABurstOfLoadsWaitForTheLastOne) {
+  auto view = Open("hud", {{"index.html", Page("#c02020")}, {"two.html", Page("#20a040")}, {"menu", "m"}});
+  auto first = WaitFor("hud", "ready");
+  ASSERT_TRUE(first);
+  for (int i = 0; i < 100; ++i) view->LoadViewUrl(PageUrl("hud", i % 2 ? "menu" : "two.html"));
+  view->LoadViewUrl(PageUrl("hud", "two.html"));
+  view->ExecuteOrQueueScript("qor.emit('here', [location.pathname, window.marker])");
+  auto here = WaitFor("hud", "here");
+  ASSERT_TRUE(here);
+  const auto where = nlohmann::json::parse(*here);
+  EXPECT_EQ(where[0], "/hud/two.html") << *here;
+  EXPECT_TRUE(where[1].is_string() && where[1] != nlohmann::json::parse(*first)) << *here;
+}
+
 // Resource names that hold characters with a meaning in URLs: the page still gets its start document and the
 // files it names relative to it.
 TEST_F(ChromiumPages, ResourceNamesKeepTheirFiles) {

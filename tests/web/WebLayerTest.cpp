@@ -463,6 +463,8 @@ TEST_F(WebLayer, TheWaitForALoadEndsAtItsCommitOrItsFailure) {
       {"the failure of a load asked before it", {"two.html"}, {error(kHud + "two.html")}, false},
       {"the failures of both loads of it", {"menu"}, {error(menu), error(menu)}, true},
       {"the failure of one of its two loads", {"menu"}, {error(menu)}, false},
+      {"the failures of all but one of its hundred loads", std::vector<const char*>(99, "menu"),
+       std::vector<Step>(99, error(menu)), false},
       {"a sub-frame's failure",
        {},
        {[&](auto b, auto load, auto) {
