@@ -3,8 +3,9 @@
 // screencast frames it is sent and acknowledges each at once (the ceiling), decode against zlib alone inflating the
 // same frames' image data (the floor). The round trip is driven from outside: once its page waits for them at a
 // size, the program prints "roundtrip WxH ready" and answers each "trip" line on its standard input with one round
-// trip, "took <ms>"; "still" holds the animation and "done" ends the size. Not a test: tools/bench-pages runs it
-// under tools/bench-pages-plain, whose plain client of its own is the round trip's floor.
+// trip, "took <ms>" and its legs (page to the host's page handler, the wait for the tick, tick to the page); "move"
+// and "hold" start and stop the animation, and "done" ends the size. Not a test: tools/bench-pages runs it under
+// tools/bench-pages-plain, whose plain client of its own is the round trip's floor.
 // Usage: qor_page_bench [seconds of paints]
 
 #include <zlib.h>
@@ -40,8 +41,9 @@ using qor::client::WebFileMap;
 using qor::client::WebLayerShared;
 
 // A gradient four times the view's size slides across it, so that every pixel changes in every frame. A round trip
-// is timed by the page itself: it emits "ping", the host's tick answers "pong", and the page sends back what it
-// took. `__hold` stops or starts the animation.
+// is timed by the page itself: it emits "ping", the host's tick answers "pong" with when the ping reached the page's
+// handler and when the tick answered it (wall-clock milliseconds, as the page's own time origin is), and the page
+// sends back what it took and its legs. `__hold` stops or starts the animation.
 constexpr char kPage[] = R"(<!doctype html><html><head><style>
   html, body { margin: 0; width: 100%; height: 100%; overflow: hidden; background: transparent; }
   #sky { position: fixed; left: 0; top: 0; right: 0; bottom: 0; animation: slide 3s linear infinite alternate;
@@ -55,12 +57,20 @@ constexpr char kPage[] = R"(<!doctype html><html><head><style>
   if (window.qor) {
     var trip = 0, sent = 0;
     window.__trip = function () { trip += 1; sent = performance.now(); qor.emit('ping', trip); };
-    qor.on('pong', function (n) { if (n === trip) qor.emit('took', performance.now() - sent); });
+    qor.on('pong', function (v) {
+      if (v[0] !== trip) return;
+      var now = performance.now(), at = performance.timeOrigin;
+      qor.emit('took', [now - sent, v[1] - (at + sent), v[2] - v[1], at + now - v[2]]);
+    });
     qor.emit('ready', 1);
   }
 </script></body></html>)";
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double WallMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 std::string HoldScript(bool held) { return std::string("window.__hold(") + (held ? "true" : "false") + ");"; }
 
@@ -206,6 +216,18 @@ bool Until(const std::function<bool()>& done, std::chrono::seconds timeout = 30s
   return done();
 }
 
+// The client's page, noting when a ping reaches its handler.
+class BenchView : public View {
+ public:
+  using View::View;
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId source,
+                                CefRefPtr<CefProcessMessage> message) override {
+    if (message && message->GetArgumentList()->GetString(0).ToString() == "ping") pingAt = WallMs();
+    return View::OnProcessMessageReceived(browser, frame, source, message);
+  }
+  std::atomic<double> pingAt{0};
+};
+
 // The client's page in the runtime, with a host that does what the script tick does once a game frame at 60
 // frames a second: takes the page's events and answers each "ping" with a "pong" at once, as a script's
 // web.emit would.
@@ -215,7 +237,7 @@ class RuntimePage {
     shared_->width = width;
     shared_->height = height;
     auto files = std::make_shared<const WebFileMap>(WebFileMap{{"index.html", kPage}});
-    view_ = new View(shared_, "bench", files);
+    view_ = new BenchView(shared_, "bench", files);
     CefBrowserSettings settings;
     settings.windowless_frame_rate = 60;
     if (!CreateBrowser(CefWindowInfo(), view_, qor::client::PageUrl("bench", "index.html"), settings)) return false;
@@ -232,11 +254,11 @@ class RuntimePage {
   }
   // Paints handed to OnPaint per second since StartCounting.
   double StopCounting() { return static_cast<double>(Serial() - first_) / Seconds(Clock::now() - since_); }
-  // One round trip as the page timed it; negative when none came back.
-  double RoundTrip() {
+  // One round trip as the page timed it, and its legs; empty when none came back.
+  std::vector<double> RoundTrip() {
     size_t before = Took().size();
     view_->ExecuteOrQueueScript("window.__trip && window.__trip();");
-    if (!Until([&] { return Took().size() > before; }, 10s)) return -1;
+    if (!Until([&] { return Took().size() > before; }, 10s)) return {};
     return Took().back();
   }
   void Close() {
@@ -252,7 +274,7 @@ class RuntimePage {
     view_->UseFrame([&](int, int, const uint8_t*, uint64_t s) { now = s; });
     return now;
   }
-  std::vector<double> Took() {
+  std::vector<std::vector<double>> Took() {
     std::lock_guard guard(lock_);
     return took_;
   }
@@ -264,23 +286,26 @@ class RuntimePage {
         if (message.event == "ready") {
           ready_ = true;
         } else if (message.event == "ping") {
-          view_->ExecuteOrQueueScript("window.qor && window.qor._dispatch(\"pong\", \"" + message.json + "\");");
+          const Json pong = {Json::parse(message.json, nullptr, false), view_->pingAt.load(), WallMs()};
+          view_->ExecuteOrQueueScript("window.qor && window.qor._dispatch(\"pong\", " + Json(pong.dump()).dump() +
+                                      ");");
         } else if (message.event == "took") {
+          Json took = Json::parse(message.json, nullptr, false);
           std::lock_guard guard(lock_);
-          took_.push_back(std::atof(message.json.c_str()));
+          if (took.is_array()) took_.push_back(took.get<std::vector<double>>());
         }
       }
     }
   }
 
   std::shared_ptr<WebLayerShared> shared_ = std::make_shared<WebLayerShared>();
-  CefRefPtr<View> view_;
+  CefRefPtr<BenchView> view_;
   std::thread tick_;
   std::atomic<bool> stop_{false}, ready_{false};
   uint64_t first_ = 0;
   Clock::time_point since_;
   std::mutex lock_;
-  std::vector<double> took_;
+  std::vector<std::vector<double>> took_;
 };
 
 double Mean(const std::vector<double>& values) {
@@ -296,8 +321,12 @@ void AnswerRoundTrips(RuntimePage& page, int width, int height) {
   for (std::string command; std::getline(std::cin, command);) {
     while (!command.empty() && command.back() == '\r') command.pop_back();
     if (command == "done") return;
-    if (command == "still") page.Hold(true);
-    if (command == "trip") std::printf("took %.3f\n", page.RoundTrip());
+    if (command == "hold" || command == "move") page.Hold(command == "hold");
+    if (command == "trip") {
+      std::vector<double> legs = page.RoundTrip();
+      if (legs.size() != 4) legs.assign(4, -1);
+      std::printf("took %.3f %.3f %.3f %.3f\n", legs[0], legs[1], legs[2], legs[3]);
+    }
     std::fflush(stdout);
   }
 }
@@ -305,7 +334,7 @@ void AnswerRoundTrips(RuntimePage& page, int width, int height) {
 }  // namespace
 
 // The plain client and the runtime side by side on the same Chromium, both pages animating, for the paints; then
-// the round trips with the runtime's page alone animating.
+// the round trips, driven from outside.
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
   constexpr int kPaintRounds = 2;
