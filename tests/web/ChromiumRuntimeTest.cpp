@@ -385,8 +385,20 @@ TEST_F(ChromiumPages, ScriptsAfterABurstOfLoadsWaitForTheLastOne) {
 TEST_F(ChromiumPages, ResourceNamesKeepTheirFiles) {
   const std::string css =
       "fetch('style.css').then(function (r) { return r.text(); }).then(function (t) { qor.emit('css', t); });";
-  for (const char* name : {"a\\b", "x/../y", ".", "a?b", "a#b", "100%", "my page"}) {
-    SCOPED_TRACE(name);
+  using namespace std::string_literals;
+  const std::string names[] = {"a\\b",
+                               "x/../y",
+                               ".",
+                               "a?b",
+                               "a#b",
+                               "100%",
+                               "my page",
+                               "n\0ul"s,
+                               "line\nbreak\r\t",
+                               "\xff\xfe%",
+                               std::string(4000, 'w')};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.substr(0, 40));
     auto view = Open(name, {{"index.html", Page("#c02020", css)}, {"style.css", "b{}"}});
     EXPECT_TRUE(WaitFor(name, "ready"));
     EXPECT_EQ(WaitFor(name, "css"), "\"b{}\"");
