@@ -40,19 +40,9 @@ struct CefWebLayer::Impl {
   // Visible and focused, with a browser there or coming; the caller holds viewsLock.
   static bool TakesInput(const CefRefPtr<View>& view) { return view->visible && view->focused && !view->BrowserGone(); }
 
-  void CreateViewBrowser(CefRefPtr<View> view, const std::string& url) {
-    CefWindowInfo window;
-    window.SetAsWindowless(kNullWindowHandle);
-    window.runtime_style = CEF_RUNTIME_STYLE_ALLOY;
-    CefBrowserSettings settings;
-    settings.windowless_frame_rate = 60;
+  static void CreateViewBrowser(CefRefPtr<View> view, const std::string& url) {
     view->ExpectBrowser();
-    if (CefBrowserHost::CreateBrowser(window, view, url, settings, nullptr, nullptr)) {
-      LogFormat("[web] opening {}", url);
-    } else {
-      view->BrowserRefused();
-      LogFormat("[web] could not open {}", url);
-    }
+    view->CreateViewBrowser(url);
   }
 };
 

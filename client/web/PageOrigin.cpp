@@ -1,14 +1,51 @@
 #include "client/web/PageOrigin.h"
 
-#include <algorithm>
+#include <vector>
 
-#include "client/web/PageFiles.h"
+#include "shared/HexDigit.h"
 
 namespace qor::client {
+namespace {
+
+// Bytes the browser keeps as they are in a URL path, escapes included.
+bool KeptInPath(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~' || c == '/';
+}
+
+}  // namespace
 
 std::string PageOriginPrefix() { return "https://" + std::string(kPageHost) + "/"; }
 
-std::string PagePrefix(std::string_view page) { return PageOriginPrefix() + std::string(page) + "/"; }
+// Every other byte of the name is escaped, so that the browser keeps the name as it is here: a '?' or '#' would end
+// its path, a '\' become a '/', a space or a '%' be escaped by the browser or not. What is left to the browser are
+// the "." and ".." segments, which it resolves however they are written; they are resolved here the same way.
+std::string PagePrefix(std::string_view page) {
+  std::vector<std::string> segments;
+  std::string segment;
+  for (size_t at = 0;; ++at) {
+    if (at == page.size() || page[at] == '/') {
+      if (segment == "..") {
+        if (!segments.empty()) segments.pop_back();
+      } else if (segment != ".") {
+        segments.push_back(std::move(segment));
+      }
+      segment.clear();
+      if (at == page.size()) break;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(page[at]);
+    if (KeptInPath(c)) {
+      segment.push_back(static_cast<char>(c));
+    } else {
+      segment.push_back('%');
+      AppendHexByte(segment, c, HexCase::Upper);
+    }
+  }
+  std::string prefix = PageOriginPrefix();
+  for (auto& part : segments) prefix += part + "/";
+  return prefix;
+}
 
 std::string PageUrl(std::string_view page, std::string_view path) { return PagePrefix(page) + std::string(path); }
 
@@ -18,22 +55,10 @@ PageRequest ClassifyPageRequest(std::string_view url, std::string_view page) {
   PageRequest result;
   if (!IsUnderPageOrigin(url)) return result;
   result.kind = PageRequest::OtherPage;
-  std::string_view rest = url.substr(PageOriginPrefix().size());
-  // The page prefix holds the whole name, slashes and all: a name of n slashes takes n + 1 segments.
-  size_t end = 0;
-  for (size_t segments = std::count(page.begin(), page.end(), '/') + 1; segments > 0; --segments) {
-    end = rest.find('/', end);
-    if (end == std::string_view::npos) return result;
-    ++end;
-  }
-  std::string_view name = rest.substr(0, end - 1);
-  // The browser encodes spaces and non-ASCII characters of the name. The segments were counted before decoding,
-  // so an encoded slash ("a%2Fb") does not stand for one of the name.
-  if (name != page) {
-    auto decoded = PercentDecode(name);
-    if (!decoded || *decoded != page) return result;
-  }
-  std::string_view path = rest.substr(end);
+  // The browser writes the page's URLs from its start URL, so its own prefix arrives as the layer wrote it.
+  const std::string prefix = PagePrefix(page);
+  if (url.substr(0, prefix.size()) != prefix) return result;
+  std::string_view path = url.substr(prefix.size());
   path = path.substr(0, path.find_first_of("?#"));
   result.kind = PageRequest::ThisPage;
   result.path = std::string(path);

@@ -11,7 +11,8 @@ inline constexpr std::string_view kPageHost = "pages.qor.invalid";
 
 // "https://" + host + "/": the trailing slash keeps look-alike hosts out.
 std::string PageOriginPrefix();
-// The origin prefix, the page name and a slash.
+// The origin prefix, the page name and a slash, as the browser writes them: the name's bytes other than letters,
+// digits, "-._~" and '/' percent-encoded, its "." and ".." segments resolved.
 std::string PagePrefix(std::string_view page);
 // The page's start URL: its prefix and the path, joined as they are.
 std::string PageUrl(std::string_view page, std::string_view path);
@@ -26,7 +27,7 @@ struct PageRequest {
   std::string path;  // for ThisPage: the rest after the page prefix, cut at the first '?' or '#'
 };
 
-// Where a request URL of page `page` points. The page name in the URL may arrive percent-encoded.
+// Where a request URL of page `page` points.
 PageRequest ClassifyPageRequest(std::string_view url, std::string_view page);
 
 }  // namespace qor::client

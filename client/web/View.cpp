@@ -7,6 +7,7 @@
 
 #include "client/web/PageFiles.h"
 #include "client/web/PageOrigin.h"
+#include "include/cef_browser.h"
 #include "include/cef_stream.h"
 #include "include/wrapper/cef_stream_resource_handler.h"
 #include "shared/LauncherClientContract.h"
@@ -106,8 +107,7 @@ void View::LoadViewUrl(const std::string& url) {
   std::lock_guard lock(stateLock_);
   if (!browser_) {
     pendingUrl_ = url;
-    awaitedUrl_ = url;
-    loaded_ = false;
+    AwaitLocked(url);
     return;
   }
   CefRefPtr<CefFrame> frame = browser_->GetMainFrame();
@@ -115,16 +115,30 @@ void View::LoadViewUrl(const std::string& url) {
   const std::string current = frame->GetURL().ToString();
   const bool sameDocument = awaitedUrl_.empty() && url.find('#') != std::string::npos &&
                             SameUrl(WithoutFragment(url), WithoutFragment(current));
-  if (IsUnderPageOrigin(url) && !sameDocument) {
-    awaitedUrl_ = url;
-    loaded_ = false;
-  }
+  if (IsUnderPageOrigin(url) && !sameDocument) AwaitLocked(url);
   frame->LoadURL(url);
+}
+
+void View::AwaitLocked(const std::string& url) {
+  // As the frame is given it: text that is not UTF-8 arrives there with its bytes replaced.
+  awaitedUrl_ = CefString(url).ToString();
+  awaitedBegun_ = false;
+  loaded_ = false;
+  auto asked = std::find_if(askedLoads_.begin(), askedLoads_.end(),
+                            [&](const AskedLoad& load) { return SameUrl(load.url, awaitedUrl_); });
+  if (asked != askedLoads_.end()) {
+    ++asked->count;
+    return;
+  }
+  // The URL asked for longest ago goes first; the awaited one is counted however often it was asked for.
+  if (askedLoads_.size() >= kAskedLoadLimit) askedLoads_.erase(askedLoads_.begin());
+  askedLoads_.push_back({awaitedUrl_, 1});
 }
 
 void View::CloseViewBrowser() {
   std::lock_guard lock(stateLock_);
   closing_ = true;
+  *open_ = false;
   if (browser_) browser_->GetHost()->CloseBrowser(true);
 }
 
@@ -143,14 +157,30 @@ bool View::BrowserGone() {
 void View::ExpectBrowser() {
   std::lock_guard lock(stateLock_);
   gone_ = false;
-  loaded_ = false;
+  loaded_ = documentLoaded_ = false;
   pendingUrl_.clear();
-  awaitedUrl_.clear();
+  EndWaitLocked();
 }
 
-void View::BrowserRefused() {
+void View::CreateViewBrowser(const std::string& url) {
+  CefWindowInfo window;
+  window.SetAsWindowless(kNullWindowHandle);
+  window.runtime_style = CEF_RUNTIME_STYLE_ALLOY;
+  CefBrowserSettings settings;
+  settings.windowless_frame_rate = 60;
+  if (CefBrowserHost::CreateBrowser(window, this, url, settings, nullptr, nullptr)) {
+    LogFormat("[web] opening {}", url);
+    return;
+  }
+  LogFormat("[web] could not open {}", url);
   std::lock_guard lock(stateLock_);
   gone_ = true;
+}
+
+void View::EndWaitLocked() {
+  awaitedUrl_.clear();
+  askedLoads_.clear();
+  awaitedBegun_ = false;
 }
 
 bool View::UseFrame(const std::function<void(int, int, const uint8_t*, uint64_t)>& use) {
@@ -193,14 +223,22 @@ void View::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
 
 void View::OnBeforeClose(CefRefPtr<CefBrowser>) {
   bool unasked;
+  std::string reopen;
   {
     std::lock_guard lock(stateLock_);
     browser_ = nullptr;
     unasked = !closing_;
     if (unasked) {
-      gone_ = true;
-      loaded_ = false;
-      awaitedUrl_.clear();
+      // The page closed itself while a load the layer asked for was on its way (a script opening it again on the
+      // page's last event): that load is the page's now, in a browser of its own. The layer, holding the page
+      // until then, finds a browser coming; its later loads wait for it.
+      reopen = awaitedUrl_;
+      gone_ = reopen.empty();
+      loaded_ = documentLoaded_ = false;
+      pendingUrl_.clear();
+      askedLoads_.assign(1, {reopen, 1});
+      awaitedBegun_ = false;
+      if (reopen.empty()) EndWaitLocked();
     }
   }
   // Closed by the page itself: its last frame must not stay over the game.
@@ -209,18 +247,55 @@ void View::OnBeforeClose(CefRefPtr<CefBrowser>) {
     bgra_.clear();
     frameWidth_ = frameHeight_ = 0;
   }
+  if (!reopen.empty()) CreateViewBrowser(reopen);
 }
 
 void View::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, TransitionType) {
   if (!frame || !frame->IsMain()) return;
   const std::string url = frame->GetURL().ToString();
   std::lock_guard lock(stateLock_);
-  loaded_ = false;
-  if (!awaitedUrl_.empty() && SameUrl(awaitedUrl_, url)) awaitedUrl_.clear();
+  loaded_ = documentLoaded_ = false;
+  if (awaitedUrl_.empty()) return;
+  // Once the awaited load has begun, a later document of the origin replaces it, whether the page went there
+  // itself or the browser wrote the URL in a way not told apart here.
+  if (SameUrl(awaitedUrl_, url) || (awaitedBegun_ && IsUnderPageOrigin(url))) EndWaitLocked();
 }
 
 void View::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int) {
   if (!frame || !frame->IsMain()) return;
+  {
+    std::lock_guard lock(stateLock_);
+    documentLoaded_ = true;
+  }
+  RunPendingScripts(frame);
+}
+
+// A load that does not commit (a file the browser downloads instead of showing, one that failed, one that a later
+// load aborted) leaves the page with the document it had: once no load of the awaited document is left, the scripts
+// kept for it go to that one, and so do the later ones.
+void View::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, ErrorCode, const CefString&,
+                       const CefString& failedUrl) {
+  if (!frame || !frame->IsMain()) return;
+  const std::string url = failedUrl.ToString();
+  bool loaded;
+  {
+    std::lock_guard lock(stateLock_);
+    if (awaitedUrl_.empty()) return;
+    auto failed = std::find_if(askedLoads_.begin(), askedLoads_.end(),
+                               [&](const AskedLoad& load) { return SameUrl(load.url, url); });
+    if (failed == askedLoads_.end()) return;
+    if (--failed->count == 0) askedLoads_.erase(failed);
+    if (std::any_of(askedLoads_.begin(), askedLoads_.end(),
+                    [&](const AskedLoad& load) { return SameUrl(load.url, awaitedUrl_); })) {
+      return;
+    }
+    EndWaitLocked();
+    loaded = documentLoaded_;
+  }
+  if (loaded) RunPendingScripts(frame);
+}
+
+void View::RunPendingScripts(CefRefPtr<CefFrame> frame) {
   // Scripts given while the taken ones go out join the queue, so that none of them overtakes those.
   for (;;) {
     std::vector<std::string> scripts;
@@ -241,7 +316,11 @@ void View::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int) {
 
 bool View::OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request, bool, bool) {
   if (!frame || !frame->IsMain()) return false;
-  return !IsUnderPageOrigin(request->GetURL().ToString());
+  const std::string url = request->GetURL().ToString();
+  if (!IsUnderPageOrigin(url)) return true;
+  std::lock_guard lock(stateLock_);
+  if (!awaitedUrl_.empty() && SameUrl(awaitedUrl_, url)) awaitedBegun_ = true;
+  return false;
 }
 
 CefRefPtr<CefResourceRequestHandler> View::GetResourceRequestHandler(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
@@ -272,11 +351,7 @@ bool View::OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f
   if (!message || message->GetName().ToString() != kPageEventMessage) return false;
   if (!frame || !frame->IsMain() || !IsUnderPageOrigin(frame->GetURL().ToString())) return true;
   CefRefPtr<CefListValue> arguments = message->GetArgumentList();
-  WebMessage event{name_, arguments->GetString(0).ToString(), arguments->GetString(1).ToString()};
-  // Sent before the close and arriving after it: the page is gone for its resource, and a page opened again under
-  // its name is another run's. Pushed under the lock, so that a close cannot come between the check and the push.
-  std::lock_guard lock(stateLock_);
-  if (!closing_) layer_->Push(std::move(event));
+  layer_->Push({name_, arguments->GetString(0).ToString(), arguments->GetString(1).ToString()}, open_);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One open page: the framework's client of one off-screen browser showing a resource's page.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,9 +43,10 @@ class View : public CefClient,
   // Such a page is neither drawn nor given input, and the layer makes it a new browser when it is opened again.
   // The caller must hold no reference of its own beyond the layer's list.
   bool BrowserGone();
-  // Before the layer asks the framework for a browser for this page again; `refused` after it said no.
+  // Before the layer asks the framework for a browser for this page again.
   void ExpectBrowser();
-  void BrowserRefused();
+  // Asks the framework for a browser that loads `url`, and logs whether it took the request.
+  void CreateViewBrowser(const std::string& url);
   // Calls `use` with the last painted frame under the frame lock; false when nothing was painted yet.
   bool UseFrame(const std::function<void(int width, int height, const uint8_t* bgra, uint64_t serial)>& use);
 
@@ -73,6 +75,8 @@ class View : public CefClient,
   // CefLoadHandler
   void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, TransitionType transitionType) override;
   void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) override;
+  void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, ErrorCode errorCode,
+                   const CefString& errorText, const CefString& failedUrl) override;
 
   // CefRequestHandler
   bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
@@ -88,6 +92,15 @@ class View : public CefClient,
                                                    CefRefPtr<CefRequest> request) override;
 
  private:
+  // Runs the scripts kept for the frame's document, unless a load is still awaited.
+  void RunPendingScripts(CefRefPtr<CefFrame> frame);
+  void AwaitLocked(const std::string& url);
+  void EndWaitLocked();
+
+  // URLs asked for while one is awaited that are still told apart, so that the failure of one that a later one
+  // aborted does not end the wait.
+  static constexpr size_t kAskedLoadLimit = 64;
+
   const std::shared_ptr<WebLayerShared> layer_;
   const std::string name_;
 
@@ -95,12 +108,23 @@ class View : public CefClient,
   std::shared_ptr<const WebFileMap> files_;
   std::string pendingUrl_;
   CefRefPtr<CefBrowser> browser_;
-  bool loaded_ = false;
+  bool loaded_ = false;          // scripts run at once
+  bool documentLoaded_ = false;  // the main frame's document has finished loading, whatever load is awaited
   bool closing_ = false;
+  // Set with closing_; read without the lock by the inbox, so that a page event is pushed with no other lock held.
+  const std::shared_ptr<std::atomic<bool>> open_ = std::make_shared<std::atomic<bool>>(true);
   bool gone_ = false;  // see BrowserGone
-  // The URL of the last load asked for, until its document starts loading: load ends before it are an older
-  // document's, which the scripts waiting for the new one must not go to.
+  // The URL of the last load asked for, until its document starts loading or the load fails: load ends before it
+  // are an older document's, which the scripts waiting for the new one must not go to.
   std::string awaitedUrl_;
+  // The loads asked for while waiting that have not failed: each URL as the frame was given it, and how many.
+  struct AskedLoad {
+    std::string url;
+    size_t count;
+  };
+  std::vector<AskedLoad> askedLoads_;
+  // The awaited load has begun: any main-frame document of the origin that starts loading now comes after it.
+  bool awaitedBegun_ = false;
   std::vector<std::string> pendingScripts_;
   size_t pendingBytes_ = 0;
   bool pendingDropLogged_ = false;

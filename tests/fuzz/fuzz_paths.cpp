@@ -2,6 +2,7 @@
 // the relative paths and pack names of a server's pack list or an update manifest, the folder made from a
 // server's host name, and the game paths made from a server's skin and car model names.
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "client/web/PageFiles.h"
 #include "client/web/PageOrigin.h"
 #include "launcher/PackPaths.h"
+#include "shared/HexDigit.h"
 #include "shared/NarrowPath.h"
 #include "shared/PathText.h"
 
@@ -33,11 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     client::MimeTypeForPath(request.path);
   }
   // A page's own URL is its page whatever its path, once the path has no '?' or '#'.
-  if (page.find('/') == std::string_view::npos) {
-    const std::string path(url.substr(0, url.find_first_of("?#")));
-    const client::PageRequest own = client::ClassifyPageRequest(client::PageUrl(page, path), page);
-    if (own.kind != client::PageRequest::ThisPage || own.path != path) std::abort();
+  const std::string path(url.substr(0, url.find_first_of("?#")));
+  const client::PageRequest own = client::ClassifyPageRequest(client::PageUrl(page, path), page);
+  if (own.kind != client::PageRequest::ThisPage || own.path != path) std::abort();
+  // The page prefix is as the browser writes it: nothing in it that the browser would escape, unescape or resolve.
+  const std::string prefix = "/" + client::PagePrefix(page).substr(client::PageOriginPrefix().size());
+  auto unreserved = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("-._~").find(c) != std::string_view::npos;
+  };
+  for (size_t at = 0; at < prefix.size(); ++at) {
+    if (unreserved(prefix[at]) || prefix[at] == '/') continue;
+    if (prefix[at] != '%' || at + 2 >= prefix.size()) std::abort();
+    const int high = HexDigit(prefix[at + 1]), low = HexDigit(prefix[at + 2]);
+    if (high < 0 || low < 0 || unreserved(static_cast<char>(high * 16 + low))) std::abort();
+    at += 2;
   }
+  if (prefix.find("/./") != std::string::npos || prefix.find("/../") != std::string::npos) std::abort();
   if (const auto decoded = client::PercentDecode(input); decoded && decoded->size() > input.size()) std::abort();
 
   const std::filesystem::path relative = PathFromUtf8(input);

@@ -278,6 +278,88 @@ TEST_F(ChromiumPage, APageThatClosesItselfGivesTheControlsBack) {
   EXPECT_TRUE(run("hud", "web.focus(true)"));
 }
 
+// A menu whose Close button emits its last event and calls window.close(), and a script that opens it again on that
+// event: the menu is open again, whichever of the two reaches the client first.
+TEST_F(ChromiumPage, AMenuThatClosesItselfAndIsOpenedAgainAtOnceIsOpen) {
+  auto run = [](const char* chunk) {
+    ClientScripts::Resource* r = scripts_->FindRunning("menu");
+    return r && luaL_dostring(r->lua, chunk) == LUA_OK;
+  };
+  auto reopened = [] {
+    ClientScripts::Resource* r = scripts_->FindRunning("menu");
+    if (!r || luaL_dostring(r->lua, "return opened") != LUA_OK) return false;
+    const bool once = lua_tointeger(r->lua, -1) == 1;
+    lua_pop(r->lua, 1);
+    return once;
+  };
+  auto shown = [] {
+    uint32_t pixel = 0;
+    layer_->ForEachVisibleFrame([&](const std::string& page, int width, int height, const uint8_t* bgra, uint64_t) {
+      if (page != "menu" || width < 20 || height < 20) return;
+      const uint8_t* p = bgra + (static_cast<size_t>(10) * width + 10) * 4;
+      pixel = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    });
+    return pixel == Opaque(0x2050e0);
+  };
+  ClientScripts::Resource* hud = scripts_->FindRunning("hud");
+  ASSERT_TRUE(hud && luaL_dostring(hud->lua, "web.focus(false)") == LUA_OK);
+  const char* page =
+      "<!doctype html><body style='margin:0;background:#2050e0'><script>"
+      "qor.on('shut', function () { qor.emit('closed', 1); window.close(); });</script></body>";
+  const char* script =
+      "opened = 0 web.on('closed', function () opened = opened + 1 web.open('index.html') end) "
+      "web.open('index.html') web.focus(true)";
+  scripts_->OnResourceStart("menu", {{"main.lua", script, true}, {"index.html", page, false}});
+  ASSERT_TRUE(TickUntil([&] { return shown() && scripts_->WantsInput(); }));
+  ASSERT_TRUE(run("web.emit('shut')"));
+  ASSERT_TRUE(TickUntil(reopened));
+  EXPECT_TRUE(TickUntil([&] { return shown() && scripts_->WantsInput(); }));
+  scripts_->OnResourceStop("menu");
+  EXPECT_TRUE(luaL_dostring(hud->lua, "web.focus(true)") == LUA_OK);
+}
+
+// A page that closes itself as soon as it runs, and a script that opens it again every tick meanwhile: once the
+// script opens another document of it, that one is open, drawn and hears the script.
+TEST_F(ChromiumPage, APageThatKeepsClosingItselfWhileOpenedEveryTickEndsOpen) {
+  auto number = [](const char* global) {
+    ClientScripts::Resource* r = scripts_->FindRunning("churn");
+    if (!r || luaL_dostring(r->lua, (std::string("return ") + global).c_str()) != LUA_OK) return -1;
+    const int n = static_cast<int>(lua_tointeger(r->lua, -1));
+    lua_pop(r->lua, 1);
+    return n;
+  };
+  auto shown = [] {
+    uint32_t pixel = 0;
+    layer_->ForEachVisibleFrame([&](const std::string& page, int width, int height, const uint8_t* bgra, uint64_t) {
+      if (page != "churn" || width < 20 || height < 20) return;
+      const uint8_t* p = bgra + (static_cast<size_t>(10) * width + 10) * 4;
+      pixel = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    });
+    return pixel == Opaque(0x20a040);
+  };
+  const char* closing = "<!doctype html><body><script>qor.emit('up', 1); window.close();</script></body>";
+  const char* staying =
+      "<!doctype html><body style='margin:0;background:#20a040'><script>"
+      "qor.on('hi', function () { qor.emit('heard', 1); });</script></body>";
+  // Opened every tick for 200 ticks, each open a new load of it; then opened again at each of its closes, five times.
+  const char* script =
+      "ups, heard, ticks, again = 0, 0, 0, false "
+      "web.on('up', function () ups = ups + 1 again = true end) "
+      "web.on('heard', function () heard = heard + 1 end) "
+      "loop = timer.every(0, function () ticks = ticks + 1 "
+      "  if ticks <= 200 or (again and ups < 5) then again = false web.open('index.html') end "
+      "  if ticks > 200 and ups >= 5 then timer.cancel(loop) web.open('stay.html') end end)";
+  scripts_->OnResourceStart(
+      "churn", {{"main.lua", script, true}, {"index.html", closing, false}, {"stay.html", staying, false}});
+  ASSERT_TRUE(TickUntil([&] { return number("ups") >= 5 && number("ticks") > 200; }))
+      << number("ups") << " closes in " << number("ticks") << " ticks";
+  ASSERT_TRUE(TickUntil(shown));
+  ClientScripts::Resource* r = scripts_->FindRunning("churn");
+  ASSERT_TRUE(r && luaL_dostring(r->lua, "web.emit('hi')") == LUA_OK);
+  EXPECT_TRUE(TickUntil([&] { return number("heard") == 1; }));
+  scripts_->OnResourceStop("churn");
+}
+
 TEST_F(ChromiumPage, AnotherResourcesPrefixIsNotFound) {
   EXPECT_TRUE(TickUntil([] { return GotAny("other:404"); })) << GotAll();
 }

@@ -332,6 +332,80 @@ TEST_F(ChromiumPages, ScriptsReachALoadWhoseUrlChromiumRewrote) {
   }
 }
 
+// Chromium downloads a file it does not show (no extension, one outside the type table) instead of loading it, and
+// the framework denies the download: the page stays the document it was and goes on hearing its script, and so does
+// a document it then goes to itself. A path that is not UTF-8 reaches Chromium with its bytes replaced.
+TEST_F(ChromiumPages, ALoadThatNeverCommitsLeavesThePageHearing) {
+  auto view = Open("hud", {{"index.html", Page("#c02020")},
+                           {"two.html", Page("#20a040")},
+                           {"\xEF\xBF\xBD.html", Page("#2050e0")},
+                           {"menu", "m"},
+                           {"ui.xhtml", "<p>x</p>"},
+                           {"Index.HTML", "<p>i</p>"}});
+  auto marker = WaitFor("hud", "ready");
+  ASSERT_TRUE(marker);
+  for (const char* path : {"menu", "ui.xhtml", "Index.HTML"}) {
+    SCOPED_TRACE(path);
+    view->LoadViewUrl(PageUrl("hud", path));
+    view->ExecuteOrQueueScript("qor.emit('here', window.marker)");
+    EXPECT_EQ(WaitFor("hud", "here"), marker);
+  }
+  view->LoadViewUrl(PageUrl("hud", "menu"));
+  view->ExecuteOrQueueScript("location.href = 'two.html'");
+  auto two = WaitFor("hud", "ready");
+  ASSERT_TRUE(two);
+  EXPECT_NE(two, marker);
+  view->ExecuteOrQueueScript("qor.emit('here', window.marker)");
+  EXPECT_EQ(WaitFor("hud", "here"), two);
+
+  view->LoadViewUrl(PageUrl("hud", "\xFF.html"));
+  view->ExecuteOrQueueScript("qor.emit('where', location.pathname)");
+  EXPECT_EQ(WaitFor("hud", "where"), "\"/hud/%EF%BF%BD.html\"");
+  EXPECT_FALSE(Got("hud", "here")) << "a held script ran twice";
+}
+
+// A burst of loads, each aborting the one before: the scripts given after the last one wait for a document it
+// made to have loaded, not the old one's or one still loading.
+TEST_F(ChromiumPages, ScriptsAfterABurstOfLoadsWaitForTheLastOne) {
+  auto view = Open("hud", {{"index.html", Page("#c02020")}, {"two.html", Page("#20a040")}, {"menu", "m"}});
+  auto first = WaitFor("hud", "ready");
+  ASSERT_TRUE(first);
+  for (int i = 0; i < 100; ++i) view->LoadViewUrl(PageUrl("hud", i % 2 ? "menu" : "two.html"));
+  view->LoadViewUrl(PageUrl("hud", "two.html"));
+  view->ExecuteOrQueueScript("qor.emit('here', [location.pathname, window.marker])");
+  auto here = WaitFor("hud", "here");
+  ASSERT_TRUE(here);
+  const auto where = nlohmann::json::parse(*here);
+  EXPECT_EQ(where[0], "/hud/two.html") << *here;
+  EXPECT_TRUE(where[1].is_string() && where[1] != nlohmann::json::parse(*first)) << *here;
+}
+
+// Resource names that hold characters with a meaning in URLs: the page still gets its start document and the
+// files it names relative to it.
+TEST_F(ChromiumPages, ResourceNamesKeepTheirFiles) {
+  const std::string css =
+      "fetch('style.css').then(function (r) { return r.text(); }).then(function (t) { qor.emit('css', t); });";
+  using namespace std::string_literals;
+  const std::string names[] = {"a\\b",
+                               "x/../y",
+                               ".",
+                               "a?b",
+                               "a#b",
+                               "100%",
+                               "my page",
+                               "n\0ul"s,
+                               "line\nbreak\r\t",
+                               "\xff\xfe%",
+                               std::string(4000, 'w')};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.substr(0, 40));
+    auto view = Open(name, {{"index.html", Page("#c02020", css)}, {"style.css", "b{}"}});
+    EXPECT_TRUE(WaitFor(name, "ready"));
+    EXPECT_EQ(WaitFor(name, "css"), "\"b{}\"");
+    view->CloseViewBrowser();
+  }
+}
+
 // Navigations whose document Chromium fetches nowhere reach the client's OnBeforeBrowse all the same, loads and
 // the page's own alike; the page refuses them and stays the document it was.
 TEST_F(ChromiumPages, EveryMainFrameNavigationIsAsked) {

@@ -139,11 +139,13 @@ TEST(ChromiumSession, AMessageOverTheLimitEndsTheConnection) {
 // A framework client as the runtime sees one: what reaches it is noted in arrival order.
 class Client : public CefClient,
                public CefLifeSpanHandler,
+               public CefLoadHandler,
                public CefRenderHandler,
                public CefRequestHandler,
                public CefResourceRequestHandler {
  public:
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   CefRefPtr<CefRenderHandler> GetRenderHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override {
@@ -159,6 +161,11 @@ class Client : public CefClient,
       browser_ = nullptr;
     }
     Note("closed");
+  }
+  void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, ErrorCode code, const CefString& text,
+                   const CefString& url) override {
+    Note("error " + std::to_string(code) + " " + text.ToString() + " " + url.ToString() +
+         (frame && frame->IsMain() ? " main" : " sub"));
   }
   void GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) override { rect.Set(0, 0, 40, 30); }
   void OnPaint(CefRefPtr<CefBrowser>, PaintElementType, const RectList&, const void* buffer, int width,
@@ -246,11 +253,16 @@ bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
 class ChromiumRuntimeSession : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static auto* fake = new FakeDevTools([](const std::string& method, const Json&, const std::string&) {
+    static auto* fake = new FakeDevTools([](const std::string& method, const Json& params, const std::string&) {
       if (Silenced(method)) return std::optional<Json>();
       Json result = Json::object();
       if (method == "Target.createTarget") result["targetId"] = "T" + std::to_string(++made);
       if (method == "Target.attachToTarget") result["sessionId"] = "S" + std::to_string(made);
+      if (method == "Page.navigate") {
+        const std::string url = params.value("url", "");
+        const std::string error = url.substr(url.rfind('/') + 1);
+        if (error.rfind("net::", 0) == 0) result["errorText"] = error;
+      }
       return std::optional<Json>(result);
     });
     fake_ = fake;
@@ -389,6 +401,29 @@ TEST_F(ChromiumRuntimeSession, MessagesOfUnexpectedShapeAreIgnored) {
 
 // A windowless browser of the framework has no dialogs; a page's alert must not hold the page for ever, as
 // Chromium does until the dialog is answered.
+// A navigation that Chromium answers with an error (a download, a failed or an aborted load) reaches the client as
+// the framework reports it.
+TEST_F(ChromiumRuntimeSession, ANavigationThatDoesNotCommitIsReportedAsALoadError) {
+  CefRefPtr<Client> client = new Client();
+  ASSERT_NE(Open(client, "https://example.invalid/"), 0);
+  const struct {
+    const char* error;
+    int code;
+  } cases[] = {{"net::ERR_ABORTED", ERR_ABORTED}, {"net::ERR_FAILED", ERR_FAILED}, {"net::ERR_TIMED_OUT", ERR_FAILED}};
+  for (auto& c : cases) {
+    const std::string url = std::string("https://example.invalid/") + c.error;
+    client->Browser()->GetMainFrame()->LoadURL(url);
+    EXPECT_TRUE(client->WaitFor("error " + std::to_string(c.code) + " " + c.error + " " + url + " main"));
+  }
+  // One that commits is no error: the error after it is the only new one.
+  client->Browser()->GetMainFrame()->LoadURL("https://example.invalid/fine");
+  client->Browser()->GetMainFrame()->LoadURL("https://example.invalid/net::ERR_ABORTED");
+  ASSERT_TRUE(Eventually(
+      [&] { return client->Count("error -3 net::ERR_ABORTED https://example.invalid/net::ERR_ABORTED main") == 2; }));
+  auto notes = client->Notes();
+  EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](auto& n) { return n.rfind("error ", 0) == 0; }), 4);
+}
+
 TEST_F(ChromiumRuntimeSession, PageDialogsAreAnsweredAtOnce) {
   CefRefPtr<Client> client = new Client();
   int n = Open(client, "https://example.invalid/");
@@ -425,41 +460,51 @@ void Emit(FakeDevTools& fake, int n, int context, const std::string& name, const
 }
 
 // Chromium drops the whole connection for one message over its limit; such a message is refused here instead, and
-// the connection goes on.
+// the connection goes on. A small limit stands for Chromium's 100 MiB.
 TEST(ChromiumSession, AMessageOverChromiumsLimitIsRefusedAndTheConnectionStays) {
   FakeDevTools fake(AnswerAll);
   std::mutex lock;
   std::vector<std::string> logged;
-  DevToolsConnection connection([&](const std::string& line) {
-    std::lock_guard guard(lock);
-    logged.push_back(line);
-  });
+  constexpr size_t kLimit = 4096;
+  DevToolsConnection connection(
+      [&](const std::string& line) {
+        std::lock_guard guard(lock);
+        logged.push_back(line);
+      },
+      DevToolsConnection::kMessageLimit, kLimit);
   ASSERT_TRUE(connection.Open(
       *ParseDevToolsUrl(fake.Url()), [](auto&&...) {}, 5s));
-  // Chromium holds the whole frame, its header too: a text a few bytes under the limit is over it in its frame.
-  // The first message is {"id":1,"method":"Runtime.evaluate","params":{"expression":""},"sessionId":"S1"} and its
-  // expression.
+  // The limit holds the whole frame, its 8-byte header too: each message is
+  // {"id":N,"method":"Runtime.evaluate","params":{"expression":""},"sessionId":"S1"}, 80 bytes, and its expression.
   const struct {
     size_t expression;
+    bool sent;
     const char* size;
-  } cases[] = {{101u << 20, "1059"}, {(100u << 20) - 84, "1048576"}};
+  } cases[] = {{kLimit - 88, true, ""}, {kLimit - 84, false, "4100"}, {3 * kLimit, false, "12376"}};
+  int evaluations = 0;
   for (auto& c : cases) {
     SCOPED_TRACE(c.expression);
     std::optional<Json> reply;
-    connection.Send("Runtime.evaluate", {{"expression", std::string(c.expression, 'x')}}, "S1",
-                    [&](const Json& r) { reply = r; });
-    ASSERT_TRUE(reply);
-    EXPECT_TRUE(reply->is_null());
+    std::promise<void> replied;
+    connection.Send("Runtime.evaluate", {{"expression", std::string(c.expression, 'x')}}, "S1", [&](const Json& r) {
+      reply = r;
+      replied.set_value();
+    });
+    ASSERT_EQ(replied.get_future().wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(reply->is_null(), !c.sent);
     ASSERT_TRUE(connection.Call("Page.enable", Json::object(), "S1", 5s));
     EXPECT_TRUE(connection.Connected());
+    evaluations += c.sent;
     auto methods = fake.Methods();
-    EXPECT_EQ(std::count(methods.begin(), methods.end(), "Runtime.evaluate"), 0);
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), "Runtime.evaluate"), evaluations);
     std::lock_guard guard(lock);
+    if (c.sent) {
+      EXPECT_TRUE(logged.empty());
+      continue;
+    }
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].rfind(std::string("a DevTools message of ") + c.size, 0), 0u) << logged[0];
-    EXPECT_NE(logged[0].find("over Chromium's limit of 104857600 and was not sent: Runtime.evaluate"),
-              std::string::npos)
-        << logged[0];
+    EXPECT_EQ(logged[0], std::string("a DevTools message of ") + c.size +
+                             " bytes is over Chromium's limit of 4096 and was not sent: Runtime.evaluate");
     logged.clear();
   }
 }

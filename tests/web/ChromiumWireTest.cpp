@@ -252,6 +252,7 @@ TEST(ChromiumWire, ClientFramesAreMaskedAndServerFramesTakenWhole) {
   buffer += "z";
   ASSERT_EQ(TakeServerFrame(buffer, frame, 1000), FrameRead::Frame);
   EXPECT_EQ(frame.opcode, kContinuation);
+  EXPECT_EQ(frame.payload, "z");
   EXPECT_TRUE(buffer.empty());
 
   std::string masked =

@@ -1,8 +1,12 @@
 // The Chromium runtime's paint rate, frame decode and page round trip on a page whose CSS animation covers the
-// whole view, against what the same Chromium does for a plain DevTools client that only counts the screencast
-// frames it is sent and acknowledges each at once (the ceiling), and against zlib alone inflating the same
-// frames' image data (the floor of decoding them). Not a test: tools/bench-pages runs it under
-// tools/with-chromium. Usage: qor_page_bench [seconds of paints] [round trips] [rounds]
+// whole view. Paints are set against what the same Chromium sends a plain DevTools client that only counts the
+// screencast frames it is sent and acknowledges each at once (the ceiling), decode against zlib alone inflating the
+// same frames' image data (the floor). The round trip is driven from outside: once its page waits for them at a
+// size, the program prints "roundtrip WxH ready" and answers each "trip" line on its standard input with one round
+// trip, "took <ms>" and its legs (page to the host's page handler, the wait for the tick, tick to the page); "move"
+// and "hold" start and stop the animation, and "done" ends the size. Not a test: tools/bench-pages runs it under
+// tools/bench-pages-plain, whose plain client of its own is the round trip's floor.
+// Usage: qor_page_bench [seconds of paints]
 
 #include <zlib.h>
 
@@ -13,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,8 +41,9 @@ using qor::client::WebFileMap;
 using qor::client::WebLayerShared;
 
 // A gradient four times the view's size slides across it, so that every pixel changes in every frame. A round trip
-// is timed by the page itself: it emits "ping", the host's tick answers "pong", and the page sends back what it
-// took. `__hold` stops or starts the animation.
+// is timed by the page itself: it emits "ping", the host's tick answers "pong" with when the ping reached the page's
+// handler and when the tick answered it (wall-clock milliseconds, as the page's own time origin is), and the page
+// sends back what it took and its legs. `__hold` stops or starts the animation.
 constexpr char kPage[] = R"(<!doctype html><html><head><style>
   html, body { margin: 0; width: 100%; height: 100%; overflow: hidden; background: transparent; }
   #sky { position: fixed; left: 0; top: 0; right: 0; bottom: 0; animation: slide 3s linear infinite alternate;
@@ -51,12 +57,20 @@ constexpr char kPage[] = R"(<!doctype html><html><head><style>
   if (window.qor) {
     var trip = 0, sent = 0;
     window.__trip = function () { trip += 1; sent = performance.now(); qor.emit('ping', trip); };
-    qor.on('pong', function (n) { if (n === trip) qor.emit('took', performance.now() - sent); });
+    qor.on('pong', function (v) {
+      if (v[0] !== trip) return;
+      var now = performance.now(), at = performance.timeOrigin;
+      qor.emit('took', [now - sent, v[1] - (at + sent), v[2] - v[1], at + now - v[2]]);
+    });
     qor.emit('ready', 1);
   }
 </script></body></html>)";
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double WallMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 std::string HoldScript(bool held) { return std::string("window.__hold(") + (held ? "true" : "false") + ");"; }
 
@@ -102,14 +116,6 @@ class PlainClient {
   double StopCounting() {
     counting_ = false;
     return static_cast<double>(counted_) / Seconds(Clock::now() - since_);
-  }
-  void Evaluate(int count, std::vector<double>& into) {
-    for (int i = 0; i < count; ++i) {
-      auto sent = Clock::now();
-      if (!Call("Runtime.evaluate", {{"expression", "1"}})) break;
-      into.push_back(Seconds(Clock::now() - sent) * 1000);
-      std::this_thread::sleep_for(20ms);
-    }
   }
   void Close() {
     Call("Page.stopScreencast", Json::object());
@@ -210,6 +216,18 @@ bool Until(const std::function<bool()>& done, std::chrono::seconds timeout = 30s
   return done();
 }
 
+// The client's page, noting when a ping reaches its handler.
+class BenchView : public View {
+ public:
+  using View::View;
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId source,
+                                CefRefPtr<CefProcessMessage> message) override {
+    if (message && message->GetArgumentList()->GetString(0).ToString() == "ping") pingAt = WallMs();
+    return View::OnProcessMessageReceived(browser, frame, source, message);
+  }
+  std::atomic<double> pingAt{0};
+};
+
 // The client's page in the runtime, with a host that does what the script tick does once a game frame at 60
 // frames a second: takes the page's events and answers each "ping" with a "pong" at once, as a script's
 // web.emit would.
@@ -219,7 +237,7 @@ class RuntimePage {
     shared_->width = width;
     shared_->height = height;
     auto files = std::make_shared<const WebFileMap>(WebFileMap{{"index.html", kPage}});
-    view_ = new View(shared_, "bench", files);
+    view_ = new BenchView(shared_, "bench", files);
     CefBrowserSettings settings;
     settings.windowless_frame_rate = 60;
     if (!CreateBrowser(CefWindowInfo(), view_, qor::client::PageUrl("bench", "index.html"), settings)) return false;
@@ -236,15 +254,12 @@ class RuntimePage {
   }
   // Paints handed to OnPaint per second since StartCounting.
   double StopCounting() { return static_cast<double>(Serial() - first_) / Seconds(Clock::now() - since_); }
-  // Round trips as the page timed them.
-  void RoundTrips(int count, std::vector<double>& into) {
-    for (int i = 0; i < count; ++i) {
-      size_t before = Took().size();
-      view_->ExecuteOrQueueScript("window.__trip && window.__trip();");
-      if (!Until([&] { return Took().size() > before; }, 10s)) break;
-      into.push_back(Took().back());
-      std::this_thread::sleep_for(20ms);
-    }
+  // One round trip as the page timed it, and its legs; empty when none came back.
+  std::vector<double> RoundTrip() {
+    size_t before = Took().size();
+    view_->ExecuteOrQueueScript("window.__trip && window.__trip();");
+    if (!Until([&] { return Took().size() > before; }, 10s)) return {};
+    return Took().back();
   }
   void Close() {
     stop_ = true;
@@ -259,7 +274,7 @@ class RuntimePage {
     view_->UseFrame([&](int, int, const uint8_t*, uint64_t s) { now = s; });
     return now;
   }
-  std::vector<double> Took() {
+  std::vector<std::vector<double>> Took() {
     std::lock_guard guard(lock_);
     return took_;
   }
@@ -271,43 +286,27 @@ class RuntimePage {
         if (message.event == "ready") {
           ready_ = true;
         } else if (message.event == "ping") {
-          view_->ExecuteOrQueueScript("window.qor && window.qor._dispatch(\"pong\", \"" + message.json + "\");");
+          const Json pong = {Json::parse(message.json, nullptr, false), view_->pingAt.load(), WallMs()};
+          view_->ExecuteOrQueueScript("window.qor && window.qor._dispatch(\"pong\", " + Json(pong.dump()).dump() +
+                                      ");");
         } else if (message.event == "took") {
+          Json took = Json::parse(message.json, nullptr, false);
           std::lock_guard guard(lock_);
-          took_.push_back(std::atof(message.json.c_str()));
+          if (took.is_array()) took_.push_back(took.get<std::vector<double>>());
         }
       }
     }
   }
 
   std::shared_ptr<WebLayerShared> shared_ = std::make_shared<WebLayerShared>();
-  CefRefPtr<View> view_;
+  CefRefPtr<BenchView> view_;
   std::thread tick_;
   std::atomic<bool> stop_{false}, ready_{false};
   uint64_t first_ = 0;
   Clock::time_point since_;
   std::mutex lock_;
-  std::vector<double> took_;
+  std::vector<std::vector<double>> took_;
 };
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5))];
-}
-
-struct Side {
-  std::vector<double> rates, times;
-};
-
-void PrintRound(int width, int height, int round, const Side& plain, const Side& runtime) {
-  std::printf(
-      "%dx%d round %d: plain %.1f frames/s, Runtime.evaluate median %.1f ms; runtime %.1f paints/s, "
-      "round trip median %.1f ms\n",
-      width, height, round, plain.rates.back(), Percentile(plain.times, 0.5), runtime.rates.back(),
-      Percentile(runtime.times, 0.5));
-  std::fflush(stdout);
-}
 
 double Mean(const std::vector<double>& values) {
   double sum = 0;
@@ -315,14 +314,30 @@ double Mean(const std::vector<double>& values) {
   return values.empty() ? 0 : sum / static_cast<double>(values.size());
 }
 
+// Round trips as the driver asks for them, until it says the size is done (or goes away).
+void AnswerRoundTrips(RuntimePage& page, int width, int height) {
+  std::printf("roundtrip %dx%d ready\n", width, height);
+  std::fflush(stdout);
+  for (std::string command; std::getline(std::cin, command);) {
+    while (!command.empty() && command.back() == '\r') command.pop_back();
+    if (command == "done") return;
+    if (command == "hold" || command == "move") page.Hold(command == "hold");
+    if (command == "trip") {
+      std::vector<double> legs = page.RoundTrip();
+      if (legs.size() != 4) legs.assign(4, -1);
+      std::printf("took %.3f %.3f %.3f %.3f\n", legs[0], legs[1], legs[2], legs[3]);
+    }
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
-// The plain client and the runtime side by side on the same Chromium, both pages animating, so that the machine's
-// load weighs on both alike: paints counted over the same seconds, and their round trips taken in turn.
+// The plain client and the runtime side by side on the same Chromium, both pages animating, for the paints; then
+// the round trips, driven from outside.
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
-  const int roundTrips = argc > 2 ? std::atoi(argv[2]) : 100;
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 4;
+  constexpr int kPaintRounds = 2;
   const char* url = std::getenv(kEndpointVariable);
   auto endpoint = url ? ParseDevToolsUrl(url) : std::nullopt;
   if (!endpoint) {
@@ -341,10 +356,8 @@ int main(int argc, char** argv) {
 #else
   const char* build = "the runtime's native Linux build";
 #endif
-  std::printf(
-      "page bench: %s; headless Chromium on loopback; %d rounds a size, each %.0f s of paints and %d "
-      "round trips a side\n",
-      build, rounds, seconds, roundTrips);
+  std::printf("page bench: %s; headless Chromium on loopback; paints over %d rounds of %.0f s a size\n", build,
+              kPaintRounds, seconds);
   int failures = 0;
   const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}};
   for (auto [width, height] : sizes) {
@@ -356,48 +369,31 @@ int main(int argc, char** argv) {
       runtimePage.Close();
       continue;
     }
-    Side plain, runtime, still;
+    std::vector<double> plainRates, runtimeRates;
     plainClient.Hold(false);
     runtimePage.Hold(false);
     std::this_thread::sleep_for(1s);
-    for (int round = 0; round < rounds; ++round) {
-      Side plainRound, runtimeRound;
+    for (int round = 0; round < kPaintRounds; ++round) {
       plainClient.StartCounting();
       runtimePage.StartCounting();
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-      plainRound.rates.push_back(plainClient.StopCounting());
-      runtimeRound.rates.push_back(runtimePage.StopCounting());
-      // One of each in turn, the first of a pair alternating, so that both meet the same moments of load.
-      for (int i = 0; i < roundTrips; ++i) {
-        if (i % 2 == 0) plainClient.Evaluate(1, plainRound.times);
-        runtimePage.RoundTrips(1, runtimeRound.times);
-        if (i % 2 == 1) plainClient.Evaluate(1, plainRound.times);
-      }
-      if (plainRound.times.size() != static_cast<size_t>(roundTrips) ||
-          runtimeRound.times.size() != static_cast<size_t>(roundTrips)) {
-        ++failures;
-      }
-      PrintRound(width, height, round, plainRound, runtimeRound);
-      plain.rates.push_back(plainRound.rates.back());
-      runtime.rates.push_back(runtimeRound.rates.back());
-      plain.times.insert(plain.times.end(), plainRound.times.begin(), plainRound.times.end());
-      runtime.times.insert(runtime.times.end(), runtimeRound.times.begin(), runtimeRound.times.end());
+      plainRates.push_back(plainClient.StopCounting());
+      runtimeRates.push_back(runtimePage.StopCounting());
+      std::printf("%dx%d paints round %d: plain %.1f frames/s, runtime %.1f paints/s\n", width, height, round,
+                  plainRates.back(), runtimeRates.back());
+      std::fflush(stdout);
     }
-    plainClient.Hold(true);
-    runtimePage.Hold(true);
-    std::this_thread::sleep_for(1s);
-    // What the page's drawing adds: the same round trip with nothing animating.
-    runtimePage.RoundTrips(std::max(roundTrips / 2, 5), still.times);
-    runtimePage.Close();
     plainClient.Close();
-    DecodeTimes decode = MeasureDecode(plainClient.Frames(), width, height);
-    if (plainClient.Frames().empty() || !decode.allDecoded) ++failures;
-    const double paintRatio = Mean(plain.rates) > 0 ? Mean(runtime.rates) / Mean(plain.rates) : 0;
-    const double decodeRatio = decode.floorMs > 0 ? decode.decodeMs / decode.floorMs : 0;
-    const double plainMedian = Percentile(plain.times, 0.5), runtimeMedian = Percentile(runtime.times, 0.5);
+    const double paintRatio = Mean(plainRates) > 0 ? Mean(runtimeRates) / Mean(plainRates) : 0;
     std::printf(
         "%dx%d paints: runtime OnPaint %.1f/s, ceiling (plain DevTools client) %.1f/s, ratio %.2f (target >= 0.90)\n",
-        width, height, Mean(runtime.rates), Mean(plain.rates), paintRatio);
+        width, height, Mean(runtimeRates), Mean(plainRates), paintRatio);
+    std::fflush(stdout);
+    AnswerRoundTrips(runtimePage, width, height);
+    runtimePage.Close();
+    DecodeTimes decode = MeasureDecode(plainClient.Frames(), width, height);
+    if (plainClient.Frames().empty() || !decode.allDecoded) ++failures;
+    const double decodeRatio = decode.floorMs > 0 ? decode.decodeMs / decode.floorMs : 0;
     std::printf(
         "%dx%d decode: DecodePng %.2f ms/frame, floor (zlib inflate of the IDAT data) %.2f ms/frame, ratio %.2f "
         "(target <= 1.50; %zu of Chromium's frames, %zu bytes each on average)\n",
@@ -407,14 +403,6 @@ int main(int argc, char** argv) {
           for (auto& f : plainClient.Frames()) total += f.size();
           return total / plainClient.Frames().size();
         }());
-    std::printf(
-        "%dx%d round trip page -> script tick at 60/s -> page while it animates: median %.1f ms, p95 %.1f ms over "
-        "%zu; the plain client's Runtime.evaluate median %.1f ms, p95 %.1f ms over %zu; difference %.1f ms "
-        "(target <= 17 ms)\n",
-        width, height, runtimeMedian, Percentile(runtime.times, 0.95), runtime.times.size(), plainMedian,
-        Percentile(plain.times, 0.95), plain.times.size(), runtimeMedian - plainMedian);
-    std::printf("%dx%d for comparison: the round trip with nothing animating, median %.1f ms over %zu\n", width, height,
-                Percentile(still.times, 0.5), still.times.size());
     std::fflush(stdout);
   }
   if (failures) std::printf("page bench: %d measurement(s) incomplete\n", failures);

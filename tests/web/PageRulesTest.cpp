@@ -30,7 +30,7 @@ TEST(PageOrigin, RequestTable) {
       {"https://pages.qor.invalid/hud", PageRequest::OtherPage, ""},
       {"https://pages.qor.invalid/hudx/index.html", PageRequest::OtherPage, ""},
       {"https://pages.qor.invalid/map/index.html", PageRequest::OtherPage, ""},
-      {"https://pages.qor.invalid/hu%64/index.html", PageRequest::ThisPage, "index.html"},
+      {"https://pages.qor.invalid/hu%64/index.html", PageRequest::OtherPage, ""},
       {"https://pages.qor.invalid/", PageRequest::OtherPage, ""},
       {"https://cdn.example.com/hud/index.html", PageRequest::Outside, ""},
       {"https://pages.qor.invalid.evil.test/hud/index.html", PageRequest::Outside, ""},
@@ -70,6 +70,28 @@ TEST(PageOrigin, NamesWithSlashes) {
     EXPECT_EQ(r.kind, c.kind) << c.url;
     EXPECT_EQ(r.path, c.path) << c.url;
   }
+}
+
+// The start URL names the resource as the browser writes it, and its files are found under that.
+TEST(PageOrigin, NamesAsTheBrowserWritesThem) {
+  struct Case {
+    const char* page;
+    const char* start;
+  } cases[] = {
+      {"a\\b", "a%5Cb/"},  {"a/./b", "a/b/"},         {"x/../y", "y/"},          {".", ""},
+      {"..", ""},          {"../x/..", ""},           {"a?b", "a%3Fb/"},         {"a#b", "a%23b/"},
+      {"100%", "100%25/"}, {"my page", "my%20page/"}, {"h\xC3\xBC", "h%C3%BC/"}, {"a/", "a//"},
+      {"a//..", "a/"},     {"n\x01\n", "n%01%0A/"},   {"x-y_z.~", "x-y_z.~/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    EXPECT_EQ(PageUrl(c.page, "index.html"), std::string("https://pages.qor.invalid/") + c.start + "index.html");
+    PageRequest r = ClassifyPageRequest(PageUrl(c.page, "css/a.css?v=1#x"), c.page);
+    EXPECT_EQ(r.kind, PageRequest::ThisPage);
+    EXPECT_EQ(r.path, "css/a.css");
+  }
+  EXPECT_EQ(ClassifyPageRequest("https://pages.qor.invalid/a/b/x.js", "a\\b").kind, PageRequest::OtherPage);
+  EXPECT_EQ(ClassifyPageRequest("https://pages.qor.invalid/a?b/x.js", "a?b").kind, PageRequest::OtherPage);
 }
 
 TEST(PageFiles, MimeTable) {

@@ -395,6 +395,147 @@ TEST_F(WebLayer, AScriptAfterOpenOfAnotherFileWaitsForItsDocument) {
   EXPECT_EQ(scripts[0].url, kHud + "two.html");
 }
 
+// A file the browser downloads instead of showing never commits: the page keeps its document, which goes on hearing
+// its script, and nothing kept for the file reaches a document opened later.
+TEST_F(WebLayer, ALoadThatNeverCommitsLeavesThePageHearing) {
+  auto files = Files({{"index.html", "a"}, {"two.html", "b"}, {"menu", "m"}, {"ui.xhtml", "x"}, {"Index.HTML", "i"}});
+  Layer().Open("hud", files, "index.html");
+  Idle();
+  int sent = 0;
+  for (const char* path : {"menu", "ui.xhtml", "Index.HTML"}) {
+    SCOPED_TRACE(path);
+    Layer().Open("hud", files, path);
+    Layer().Emit("hud", "n", std::to_string(sent++));
+    Idle();
+    auto b = Browser(1);
+    EXPECT_EQ(MainFrame(b).url, kHud + "index.html");
+    ASSERT_EQ(MainFrame(b).scripts.size(), static_cast<size_t>(sent));
+    EXPECT_EQ(MainFrame(b).scripts.back().document, 1);
+  }
+  // The page goes to another document itself: that one hears the script too.
+  cef_runtime::Navigate(1, kHud + "two.html");
+  Idle();
+  Layer().Emit("hud", "n", std::to_string(sent++));
+  Idle();
+  ASSERT_EQ(MainFrame(Browser(1)).scripts.size(), static_cast<size_t>(sent));
+  EXPECT_EQ(MainFrame(Browser(1)).scripts.back().document, 2);
+  Layer().Open("hud", files, "index.html");
+  Idle();
+  EXPECT_EQ(MainFrame(Browser(1)).document, 3);
+  EXPECT_EQ(MainFrame(Browser(1)).scripts.size(), static_cast<size_t>(sent)) << "none went to the new document";
+}
+
+// What ends the wait for a load the layer asked for, played on the page's handlers while the framework's UI thread
+// waits: the page's first document has loaded, "menu" is asked for, and then a script is given.
+TEST_F(WebLayer, TheWaitForALoadEndsAtItsCommitOrItsFailure) {
+  using Step = std::function<void(CefRefPtr<CefBrowser>, CefRefPtr<CefLoadHandler>, CefRefPtr<CefRequestHandler>)>;
+  auto main = [](CefRefPtr<CefBrowser> browser, const std::string& url) -> CefRefPtr<CefFrame> {
+    return new CommittedFrame(browser->GetMainFrame(), url, nullptr);
+  };
+  auto error = [&](const std::string& url) -> Step {
+    return [=](CefRefPtr<CefBrowser> b, CefRefPtr<CefLoadHandler> load, CefRefPtr<CefRequestHandler>) {
+      load->OnLoadError(b, main(b, kHud + "index.html"), ERR_ABORTED, "net::ERR_ABORTED", url);
+    };
+  };
+  auto commit = [&](const std::string& url) -> Step {
+    return [=](CefRefPtr<CefBrowser> b, CefRefPtr<CefLoadHandler> load, CefRefPtr<CefRequestHandler>) {
+      load->OnLoadStart(b, main(b, url), TT_EXPLICIT);
+      load->OnLoadEnd(b, main(b, url), 200);
+    };
+  };
+  auto begin = [&](const std::string& url) -> Step {
+    return [=](CefRefPtr<CefBrowser> b, CefRefPtr<CefLoadHandler>, CefRefPtr<CefRequestHandler> request) {
+      CefRefPtr<CefRequest> r = CefRequest::Create();
+      r->SetURL(url);
+      request->OnBeforeBrowse(b, main(b, kHud + "index.html"), r, false, false);
+    };
+  };
+  const std::string menu = kHud + "menu";
+  struct Case {
+    const char* name;
+    std::vector<const char*> alsoAsked;  // loads asked before "menu"
+    std::vector<Step> steps;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"its failure", {}, {error(menu)}, true},
+      {"its failure, under the URL as the browser writes it", {}, {error(kHud + "./sub/../menu")}, true},
+      {"the failure of a load asked before it", {"two.html"}, {error(kHud + "two.html")}, false},
+      {"the failures of both loads of it", {"menu"}, {error(menu), error(menu)}, true},
+      {"the failure of one of its two loads", {"menu"}, {error(menu)}, false},
+      {"the failures of all but one of its hundred loads", std::vector<const char*>(99, "menu"),
+       std::vector<Step>(99, error(menu)), false},
+      {"a sub-frame's failure",
+       {},
+       {[&](auto b, auto load, auto) {
+         struct SubFrame : CommittedFrame {
+           using CommittedFrame::CommittedFrame;
+           bool IsMain() override { return false; }
+         };
+         load->OnLoadError(b, new SubFrame(b->GetMainFrame(), menu, nullptr), ERR_ABORTED, "net::ERR_ABORTED", menu);
+       }},
+       false},
+      {"its commit", {}, {commit(menu)}, true},
+      {"another document's commit before it began", {}, {commit(kHud + "two.html")}, false},
+      {"another document's commit after it began", {}, {begin(menu), commit(kHud + "two.html")}, true},
+      {"a commit outside the origin after it began", {}, {begin(menu), commit("https://example.com/")}, false},
+      {"an older document's load end",
+       {},
+       {[&](auto b, auto load, auto) { load->OnLoadEnd(b, main(b, kHud + "index.html"), 200); }},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "hud";  // a new page each time
+    auto files = Files({{"index.html", "a"}, {"two.html", "b"}, {"menu", "m"}});
+    Layer().Open(name, files, "index.html");
+    Idle();
+    const int id = cef_runtime::Browsers().back();
+    auto holdUi = cef_runtime::HoldThread(RuntimeThread::Ui);
+    for (const char* path : c.alsoAsked) Layer().Open(name, files, path);
+    Layer().Open(name, files, "menu");
+    Layer().Emit(name, "n", "1");
+    CefRefPtr<CefBrowser> browser = cef_runtime::GetBrowserObject(id);
+    CefRefPtr<CefClient> client = cef_runtime::GetClient(id);
+    for (const Step& step : c.steps) step(browser, client->GetLoadHandler(), client->GetRequestHandler());
+    cef_runtime::Flush(RuntimeThread::Renderer);
+    EXPECT_EQ(MainFrame(Browser(id)).scripts.size(), c.runs ? 1u : 0u);
+    Layer().Close(name);
+    holdUi();
+    Idle();
+  }
+}
+
+// A menu whose Close button emits its last event and calls window.close(), and a script that opens it again on
+// that event: the new load overtakes the close on its way to the browser, and the page is open all the same.
+TEST_F(WebLayer, APageOpenedAgainWhileItClosesItselfIsOpen) {
+  auto files = Files({{"index.html", "a"}, {"menu.html", "m"}});
+  Layer().Open("hud", files, "index.html");
+  Idle();
+  Layer().Focus("hud", true);
+  auto holdUi = cef_runtime::HoldThread(RuntimeThread::Ui);
+  cef_runtime::GetBrowserObject(1)->GetHost()->CloseBrowser(true);  // the page's window.close()
+  Layer().Open("hud", files, "menu.html");
+  Layer().Emit("hud", "init", "1");
+  holdUi();
+  Idle();
+  EXPECT_TRUE(Browser(1).closed);
+  ASSERT_EQ(cef_runtime::Browsers().size(), 2u);
+  auto b = Browser(2);
+  EXPECT_TRUE(b.created);
+  EXPECT_FALSE(b.closed);
+  EXPECT_EQ(MainFrame(b).url, kHud + "menu.html");
+  ASSERT_EQ(MainFrame(b).scripts.size(), 1u);
+  EXPECT_EQ(MainFrame(b).scripts[0].code, BuildDispatchScript("init", "1"));
+  EXPECT_TRUE(Layer().HasFocusedPage());
+  EXPECT_EQ(NewLog().back(), "[web] opening " + kHud + "menu.html");
+  // Closed by the layer, it stays closed.
+  Layer().Close("hud");
+  Idle();
+  EXPECT_TRUE(Browser(2).closed);
+  EXPECT_EQ(cef_runtime::Browsers().size(), 2u);
+}
+
 // A page that never loads keeps a bounded number of scripts, and says so once.
 TEST_F(WebLayer, ScriptsForAPageThatNeverLoadsAreBounded) {
   Layer().Open("warm", Files({}), "x.html");
@@ -500,6 +641,43 @@ TEST_F(WebLayer, AnEventReadWhileItsPageClosesIsDropped) {
   message->closed.set_value();
   ui.join();
   EXPECT_TRUE(Layer().TakeMessages().empty()) << "the closed page's event";
+}
+
+// A page event waits for the inbox with no lock of its page held: while the inbox is busy, the layer can still
+// close the page, and the event that was on its way is then dropped.
+TEST_F(WebLayer, APageEventWaitsForTheInboxWithoutItsPagesLock) {
+  struct ReadMessage : CefProcessMessage {
+    std::promise<void> reading;
+    CefRefPtr<CefProcessMessage> real = CefProcessMessage::Create("qor.emit");
+    bool IsValid() override { return true; }
+    bool IsReadOnly() override { return true; }
+    CefRefPtr<CefProcessMessage> Copy() override { return real->Copy(); }
+    CefString GetName() override { return real->GetName(); }
+    CefRefPtr<CefListValue> GetArgumentList() override {
+      reading.set_value();
+      return real->GetArgumentList();
+    }
+    IMPLEMENT_REFCOUNTING(ReadMessage);
+  };
+  Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
+  Idle();
+  CefRefPtr<CefBrowser> browser = cef_runtime::GetBrowserObject(1);
+  CefRefPtr<CefFrame> frame = new CommittedFrame(browser->GetMainFrame(), kHud + "index.html", nullptr);
+  auto shared = std::make_shared<WebLayerShared>();
+  CefRefPtr<View> view = new View(shared, "hud", Files({}));
+  CefRefPtr<ReadMessage> message = new ReadMessage();
+  message->real->GetArgumentList()->SetString(0, "late");
+
+  std::unique_lock inbox(shared->inboxLock);
+  std::thread ui([&] { view->OnProcessMessageReceived(browser, frame, PID_RENDERER, message); });
+  message->reading.get_future().wait();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // on to the inbox
+  auto closed = std::async(std::launch::async, [&] { view->CloseViewBrowser(); });
+  EXPECT_EQ(closed.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the close waited for the inbox";
+  inbox.unlock();
+  ui.join();
+  closed.wait();
+  EXPECT_TRUE(shared->Take().empty()) << "the closed page's event";
 }
 
 TEST_F(WebLayer, InboxHoldsAtMostAThousandEvents) {

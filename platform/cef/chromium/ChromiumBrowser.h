@@ -267,6 +267,8 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void GoOnUi(CefRefPtr<Frame> frame, const std::string& url);
   void ReviveOnUi(const std::string& url);
   void PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payload);
+  // Page.navigate of the main frame; a navigation that does not commit reaches the client's OnLoadError.
+  void NavigateMainFrame(const std::string& url);
   void ApplySizeOnUi();
   void ClearHistory(int attempts);
   void CloseOnUi();

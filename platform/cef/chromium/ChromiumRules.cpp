@@ -1,5 +1,7 @@
 #include "platform/cef/chromium/ChromiumRules.h"
 
+#include <utility>
+
 #include "shared/AsciiText.h"
 
 namespace cef_chromium {
@@ -36,6 +38,18 @@ std::string OriginOf(std::string_view url) {
   size_t end = url.find_first_of("/?#", authority + 3);
   if (end == authority + 3) return {};
   return std::string(url.substr(0, end));
+}
+
+cef_errorcode_t LoadErrorCode(std::string_view errorText) {
+  static const std::pair<std::string_view, cef_errorcode_t> kCodes[] = {
+      {"net::ERR_ABORTED", ERR_ABORTED},
+      {"net::ERR_FAILED", ERR_FAILED},
+      {"net::ERR_NAME_NOT_RESOLVED", ERR_NAME_NOT_RESOLVED},
+  };
+  for (auto& [text, code] : kCodes) {
+    if (text == errorText) return code;
+  }
+  return ERR_FAILED;
 }
 
 }  // namespace cef_chromium

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "include/internal/cef_types.h"
+
 namespace cef_chromium {
 
 // Whether Chromium's request interception pauses the document request of a navigation to this URL; other
@@ -16,6 +18,9 @@ bool InterceptedNavigation(std::string_view url);
 // or not at all (too large for one message while the server cannot be used).
 enum class BodyRoute { Inline, Stream, Fail };
 BodyRoute RouteBody(size_t bytes, bool streamAvailable);
+
+// The framework's code for the error text Chromium gives a navigation that did not commit ("net::ERR_ABORTED").
+cef_errorcode_t LoadErrorCode(std::string_view errorText);
 
 // "scheme://host[:port]" of a URL with an authority; empty for others.
 std::string OriginOf(std::string_view url);

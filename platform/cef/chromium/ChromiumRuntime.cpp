@@ -113,6 +113,12 @@ Link EnsureLink(std::string& failure) {
     failure = "Target.setDiscoverTargets failed";
     return {};
   }
+  // The framework, given no download handler, cancels downloads: a page's file that Chromium would save instead of
+  // showing never reaches the disk.
+  if (!devtools->Call("Browser.setDownloadBehavior", {{"behavior", "deny"}}, "", timeouts.call)) {
+    failure = "Browser.setDownloadBehavior failed";
+    return {};
+  }
   std::shared_ptr<DevToolsConnection> lost;
   {
     std::lock_guard lock(R().mutex);
@@ -369,8 +375,21 @@ void Browser::GoOnUi(CefRefPtr<Frame> frame, const std::string& url) {
     if (self->Lost()) {
       self->ReviveOnUi(url);
     } else {
-      self->Command("Page.navigate", {{"url", url}});
+      self->NavigateMainFrame(url);
     }
+  });
+}
+
+void Browser::NavigateMainFrame(const std::string& url) {
+  CefRefPtr<Browser> self(this);
+  Command("Page.navigate", {{"url", url}}, [self, url](const Json& reply) {
+    std::string error = Text(Field(reply, "result"), "errorText");
+    if (error.empty()) return;
+    PostUi([self, url, error] {
+      CefRefPtr<CefClient> client = self->GetClient();
+      auto handler = client ? client->GetLoadHandler() : nullptr;
+      if (handler) handler->OnLoadError(self.get(), self->main_.get(), LoadErrorCode(error), error, url);
+    });
   });
 }
 
@@ -412,7 +431,7 @@ void Browser::PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payl
   // One that the interception sees would be asked about twice.
   if (InterceptedNavigation(url) || !AllowedOnUi(frame, url, request[1].get<bool>())) return;
   CefRefPtr<Browser> self(this);
-  LoadOnUi([self, url] { self->Command("Page.navigate", {{"url", url}}); });
+  LoadOnUi([self, url] { self->NavigateMainFrame(url); });
 }
 
 void Browser::EvaluateOnUi(CefRefPtr<Frame> frame, const std::string& code) {

@@ -6,11 +6,6 @@
 #include "platform/cef/chromium/JsonFields.h"
 
 namespace cef_chromium {
-namespace {
-
-constexpr size_t kChromiumMessageLimit = size_t{100} << 20;
-
-}  // namespace
 
 DevToolsConnection::~DevToolsConnection() {
   socket_.Shutdown();
@@ -60,11 +55,10 @@ void DevToolsConnection::Send(const std::string& method, Json params, const std:
   message["id"] = id;
   nextMask_ = nextMask_ * 1664525u + 1013904223u;
   const std::string frame = ClientFrame(kText, message.dump(), nextMask_);
-  // Chromium drops the whole connection, and every page on it, for one frame over what it buffers.
-  const bool tooLarge = frame.size() > kChromiumMessageLimit;
+  const bool tooLarge = frame.size() > sendLimit_;
   if (tooLarge && log_) {
     log_("a DevTools message of " + std::to_string(frame.size()) + " bytes is over Chromium's limit of " +
-         std::to_string(kChromiumMessageLimit) + " and was not sent: " + method);
+         std::to_string(sendLimit_) + " and was not sent: " + method);
   }
   if (tooLarge || !connected_ || !socket_.SendAll(frame)) {
     Reply failed;

@@ -27,10 +27,14 @@ class DevToolsConnection {
   using Log = std::function<void(const std::string& line)>;
   // The largest message Chromium sends here is a full-screen PNG frame in base64.
   static constexpr size_t kMessageLimit = 256u << 20;
+  // What Chromium buffers of one frame it is sent: a larger one ends the whole connection, and every page on it.
+  static constexpr size_t kChromiumMessageLimit = size_t{100} << 20;
 
-  // `log` hears why the connection closed itself, and of each message refused as too large for Chromium.
-  explicit DevToolsConnection(Log log = {}, size_t messageLimit = kMessageLimit)
-      : log_(std::move(log)), messageLimit_(messageLimit) {}
+  // `log` hears why the connection closed itself, and of each message refused as too large for Chromium. Frames
+  // over `sendLimit` bytes are not sent.
+  explicit DevToolsConnection(Log log = {}, size_t messageLimit = kMessageLimit,
+                              size_t sendLimit = kChromiumMessageLimit)
+      : log_(std::move(log)), messageLimit_(messageLimit), sendLimit_(sendLimit) {}
   ~DevToolsConnection();
   // `closed` runs once on the reader thread when an opened connection ends, after the pending replies.
   bool Open(const Endpoint& endpoint, EventSink sink, std::chrono::milliseconds timeout,
@@ -52,6 +56,7 @@ class DevToolsConnection {
 
   const Log log_;
   const size_t messageLimit_;
+  const size_t sendLimit_;
   LoopbackSocket socket_;
   EventSink sink_;
   std::function<void()> closed_;

@@ -75,11 +75,23 @@ FrameRead TakeServerFrame(std::string& buffer, ServerFrame& frame, size_t limit)
     head += bytes;
   }
   if (length > limit) return FrameRead::TooLarge;
-  if (buffer.size() - head < length) return FrameRead::Incomplete;
+  const size_t whole = head + static_cast<size_t>(length);
+  if (buffer.size() < whole) {
+    // A screencast frame is megabytes read 64 KiB at a time: room for all of it at once, not growth by copies.
+    if (buffer.capacity() < whole) buffer.reserve(whole);
+    return FrameRead::Incomplete;
+  }
   frame.opcode = static_cast<Opcode>(b0 & 0x0F);
   frame.fin = (b0 & 0x80) != 0;
-  frame.payload.assign(buffer, head, static_cast<size_t>(length));
-  buffer.erase(0, head + static_cast<size_t>(length));
+  if (buffer.size() == whole) {
+    // Nothing follows it yet: its bytes move rather than being copied into a new buffer of their size.
+    frame.payload.swap(buffer);
+    frame.payload.erase(0, head);
+    buffer.clear();
+  } else {
+    frame.payload.assign(buffer, head, static_cast<size_t>(length));
+    buffer.erase(0, whole);
+  }
   return FrameRead::Frame;
 }
 

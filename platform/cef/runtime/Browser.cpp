@@ -1,6 +1,9 @@
 // Browsers and frames: creation, navigation, resource requests, paint frames, input, messages and closing.
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "include/cef_request.h"
 #include "platform/cef/runtime/Internal.h"
@@ -25,6 +28,20 @@ void FillFrame(std::vector<uint8_t>& pixels, const std::string& url) {
     pixels[i + 2] = static_cast<uint8_t>(hash >> 16);
     pixels[i + 3] = 255;
   }
+}
+
+// What Chromium shows as a document; an answer of any other type it downloads instead, and a frame's load of it
+// never commits.
+bool ShownAsDocument(std::string mime) {
+  mime = mime.substr(0, mime.find(';'));
+  while (!mime.empty() && mime.back() == ' ') mime.pop_back();
+  for (char& c : mime) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const char* const kShown[] = {"application/json", "application/xml", "application/xhtml+xml",
+                                       "application/javascript"};
+  for (const char* prefix : {"text/", "image/", "audio/", "video/"}) {
+    if (mime.rfind(prefix, 0) == 0) return true;
+  }
+  return mime.empty() || std::find(std::begin(kShown), std::end(kShown), mime) != std::end(kShown);
 }
 
 }  // namespace
@@ -223,13 +240,26 @@ void BrowserImpl::NavigateOnUi(CefRefPtr<FrameImpl> frame, std::string url, bool
 }
 
 void BrowserImpl::CommitOnUi(CefRefPtr<FrameImpl> frame, int navigation, std::string url, Response response) {
-  int document;
+  int document = 0;
+  bool commits;
   {
     std::lock_guard lock(mutex_);
-    if (closed_ || closeRequested_ || frame->navigation_ != navigation) return;
-    frame->url_ = url;
-    document = ++frame->document_;
-    frame->context_ = nullptr;
+    if (closed_ || closeRequested_) return;
+    commits = frame->navigation_ == navigation && (!response.byPage || ShownAsDocument(response.mimeType));
+    if (commits) {
+      frame->url_ = url;
+      document = ++frame->document_;
+      frame->context_ = nullptr;
+    }
+  }
+  // As the framework does for a load that a later one replaced, or whose answer is downloaded: the frame keeps
+  // its document.
+  if (!commits) {
+    if (auto client = GetClient()) {
+      if (auto handler = client->GetLoadHandler())
+        handler->OnLoadError(this, frame.get(), ERR_ABORTED, "net::ERR_ABORTED", url);
+    }
+    return;
   }
   // As the framework does: once the load has committed, the frame already has its new URL.
   if (auto client = GetClient()) {
