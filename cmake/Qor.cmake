@@ -29,3 +29,16 @@ function(qor_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# qor_embed_text(NAME INPUT OUTPUT_VARIABLE): a generated source whose function NAME returns the text of the file
+# INPUT (relative to the current source folder or absolute); its path goes into OUTPUT_VARIABLE.
+function(qor_embed_text name input output_variable)
+  get_filename_component(input "${input}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
+  add_custom_command(OUTPUT "${source}"
+    COMMAND "${CMAKE_COMMAND}" -DINPUT=${input} -DOUTPUT=${source} -DNAME=${name}
+      -P "${CMAKE_SOURCE_DIR}/cmake/EmbedText.cmake"
+    DEPENDS "${input}" "${CMAKE_SOURCE_DIR}/cmake/EmbedText.cmake"
+    COMMENT "Embedding ${input}")
+  set(${output_variable} "${source}" PARENT_SCOPE)
+endfunction()

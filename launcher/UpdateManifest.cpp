@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "launcher/PackPaths.h"
+#include "shared/AsciiText.h"
 #include "shared/HexDigit.h"
 #include "shared/NarrowPath.h"
 
@@ -70,8 +71,7 @@ std::string UrlEscape(std::string_view text) {
   std::string out;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    const bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                      std::string_view("-._~/").find(c) != std::string_view::npos;
+    const bool kept = IsAsciiLetterOrDigit(c) || std::string_view("-._~/").find(c) != std::string_view::npos;
     if (kept) {
       out.push_back(c);
     } else {

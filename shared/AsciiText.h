@@ -1,5 +1,5 @@
 #pragma once
-// Case of ASCII letters only, whatever the C library's locale: names, schemes and keys compare this way.
+// ASCII classes and case only, whatever the C library's locale: names, schemes and keys compare this way.
 
 #include <string>
 #include <string_view>
@@ -8,6 +8,10 @@ namespace qor {
 
 // A blank as the C library's isspace sees it in its default locale: space and \t to \r.
 constexpr bool IsAsciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+constexpr bool IsAsciiLetterOrDigit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
 
 constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

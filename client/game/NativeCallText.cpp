@@ -6,14 +6,14 @@
 #include <cmath>
 #include <limits>
 
+#include "shared/AsciiText.h"
 #include "shared/IntegerText.h"
 
 namespace qor::client {
 namespace {
 
 bool IsIdentifierByte(char c, bool dotsAllowed) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         (dotsAllowed && c == '.');
+  return IsAsciiLetterOrDigit(c) || c == '_' || (dotsAllowed && c == '.');
 }
 
 void AppendLuaString(std::string_view text, std::string& out) {

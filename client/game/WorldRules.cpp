@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "shared/AsciiText.h"
+
 namespace qor::client {
 namespace {
-bool IsNameByte(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool IsNameByte(char c) { return IsAsciiLetterOrDigit(c) || c == '_'; }
 }  // namespace
 
 bool IsWeatherName(std::string_view name) {

@@ -17,6 +17,7 @@
 #include "tests/road/RoadProcess.h"
 #include "tests/road/ScreenshotLaunch.h"
 #include "tests/road/StoredPng.h"
+#include "tests/support/Occurrences.h"
 
 namespace qor {
 namespace {
@@ -66,12 +67,6 @@ Bar FindBar(const test::Png& png) {
   return bar;
 }
 
-int Occurrences(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 TEST(LoadingRoad, StatusScreenWhileConnectingAndLoadingThenTheBannerFades) {
   test::GameServerPeer server;
   ASSERT_NE(server.port(), 0);
@@ -90,7 +85,7 @@ TEST(LoadingRoad, StatusScreenWhileConnectingAndLoadingThenTheBannerFades) {
   const launcher::LaunchResult r = test::LaunchForScreenshots(f, server.port(), plan);
   test::GameProcess game(r.processId);
   ASSERT_TRUE(r.ok) << r.error;
-  const auto shotsTaken = [&] { return Occurrences(test::ReadWholeFile(f.gameLog), "screenshot written"); };
+  const auto shotsTaken = [&] { return test::Occurrences(test::ReadWholeFile(f.gameLog), "screenshot written"); };
   const auto waitForShot = [&](int n) { return server.WaitUntil([&] { return shotsTaken() >= n; }, 20s); };
 
   // Connecting to a server that does not answer yet.

@@ -16,6 +16,7 @@
 #include "tests/road/RoadProcess.h"
 #include "tests/road/ScreenshotLaunch.h"
 #include "tests/road/StoredPng.h"
+#include "tests/support/Occurrences.h"
 
 namespace qor {
 namespace {
@@ -71,12 +72,6 @@ bool WindowShown(const test::Png& png) {
   const uint32_t outside = png.At(static_cast<uint32_t>(450 * scale), static_cast<uint32_t>(150 * scale));
   return inside != kClear && (inside >> 16 & 0xFF) < 0x40 && (inside >> 8 & 0xFF) < 0x40 && (inside & 0xFF) < 0x60 &&
          outside == kClear;
-}
-
-int Occurrences(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 TEST(ScriptGameRoad, TheServersScriptCallsTheGameAndTheAnswersComeBack) {
@@ -150,7 +145,7 @@ TEST(ScriptGameRoad, TheServersScriptCallsTheGameAndTheAnswersComeBack) {
   EXPECT_TRUE(server.ChannelFaults().empty());
 
   // The game's frame once the camera looks at Tommy: the label over him and the script's window.
-  const auto shotsTaken = [&] { return Occurrences(test::ReadWholeFile(f.gameLog), "screenshot written"); };
+  const auto shotsTaken = [&] { return test::Occurrences(test::ReadWholeFile(f.gameLog), "screenshot written"); };
   const int first = shotsTaken() + 1;
   bool shown = false;
   int label = 0;

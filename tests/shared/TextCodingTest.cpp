@@ -74,5 +74,14 @@ TEST(TextCoding, AsciiLowerTouchesOnlyAToZ) {
   EXPECT_EQ(AsciiLower("QOR_Client.DLL \xC3\x84rger @[`{"), "qor_client.dll \xC3\x84rger @[`{");
 }
 
+TEST(TextCoding, AsciiLettersAndDigitsAreTheSixtyTwo) {
+  // The neighbours of each range and every byte above 0x7F (a negative char) are out.
+  int count = 0;
+  for (int c = 0; c < 256; ++c) count += IsAsciiLetterOrDigit(static_cast<char>(c)) ? 1 : 0;
+  EXPECT_EQ(count, 62);
+  for (const char c : std::string_view("09AZaz")) EXPECT_TRUE(IsAsciiLetterOrDigit(c)) << c;
+  for (const char c : std::string_view("/:@[`{_.-\xC3\xFF")) EXPECT_FALSE(IsAsciiLetterOrDigit(c)) << c;
+}
+
 }  // namespace
 }  // namespace qor
