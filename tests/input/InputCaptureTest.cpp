@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <atomic>
 #include <bitset>
 #include <string>
 #include <thread>
@@ -287,6 +288,38 @@ TEST(CaptureEndKeys, GivenByEachEndAndGatheredUntilTaken) {
   SetInputCapture(false);
   EXPECT_EQ(TakeCaptureEndKeys(), std::nullopt) << "nothing down";
   SetKeysDownSource(nullptr);
+}
+
+std::atomic<size_t> g_endingKey{0};
+std::bitset<256> EndingKey() { return Keys({g_endingKey.load()}); }
+
+// The window thread reads the flag, then the keys: a message that finds a capture over finds the keys of its end.
+TEST(CaptureEndKeys, AMessageThatFindsTheCaptureOverFindsItsKeys) {
+  SetInputCapture(false);
+  SetKeysDownSource(&EndingKey);
+  TakeCaptureEndKeys();
+  constexpr uint32_t kEnds = 20000;
+  const uint32_t firstEpoch = InputCaptureEpoch();
+  std::thread render([] {
+    for (uint32_t end = 1; end <= kEnds; ++end) {
+      SetInputCapture(true);
+      g_endingKey.store(end % 255 + 1);
+      SetInputCapture(false);
+    }
+  });
+  std::bitset<256> taken;
+  uint32_t missed = 0, checked = 0;
+  for (uint32_t epoch = firstEpoch; epoch < firstEpoch + 2 * kEnds;) {
+    epoch = InputCaptureEpoch();
+    if (const std::optional<std::bitset<256>> keys = TakeCaptureEndKeys()) taken |= *keys;
+    if (IsCaptureEpoch(epoch) || epoch == firstEpoch) continue;
+    ++checked;
+    if (!taken[(epoch - firstEpoch) / 2 % 255 + 1]) ++missed;
+  }
+  render.join();
+  SetKeysDownSource(nullptr);
+  EXPECT_GT(checked, 0u);
+  EXPECT_EQ(missed, 0u);
 }
 
 // The window thread, the game's DirectInput threads and the render thread meet in the queue: nothing is lost
