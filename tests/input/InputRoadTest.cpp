@@ -44,6 +44,30 @@ class InputRoad : public ::testing::Test {
         << test::ReadWholeFile(f.gameLog) << test::ReadWholeFile(f.clientLog);
   }
 
+  size_t Count(const std::string& text) const {
+    const std::string log = test::ReadWholeFile(f.gameLog);
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  }
+
+  // Holds W and presses `press` until the game's immediate keyboard reads W released while it is still held: the
+  // overlay took the input. A press no frame saw (they come slowly while the game starts) is tried again. W is left
+  // held for the caller's next commands to let go.
+  void OpenOverlayWith(const std::string& press) {
+    const char* released = "input: DirectInput key 0x11 up";
+    const size_t before = Count(released);
+    X("windowfocus --sync keydown w sleep 0.3 " + press);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+           std::chrono::steady_clock::now() < until; Sleep(50)) {
+        if (Count(released) > before) return;
+      }
+      X(press);
+    }
+    FAIL() << "the overlay never opened\n" << test::ReadWholeFile(f.gameLog) << test::ReadWholeFile(f.clientLog);
+  }
+
   // Every view the stand-in logs of one key: its window messages, its characters, its DirectInput state and items.
   static void ExpectNothingOf(const std::string& log, unsigned virtualKey, unsigned keyCode, const char* name) {
     char window[32], character[40], state[40], item[48];
@@ -75,13 +99,13 @@ TEST_F(InputRoad, HookedGameStillGetsItsInputWhileNothingCaptures) {
 // repeats it; N after the first and B after the second reach the game, so the chat was closed each time.
 TEST_F(InputRoad, TheKeysThatCloseTheChatNeverReachTheGame) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  X("windowfocus --sync keydown t sleep 0.2 keyup t sleep 0.5 type --delay 50 --args 1 hi sleep 0.3 "
-    "keydown Escape sleep 1 keyup Escape sleep 0.5 key n sleep 0.5 "
-    "keydown t sleep 0.2 keyup t sleep 0.5 type --delay 50 --args 1 ok sleep 0.3 "
-    "keydown Return sleep 1 keyup Return sleep 0.5 key b");
+  ASSERT_NO_FATAL_FAILURE(OpenOverlayWith("keydown t sleep 0.2 keyup t"));
+  X("keyup w sleep 0.3 type --delay 50 --args 1 hi sleep 0.3 keydown Escape sleep 1 keyup Escape sleep 0.5 key n");
+  ASSERT_NO_FATAL_FAILURE(WaitForGameKey("input: window key 0x4E down"));
+  ASSERT_NO_FATAL_FAILURE(OpenOverlayWith("keydown t sleep 0.2 keyup t"));
+  X("keyup w sleep 0.3 type --delay 50 --args 1 ok sleep 0.3 keydown Return sleep 1 keyup Return sleep 0.5 key b");
   ASSERT_NO_FATAL_FAILURE(WaitForGameKey("input: window key 0x42 down"));
   const std::string log = test::ReadWholeFile(f.gameLog);
-  EXPECT_NE(log.find("input: window key 0x4E down"), std::string::npos) << "Escape closed the chat\n" << log;
   ExpectNothingOf(log, VK_ESCAPE, 0x01, "Escape");
   ExpectNothingOf(log, VK_RETURN, 0x1C, "Enter");
 }
@@ -90,11 +114,11 @@ TEST_F(InputRoad, TheKeysThatCloseTheChatNeverReachTheGame) {
 // console opened and let go while it is open, marks in the game's log where the closing press begins.
 TEST_F(InputRoad, TheF11ThatClosesTheConsoleNeverReachesTheGame) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  X("windowfocus --sync keydown w sleep 0.3 key F11 sleep 1 keyup w sleep 0.5 keydown F11 sleep 1 keyup F11 "
-    "sleep 0.5 key n");
+  ASSERT_NO_FATAL_FAILURE(OpenOverlayWith("key F11"));
+  X("keyup w sleep 0.5 keydown F11 sleep 1 keyup F11 sleep 0.5 key n");
   ASSERT_NO_FATAL_FAILURE(WaitForGameKey("input: window key 0x4E down"));
   const std::string log = test::ReadWholeFile(f.gameLog);
-  const size_t open = log.find("input: window key 0x57 up");
+  const size_t open = log.rfind("input: window key 0x57 up");
   ASSERT_NE(open, std::string::npos) << "W's release reaches the game while the console is open\n" << log;
   ExpectNothingOf(log.substr(open), VK_F11, 0x57, "F11");
 }
