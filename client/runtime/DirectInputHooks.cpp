@@ -134,6 +134,11 @@ void RecordHookedMouse(const void* device) { Record(device, true); }
 
 void RecordHookedKeyboard(const void* device) { Record(device, false); }
 
+void ForgetHookedDevice(const void* device) {
+  std::lock_guard hold(g_devicesLock);
+  g_devices.erase(device);
+}
+
 bool IsHookedInputDevice(const void* device) {
   std::lock_guard hold(g_devicesLock);
   const auto found = g_devices.find(device);

@@ -16,6 +16,8 @@ bool HookDirectInput();
 void RecordHookedMouse(const void* device);
 void RecordHookedKeyboard(const void* device);
 bool IsHookedInputDevice(const void* device);  // a recorded mouse
+// Any other device, which may be made where a released keyboard or mouse was.
+void ForgetHookedDevice(const void* device);
 
 // Keys and buttons (a keyboard's key codes, a mouse's buttons) that go down while captured stay hidden from the
 // game until they are released, in each kind of read on its own: the key that closes an overlay window is still

@@ -69,6 +69,8 @@ HRESULT WINAPI CreateDeviceDetour(void* self, REFGUID guid, void** device, void*
   } else if (IsEqualGUID(guid, kSysKeyboard) || IsEqualGUID(guid, kSysKeyboardEm) ||
              IsEqualGUID(guid, kSysKeyboardEm2)) {
     RecordHookedKeyboard(*device);
+  } else {
+    ForgetHookedDevice(*device);
   }
   if (!g_deviceMethodsHooked.exchange(true)) {
     const bool state = HookMethod(*device, kGetDeviceStateSlot, &GetDeviceStateDetour, g_getDeviceState);

@@ -287,6 +287,13 @@ TEST_F(DirectInputCapture, DevicesThatAreNeitherKeyboardNorMouseAreLeftAsTheyAre
   });
   EXPECT_EQ(PassDeviceData(&g_pad, 24, nullptr, 3, 0, kCaptured), 3u) << "a flush with no buffer";
   ExpectQueued({0, 0, 0.0f, {-1, -1, -1}});
+
+  // A pad made where a released keyboard was.
+  RecordHookedKeyboard(&g_pad);
+  ForgetHookedDevice(&g_pad);
+  std::vector<uint8_t> read = state;
+  PassDeviceState(&g_pad, static_cast<uint32_t>(read.size()), read.data(), kCaptured);
+  EXPECT_EQ(read, state);
 }
 
 TEST_F(DirectInputCapture, MovementSumsStopAtTheLimitsOfTheQueue) {
