@@ -4,7 +4,6 @@
 #include <bitset>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <unordered_map>
 
 #include "client/runtime/InputCapture.h"
@@ -19,8 +18,10 @@ constexpr size_t kKeyCount = 256;
 // One kind of read's view of a device's keys or buttons, by their offset in the read.
 class KeyView {
  public:
+  explicit KeyView(uint32_t madeAt = 0) : lastEpoch_(madeAt) {}
+
   // A capture came (and maybe went) since this view's last read.
-  bool CaptureSince(uint32_t epoch) const { return lastEpoch_.has_value() && *lastEpoch_ != epoch; }
+  bool CaptureSince(uint32_t epoch) const { return lastEpoch_ != epoch; }
   void Read(uint32_t epoch) { lastEpoch_ = epoch; }
 
   // Immediate reads: the game sees its keys down as they are, but for hidden ones. Returns whether the game reads
@@ -70,7 +71,7 @@ class KeyView {
  private:
   std::bitset<kKeyCount> held_;    // what the game holds down: given a down item and no up, or read down when free
   std::bitset<kKeyCount> hidden_;  // went down while captured and not released since
-  std::optional<uint32_t> lastEpoch_;
+  uint32_t lastEpoch_;             // the capture's at the last read, or when the device was made
 };
 
 // A recorded device: the keys (keyboard key codes) or buttons (mouse state offsets) of its two kinds of read.
@@ -91,10 +92,10 @@ int32_t ReadI32(const uint8_t* at) {
 
 constexpr float kWheelNotch = 120.0f;
 
-void Record(const void* device, bool mouse) {
+void Record(const void* device, bool mouse, uint32_t captureEpoch) {
   std::lock_guard hold(g_devicesLock);
   // A new device where a released one was knows nothing of it.
-  g_devices[device] = HookedDevice{mouse, {}, {}};
+  g_devices[device] = HookedDevice{mouse, KeyView(captureEpoch), KeyView(captureEpoch)};
 }
 
 void QueueMouseState(const uint8_t* bytes) {
@@ -130,9 +131,9 @@ void QueueMouseItems(const uint8_t* item, uint32_t itemSize, uint32_t count) {
 
 }  // namespace
 
-void RecordHookedMouse(const void* device) { Record(device, true); }
+void RecordHookedMouse(const void* device, uint32_t captureEpoch) { Record(device, true, captureEpoch); }
 
-void RecordHookedKeyboard(const void* device) { Record(device, false); }
+void RecordHookedKeyboard(const void* device, uint32_t captureEpoch) { Record(device, false, captureEpoch); }
 
 void ForgetHookedDevice(const void* device) {
   std::lock_guard hold(g_devicesLock);

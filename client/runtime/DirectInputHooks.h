@@ -12,9 +12,10 @@ namespace qor::client {
 // first device the methods that all devices share. Called once by hook installation.
 bool HookDirectInput();
 
-// The game's mice and keyboards, told apart from other devices by their creation GUID.
-void RecordHookedMouse(const void* device);
-void RecordHookedKeyboard(const void* device);
+// The game's mice and keyboards, told apart from other devices by their creation GUID. `captureEpoch` is the
+// capture's when the device is made: a capture that ends before the device's first read hides what went down in it.
+void RecordHookedMouse(const void* device, uint32_t captureEpoch);
+void RecordHookedKeyboard(const void* device, uint32_t captureEpoch);
 bool IsHookedInputDevice(const void* device);  // a recorded mouse
 // Any other device, which may be made where a released keyboard or mouse was.
 void ForgetHookedDevice(const void* device);

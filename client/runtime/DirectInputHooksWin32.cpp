@@ -65,10 +65,10 @@ HRESULT WINAPI CreateDeviceDetour(void* self, REFGUID guid, void** device, void*
   const HRESULT result = g_createDevice(self, guid, device, outer);
   if (FAILED(result) || device == nullptr || *device == nullptr) return result;
   if (IsEqualGUID(guid, kSysMouse) || IsEqualGUID(guid, kSysMouseEm) || IsEqualGUID(guid, kSysMouseEm2)) {
-    RecordHookedMouse(*device);
+    RecordHookedMouse(*device, InputCaptureEpoch());
   } else if (IsEqualGUID(guid, kSysKeyboard) || IsEqualGUID(guid, kSysKeyboardEm) ||
              IsEqualGUID(guid, kSysKeyboardEm2)) {
-    RecordHookedKeyboard(*device);
+    RecordHookedKeyboard(*device, InputCaptureEpoch());
   } else {
     ForgetHookedDevice(*device);
   }

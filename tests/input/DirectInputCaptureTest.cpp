@@ -40,8 +40,8 @@ void ExpectQueued(const Queued& want, const char* what = "") {
 class DirectInputCapture : public ::testing::Test {
  protected:
   void SetUp() override {
-    RecordHookedMouse(&g_mouse);
-    RecordHookedKeyboard(&g_keyboard);
+    RecordHookedMouse(&g_mouse, kFree);
+    RecordHookedKeyboard(&g_keyboard, kFree);
     TakeUiInput();
   }
 };
@@ -110,6 +110,31 @@ TEST_F(DirectInputCapture, KeysThatWentDownWhileCapturedReadReleasedUntilLetGo) 
     SCOPED_TRACE(read.what);
     EXPECT_EQ(ReadKeyboardState(read.epoch, read.down), read.given);
   }
+}
+
+// A device made while captured (a lost one made again at the same address, a second keyboard) may see its first
+// read only after the capture ended: what is down then went down while captured.
+TEST_F(DirectInputCapture, ADeviceMadeWhileCapturedHidesWhatIsDownAtItsFirstFreeRead) {
+  constexpr uint8_t kEscape = 0x01;
+  RecordHookedKeyboard(&g_keyboard, kCaptured);
+  const StateRead reads[] = {
+      {"first read, free again", kFreeAgain, {kEscape}, {}},
+      {"let go", kFreeAgain, {}, {}},
+      {"pressed again: the game's", kFreeAgain, {kEscape}, {kEscape}},
+  };
+  for (const StateRead& read : reads) {
+    SCOPED_TRACE(read.what);
+    EXPECT_EQ(ReadKeyboardState(read.epoch, read.down), read.given);
+  }
+  RecordHookedKeyboard(&g_keyboard, kFreeAgain);
+  EXPECT_EQ(ReadKeyboardState(kFreeAgain, {kEscape}), std::set<uint8_t>{kEscape})
+      << "made and read with no capture between";
+
+  std::vector<uint8_t> state(16, 0);
+  state[12] = 0x80;
+  RecordHookedMouse(&g_mouse, kCaptured);
+  PassDeviceState(&g_mouse, 16, state.data(), kFreeAgain);
+  EXPECT_EQ(state, std::vector<uint8_t>(16, 0)) << "the mouse's left button";
 }
 
 TEST_F(DirectInputCapture, AMouseButtonThatWentDownWhileCapturedReadsReleasedAndItsMovementIsTheGames) {
@@ -266,6 +291,17 @@ TEST_F(DirectInputCapture, TheGameIsGivenTheReleasesOfWhatItHoldsAndNothingOfWha
   ExpectQueued({3, 0, 0.0f, {0, 1, -1}}, "the captured mouse read is the overlay's");
 }
 
+TEST_F(DirectInputCapture, ASecondKeyboardMadeWhileCapturedGivesNoItemsOfWhatWentDownBeforeItsFirstRead) {
+  int second = 0;
+  RecordHookedKeyboard(&second, kCaptured);
+  constexpr uint32_t kEscape = 0x01, kW = 0x11;
+  ExpectReads({
+      {"first read, free again", &second, kFreeAgain, {{kEscape, kDown}, {kW, kDown}}, 0, {}},
+      {"let go, pressed again", &second, kFreeAgain, {{kEscape, kUp}, {kEscape, kDown}}, 0, {{{kEscape, kDown}, 1}}},
+      {"a keyboard made with no capture since gives all", &g_keyboard, kFree, {{kW, kDown}}, 0, {{{kW, kDown}, 0}}},
+  });
+}
+
 // A joystick's, a wheel's or a pad's reads are the game's whatever the capture: the overlay has no use for them.
 TEST_F(DirectInputCapture, DevicesThatAreNeitherKeyboardNorMouseAreLeftAsTheyAre) {
   // A joystick state: X and Y at rest in the middle of 0..65535, the hat centred, button 0 down.
@@ -289,7 +325,7 @@ TEST_F(DirectInputCapture, DevicesThatAreNeitherKeyboardNorMouseAreLeftAsTheyAre
   ExpectQueued({0, 0, 0.0f, {-1, -1, -1}});
 
   // A pad made where a released keyboard was.
-  RecordHookedKeyboard(&g_pad);
+  RecordHookedKeyboard(&g_pad, kFree);
   ForgetHookedDevice(&g_pad);
   std::vector<uint8_t> read = state;
   PassDeviceState(&g_pad, static_cast<uint32_t>(read.size()), read.data(), kCaptured);

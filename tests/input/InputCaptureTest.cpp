@@ -439,7 +439,7 @@ TEST_F(InputFeed, ReleaseLetsGoOfTheButtonsHidesTheCursorAndDropsWhatWasQueued) 
 
 TEST_F(InputFeed, MouseReadsThroughDirectInputMoveTheCursor) {
   int mouse = 0;
-  RecordHookedMouse(&mouse);
+  RecordHookedMouse(&mouse, InputCaptureEpoch());
   SetInputCapture(true);
   // An immediate read of a mouse state: 5 right, 3 up, one notch forward, left button held.
   uint8_t state[16] = {5, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF, 120, 0, 0, 0, 0x80, 0, 0, 0};
