@@ -177,9 +177,11 @@ uint32_t PassDeviceData(const void* device, uint32_t itemSize, void* items, uint
   // Peeked items come back on the next read, which queues and notes them; doing it now too would count them twice.
   if ((flags & kPeekFlag) != 0) return count;
   const bool captured = IsCaptureEpoch(captureEpoch);
-  const bool readable = items != nullptr && itemSize >= kBufferedItemSize;
+  const bool readable = items != nullptr && itemSize >= kOldBufferedItemSize;
   auto* first = static_cast<uint8_t*>(items);
-  if (readable && captured && IsHookedInputDevice(device)) QueueMouseItems(first, itemSize, count);
+  if (readable && itemSize >= kBufferedItemSize && captured && IsHookedInputDevice(device)) {
+    QueueMouseItems(first, itemSize, count);
+  }
   std::lock_guard hold(g_devicesLock);
   const auto found = g_devices.find(device);
   if (found == g_devices.end()) return count;

@@ -31,11 +31,13 @@ void ForgetHookedDevice(const void* device);
 // buttons read released.
 void PassDeviceState(const void* device, uint32_t size, void* data, uint32_t captureEpoch);
 
-// After every successful buffered read of `count` items of at least `kBufferedItemSize` bytes: while captured a
-// mouse's items are queued and the game is given only the releases of what it holds; otherwise all but the items
-// of hidden keys and buttons. What is given is moved to the front of the items, and its count returned. A peek
-// leaves the items to the game's next read.
+// After every successful buffered read of `count` items: while captured a mouse's items (of at least
+// `kBufferedItemSize` bytes) are queued and the game is given only the releases of what it holds; otherwise all but
+// the items of hidden keys and buttons. Items of the older layout, `kOldBufferedItemSize` bytes, are told apart
+// alike but not queued. What is given is moved to the front of the items, and its count returned. A peek leaves the
+// items to the game's next read.
 constexpr uint32_t kBufferedItemSize = 24;
+constexpr uint32_t kOldBufferedItemSize = 16;
 constexpr uint32_t kPeekFlag = 1;
 uint32_t PassDeviceData(const void* device, uint32_t itemSize, void* items, uint32_t count, uint32_t flags,
                         uint32_t captureEpoch);

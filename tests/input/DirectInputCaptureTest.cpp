@@ -207,19 +207,19 @@ struct Read {
   std::vector<std::pair<Item, uint32_t>> given;  // empty: none, but a peek's count is all of them
 };
 
-void ExpectReads(std::initializer_list<Read> reads) {
+void ExpectReads(std::initializer_list<Read> reads, uint32_t itemSize = 24) {
   for (const Read& read : reads) {
     SCOPED_TRACE(read.what);
-    std::vector<uint8_t> bytes = Items(read.items);
+    std::vector<uint8_t> bytes = Items(read.items, itemSize);
     const uint32_t count = static_cast<uint32_t>(read.items.size());
-    const uint32_t given = PassDeviceData(read.device, 24, bytes.data(), count, read.flags, read.epoch);
+    const uint32_t given = PassDeviceData(read.device, itemSize, bytes.data(), count, read.flags, read.epoch);
     ASSERT_EQ(given, read.given.size());
     for (size_t i = 0; i < read.given.size(); ++i) {
       uint32_t offset = 0, sequence = 0;
       int32_t value = 0;
-      std::memcpy(&offset, &bytes[i * 24], 4);
-      std::memcpy(&value, &bytes[i * 24 + 4], 4);
-      std::memcpy(&sequence, &bytes[i * 24 + 12], 4);
+      std::memcpy(&offset, &bytes[i * itemSize], 4);
+      std::memcpy(&value, &bytes[i * itemSize + 4], 4);
+      std::memcpy(&sequence, &bytes[i * itemSize + 12], 4);
       EXPECT_EQ(Item(offset, value), read.given[i].first) << i;
       EXPECT_EQ(sequence, read.given[i].second) << i;
     }
@@ -229,66 +229,85 @@ void ExpectReads(std::initializer_list<Read> reads) {
 constexpr int32_t kDown = 0x80, kUp = 0;
 
 // A key or button the game was given going down is given its release even while captured, so none stays down for
-// the game; one that went down while captured is given nothing until it is let go.
+// the game; one that went down while captured is given nothing until it is let go. Alike in the older, smaller item
+// layout, which has the offset and value where the larger one has them; only the larger one feeds the overlay.
 TEST_F(DirectInputCapture, TheGameIsGivenTheReleasesOfWhatItHoldsAndNothingOfWhatWentDownWhileCaptured) {
   constexpr uint32_t kW = 0x11, kA = 0x1E, kS = 0x1F, kEscape = 0x01, kEnter = 0x1C;
-  ExpectReads({
-      {"free: all given", &g_keyboard, kFree, {{kW, kDown}, {kA, kDown}}, 0, {{{kW, kDown}, 0}, {{kA, kDown}, 1}}},
-      {"captured: a new key held back, a held one's release given",
-       &g_keyboard,
-       kCaptured,
-       {{kS, kDown}, {kW, kUp}},
-       0,
-       {{{kW, kUp}, 1}}},
-      {"captured: no second release", &g_keyboard, kCaptured, {{kW, kUp}}, 0, {}},
-      {"captured: a peek notes nothing", &g_keyboard, kCaptured, {{kA, kUp}}, kPeekFlag, {{{kA, kUp}, 0}}},
-      {"captured: the peeked release", &g_keyboard, kCaptured, {{kA, kUp}}, 0, {{{kA, kUp}, 0}}},
-      {"free: Escape pressed while captured and read only now; S let go",
-       &g_keyboard,
-       kFreeAgain,
-       {{kEscape, kDown}, {kS, kUp}},
-       0,
-       {}},
-      {"free: Escape let go, W pressed", &g_keyboard, kFreeAgain, {{kEscape, kUp}, {kW, kDown}}, 0, {{{kW, kDown}, 1}}},
-      {"free: Escape pressed again is the game's",
-       &g_keyboard,
-       kFreeAgain,
-       {{kEscape, kDown}, {kEscape, kUp}},
-       0,
-       {{{kEscape, kDown}, 0}, {{kEscape, kUp}, 1}}},
-      {"a capture no read saw: Enter went down in it, W's release comes",
-       &g_keyboard,
-       4,
-       {{kEnter, kDown}, {kW, kUp}},
-       0,
-       {{{kW, kUp}, 1}}},
-      {"a press of a hidden key after its release was lost is the game's",
-       &g_keyboard,
-       4,
-       {{kEnter, kDown}},
-       0,
-       {{{kEnter, kDown}, 0}}},
-      {"free mouse: all given",
-       &g_mouse,
-       kFree,
-       {{12, kDown}, {0, 5}, {19, kDown}},
-       0,
-       {{{12, kDown}, 0}, {{0, 5}, 1}, {{19, kDown}, 2}}},
-      {"captured mouse: a held button's release, no movement",
-       &g_mouse,
-       kCaptured,
-       {{0, 3}, {13, kDown}, {19, kUp}, {12, kUp}},
-       0,
-       {{{19, kUp}, 2}, {{12, kUp}, 3}}},
-      {"free mouse: the right button clicked in the overlay is not let go, the movement is given",
-       &g_mouse,
-       kFreeAgain,
-       {{4, -2}, {13, kUp}},
-       0,
-       {{{4, -2}, 0}}},
-      {"free mouse: a new press", &g_mouse, kFreeAgain, {{12, kDown}}, 0, {{{12, kDown}, 0}}},
-  });
-  ExpectQueued({3, 0, 0.0f, {0, 1, -1}}, "the captured mouse read is the overlay's");
+  for (const uint32_t itemSize : {24u, 16u}) {
+    SCOPED_TRACE(itemSize);
+    RecordHookedMouse(&g_mouse, kFree);
+    RecordHookedKeyboard(&g_keyboard, kFree);
+    ExpectReads(
+        {
+            {"free: all given",
+             &g_keyboard,
+             kFree,
+             {{kW, kDown}, {kA, kDown}},
+             0,
+             {{{kW, kDown}, 0}, {{kA, kDown}, 1}}},
+            {"captured: a new key held back, a held one's release given",
+             &g_keyboard,
+             kCaptured,
+             {{kS, kDown}, {kW, kUp}},
+             0,
+             {{{kW, kUp}, 1}}},
+            {"captured: no second release", &g_keyboard, kCaptured, {{kW, kUp}}, 0, {}},
+            {"captured: a peek notes nothing", &g_keyboard, kCaptured, {{kA, kUp}}, kPeekFlag, {{{kA, kUp}, 0}}},
+            {"captured: the peeked release", &g_keyboard, kCaptured, {{kA, kUp}}, 0, {{{kA, kUp}, 0}}},
+            {"free: Escape pressed while captured and read only now; S let go",
+             &g_keyboard,
+             kFreeAgain,
+             {{kEscape, kDown}, {kS, kUp}},
+             0,
+             {}},
+            {"free: Escape let go, W pressed",
+             &g_keyboard,
+             kFreeAgain,
+             {{kEscape, kUp}, {kW, kDown}},
+             0,
+             {{{kW, kDown}, 1}}},
+            {"free: Escape pressed again is the game's",
+             &g_keyboard,
+             kFreeAgain,
+             {{kEscape, kDown}, {kEscape, kUp}},
+             0,
+             {{{kEscape, kDown}, 0}, {{kEscape, kUp}, 1}}},
+            {"a capture no read saw: Enter went down in it, W's release comes",
+             &g_keyboard,
+             4,
+             {{kEnter, kDown}, {kW, kUp}},
+             0,
+             {{{kW, kUp}, 1}}},
+            {"a press of a hidden key after its release was lost is the game's",
+             &g_keyboard,
+             4,
+             {{kEnter, kDown}},
+             0,
+             {{{kEnter, kDown}, 0}}},
+            {"free mouse: all given",
+             &g_mouse,
+             kFree,
+             {{12, kDown}, {0, 5}, {19, kDown}},
+             0,
+             {{{12, kDown}, 0}, {{0, 5}, 1}, {{19, kDown}, 2}}},
+            {"captured mouse: a held button's release, no movement",
+             &g_mouse,
+             kCaptured,
+             {{0, 3}, {13, kDown}, {19, kUp}, {12, kUp}},
+             0,
+             {{{19, kUp}, 2}, {{12, kUp}, 3}}},
+            {"free mouse: the right button clicked in the overlay is not let go, the movement is given",
+             &g_mouse,
+             kFreeAgain,
+             {{4, -2}, {13, kUp}},
+             0,
+             {{{4, -2}, 0}}},
+            {"free mouse: a new press", &g_mouse, kFreeAgain, {{12, kDown}}, 0, {{{12, kDown}, 0}}},
+        },
+        itemSize);
+    ExpectQueued(itemSize == 24 ? Queued{3, 0, 0.0f, {0, 1, -1}} : Queued{0, 0, 0.0f, {-1, -1, -1}},
+                 "the captured mouse read is the overlay's");
+  }
 }
 
 TEST_F(DirectInputCapture, ASecondKeyboardMadeWhileCapturedGivesNoItemsOfWhatWentDownBeforeItsFirstRead) {
