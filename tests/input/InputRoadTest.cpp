@@ -88,11 +88,19 @@ TEST_F(InputRoad, HookedGameStillGetsItsInputWhileNothingCaptures) {
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_NE(test::ReadWholeFile(f.clientLog).find("[input] DirectInput devices hooked"), std::string::npos);
 
-  X("windowfocus --sync mousemove --window %1 --sync 300 200 key a mousemove_relative --sync -- 5 -3");
-  for (const char* line : {"input: window key 0x41 down", "input: window character 0x0061",
-                           "input: DirectInput key item 0x1E down", "input: DirectInput mouse moved"}) {
+  X("windowfocus --sync mousemove --window %1 --sync 300 200 key a");
+  for (const char* line :
+       {"input: window key 0x41 down", "input: window character 0x0061", "input: DirectInput key item 0x1E down"}) {
     EXPECT_TRUE(test::WaitForText(f.gameLog, line)) << line << "\n" << test::ReadWholeFile(f.gameLog);
   }
+  // Wine's DirectInput mouse measures a move from where it finds the pointer, which it asks of the display when the
+  // pointer has been still for a while, and then finds it moved already: a lone small move may read as none.
+  bool moved = false;
+  for (int attempt = 0; attempt < 5 && !moved; ++attempt) {
+    X("mousemove_relative --sync -- 5 -3");
+    moved = test::WaitForText(f.gameLog, "input: DirectInput mouse moved", std::chrono::milliseconds(2000));
+  }
+  EXPECT_TRUE(moved) << test::ReadWholeFile(f.gameLog);
 }
 
 // The chat opened with T is closed once with Escape and once with Enter, each held for a second so that the window
