@@ -52,8 +52,9 @@ class InputRoad : public ::testing::Test {
   }
 
   // Holds W and presses `press` until the game's immediate keyboard reads W released while it is still held: the
-  // overlay took the input. A press no frame saw (they come slowly while the game starts) is tried again. W is left
-  // held for the caller's next commands to let go.
+  // overlay took the input. The overlay reads T and F11 by their state once a frame, so `press` holds its key longer
+  // than a frame; one no frame saw (they come slowly while the game starts) is tried again. W is left held for the
+  // caller's next commands to let go.
   void OpenOverlayWith(const std::string& press) {
     const char* released = "input: DirectInput key 0x11 up";
     const size_t before = Count(released);
@@ -119,11 +120,12 @@ TEST_F(InputRoad, TheKeysThatCloseTheChatNeverReachTheGame) {
 }
 
 // F11 closes the console by its state, which the overlay may see before the window gets its press. W, held when the
-// console opened and let go while it is open, marks in the game's log where the closing press begins.
+// console opened and let go while it is open, marks in the game's log where the closing press begins; it is let go
+// once the opening press has ended, whose release the game is given when it was given the press.
 TEST_F(InputRoad, TheF11ThatClosesTheConsoleNeverReachesTheGame) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NO_FATAL_FAILURE(OpenOverlayWith("key F11"));
-  X("keyup w sleep 0.5 keydown F11 sleep 1 keyup F11 sleep 0.5 key n");
+  ASSERT_NO_FATAL_FAILURE(OpenOverlayWith("keydown F11 sleep 0.2 keyup F11"));
+  X("sleep 0.5 keyup w sleep 0.5 keydown F11 sleep 1 keyup F11 sleep 0.5 key n");
   ASSERT_NO_FATAL_FAILURE(WaitForGameKey("input: window key 0x4E down"));
   const std::string log = test::ReadWholeFile(f.gameLog);
   const size_t open = log.rfind("input: window key 0x57 up");
