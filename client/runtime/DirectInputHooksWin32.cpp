@@ -50,14 +50,14 @@ bool HookMethod(void* object, size_t slot, Function detour, Function& trampoline
 
 HRESULT WINAPI GetDeviceStateDetour(void* device, DWORD size, void* data) {
   const HRESULT result = g_getDeviceState(device, size, data);
-  if (IsInputCaptured() && SUCCEEDED(result) && data != nullptr) CaptureDeviceState(device, size, data);
+  if (SUCCEEDED(result) && data != nullptr) PassDeviceState(device, size, data, InputCaptureEpoch());
   return result;
 }
 
 HRESULT WINAPI GetDeviceDataDetour(void* device, DWORD itemSize, void* items, DWORD* count, DWORD flags) {
   const HRESULT result = g_getDeviceData(device, itemSize, items, count, flags);
   if (SUCCEEDED(result) && count != nullptr)
-    *count = PassDeviceData(device, itemSize, items, *count, flags, IsInputCaptured());
+    *count = PassDeviceData(device, itemSize, items, *count, flags, InputCaptureEpoch());
   return result;
 }
 
@@ -65,10 +65,12 @@ HRESULT WINAPI CreateDeviceDetour(void* self, REFGUID guid, void** device, void*
   const HRESULT result = g_createDevice(self, guid, device, outer);
   if (FAILED(result) || device == nullptr || *device == nullptr) return result;
   if (IsEqualGUID(guid, kSysMouse) || IsEqualGUID(guid, kSysMouseEm) || IsEqualGUID(guid, kSysMouseEm2)) {
-    RecordHookedMouse(*device);
+    RecordHookedMouse(*device, InputCaptureEpoch());
   } else if (IsEqualGUID(guid, kSysKeyboard) || IsEqualGUID(guid, kSysKeyboardEm) ||
              IsEqualGUID(guid, kSysKeyboardEm2)) {
-    RecordHookedKeyboard(*device);
+    RecordHookedKeyboard(*device, InputCaptureEpoch());
+  } else {
+    ForgetHookedDevice(*device);
   }
   if (!g_deviceMethodsHooked.exchange(true)) {
     const bool state = HookMethod(*device, kGetDeviceStateSlot, &GetDeviceStateDetour, g_getDeviceState);

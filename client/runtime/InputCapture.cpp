@@ -30,8 +30,23 @@ int32_t SaturatingAdd(int32_t a, int32_t b) {
 
 float ClampToDisplay(float value, float size) { return std::clamp(value, 0.0f, std::max(size - 1.0f, 0.0f)); }
 
-constexpr uint32_t kKeyDown = 0x100, kKeyUp = 0x101, kChar = 0x102, kSysKeyDown = 0x104, kSysKeyUp = 0x105,
-                   kSysChar = 0x106;
+std::atomic<KeysDownNow> g_keysDownSource{nullptr};
+
+// From the render thread to the window thread.
+std::mutex g_captureEndLock;
+std::bitset<256> g_captureEndKeys;
+std::atomic<bool> g_captureEndPending{false};
+
+void PostCaptureEndKeys() {
+  const KeysDownNow source = g_keysDownSource.load();
+  if (source == nullptr) return;
+  const std::bitset<256> down = source();
+  if (down.none()) return;
+  std::lock_guard hold(g_captureEndLock);
+  // Not yet taken: the window has not seen the earlier capture's end, so its keys still count.
+  g_captureEndKeys |= down;
+  g_captureEndPending.store(true);
+}
 
 }  // namespace
 
@@ -68,6 +83,9 @@ UiInputQueue TakeUiInput() {
 }
 
 void SetInputCapture(bool on) {
+  // Only this thread switches, so the keys can be given before the end they belong to.
+  if (IsInputCaptured() == on) return;
+  if (!on) PostCaptureEndKeys();
   if (ExchangeInputCaptured(on) == on) return;
   // A press named when the capture began is no concern of the next one.
   if (!on) g_openingKeyRequest.store(-1);
@@ -104,6 +122,15 @@ void FeedInputToImGui() {
   if (taken.wheel != 0.0f) io.AddMouseWheelEvent(0.0f, taken.wheel);
   for (const UiKeyEvent& key : taken.keys) io.AddKeyEvent(static_cast<ImGuiKey>(key.key), key.down);
   for (const char16_t unit : taken.characters) io.AddInputCharacterUTF16(unit);
+}
+
+void SetKeysDownSource(KeysDownNow source) { g_keysDownSource.store(source); }
+
+std::optional<std::bitset<256>> TakeCaptureEndKeys() {
+  if (!g_captureEndPending.load()) return std::nullopt;
+  std::lock_guard hold(g_captureEndLock);
+  g_captureEndPending.store(false);
+  return std::exchange(g_captureEndKeys, {});
 }
 
 void SetKeyForwarder(KeyForwarder forwarder) { g_keyForwarder.store(forwarder); }
@@ -156,37 +183,6 @@ std::optional<int32_t> ImGuiKeyOfVirtualKey(uintptr_t virtualKey) {
       return ImGuiKey_Z;
     default:
       return std::nullopt;
-  }
-}
-
-WindowMessageOutcome DecideWindowMessage(bool captured, uint32_t message, uintptr_t wParam, GameHeldKeys& held) {
-  WindowMessageOutcome outcome;
-  const bool keyDown = message == kKeyDown || message == kSysKeyDown;
-  const bool keyUp = message == kKeyUp || message == kSysKeyUp;
-  if (!captured) {
-    if (keyDown || keyUp) held.Set(wParam, keyDown);
-    return outcome;
-  }
-  switch (message) {
-    case kKeyDown:
-    case kKeyUp:
-    case kSysKeyDown:
-    case kSysKeyUp:
-      outcome.forwardKey = true;
-      outcome.passToGame = keyUp && held.Holds(wParam);
-      if (outcome.passToGame) held.Set(wParam, false);
-      if (const std::optional<int32_t> key = ImGuiKeyOfVirtualKey(wParam)) outcome.key = UiKeyEvent{*key, keyDown};
-      return outcome;
-    case kChar:
-      outcome.forwardKey = true;
-      outcome.passToGame = false;
-      if (wParam >= 1 && wParam <= 0xFFFF) outcome.character = static_cast<char16_t>(wParam);
-      return outcome;
-    case kSysChar:
-      outcome.forwardKey = true;
-      return outcome;
-    default:
-      return outcome;
   }
 }
 

@@ -61,26 +61,12 @@ KeyForwarder CurrentKeyForwarder();
 // The ImGui key of a virtual-key code; none for keys the overlay has no use for.
 std::optional<int32_t> ImGuiKeyOfVirtualKey(uintptr_t virtualKey);
 
-// The virtual keys the game's window saw go down and not yet up. While captured their releases still reach the
-// game, so a key held when the overlay opened does not stay down for it. The window thread's own.
-class GameHeldKeys {
- public:
-  bool Holds(uintptr_t virtualKey) const { return virtualKey < held_.size() && held_[virtualKey]; }
-  void Set(uintptr_t virtualKey, bool down) {
-    if (virtualKey < held_.size()) held_[virtualKey] = down;
-  }
-
- private:
-  std::bitset<256> held_;
-};
-
-// What the game window's procedure does with one message; `held` follows what the game is given.
-struct WindowMessageOutcome {
-  bool passToGame = true;  // else swallowed with result 0
-  bool forwardKey = false;
-  std::optional<UiKeyEvent> key;
-  std::optional<char16_t> character;
-};
-WindowMessageOutcome DecideWindowMessage(bool captured, uint32_t message, uintptr_t wParam, GameHeldKeys& held);
+// The keyboard's keys down now, by virtual-key code; the window glue's, read on the render thread when a capture
+// ends. Without one no key is down.
+using KeysDownNow = std::bitset<256> (*)();
+void SetKeysDownSource(KeysDownNow source);
+// The window thread's: the keys down when captures ended since the last call, when any ended. Read after the
+// capture flag: a capture's keys are given before its end is, so a message that finds the capture over finds them.
+std::optional<std::bitset<256>> TakeCaptureEndKeys();
 
 }  // namespace qor::client

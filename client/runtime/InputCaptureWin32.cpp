@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <bitset>
+#include <optional>
 
 #include "client/runtime/InputCapture.h"
 #include "client/runtime/InputCaptureOpeningKey.h"
+#include "client/runtime/InputCaptureWindowKeys.h"
 #include "shared/Log.h"
 
 namespace qor::client {
@@ -13,18 +16,35 @@ namespace {
 
 std::atomic<WNDPROC> g_previous{nullptr};
 std::atomic<bool> g_attached{false};
-GameHeldKeys g_gameHeldKeys;       // window thread only
+GameWindowKeys g_gameKeys;         // window thread only
 OpeningKeyCharacter g_openingKey;  // window thread only
+
+// Keys typed into another program never reach the game's window, so they are no concern of it.
+std::bitset<256> KeyboardKeysDownNow() {
+  std::bitset<256> down;
+  DWORD process = 0;
+  if (HWND front = GetForegroundWindow(); front != nullptr) GetWindowThreadProcessId(front, &process);
+  if (process != GetCurrentProcessId()) return down;
+  for (int key = 1; key < 256; ++key) {
+    // Mouse buttons and the left and right forms of Shift, Ctrl and Alt never come as key messages.
+    const bool mouse =
+        key == VK_LBUTTON || key == VK_RBUTTON || key == VK_MBUTTON || key == VK_XBUTTON1 || key == VK_XBUTTON2;
+    if (mouse || (key >= VK_LSHIFT && key <= VK_RMENU)) continue;
+    if ((GetAsyncKeyState(key) & 0x8000) != 0) down.set(static_cast<size_t>(key));
+  }
+  return down;
+}
 
 LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const bool captured = IsInputCaptured();
+  if (const std::optional<std::bitset<256>> ended = TakeCaptureEndKeys()) g_gameKeys.CaptureEnded(*ended);
   if (const int request = g_openingKeyRequest.exchange(0); request < 0) {
     g_openingKey.Forget();
   } else if (request > 0) {
     g_openingKey.Name(static_cast<uintptr_t>(request));
   }
   const bool dropped = g_openingKey.Drops(captured, message, wParam, lParam);
-  WindowMessageOutcome outcome = DecideWindowMessage(captured, message, wParam, g_gameHeldKeys);
+  WindowMessageOutcome outcome = g_gameKeys.Decide(captured, message, wParam, lParam);
   if (dropped) outcome.character.reset();
   if (outcome.forwardKey) {
     if (const KeyForwarder forward = CurrentKeyForwarder()) forward(message, wParam, lParam);
@@ -47,6 +67,7 @@ void AttachWindowProc(HWND window) {
     return;
   }
   g_previous.store(reinterpret_cast<WNDPROC>(previous));
+  SetKeysDownSource(&KeyboardKeysDownNow);
   Log("[input] game window messages attached");
 }
 

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <atomic>
+#include <bitset>
+#include <string>
 #include <thread>
 #include <tuple>
 
 #include "client/runtime/DirectInputHooks.h"
 #include "client/runtime/InputCaptureOpeningKey.h"
+#include "client/runtime/InputCaptureWindowKeys.h"
 #include "tests/input/ImGuiEvents.h"
 
 namespace qor::client {
@@ -54,14 +58,14 @@ class WindowMessages : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(WindowMessages, DecidedAsTheOverlayAndTheGameNeedThem) {
   const MessageCase& c = GetParam();
-  GameHeldKeys held;
-  held.Set(c.wParam, c.gameHeld);
-  const WindowMessageOutcome o = DecideWindowMessage(c.captured, c.message, c.wParam, held);
+  GameWindowKeys keys;
+  if (c.gameHeld) keys.Decide(false, kKeyDown, c.wParam, 1);
+  const WindowMessageOutcome o = keys.Decide(c.captured, c.message, c.wParam, 1);
   EXPECT_EQ(o.passToGame, c.passToGame);
   EXPECT_EQ(o.forwardKey, c.forwardKey);
   EXPECT_EQ(o.key, c.key);
   EXPECT_EQ(o.character, c.character);
-  EXPECT_EQ(held.Holds(c.wParam), c.gameHeldAfter);
+  EXPECT_EQ(keys.Holds(c.wParam), c.gameHeldAfter);
 }
 
 constexpr uintptr_t kW = 'W', kAlt = 18;
@@ -93,6 +97,90 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"DeadCharacterPassedOn", true, false, kDeadChar, '^', true, false, {}, {}, false},
         MessageCase{"MouseMessagesPassedOn", true, false, kMouseMove, 0, true, false, {}, {}, false}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+// A key that goes down while captured stays the overlay's until it is let go, whenever its messages come. A script
+// of the window's messages: + and - capture on and off (-E: off while E is down, as the keyboard says then); dK a
+// fresh press of K, rK its repeat, cK its character, uK its release; DK and UK the system forms. Keys: E Escape,
+// N Enter, F F11, M Alt, and letters as themselves. What the game is given, in the script's words.
+TEST(WindowKeys, KeysThatWentDownWhileCapturedStayHiddenUntilReleased) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* game;
+  };
+  const Case table[] = {
+      {"Escape that closes the chat, held", "+ dE - rE cE rE cE uE", ""},
+      {"its character comes after the capture ended", "+ dE - cE uE", ""},
+      {"a key pressed after the one that closed it is the game's", "+ dN - rN cN dA cA rA uN uA", "dA cA rA uA"},
+      {"F11, seen down before its messages came", "+ -F dF rF uF", ""},
+      {"a key whose down the window saw is not awaited again", "+ dE -E rE uE dE uE", "dE uE"},
+      {"a key down at the end whose press went elsewhere", "+ -E uE dE uE", "dE uE"},
+      {"held from before the capture, the game's throughout", "dW + rW -W rW uW", "dW rW uW"},
+      {"held from before, let go and pressed again while captured", "dW + uW dW - rW uW", "dW uW"},
+      {"pressed and let go while captured", "+ dA uA - dA cA uA", "dA cA uA"},
+      {"a press after a release that went elsewhere is the game's", "+ dE - dE uE", "dE uE"},
+      {"system keys alike", "+ DM - UM DM UM", "DM UM"},
+      {"free, all of it", "dA cA rA cA uA", "dA cA rA cA uA"},
+  };
+  auto virtualKey = [](char k) -> uintptr_t {
+    switch (k) {
+      case 'E':
+        return 27;
+      case 'N':
+        return 13;
+      case 'F':
+        return 0x7A;
+      case 'M':
+        return 18;
+      default:
+        return static_cast<uintptr_t>(k);
+    }
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.name);
+    GameWindowKeys keys;
+    bool captured = false;
+    std::string game;
+    const std::string script = c.script;
+    for (size_t at = 0; at < script.size(); ++at) {
+      const char step = script[at];
+      if (step == ' ') continue;
+      if (step == '+' || step == '-') {
+        std::bitset<256> down;
+        for (; at + 1 < script.size() && script[at + 1] != ' '; ++at) down.set(virtualKey(script[at + 1]));
+        if (step == '-') keys.CaptureEnded(down);
+        captured = step == '+';
+        continue;
+      }
+      const char k = script[++at];
+      const uintptr_t vk = virtualKey(k);
+      uint32_t message = 0;
+      intptr_t lParam = 1;
+      switch (step) {
+        case 'd':
+        case 'r':
+        case 'D':
+          message = step == 'D' ? kSysKeyDown : kKeyDown;
+          if (step == 'r') lParam |= intptr_t{1} << 30;
+          break;
+        case 'u':
+        case 'U':
+          message = step == 'U' ? kSysKeyUp : kKeyUp;
+          lParam |= intptr_t{3} << 30;
+          break;
+        case 'c':
+          message = kChar;
+          break;
+        default:
+          FAIL() << "a script slip at " << at;
+      }
+      const WindowMessageOutcome o = keys.Decide(captured, message, step == 'c' ? vk | 0x20 : vk, lParam);
+      if (o.passToGame) game += (game.empty() ? "" : " ") + std::string{step, k};
+    }
+    EXPECT_EQ(game, c.game);
+    EXPECT_FALSE(keys.Hides('E') || keys.Hides(13) || keys.Hides(0x7A) || keys.Hides('A')) << "all let go";
+  }
+}
 
 // The opening key's character in every order its messages and the overlay's capture can take. A script: N the
 // overlay names T, + and - capture on and off, F the capture's end forgets; D a fresh T down, R a held T's repeat,
@@ -164,6 +252,74 @@ TEST(OpeningKeyCharacter, OnlyTheOpeningPressesCharacterIsKeptFromTheOverlay) {
     EXPECT_EQ(overlay, c.overlay);
     EXPECT_EQ(game, c.game);
   }
+}
+
+std::bitset<256> g_keyboardNow;
+std::bitset<256> KeyboardNow() { return g_keyboardNow; }
+std::bitset<256> Keys(std::initializer_list<size_t> keys) {
+  std::bitset<256> set;
+  for (const size_t key : keys) set.set(key);
+  return set;
+}
+
+// The keys down when a capture ends go to the window's side once per end, gathered until it takes them.
+TEST(CaptureEndKeys, GivenByEachEndAndGatheredUntilTaken) {
+  SetInputCapture(false);
+  SetKeysDownSource(&KeyboardNow);
+  TakeCaptureEndKeys();
+  g_keyboardNow = Keys({27});
+  SetInputCapture(true);
+  EXPECT_EQ(TakeCaptureEndKeys(), std::nullopt) << "a start gives none";
+  SetInputCapture(false);
+  EXPECT_EQ(TakeCaptureEndKeys(), Keys({27}));
+  EXPECT_EQ(TakeCaptureEndKeys(), std::nullopt) << "taken once";
+  SetInputCapture(false);
+  EXPECT_EQ(TakeCaptureEndKeys(), std::nullopt) << "no switch, no end";
+
+  SetInputCapture(true);
+  SetInputCapture(false);
+  g_keyboardNow = Keys({0x7A});
+  SetInputCapture(true);
+  SetInputCapture(false);
+  EXPECT_EQ(TakeCaptureEndKeys(), Keys({27, 0x7A}));
+
+  g_keyboardNow.reset();
+  SetInputCapture(true);
+  SetInputCapture(false);
+  EXPECT_EQ(TakeCaptureEndKeys(), std::nullopt) << "nothing down";
+  SetKeysDownSource(nullptr);
+}
+
+std::atomic<size_t> g_endingKey{0};
+std::bitset<256> EndingKey() { return Keys({g_endingKey.load()}); }
+
+// The window thread reads the flag, then the keys: a message that finds a capture over finds the keys of its end.
+TEST(CaptureEndKeys, AMessageThatFindsTheCaptureOverFindsItsKeys) {
+  SetInputCapture(false);
+  SetKeysDownSource(&EndingKey);
+  TakeCaptureEndKeys();
+  constexpr uint32_t kEnds = 20000;
+  const uint32_t firstEpoch = InputCaptureEpoch();
+  std::thread render([] {
+    for (uint32_t end = 1; end <= kEnds; ++end) {
+      SetInputCapture(true);
+      g_endingKey.store(end % 255 + 1);
+      SetInputCapture(false);
+    }
+  });
+  std::bitset<256> taken;
+  uint32_t missed = 0, checked = 0;
+  for (uint32_t epoch = firstEpoch; epoch < firstEpoch + 2 * kEnds;) {
+    epoch = InputCaptureEpoch();
+    if (const std::optional<std::bitset<256>> keys = TakeCaptureEndKeys()) taken |= *keys;
+    if (IsCaptureEpoch(epoch) || epoch == firstEpoch) continue;
+    ++checked;
+    if (!taken[(epoch - firstEpoch) / 2 % 255 + 1]) ++missed;
+  }
+  render.join();
+  SetKeysDownSource(nullptr);
+  EXPECT_GT(checked, 0u);
+  EXPECT_EQ(missed, 0u);
 }
 
 // The window thread, the game's DirectInput threads and the render thread meet in the queue: nothing is lost
@@ -283,11 +439,11 @@ TEST_F(InputFeed, ReleaseLetsGoOfTheButtonsHidesTheCursorAndDropsWhatWasQueued) 
 
 TEST_F(InputFeed, MouseReadsThroughDirectInputMoveTheCursor) {
   int mouse = 0;
-  RecordHookedMouse(&mouse);
+  RecordHookedMouse(&mouse, InputCaptureEpoch());
   SetInputCapture(true);
   // An immediate read of a mouse state: 5 right, 3 up, one notch forward, left button held.
   uint8_t state[16] = {5, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF, 120, 0, 0, 0, 0x80, 0, 0, 0};
-  CaptureDeviceState(&mouse, sizeof state, state);
+  PassDeviceState(&mouse, sizeof state, state, InputCaptureEpoch());
   EXPECT_EQ(Feed(), (Events{"pos 325,177", "button 0 down", "wheel 1.000000"}));
 }
 

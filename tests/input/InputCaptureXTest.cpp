@@ -42,6 +42,8 @@ struct Overlay {
 };
 
 bool g_wantCapture = false;
+// As a script window or a page does that a click closes: the capture ends in the frame that sees the button down.
+bool g_clickEndsCapture = false;
 Overlay g_overlay;
 int g_forwardedKeyMessages = 0;
 // When set, the frame is the chat's, which decides the capture, on the system's keys.
@@ -65,6 +67,7 @@ void OverlayFrame() {
   }
   g_overlay.mouse = io.MousePos;
   g_overlay.leftDown = g_overlay.leftDown || io.MouseDown[0];
+  if (g_clickEndsCapture && io.MouseDown[0]) g_wantCapture = false;
   g_overlay.wheel += io.MouseWheel;
 }
 
@@ -88,6 +91,7 @@ struct Seen : StandinInputSeen {
     mouseY += s.mouseY;
     mouseWheel += s.mouseWheel;
     mouseButtons += s.mouseButtons;
+    windowKeyUps += s.windowKeyUps;
   }
 };
 
@@ -296,6 +300,22 @@ TEST_F(InputCaptureX, KeysHeldWhenTheCaptureBeginsAreLetGoForTheGame) {
   const StandinInputHeld after = HeldNow();
   EXPECT_FALSE(after.keyboardKeys[kDikW]);
   EXPECT_FALSE(after.windowKeys['W']);
+}
+
+// The click that closes a script window or a page is the overlay's: the button is still held when the capture ends,
+// and the game reads it up until it is let go; the next click is the game's.
+TEST_F(InputCaptureX, TheClickThatEndsTheCaptureNeverReachesTheGame) {
+  Begin(true);
+  g_clickEndsCapture = true;
+  X("mousedown 1 sleep 0.5 mouseup 1");
+  ASSERT_TRUE(FramesUntil([] { return g_overlay.leftDown && !IsInputCaptured(); }, 0));
+  g_clickEndsCapture = false;
+  EXPECT_TRUE(FramesUntil([] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0; }, 10));
+  EXPECT_EQ(seen_.mouseButtons, 0) << "the game never read the button down";
+
+  X("mousedown 1 sleep 0.3 mouseup 1");
+  EXPECT_TRUE(FramesUntil([] { return seen_.mouseButtons > 0; }));
+  EXPECT_EQ(seen_.mouseButtons, 1);
 }
 
 TEST_F(InputCaptureX, WhileFreeTheGameGetsEverythingAndTheOverlayNothing) {

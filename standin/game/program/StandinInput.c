@@ -101,11 +101,11 @@ static void ReadKeyboard(void) {
   char text[64];
   if (Read(g_keyboard, sizeof keys, keys)) {
     for (int i = 0; i < 256; ++i) {
-      if ((keys[i] & 0x80) && !(g_keys[i] & 0x80)) {
-        Count(&g_seen.keyboardKeys, 1);
-        wsprintfA(text, "input: DirectInput key 0x%02X down", i);
-        Say(text);
-      }
+      if ((keys[i] & 0x80) == (g_keys[i] & 0x80)) continue;
+      const int down = (keys[i] & 0x80) != 0;
+      if (down) Count(&g_seen.keyboardKeys, 1);
+      wsprintfA(text, "input: DirectInput key 0x%02X %s", i, down ? "down" : "up");
+      Say(text);
     }
     CopyMemory(g_keys, keys, sizeof keys);
     LockHeld();
@@ -116,11 +116,10 @@ static void ReadKeyboard(void) {
   DWORD count = 64;
   if (SUCCEEDED(IDirectInputDevice8_GetDeviceData(g_keyboard, sizeof items[0], items, &count, 0))) {
     for (DWORD i = 0; i < count && i < 64; ++i) {
-      if (items[i].dwOfs < 256)
-        Hold(g_held.keyboardItems, "DirectInput key items", items[i].dwOfs, items[i].dwData & 0x80);
-      if (!(items[i].dwData & 0x80)) continue;
-      Count(&g_seen.keyboardItems, 1);
-      wsprintfA(text, "input: DirectInput key item 0x%02lX down", items[i].dwOfs);
+      const int down = (items[i].dwData & 0x80) != 0;
+      if (items[i].dwOfs < 256) Hold(g_held.keyboardItems, "DirectInput key items", items[i].dwOfs, down);
+      if (down) Count(&g_seen.keyboardItems, 1);
+      wsprintfA(text, "input: DirectInput key item 0x%02lX %s", items[i].dwOfs, down ? "down" : "up");
       Say(text);
     }
   }
@@ -139,9 +138,10 @@ static void ReadMouse(void) {
     Say(text);
   }
   for (int i = 0; i < 4; ++i) {
-    if ((state.rgbButtons[i] & 0x80) && !(g_buttons[i] & 0x80)) {
-      Count(&g_seen.mouseButtons, 1);
-      wsprintfA(text, "input: DirectInput mouse button %d down", i);
+    if ((state.rgbButtons[i] & 0x80) != (g_buttons[i] & 0x80)) {
+      const int down = (state.rgbButtons[i] & 0x80) != 0;
+      if (down) Count(&g_seen.mouseButtons, 1);
+      wsprintfA(text, "input: DirectInput mouse button %d %s", i, down ? "down" : "up");
       Say(text);
     }
     g_buttons[i] = state.rgbButtons[i];
@@ -157,7 +157,6 @@ void StandinInputFrame(void) {
 }
 
 void StandinInputWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-  (void)lparam;
   char text[64];
   if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_KEYUP || message == WM_SYSKEYUP) &&
       wparam < 256) {
@@ -165,7 +164,12 @@ void StandinInputWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   }
   if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
     Count(&g_seen.windowKeys, 1);
-    wsprintfA(text, "input: window key 0x%02X down", (unsigned)wparam);
+    /* Bit 30: the key was down before, so Windows repeats it. */
+    wsprintfA(text, "input: window key 0x%02X down%s", (unsigned)wparam, (lparam & (1 << 30)) ? " (repeat)" : "");
+    Say(text);
+  } else if (message == WM_KEYUP || message == WM_SYSKEYUP) {
+    Count(&g_seen.windowKeyUps, 1);
+    wsprintfA(text, "input: window key 0x%02X up", (unsigned)wparam);
     Say(text);
   } else if (message == WM_CHAR) {
     Count(&g_seen.windowChars, 1);

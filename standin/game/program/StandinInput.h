@@ -1,5 +1,7 @@
 /* The stand-in game's input, taken the way the game takes it: the keyboard messages of its window, and a
-   DirectInput keyboard and mouse read once a frame. What it sees is counted and, given a log, logged. */
+   DirectInput keyboard (an immediate state and buffered items) and mouse (a state) read once a frame. What it sees
+   is counted and, given a log, logged: every key and button going down or up in each view, a window key's repeats
+   as "input: window key 0x1B down (repeat)". */
 #pragma once
 
 #include <windows.h>
@@ -9,12 +11,13 @@ extern "C" {
 #endif
 
 typedef struct StandinInputSeen {
-  LONG windowKeys;                 /* key-down and system-key-down messages */
+  LONG windowKeys;                 /* key-down and system-key-down messages, repeats among them */
   LONG windowChars;                /* character messages */
   LONG keyboardKeys;               /* DirectInput keys seen going down in the immediate state */
   LONG keyboardItems;              /* DirectInput key-down items of the buffered reads */
   LONG mouseX, mouseY, mouseWheel; /* DirectInput mouse movement, summed */
-  LONG mouseButtons;               /* DirectInput mouse button presses */
+  LONG mouseButtons;               /* DirectInput mouse button presses in the immediate state */
+  LONG windowKeyUps;               /* key-up and system-key-up messages */
 } StandinInputSeen;
 
 /* The keys and buttons the game holds down as it sees them, nonzero for down; each view follows its own input. */
