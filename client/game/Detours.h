@@ -5,8 +5,6 @@
 
 namespace qor::client {
 
-struct GameDetours;
-
 // The module tick that the module-registration detour registers: the main-menu autostart.
 void StartGameFromMainMenu();
 

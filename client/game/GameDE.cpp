@@ -39,23 +39,21 @@ GameDE::GameDE()
 // Detours may still fire on game threads; they must stop finding the object before its members go.
 GameDE::~GameDE() {
   g_instance.store(nullptr, std::memory_order_release);
-  delete webLayer;
+  // Pages go before the parts their scripts' calls reach.
+  webLayer.reset();
 }
 
 GameDE* GameDE::Instance() { return g_instance.load(std::memory_order_acquire); }
 
 uint8_t GameDE::GetEdition() { return 2; }
 
-IWebLayer* GameDE::GetWebLayer() { return webLayer; }
+IWebLayer* GameDE::GetWebLayer() { return webLayer.get(); }
 
 void GameDE::CaptureInput(bool on) {
   if (inputCapture) inputCapture(on);
 }
 
-void GameDE::ReplaceWebLayer(IWebLayer* layer) {
-  delete webLayer;
-  webLayer = layer;
-}
+void GameDE::ReplaceWebLayer(std::unique_ptr<IWebLayer> layer) { webLayer = std::move(layer); }
 
 bool IsPositionSet(const float matrix[12]) {
   // NaN compares unequal, so it counts as set.

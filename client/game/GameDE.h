@@ -93,8 +93,8 @@ class GameDE : public IGame {
   void ResetCamera() override;
   bool DebugCommand(const std::string& line, std::function<void(std::string)> reply) override;
   IWebLayer* GetWebLayer() override;
-  // Takes the layer and deletes the one it replaces.
-  void ReplaceWebLayer(IWebLayer* layer);
+  // Deletes the layer it replaces.
+  void ReplaceWebLayer(std::unique_ptr<IWebLayer> layer);
   void CaptureInput(bool on) override;
   // The input capture the overlay's answer goes to; the client's start-up hands it over, as it lives above us.
   std::function<void(bool)> inputCapture;
@@ -172,7 +172,6 @@ class GameDE : public IGame {
   uint64_t EntityCreationOf(const std::string& target);
 
  private:
-  friend struct GameDetours;
   void RemoveFreeRideCharacters(int64_t now);
   // Debug commands: one step of "/fire" (logic thread).
   void FireStep(int player, Vec3 target, int step, std::function<void(std::string)> reply);
@@ -219,8 +218,8 @@ class GameDE : public IGame {
   std::unique_ptr<LocalPlayerEngine> localEngine;
   std::unique_ptr<LocalPlayer> local;
 
-  // Owned; Install makes it.
-  IWebLayer* webLayer = nullptr;
+  // Install makes it.
+  std::unique_ptr<IWebLayer> webLayer;
 
   // Entity natives: the stored calls per target, run again on each new entity of it (logic thread).
   std::unique_ptr<EntityNativeEngine> nativeEngine;

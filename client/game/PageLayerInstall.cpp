@@ -29,7 +29,8 @@ HMODULE ThisModule() {
 }  // namespace
 
 void InstallPageLayer(GameDE& game) {
-  auto* layer = new CefWebLayer(GetModuleDirectory(ThisModule()) + L"\\cef");
+  auto owned = std::make_unique<CefWebLayer>(GetModuleDirectory(ThisModule()) + L"\\cef");
+  CefWebLayer* layer = owned.get();
   // The frame driver draws through the adapter; it lives as long as the process, like the layer slot.
   static std::unique_ptr<CefPageFrames> frames;
   SetPageLayer(nullptr);
@@ -37,7 +38,7 @@ void InstallPageLayer(GameDE& game) {
   g_keyLayer.store(layer);
   SetKeyForwarder(&ForwardKeyToWebLayer);
   SetPageLayer(frames.get());
-  game.ReplaceWebLayer(layer);
+  game.ReplaceWebLayer(std::move(owned));
 }
 
 void ForwardKeyToWebLayer(uint32_t message, uintptr_t wParam, intptr_t lParam) {

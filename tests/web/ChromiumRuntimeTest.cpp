@@ -20,6 +20,7 @@
 #include "platform/cef/chromium/ChromiumRuntime.h"
 #include "platform/cef/chromium/DevToolsConnection.h"
 #include "platform/cef/chromium/JsonFields.h"
+#include "tests/support/Occurrences.h"
 #include "tests/support/TempFolder.h"
 
 namespace cef_chromium {
@@ -136,9 +137,7 @@ class ChromiumPages : public ::testing::Test {
   static long LogCount(const std::string& part) {
     std::ifstream file(log_, std::ios::binary);
     std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    long n = 0;
-    for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
-    return n;
+    return qor::test::Occurrences(log, part);
   }
 
   static inline bool started_ = false;

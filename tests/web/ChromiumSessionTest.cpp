@@ -20,6 +20,7 @@
 #include "platform/cef/chromium/DevToolsConnection.h"
 #include "platform/cef/chromium/FrameDecoder.h"
 #include "platform/cef/chromium/LoopbackSocket.h"
+#include "tests/support/Occurrences.h"
 #include "tests/support/TempFolder.h"
 #include "tests/web/FakeDevTools.h"
 #include "tests/web/TestPng.h"
@@ -328,9 +329,7 @@ class ChromiumRuntimeSession : public ::testing::Test {
   }
   long LogCount(const std::string& part) const {
     std::string log = Log();
-    long n = 0;
-    for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
-    return n;
+    return qor::test::Occurrences(log, part);
   }
   bool WaitForLog(const std::string& part, std::chrono::milliseconds timeout = 10s) const {
     return Eventually([&] { return LogCount(part) > 0; }, timeout);
