@@ -7,8 +7,6 @@
 #include <stdexcept>
 
 #include "launcher/PackPaths.h"
-#include "shared/AsciiText.h"
-#include "shared/HexDigit.h"
 #include "shared/NarrowPath.h"
 
 namespace qor::launcher {
@@ -65,21 +63,6 @@ UpdateManifest ParseUpdateManifest(std::string_view text) {
     manifest.files.push_back(std::move(file));
   }
   return manifest;
-}
-
-std::string UrlEscape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool kept = IsAsciiLetterOrDigit(c) || std::string_view("-._~/").find(c) != std::string_view::npos;
-    if (kept) {
-      out.push_back(c);
-    } else {
-      out.push_back('%');
-      AppendHexByte(out, byte, HexCase::Upper);
-    }
-  }
-  return out;
 }
 
 std::string DownloadBase(std::string_view manifestUrl, std::string_view base) {

@@ -25,9 +25,6 @@ struct UpdateManifest {
 // Throws on anything that is not a whole, safe manifest; the message says what.
 UpdateManifest ParseUpdateManifest(std::string_view text);
 
-// Keeps ASCII letters, digits and "-._~/"; every other byte becomes %XX.
-std::string UrlEscape(std::string_view text);
-
 // The manifest URL up to and including its last '/', followed by the manifest's base.
 std::string DownloadBase(std::string_view manifestUrl, std::string_view base);
 

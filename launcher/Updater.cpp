@@ -14,6 +14,7 @@
 #include "shared/Log.h"
 #include "shared/NarrowPath.h"
 #include "shared/Sha256.h"
+#include "shared/UrlEscape.h"
 
 namespace fs = std::filesystem;
 

@@ -2,24 +2,16 @@
 
 #include <vector>
 
-#include "shared/HexDigit.h"
+#include "shared/UrlEscape.h"
 
 namespace qor::client {
-namespace {
-
-// Bytes the browser keeps as they are in a URL path, escapes included.
-bool KeptInPath(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~' || c == '/';
-}
-
-}  // namespace
 
 std::string PageOriginPrefix() { return "https://" + std::string(kPageHost) + "/"; }
 
-// Every other byte of the name is escaped, so that the browser keeps the name as it is here: a '?' or '#' would end
-// its path, a '\' become a '/', a space or a '%' be escaped by the browser or not. What is left to the browser are
-// the "." and ".." segments, which it resolves however they are written; they are resolved here the same way.
+// Every byte of the name but ASCII letters, digits and "-._~" is escaped, so that the browser keeps the name as it is
+// here: a '?' or '#' would end its path, a '\' become a '/', a space or a '%' be escaped by the browser or not. What is
+// left to the browser are the "." and ".." segments, which it resolves however they are written; they are resolved here
+// the same way.
 std::string PagePrefix(std::string_view page) {
   std::vector<std::string> segments;
   std::string segment;
@@ -28,19 +20,13 @@ std::string PagePrefix(std::string_view page) {
       if (segment == "..") {
         if (!segments.empty()) segments.pop_back();
       } else if (segment != ".") {
-        segments.push_back(std::move(segment));
+        segments.push_back(UrlEscape(segment));
       }
       segment.clear();
       if (at == page.size()) break;
       continue;
     }
-    const auto c = static_cast<unsigned char>(page[at]);
-    if (KeptInPath(c)) {
-      segment.push_back(static_cast<char>(c));
-    } else {
-      segment.push_back('%');
-      AppendHexByte(segment, c, HexCase::Upper);
-    }
+    segment.push_back(page[at]);
   }
   std::string prefix = PageOriginPrefix();
   for (auto& part : segments) prefix += part + "/";

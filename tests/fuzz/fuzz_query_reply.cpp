@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (reply->world != 1 && reply->world != 2) std::abort();
 
   std::vector<QueryEntry> entries = MergeQueryEntries({}, {"127.0.0.1:27015", "127.0.0.1:27016"});
-  for (QueryEntry& entry : entries) ApplyLookup(entries, entry.info.address, 0x0100007f);
+  for (QueryEntry& entry : entries) ApplyLookup(entries, entry.host, 0x0100007f);
   uint32_t sequence = reply->sequence;
   StampRequests(entries, sequence, 1000, [](const QueryEntry&) {});
   ApplyReply(entries, *reply, 0x0100007f, 27015, 2000);

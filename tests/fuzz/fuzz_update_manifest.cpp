@@ -8,6 +8,7 @@
 #include "launcher/PackPaths.h"
 #include "launcher/UpdateManifest.h"
 #include "shared/NarrowPath.h"
+#include "shared/UrlEscape.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (base.rfind("https://updates.example/qor/", 0) != 0) std::abort();
   for (const qor::launcher::ManifestFile& file : manifest.files) {
     if (!qor::launcher::IsSafeRelativePath(qor::WideFromPath(file.widePath))) std::abort();
-    const std::string escaped = qor::launcher::UrlEscape(file.path);
+    const std::string escaped = qor::UrlEscape(file.path);
     // Only '/' may separate in a URL path: every other byte that means something to a URL is escaped.
     if (escaped.find_first_of("\\?#: ") != std::string::npos) std::abort();
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/UpdateManifest.h"
+#include "shared/UrlEscape.h"
 
 namespace qor::launcher {
 namespace {

@@ -917,14 +917,14 @@ TEST_F(ChromiumRuntimeSession, APageClosedWhileItsLargeBodyIsOfferedLeavesNoAcce
   ASSERT_NE(n, 0);
   Silence("Browser.grantPermissions");
   long grants = Sent("Browser.grantPermissions"), resets = Sent("Browser.resetPermissions");
-  long continues = Sent("Fetch.continueRequest");
   PauseBigXhr(*fake_, n);
   ASSERT_TRUE(WaitForCommand("Browser.grantPermissions", grants));
   client->Browser()->GetHost()->CloseBrowser(true);
   ASSERT_TRUE(client->WaitFor("closed"));
   fake_->Push(Json{{"id", *fake_->LastId("Browser.grantPermissions")}, {"result", Json::object()}}.dump());
   EXPECT_TRUE(WaitForCommand("Browser.resetPermissions", resets));
-  EXPECT_EQ(Sent("Fetch.continueRequest"), continues);
+  // Other requests of the page may still be let go; the large body's never is.
+  for (const Json& params : fake_->AllParams("Fetch.continueRequest")) EXPECT_NE(params.value("requestId", ""), "big");
 }
 
 // A body that Chromium was sent to fetch and that its page, closed, never came for is withdrawn with the page, so

@@ -89,6 +89,15 @@ class FakeDevTools {
     }
     return std::nullopt;
   }
+  // The parameters of every command of that method so far, in order.
+  std::vector<Json> AllParams(const std::string& method) {
+    std::lock_guard lock(seenLock_);
+    std::vector<Json> all;
+    for (size_t i = 0; i < methods_.size(); ++i) {
+      if (methods_[i] == method) all.push_back(params_[i]);
+    }
+    return all;
+  }
   // The id of the last command of that method, so that a test can answer one it left unanswered.
   std::optional<Json> LastId(const std::string& method) {
     std::lock_guard lock(seenLock_);
