@@ -166,10 +166,6 @@ class GameDE : public IGame {
   void ReapplyEntityNatives();
   // The target's keyed calls run again on its entity, as on a new one (a car that changed hands).
   void ForgetEntityNativesEntity(const std::string& target);
-  // The game entity of "player", "ped:{id}" or "vehicle:{id}"; null when it has none.
-  void* ResolveEntityTarget(const std::string& target);
-  // Which creation of an entity the target's entity is; 0 without one.
-  uint64_t EntityCreationOf(const std::string& target);
 
  private:
   void RemoveFreeRideCharacters(int64_t now);

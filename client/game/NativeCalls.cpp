@@ -75,8 +75,4 @@ void GameDE::ReapplyEntityNatives() { natives->Reapply(SteadyNow()); }
 
 void GameDE::ForgetEntityNativesEntity(const std::string& target) { natives->ForgetEntity(target); }
 
-void* GameDE::ResolveEntityTarget(const std::string& target) { return natives->Resolve(target); }
-
-uint64_t GameDE::EntityCreationOf(const std::string& target) { return natives->CreationOf(target); }
-
 }  // namespace qor::client
