@@ -174,13 +174,14 @@ class Browser : public CefBrowser, public CefBrowserHost {
     std::lock_guard lock(mutex_);
     return generation_;
   }
-  // False when it could not be sent: no session, or its connection is gone. A reply then gets null at once.
+  // False when it could not be sent: closed, no session, or its connection is gone. A reply then gets null at once.
   bool Command(const std::string& method, Json params, DevToolsConnection::Reply reply = {}) {
     std::string session;
     int generation;
     {
       std::lock_guard lock(mutex_);
-      session = session_;
+      // The session outlives the close until the client has heard of it.
+      if (!closed_) session = session_;
       generation = generation_;
     }
     Link link = CurrentLink();
