@@ -290,7 +290,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   // A ".part" file is made with its first chunk and is open only while its chunks are under way.
   // At most the chunks of all requests in flight wait to be written.
   try {
-    run.writer.emplace(kDlcMaxRequestsInFlight * kDlcChunkSize, options_.startThread);
+    run.writer.emplace(kDlcMaxRequestsInFlight * kDlcChunkSize, options_.startThread, options_.timings);
   } catch (const std::exception& e) {
     return Fail(std::string("can't start writing the files: ") + e.what());  // not std::terminate on this thread
   }
@@ -352,7 +352,12 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     if (inFlight == 0 && cursor == run.files.size() && !writer.Idle()) {
       // Everything asked for has come and what is left is our own writer's, which a service wait would
       // notice only when it ends. (With the writer idle, a file still short waits for the server.)
+      const auto start = std::chrono::steady_clock::now();
       writer.WaitIdleFor(std::chrono::milliseconds(options_.serviceWaitMs));
+      if (options_.timings != nullptr) {
+        options_.timings->tailNanoseconds += static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+      }
       lastReceive = options_.now();
       continue;
     }

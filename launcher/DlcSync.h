@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "launcher/PackTimings.h"
+
 namespace qor::launcher {
 
 // How a pack download asks: chunks of 64 KiB, at most 32 asked for at once, over ENet with an MTU of 1200.
@@ -40,6 +42,8 @@ struct DlcSyncOptions {
   // Starts the worker and the file writer's thread; empty means std::thread. A worker that cannot start
   // raises the thread error to Start's caller; a writer that cannot start fails the sync.
   std::function<std::thread(std::function<void()>)> startThread;
+  // Where the download's time goes (the bench's); nothing is timed without it.
+  PackTimings* timings = nullptr;
 };
 
 class DlcSync {

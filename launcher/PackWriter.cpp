@@ -15,9 +15,10 @@ fs::path PartPath(const fs::path::string_type& localPath) {
   return part;
 }
 
-bool FinishPackFile(PackFile& file) {
+bool FinishPackFile(PackFile& file, PackTimings* timings) {
   std::optional<Sha256Digest> digest;
   if (file.part.IsOpen()) {
+    PackTimer timer(timings, PackTimings::Digest);
     digest = file.hasher && file.hashed == file.size ? file.hasher->Finish() : file.part.Digest();
   }
   file.hasher.reset();
@@ -26,10 +27,18 @@ bool FinishPackFile(PackFile& file) {
   if (matches) {
     std::error_code ec;
     // Where nothing was, there is nothing to delete; looking for a missing name is not cheap.
-    if (file.present) fs::remove(file.localPath, ec);
+    if (file.present) {
+      PackTimer timer(timings, PackTimings::DeleteOld);
+      fs::remove(file.localPath, ec);
+    }
+    PackTimer timer(timings, PackTimings::Rename);
     renamed = file.part.RenameTo(file.localPath);
   }
-  const bool closed = file.part.Close();
+  bool closed = false;
+  {
+    PackTimer timer(timings, PackTimings::Close);
+    closed = file.part.Close();
+  }
   if (!matches) {
     std::error_code ec;
     fs::remove(PartPath(file.localPath), ec);
@@ -37,8 +46,9 @@ bool FinishPackFile(PackFile& file) {
   return matches && renamed && closed;
 }
 
-PackWriter::PackWriter(size_t maxQueuedBytes, const StartThread& startThread)
+PackWriter::PackWriter(size_t maxQueuedBytes, const StartThread& startThread, PackTimings* timings)
     : maxQueuedBytes_(maxQueuedBytes),
+      timings_(timings),
       thread_(startThread ? startThread([this] { Run(); }) : std::thread([this] { Run(); })) {}
 
 PackWriter::~PackWriter() { Stop(); }
@@ -57,7 +67,16 @@ void PackWriter::Write(PackFile& file, uint64_t offset, Packet packet, size_t da
   const size_t bytes = packet->dataLength;
   std::unique_lock guard(lock_);
   // An empty queue takes any packet, so that one larger than the bound still goes.
-  room_.wait(guard, [&] { return error_ || stop_ || queuedBytes_ == 0 || queuedBytes_ + bytes <= maxQueuedBytes_; });
+  const auto room = [&] { return error_ || stop_ || queuedBytes_ == 0 || queuedBytes_ + bytes <= maxQueuedBytes_; };
+  if (!room()) {
+    const auto start = std::chrono::steady_clock::now();
+    room_.wait(guard, room);
+    if (timings_ != nullptr) {
+      timings_->heldBackNanoseconds += static_cast<uint64_t>(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+      timings_->heldBackChunks += 1;
+    }
+  }
   if (error_ || stop_) return;
   queuedBytes_ += bytes;
   jobs_.push_back(Job{&file, false, offset, std::move(packet), dataOffset, length, {}});
@@ -102,8 +121,10 @@ bool PackWriter::Open(PackFile& file) {
   if (part.parent_path() != madeFolder_) {
     std::error_code ec;
     madeFolder_ = part.parent_path();
+    PackTimer timer(timings_, PackTimings::MakeFolder);
     fs::create_directories(madeFolder_, ec);
   }
+  PackTimer timer(timings_, PackTimings::CreatePart);
   if (!file.part.Open(part)) return false;
   file.hasher = std::make_unique<Sha256Hasher>();
   file.hashed = 0;
@@ -119,15 +140,20 @@ bool PackWriter::Do(Job& job) {
     return false;
   }
   if (job.finish) {
-    const bool done = FinishPackFile(file);
+    const bool done = FinishPackFile(file, timings_);
     std::lock_guard guard(lock_);
     if (!done) error_ = std::move(job.failure);
     finished_ += done ? 1 : 0;
     return done;
   }
   const uint8_t* data = job.packet->data + job.dataOffset;
-  const bool written = file.part.WriteAt(job.offset, data, job.length);
+  bool written = false;
+  {
+    PackTimer timer(timings_, PackTimings::Write);
+    written = file.part.WriteAt(job.offset, data, job.length);
+  }
   if (file.hasher && job.offset == file.hashed) {
+    PackTimer timer(timings_, PackTimings::Digest);
     file.hasher->Update(data, job.length);
     file.hashed += job.length;
   } else {

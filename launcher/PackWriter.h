@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "launcher/PackTimings.h"
 #include "launcher/PartFile.h"
 #include "shared/Sha256.h"
 
@@ -51,14 +52,14 @@ std::filesystem::path PartPath(const std::filesystem::path::string_type& localPa
 
 // Checks the digest of the ".part" file as written, gives it the final name and closes it; a ".part"
 // file with the wrong digest is closed and deleted. True when the file is in place.
-bool FinishPackFile(PackFile& file);
+bool FinishPackFile(PackFile& file, PackTimings* timings = nullptr);
 
 class PackWriter {
  public:
   using StartThread = std::function<std::thread(std::function<void()>)>;
   // Write waits while packets of more than `maxQueuedBytes` wait to be written. `startThread` (empty:
   // std::thread) starts the writer's thread; a thread the system refuses raises its error here.
-  explicit PackWriter(size_t maxQueuedBytes, const StartThread& startThread = {});
+  explicit PackWriter(size_t maxQueuedBytes, const StartThread& startThread = {}, PackTimings* timings = nullptr);
   ~PackWriter();
   PackWriter(const PackWriter&) = delete;
   PackWriter& operator=(const PackWriter&) = delete;
@@ -105,6 +106,7 @@ class PackWriter {
   bool Do(Job& job);
 
   const size_t maxQueuedBytes_;
+  PackTimings* const timings_;
   std::mutex lock_;
   std::condition_variable wake_;  // the thread: a job or the end
   std::condition_variable room_;  // the caller: room in the queue, idle, or a failure
