@@ -290,7 +290,8 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   // A ".part" file is made with its first chunk and is open only while its chunks are under way.
   // At most the chunks of all requests in flight wait to be written.
   try {
-    run.writer.emplace(kDlcMaxRequestsInFlight * kDlcChunkSize, options_.startThread, options_.timings);
+    run.writer.emplace(kDlcMaxRequestsInFlight * kDlcChunkSize, kDlcFileWriters, options_.startThread,
+                       options_.timings);
   } catch (const std::exception& e) {
     return Fail(std::string("can't start writing the files: ") + e.what());  // not std::terminate on this thread
   }
@@ -300,7 +301,8 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     std::lock_guard guard(lock_);
     status_.filesDone += count;
   };
-  // A failure of the network side counts the files that were put in place up to it.
+  // A failure, of the network or of a file, counts every file put in place up to it: the other writers
+  // end the file at hand first.
   const auto failWhileWriting = [&](const std::string& text) {
     writer.Stop();
     filesDone(writer.Take().finished);
@@ -320,7 +322,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   writer.WaitIdle();
   PackWriter::Progress progress = writer.Take();
   filesDone(progress.finished);
-  if (progress.error) return Fail(*progress.error);
+  if (progress.error) return failWhileWriting(*progress.error);
 
   // Chunk requests follow the list order file by file, made as the download proceeds.
   size_t cursor = 0;
@@ -330,7 +332,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     if (cancel_) return;
     progress = writer.Take();
     filesDone(progress.finished);
-    if (progress.error) return Fail(*progress.error);
+    if (progress.error) return failWhileWriting(*progress.error);
     remaining -= static_cast<size_t>(progress.finished);
     if (remaining == 0) break;
 
