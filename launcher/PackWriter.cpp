@@ -62,7 +62,7 @@ PackWriter::~PackWriter() { Stop(); }
 
 void PackWriter::Stop() {
   {
-    std::lock_guard guard(lock_);
+    std::lock_guard<PackMutex> guard(lock_);
     stop_ = true;
   }
   for (Lane& lane : lanes_) lane.wake.notify_all();
@@ -87,7 +87,7 @@ PackWriter::Lane& PackWriter::LaneOf(PackFile& file) {
 void PackWriter::Write(PackFile& file, uint64_t offset, Packet packet, size_t dataOffset, uint32_t length) {
   // The whole packet is held, whatever part of it is data.
   const size_t bytes = packet->dataLength;
-  std::unique_lock guard(lock_);
+  std::unique_lock<PackMutex> guard(lock_);
   // Empty queues take any packet, so that one larger than the bound still goes.
   const auto room = [&] { return error_ || stop_ || queuedBytes_ == 0 || queuedBytes_ + bytes <= maxQueuedBytes_; };
   if (!room()) {
@@ -108,7 +108,7 @@ void PackWriter::Write(PackFile& file, uint64_t offset, Packet packet, size_t da
 }
 
 void PackWriter::Finish(PackFile& file, std::string failure) {
-  std::unique_lock guard(lock_);
+  std::unique_lock<PackMutex> guard(lock_);
   if (error_ || stop_) return;
   Lane& lane = LaneOf(file);
   lane.jobs.push_back(Job{&file, true, 0, nullptr, 0, 0, std::move(failure)});
@@ -117,7 +117,7 @@ void PackWriter::Finish(PackFile& file, std::string failure) {
 }
 
 PackWriter::Progress PackWriter::Take() {
-  std::lock_guard guard(lock_);
+  std::lock_guard<PackMutex> guard(lock_);
   Progress progress{std::exchange(finished_, 0), error_};
   return progress;
 }
@@ -131,17 +131,17 @@ bool PackWriter::IdleLocked() const {
 }
 
 bool PackWriter::Idle() {
-  std::lock_guard guard(lock_);
+  std::lock_guard<PackMutex> guard(lock_);
   return IdleLocked();
 }
 
 void PackWriter::WaitIdle() {
-  std::unique_lock guard(lock_);
+  std::unique_lock<PackMutex> guard(lock_);
   room_.wait(guard, [&] { return IdleLocked(); });
 }
 
 void PackWriter::WaitIdleFor(std::chrono::milliseconds limit) {
-  std::unique_lock guard(lock_);
+  std::unique_lock<PackMutex> guard(lock_);
   room_.wait_for(guard, limit, [&] { return IdleLocked(); });
 }
 
@@ -170,13 +170,13 @@ bool PackWriter::Open(Lane& lane, PackFile& file) {
 bool PackWriter::Do(Lane& lane, Job& job) {
   PackFile& file = *job.file;
   if (!file.part.IsOpen() && !Open(lane, file)) {
-    std::lock_guard guard(lock_);
+    std::lock_guard<PackMutex> guard(lock_);
     FailLocked("can't write " + AnsiFromPath(file.localPath));
     return false;
   }
   if (job.finish) {
     const bool done = FinishPackFile(file, timings_);
-    std::lock_guard guard(lock_);
+    std::lock_guard<PackMutex> guard(lock_);
     if (!done) FailLocked(std::move(job.failure));
     finished_ += done ? 1 : 0;
     return done;
@@ -196,14 +196,14 @@ bool PackWriter::Do(Lane& lane, Job& job) {
   }
   job.packet.reset();
   if (!written) {
-    std::lock_guard guard(lock_);
+    std::lock_guard<PackMutex> guard(lock_);
     FailLocked("can't write " + AnsiFromPath(file.localPath));
   }
   return written;
 }
 
 void PackWriter::Run(Lane& lane) {
-  std::unique_lock guard(lock_);
+  std::unique_lock<PackMutex> guard(lock_);
   for (;;) {
     lane.wake.wait(guard, [&] { return stop_ || error_ || !lane.jobs.empty(); });
     if (stop_ || error_) break;  // nothing more is written after a failure, on any thread

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "launcher/PackLock.h"
 #include "launcher/PackTimings.h"
 #include "launcher/PartFile.h"
 #include "shared/Sha256.h"
@@ -105,7 +106,7 @@ class PackWriter {
     std::string failure;
   };
   struct Lane {
-    std::condition_variable wake;  // a job or the end
+    PackCondition wake;  // a job or the end
     std::deque<Job> jobs;
     bool busy = false;
     std::filesystem::path madeFolder;  // the thread's: files of one folder mostly follow each other
@@ -120,9 +121,9 @@ class PackWriter {
 
   const size_t maxQueuedBytes_;
   PackTimings* const timings_;
-  std::mutex lock_;
-  std::condition_variable room_;  // the caller: room in the queues, idle, or a failure
-  std::vector<Lane> lanes_;       // made whole before any thread starts: the threads hold references
+  PackMutex lock_;
+  PackCondition room_;       // the caller: room in the queues, idle, or a failure
+  std::vector<Lane> lanes_;  // made whole before any thread starts: the threads hold references
   size_t queuedBytes_ = 0;
   bool stop_ = false;
   int finished_ = 0;
