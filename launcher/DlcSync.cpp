@@ -290,7 +290,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   // A ".part" file is made with its first chunk and is open only while its chunks are under way.
   // At most the chunks of all requests in flight wait to be written.
   try {
-    run.writer.emplace(kDlcMaxRequestsInFlight * kDlcChunkSize, kDlcFileWriters, options_.startThread,
+    run.writer.emplace(kDlcMaxRequestsInFlight * kDlcChunkSize, options_.fileWriters, options_.startThread,
                        options_.timings);
   } catch (const std::exception& e) {
     return Fail(std::string("can't start writing the files: ") + e.what());  // not std::terminate on this thread

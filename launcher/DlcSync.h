@@ -46,6 +46,7 @@ struct DlcSyncOptions {
   std::function<std::thread(std::function<void()>)> startThread;
   // Where the download's time goes (the bench's); nothing is timed without it.
   PackTimings* timings = nullptr;
+  int fileWriters = kDlcFileWriters;
 };
 
 class DlcSync {

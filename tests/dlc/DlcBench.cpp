@@ -181,12 +181,13 @@ int Fetch(const std::string& kind, uint16_t port, const fs::path& root, const fs
   std::optional<double> seconds;
   const uint64_t before = PeakWorkingSet();
   qor::launcher::PackTimings timings;
-  if (kind == "sync") {
+  if (kind.starts_with("sync")) {
     std::error_code ec;
     fs::remove_all(root, ec);
     qor::EnetGuard enet;
     qor::launcher::DlcSyncOptions options;
     options.timings = &timings;
+    if (kind == "sync-one-writer") options.fileWriters = 1;
     qor::launcher::DlcSync sync(root, options);
     const auto start = Clock::now();
     const qor::launcher::DlcStatus status = sync.RunNow("127.0.0.1", port);
@@ -298,12 +299,12 @@ void PrintSpeed(const char* label, const Figure& figure, uint64_t bytes) {
 
 // Where the download's file work went (medians of the rounds, each step summed over the writers), and how
 // long the network loop waited on it.
-void PrintBreakdown(const char* label, const Figure& figure, int files) {
+void PrintBreakdown(const char* label, const Figure& figure, int files, int writers) {
   static const char* const kNames[kSteps] = {"make its folder",     "create the .part", "write", "digest",
                                              "delete the old file", "rename",           "close"};
   const double unit = files == 1 ? 1000.0 : 1000.0 / files;
   std::printf("\n%s: where the file work goes (ms %s, median of the rounds, summed over the %d writers)\n", label,
-              files == 1 ? "in all" : "a file", qor::launcher::kDlcFileWriters);
+              files == 1 ? "in all" : "a file", writers);
   double all = 0;
   for (int step = 0; step < kSteps; ++step) {
     const double seconds = figure.Median([&](const Sample& s) { return s.stepSeconds[step]; });
@@ -370,15 +371,15 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
     small.SetPacks({std::move(pack)});
   }
 
-  Figure bulk, plain, plainMany, one, many, memory;
+  Figure bulk, plain, plainMany, one, many, manyOneWriter, memory;
   // Each ratio is taken within a round between two downloads run back to back, and a round runs its
   // downloads in reverse order every other time, so each of a pair goes first as often: the machine's
   // speed drifts over minutes, which a ratio of medians would take in.
-  std::vector<double> oneRatios, manyRatios, networkRatios, perFile;
+  std::vector<double> oneRatios, manyRatios, oneWriterRatios, networkRatios, perFile;
   for (int round = 0; round < rounds; ++round) {
     std::printf("round %d of %d\n", round + 1, rounds);
     std::fflush(stdout);
-    std::optional<Sample> b, pm, p, o, m, t;
+    std::optional<Sample> b, pm, p, o, m, m1, t;
     // Each download next to the plain receiver it is compared with.
     const std::vector<std::function<void()>> runs = {
         [&] {
@@ -390,6 +391,8 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
         [&] { o = RunChild("sync", large.port(), root / "large"); },
         [&] { pm = RunChild("plain", small.port(), root / "unused"); },
         [&] { m = RunChild("sync", small.port(), root / "small"); },
+        // The same with the file work on one thread, the way it was, under the same load.
+        [&] { m1 = RunChild("sync-one-writer", small.port(), root / "small"); },
         [&] { t = RunChild("sync", tiny.port(), root / "tiny"); },
     };
     if (round % 2 == 0) {
@@ -397,10 +400,11 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
     } else {
       for (auto run = runs.rbegin(); run != runs.rend(); ++run) (*run)();
     }
-    if (!b || !p || !pm || !o || !m || !t) {
+    if (!b || !p || !pm || !o || !m || !m1 || !t) {
       std::printf(
-          "a download failed (bulk %d, plain %d, plain small files %d, one file %d, small files %d, 4 MiB %d)\n", !!b,
-          !!p, !!pm, !!o, !!m, !!t);
+          "a download failed (bulk %d, plain %d, plain small files %d, one file %d, small files %d, small files on "
+          "one writer %d, 4 MiB %d)\n",
+          !!b, !!p, !!pm, !!o, !!m, !!m1, !!t);
       return 1;
     }
     bulk.samples.push_back(*b);
@@ -408,9 +412,11 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
     plainMany.samples.push_back(*pm);
     one.samples.push_back(*o);
     many.samples.push_back(*m);
+    manyOneWriter.samples.push_back(*m1);
     memory.samples.push_back(*t);
     oneRatios.push_back(p->seconds / o->seconds);
     manyRatios.push_back(m->seconds / pm->seconds);
+    oneWriterRatios.push_back(m1->seconds / pm->seconds);
     networkRatios.push_back(pm->seconds / p->seconds);
     perFile.push_back((m->seconds - pm->seconds) * 1000 / kSmallFiles);
   }
@@ -427,14 +433,16 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
   PrintSpeed("pack download, one file", one, total);
   PrintSpeed("plain receiver, 10000 small files", plainMany, total);
   PrintSpeed("pack download, 10000 small files", many, total);
+  PrintSpeed("the same, one writer thread", manyOneWriter, total);
   std::printf("ratio plain receiver / bulk stream: %.2f  (of the medians: what asking costs ENet itself)\n",
               bulk.Seconds() / plain.Seconds());
   std::printf(
       "network alone, plain receiver small files / one file: %.2f; the launcher's own: %.2f ms a file more than "
       "the plain receiver on the small files\n",
       MedianOf(networkRatios), MedianOf(perFile));
-  PrintBreakdown("pack download, 10000 small files", many, kSmallFiles);
-  PrintBreakdown("pack download, one file", one, 1);
+  PrintBreakdown("pack download, 10000 small files", many, kSmallFiles, qor::launcher::kDlcFileWriters);
+  PrintBreakdown("the same, one writer thread", manyOneWriter, kSmallFiles, 1);
+  PrintBreakdown("pack download, one file", one, 1, qor::launcher::kDlcFileWriters);
 
   const double oneRatio = MedianOf(oneRatios);
   const double manyRatio = MedianOf(manyRatios);
@@ -454,6 +462,8 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
       "target at most %.2f: %s)\n",
       manyRatio, Lowest(manyRatios), Highest(manyRatios), many.Seconds() / plainMany.Seconds(), kManyTarget,
       manyRatio <= kManyTarget ? "met" : "missed");
+  std::printf("    the same on one writer thread:            %.2f x the time  (rounds %.2f .. %.2f)\n",
+              MedianOf(oneWriterRatios), Lowest(oneWriterRatios), Highest(oneWriterRatios));
   std::printf(
       "  one file / plain receiver:                  %.2f x the speed (rounds %.2f .. %.2f; of the medians %.2f; "
       "target at least %.2f: %s)\n",
