@@ -303,7 +303,7 @@ void PrintBreakdown(const char* label, const Figure& figure, int files, int writ
   static const char* const kNames[kSteps] = {"make its folder",     "create the .part", "write", "digest",
                                              "delete the old file", "rename",           "close"};
   const double unit = files == 1 ? 1000.0 : 1000.0 / files;
-  std::printf("\n%s: where the file work goes (ms %s, median of the rounds, summed over the %d writers)\n", label,
+  std::printf("\n%s: where the file work goes (ms %s, median of the rounds, summed over %d writer thread(s))\n", label,
               files == 1 ? "in all" : "a file", writers);
   double all = 0;
   for (int step = 0; step < kSteps; ++step) {
