@@ -318,11 +318,16 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   for (PackFile& file : run.files) {
     if (file.size == 0) writer.Finish(file, "can't write " + AnsiFromPath(file.localPath));
   }
-  // Empty files are in place, or the sync has failed, before anything is asked for.
-  writer.WaitIdle();
-  PackWriter::Progress progress = writer.Take();
-  filesDone(progress.finished);
-  if (progress.error) return failWhileWriting(*progress.error);
+  // Empty files are in place, or the sync has failed, before anything is asked for. There can be thousands:
+  // a player who leaves meanwhile is not kept waiting for all of them.
+  PackWriter::Progress progress;
+  for (bool idle = false; !idle;) {
+    if (cancel_) return;
+    idle = writer.WaitIdleFor(std::chrono::milliseconds(options_.serviceWaitMs));
+    progress = writer.Take();
+    filesDone(progress.finished);
+    if (progress.error) return failWhileWriting(*progress.error);
+  }
 
   // Chunk requests follow the list order file by file, made as the download proceeds.
   size_t cursor = 0;

@@ -135,14 +135,9 @@ bool PackWriter::Idle() {
   return IdleLocked();
 }
 
-void PackWriter::WaitIdle() {
+bool PackWriter::WaitIdleFor(std::chrono::milliseconds limit) {
   std::unique_lock<PackMutex> guard(lock_);
-  room_.wait(guard, [&] { return IdleLocked(); });
-}
-
-void PackWriter::WaitIdleFor(std::chrono::milliseconds limit) {
-  std::unique_lock<PackMutex> guard(lock_);
-  room_.wait_for(guard, limit, [&] { return IdleLocked(); });
+  return room_.wait_for(guard, limit, [&] { return IdleLocked(); });
 }
 
 void PackWriter::FailLocked(std::string error) {

@@ -88,9 +88,8 @@ class PackWriter {
   Progress Take();
   // Nothing waits and nothing runs, or a job failed.
   bool Idle();
-  void WaitIdle();
-  // At most `limit`.
-  void WaitIdleFor(std::chrono::milliseconds limit);
+  // At most `limit`; true when idle.
+  bool WaitIdleFor(std::chrono::milliseconds limit);
   // Lets the job at hand of each thread be done, drops what still waits and ends the threads; the files
   // stay as they are, ".part" files open until their owner closes them. Nothing may be given after it.
   void Stop();

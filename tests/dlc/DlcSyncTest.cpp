@@ -426,6 +426,29 @@ TEST_F(DlcSyncTest, CancelDuringTheDownloadKeepsTheStatusAndClosesThePartFiles) 
   EXPECT_TRUE(fs::remove(part, ec)) << ec.message();
 }
 
+// Many empty files are made before anything is asked for; a player who leaves meanwhile does not wait for
+// all of them, and the count shown never runs ahead of the files in place.
+TEST_F(DlcSyncTest, CancelWhileEmptyFilesAreMadeDoesNotWaitForAllOfThem) {
+  constexpr int kEmpty = 20000;
+  std::vector<PackServerFile> files;
+  for (int i = 0; i < kEmpty; ++i) files.emplace_back("e" + std::to_string(i), "");
+  server_.SetPacks({{"cars", files}});
+  DlcSync sync(root(), Fast());
+  sync.Start("127.0.0.1", server_.port());
+  for (int i = 0; i < 10000 && sync.Snapshot().state != DlcState::Downloading; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(sync.Snapshot().state, DlcState::Downloading);
+  sync.Cancel();
+  const DlcStatus status = sync.Snapshot();
+  EXPECT_EQ(status.state, DlcState::Downloading);
+  int inPlace = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(ServerFolder() / "cars", ec), end; !ec && it != end; it.increment(ec)) {
+    inPlace += it->path().extension() != ".part" ? 1 : 0;
+  }
+  EXPECT_LT(inPlace, kEmpty);
+  EXPECT_LE(status.filesDone, inPlace);
+}
+
 // The file writer's thread is refused: the sync fails with the reason instead of ending the launcher.
 // The writers started before the refused one are ended, not left to end the launcher.
 TEST_F(DlcSyncTest, AWriterThreadThatCannotStartFailsTheSync) {
