@@ -163,6 +163,28 @@ TEST_F(DlcSyncTest, ChunksInAnyOrderAreCheckedAsWritten) {
   }
 }
 
+// Files of one chunk, of several and of none, answered in reversed groups: later files' chunks come before
+// earlier ones are whole, while the writers each hold files of their own.
+TEST_F(DlcSyncTest, ChunksOfManyFilesInterleavedComeOutWhole) {
+  std::vector<PackServerFile> files;
+  size_t bytes = 0;
+  for (int i = 0; i < 24; ++i) {
+    const size_t sizes[] = {0, 1000 + static_cast<size_t>(i), 65536, 2 * 65536 + static_cast<size_t>(i)};
+    files.emplace_back("f" + std::to_string(i) + ".bin", Pattern(sizes[i % 4], i));
+    bytes += sizes[i % 4];
+  }
+  server_.SetPacks({{"cars", files}});
+  server_.SetAnswerReversed(5);  // 30 chunks in all
+  const DlcStatus status = Sync(Fast());
+  ASSERT_EQ(status.state, DlcState::Ready) << status.error;
+  EXPECT_EQ(status.filesDone, 24);
+  EXPECT_EQ(status.bytesDone, bytes);
+  for (const PackServerFile& file : files) {
+    EXPECT_EQ(ReadFile(ServerFolder() / "cars" / file.path), file.bytes) << file.path;
+    EXPECT_FALSE(fs::exists(ServerFolder() / "cars" / (file.path + ".part"))) << file.path;
+  }
+}
+
 // The failing file is named and its ".part" file is closed: Windows deletes no file that is still open. A
 // file written beside it may be in place, and is then counted.
 TEST_F(DlcSyncTest, AFileThatCannotTakeItsNameFailsTheSyncWithItsPartClosed) {
