@@ -1,5 +1,6 @@
 #include "launcher/PackWriter.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -47,7 +48,9 @@ bool FinishPackFile(PackFile& file, PackTimings* timings) {
 }
 
 PackWriter::PackWriter(size_t maxQueuedBytes, int threads, const StartThread& startThread, PackTimings* timings)
-    : maxQueuedBytes_(maxQueuedBytes), timings_(timings), lanes_(static_cast<size_t>(threads < 1 ? 1 : threads)) {
+    : maxQueuedBytes_(maxQueuedBytes),
+      timings_(timings),
+      lanes_(static_cast<size_t>(std::clamp(threads, 1, kMaxWriterThreads))) {
   try {
     for (Lane& lane : lanes_) {
       lane.thread = startThread ? startThread([this, &lane] { Run(lane); }) : std::thread([this, &lane] { Run(lane); });

@@ -27,6 +27,9 @@
 
 namespace qor::launcher {
 
+// More writer threads than this are not made: a file names its writer in a byte.
+inline constexpr int kMaxWriterThreads = 64;
+
 struct PackFile {
   uint16_t packIndex = 0;
   uint16_t fileIndex = 0;
