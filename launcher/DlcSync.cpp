@@ -290,7 +290,8 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   // A ".part" file is made with its first chunk and is open only while its chunks are under way.
   // At most the chunks of all requests in flight wait to be written.
   try {
-    run.writer.emplace(kDlcMaxRequestsInFlight * kDlcChunkSize, options_.startThread);
+    run.writer.emplace(kDlcMaxRequestsInFlight * kDlcChunkSize, options_.fileWriters, options_.startThread,
+                       options_.timings);
   } catch (const std::exception& e) {
     return Fail(std::string("can't start writing the files: ") + e.what());  // not std::terminate on this thread
   }
@@ -300,7 +301,8 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     std::lock_guard guard(lock_);
     status_.filesDone += count;
   };
-  // A failure of the network side counts the files that were put in place up to it.
+  // A failure, of the network or of a file, counts every file put in place up to it: the other writers
+  // end the file at hand first.
   const auto failWhileWriting = [&](const std::string& text) {
     writer.Stop();
     filesDone(writer.Take().finished);
@@ -316,11 +318,16 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   for (PackFile& file : run.files) {
     if (file.size == 0) writer.Finish(file, "can't write " + AnsiFromPath(file.localPath));
   }
-  // Empty files are in place, or the sync has failed, before anything is asked for.
-  writer.WaitIdle();
-  PackWriter::Progress progress = writer.Take();
-  filesDone(progress.finished);
-  if (progress.error) return Fail(*progress.error);
+  // Empty files are in place, or the sync has failed, before anything is asked for. There can be thousands:
+  // a player who leaves meanwhile is not kept waiting for all of them.
+  PackWriter::Progress progress;
+  for (bool idle = false; !idle;) {
+    if (cancel_) return;
+    idle = writer.WaitIdleFor(std::chrono::milliseconds(options_.serviceWaitMs));
+    progress = writer.Take();
+    filesDone(progress.finished);
+    if (progress.error) return failWhileWriting(*progress.error);
+  }
 
   // Chunk requests follow the list order file by file, made as the download proceeds.
   size_t cursor = 0;
@@ -330,7 +337,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     if (cancel_) return;
     progress = writer.Take();
     filesDone(progress.finished);
-    if (progress.error) return Fail(*progress.error);
+    if (progress.error) return failWhileWriting(*progress.error);
     remaining -= static_cast<size_t>(progress.finished);
     if (remaining == 0) break;
 
@@ -352,7 +359,12 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     if (inFlight == 0 && cursor == run.files.size() && !writer.Idle()) {
       // Everything asked for has come and what is left is our own writer's, which a service wait would
       // notice only when it ends. (With the writer idle, a file still short waits for the server.)
+      const auto start = std::chrono::steady_clock::now();
       writer.WaitIdleFor(std::chrono::milliseconds(options_.serviceWaitMs));
+      if (options_.timings != nullptr) {
+        options_.timings->tailNanoseconds += static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+      }
       lastReceive = options_.now();
       continue;
     }

@@ -11,12 +11,16 @@
 #include <string>
 #include <thread>
 
+#include "launcher/PackTimings.h"
+
 namespace qor::launcher {
 
 // How a pack download asks: chunks of 64 KiB, at most 32 asked for at once, over ENet with an MTU of 1200.
 inline constexpr uint64_t kDlcChunkSize = 65536;
 inline constexpr int kDlcMaxRequestsInFlight = 32;
 inline constexpr uint32_t kDlcMtu = 1200;
+// Threads that write a download's files: a few, so that one file's waits on the system overlap another's.
+inline constexpr int kDlcFileWriters = 4;
 
 enum class DlcState : int { Idle = 0, Connecting = 1, Checking = 2, Downloading = 3, Ready = 4, Failed = 5 };
 
@@ -37,9 +41,12 @@ struct DlcSyncOptions {
   std::chrono::milliseconds silenceTimeout{20000};
   uint32_t serviceWaitMs = 50;
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
-  // Starts the worker and the file writer's thread; empty means std::thread. A worker that cannot start
+  // Starts the worker and the file writers' threads; empty means std::thread. A worker that cannot start
   // raises the thread error to Start's caller; a writer that cannot start fails the sync.
   std::function<std::thread(std::function<void()>)> startThread;
+  // Where the download's time goes (the bench's); nothing is timed without it.
+  PackTimings* timings = nullptr;
+  int fileWriters = kDlcFileWriters;
 };
 
 class DlcSync {

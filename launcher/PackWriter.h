@@ -1,8 +1,9 @@
 #pragma once
-// The file side of a pack download, on a thread of its own: each accepted chunk is written into its
+// The file side of a pack download, on a few threads of its own: each accepted chunk is written into its
 // file's ".part" file, and a complete file is checked against its digest, given its final name and
 // closed, while the network loop goes on. Under Wine every open, rename and close waits on the
-// wineserver; done in line, those waits held up the requests of a download of many small files.
+// wineserver; done in line, or one file after another, those waits held up a download of many small
+// files. All the chunks of one file go to one thread, in the order they came.
 
 #include <enet/enet.h>
 
@@ -17,11 +18,17 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "launcher/PackLock.h"
+#include "launcher/PackTimings.h"
 #include "launcher/PartFile.h"
 #include "shared/Sha256.h"
 
 namespace qor::launcher {
+
+// More writer threads than this are not made: a file names its writer in a byte.
+inline constexpr int kMaxWriterThreads = 64;
 
 struct PackFile {
   uint16_t packIndex = 0;
@@ -38,6 +45,7 @@ struct PackFile {
   uint64_t nextOffset = 0;    // the next chunk to request
   uint64_t bytesWritten = 0;  // the lengths of the chunks accepted
   bool accepting = false;     // from its first request until its last chunk came
+  int8_t lane = -1;           // the writer thread its chunks go to, from its first one
 
   // The writer's.
   PartFile part;
@@ -51,14 +59,15 @@ std::filesystem::path PartPath(const std::filesystem::path::string_type& localPa
 
 // Checks the digest of the ".part" file as written, gives it the final name and closes it; a ".part"
 // file with the wrong digest is closed and deleted. True when the file is in place.
-bool FinishPackFile(PackFile& file);
+bool FinishPackFile(PackFile& file, PackTimings* timings = nullptr);
 
 class PackWriter {
  public:
   using StartThread = std::function<std::thread(std::function<void()>)>;
-  // Write waits while packets of more than `maxQueuedBytes` wait to be written. `startThread` (empty:
-  // std::thread) starts the writer's thread; a thread the system refuses raises its error here.
-  explicit PackWriter(size_t maxQueuedBytes, const StartThread& startThread = {});
+  // Write waits while packets of more than `maxQueuedBytes` wait to be written, for all `threads` together.
+  // `startThread` (empty: std::thread) starts each thread; a thread the system refuses raises its error
+  // here, the ones started before it ended.
+  PackWriter(size_t maxQueuedBytes, int threads, const StartThread& startThread = {}, PackTimings* timings = nullptr);
   ~PackWriter();
   PackWriter(const PackWriter&) = delete;
   PackWriter& operator=(const PackWriter&) = delete;
@@ -77,16 +86,15 @@ class PackWriter {
 
   struct Progress {
     int finished = 0;                  // files in place since the last call
-    std::optional<std::string> error;  // the first failure; nothing is written after it
+    std::optional<std::string> error;  // the first failure; no thread starts another job after it
   };
   Progress Take();
-  // Nothing waits and nothing runs.
+  // Nothing waits and nothing runs, or a job failed.
   bool Idle();
-  void WaitIdle();
-  // At most `limit`.
-  void WaitIdleFor(std::chrono::milliseconds limit);
-  // Lets the file at hand be done, drops what still waits and ends the thread; the files stay as they
-  // are, ".part" files open until their owner closes them. Nothing may be given after it.
+  // At most `limit`; true when idle.
+  bool WaitIdleFor(std::chrono::milliseconds limit);
+  // Lets the job at hand of each thread be done, drops what still waits and ends the threads; the files
+  // stay as they are, ".part" files open until their owner closes them. Nothing may be given after it.
   void Stop();
 
  private:
@@ -99,23 +107,29 @@ class PackWriter {
     uint32_t length;
     std::string failure;
   };
-  void Run();
-  bool IdleLocked() const;  // under the lock
-  bool Open(PackFile& file);
-  bool Do(Job& job);
+  struct Lane {
+    PackCondition wake;  // a job or the end
+    std::deque<Job> jobs;
+    bool busy = false;
+    std::filesystem::path madeFolder;  // the thread's: files of one folder mostly follow each other
+    std::thread thread;
+  };
+  void Run(Lane& lane);
+  bool IdleLocked() const;       // under the lock
+  Lane& LaneOf(PackFile& file);  // under the lock
+  void FailLocked(std::string error);
+  bool Open(Lane& lane, PackFile& file);
+  bool Do(Lane& lane, Job& job);
 
   const size_t maxQueuedBytes_;
-  std::mutex lock_;
-  std::condition_variable wake_;  // the thread: a job or the end
-  std::condition_variable room_;  // the caller: room in the queue, idle, or a failure
-  std::deque<Job> jobs_;
+  PackTimings* const timings_;
+  PackMutex lock_;
+  PackCondition room_;       // the caller: room in the queues, idle, or a failure
+  std::vector<Lane> lanes_;  // made whole before any thread starts: the threads hold references
   size_t queuedBytes_ = 0;
-  bool busy_ = false;
   bool stop_ = false;
   int finished_ = 0;
   std::optional<std::string> error_;
-  std::filesystem::path madeFolder_;  // the thread's: files of one folder follow each other
-  std::thread thread_;
 };
 
 }  // namespace qor::launcher

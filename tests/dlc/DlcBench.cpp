@@ -1,10 +1,10 @@
 // Not a test: how fast content packs come down, against a plain ENet receiver that asks for the same
 // chunks the same way (the launcher's own cost) and a bulk stream (what ENet gives at most on these
 // settings); one large file, then as many bytes in 10,000 small files, asked for by the plain receiver
-// too (the network's own cost of many files); the download's peak memory; the digest check of the
-// large file. Each download runs in a process of its own, so its memory is
-// its own and the pack server's copy of the bytes stays in this one. tools/bench-dlc runs it, and
-// compares the digest check with sha256sum.
+// too (the network's own cost of many files); where the download's file work goes, step by step, and how
+// long its network loop waits on it; the download's peak memory; the digest check of the large file. Each
+// download runs in a process of its own, so its memory is its own and the pack server's copy of the bytes
+// stays in this one. tools/bench-dlc runs it, and compares the digest check with sha256sum.
 
 #include <windows.h>
 // windows.h first
@@ -39,6 +39,11 @@ constexpr size_t kSmallPack = size_t{4} << 20;  // the one-file pack the memory 
 // What the list of files may take a file at the download's peak: its paths, size and digest, and their
 // lookups; any file's bytes held would pass it.
 constexpr double kListBytesAFile = 2048;
+// The download's targets: its time on the small files against the plain receiver's on the same files, its
+// speed on the one file against the plain receiver's, and its peak memory growing with the bytes.
+constexpr double kManyTarget = 1.25;
+constexpr double kOneTarget = 0.95;
+constexpr double kSizeShareTarget = 0.003;
 // The launcher's own settings, so that the plain receiver asks as it does.
 constexpr uint64_t kChunk = qor::launcher::kDlcChunkSize;
 constexpr int kInFlight = qor::launcher::kDlcMaxRequestsInFlight;
@@ -169,15 +174,21 @@ uint64_t PeakWorkingSet() {
   return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.PeakWorkingSetSize : 0;
 }
 
-// qor_dlc_bench --fetch sync|plain|bulk <port> <root> <result file>: writes "<seconds> <peak bytes>".
+// qor_dlc_bench --fetch sync|plain|bulk <port> <root> <result file>: writes "<seconds> <peak bytes> <peak
+// before>", then for the pack download its timings: each step's nanoseconds and count, the chunks held back
+// and their nanoseconds, and the nanoseconds waited at the end.
 int Fetch(const std::string& kind, uint16_t port, const fs::path& root, const fs::path& result) {
   std::optional<double> seconds;
   const uint64_t before = PeakWorkingSet();
-  qor::EnetGuard enet;
-  if (kind == "sync") {
+  qor::launcher::PackTimings timings;
+  if (kind.starts_with("sync")) {
     std::error_code ec;
     fs::remove_all(root, ec);
-    qor::launcher::DlcSync sync(root);
+    qor::EnetGuard enet;
+    qor::launcher::DlcSyncOptions options;
+    options.timings = &timings;
+    if (kind == "sync-one-writer") options.fileWriters = 1;
+    qor::launcher::DlcSync sync(root, options);
     const auto start = Clock::now();
     const qor::launcher::DlcStatus status = sync.RunNow("127.0.0.1", port);
     if (status.state == qor::launcher::DlcState::Ready) {
@@ -186,19 +197,34 @@ int Fetch(const std::string& kind, uint16_t port, const fs::path& root, const fs
       std::fprintf(stderr, "pack sync failed: %s\n", status.error.c_str());
     }
   } else {
+    // ENet's own start, not the launcher's helper: the floor shares no code with what it is compared with.
+    if (enet_initialize() != 0) return 1;
     seconds = Receive(port, kind == "plain");
+    enet_deinitialize();
   }
   if (!seconds) return 1;
-  std::ofstream(result) << *seconds << ' ' << PeakWorkingSet() << ' ' << before << '\n';
+  std::ofstream out(result);
+  out << *seconds << ' ' << PeakWorkingSet() << ' ' << before;
+  for (int step = 0; step < qor::launcher::PackTimings::kSteps; ++step) {
+    out << ' ' << timings.nanoseconds[step] << ' ' << timings.counts[step];
+  }
+  out << ' ' << timings.heldBackNanoseconds << ' ' << timings.heldBackChunks << ' ' << timings.tailNanoseconds << '\n';
   return 0;
 }
 
 // --- the measuring side ---
 
+constexpr int kSteps = qor::launcher::PackTimings::kSteps;
+
 struct Sample {
   double seconds = 0;
   uint64_t peak = 0;
   uint64_t startPeak = 0;
+  double stepSeconds[kSteps] = {};
+  uint64_t stepCounts[kSteps] = {};
+  double heldBackSeconds = 0;
+  uint64_t heldBackChunks = 0;
+  double tailSeconds = 0;
 };
 
 std::optional<Sample> RunChild(const std::string& kind, uint16_t port, const fs::path& root) {
@@ -223,6 +249,15 @@ std::optional<Sample> RunChild(const std::string& kind, uint16_t port, const fs:
   Sample sample;
   std::ifstream in(result);
   if (code != 0 || !(in >> sample.seconds >> sample.peak >> sample.startPeak)) return std::nullopt;
+  uint64_t nanoseconds = 0;
+  for (int step = 0; step < kSteps; ++step) {
+    if (!(in >> nanoseconds >> sample.stepCounts[step])) return std::nullopt;
+    sample.stepSeconds[step] = static_cast<double>(nanoseconds) / 1e9;
+  }
+  uint64_t tail = 0;
+  if (!(in >> nanoseconds >> sample.heldBackChunks >> tail)) return std::nullopt;
+  sample.heldBackSeconds = static_cast<double>(nanoseconds) / 1e9;
+  sample.tailSeconds = static_cast<double>(tail) / 1e9;
   in.close();
   fs::remove(result, ec);
   return sample;
@@ -244,6 +279,11 @@ struct Figure {
     return seconds;
   }
   double Seconds() const { return MedianOf(AllSeconds()); }
+  double Median(const std::function<double(const Sample&)>& field) const {
+    std::vector<double> values;
+    for (const Sample& s : samples) values.push_back(field(s));
+    return MedianOf(values);
+  }
   uint64_t PeakMax() const {
     uint64_t m = 0;
     for (const Sample& s : samples) m = std::max(m, s.peak);
@@ -255,6 +295,31 @@ void PrintSpeed(const char* label, const Figure& figure, uint64_t bytes) {
   const double seconds = figure.Seconds();
   std::printf("%-34s %6.1f MiB in %6.2f s = %6.1f MiB/s  (runs %.2f .. %.2f s)\n", label, Mib(bytes), seconds,
               Mib(bytes) / seconds, Lowest(figure.AllSeconds()), Highest(figure.AllSeconds()));
+}
+
+// Where the download's file work went (medians of the rounds, each step summed over the writers), and how
+// long the network loop waited on it.
+void PrintBreakdown(const char* label, const Figure& figure, int files, int writers) {
+  static const char* const kNames[kSteps] = {"make its folder",     "create the .part", "write", "digest",
+                                             "delete the old file", "rename",           "close"};
+  const double unit = files == 1 ? 1000.0 : 1000.0 / files;
+  std::printf("\n%s: where the file work goes (ms %s, median of the rounds, summed over %d writer thread(s))\n", label,
+              files == 1 ? "in all" : "a file", writers);
+  double all = 0;
+  for (int step = 0; step < kSteps; ++step) {
+    const double seconds = figure.Median([&](const Sample& s) { return s.stepSeconds[step]; });
+    const double count = figure.Median([&](const Sample& s) { return static_cast<double>(s.stepCounts[step]); });
+    all += seconds;
+    std::printf("  %-20s %9.3f ms  (%.0f times)\n", kNames[step], seconds * unit, count);
+  }
+  std::printf("  %-20s %9.3f ms  (%.2f s of file work in a download of %.2f s)\n", "all file steps", all * unit, all,
+              figure.Seconds());
+  std::printf(
+      "  network waiting on the file work: %.0f chunks held back (the writers' queue full) for %.3f s; %.3f s "
+      "waiting for the writers once everything asked for had come\n",
+      figure.Median([](const Sample& s) { return static_cast<double>(s.heldBackChunks); }),
+      figure.Median([](const Sample& s) { return s.heldBackSeconds; }),
+      figure.Median([](const Sample& s) { return s.tailSeconds; }));
 }
 
 std::string Pattern(size_t size, uint32_t seed) {
@@ -306,25 +371,28 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
     small.SetPacks({std::move(pack)});
   }
 
-  Figure bulk, plain, plainMany, one, many, memory;
+  Figure bulk, plain, plainMany, one, many, manyOneWriter, memory;
   // Each ratio is taken within a round between two downloads run back to back, and a round runs its
   // downloads in reverse order every other time, so each of a pair goes first as often: the machine's
   // speed drifts over minutes, which a ratio of medians would take in.
-  std::vector<double> oneRatios, manyRatios, networkRatios, perFile;
+  std::vector<double> oneRatios, manyRatios, oneWriterRatios, networkRatios, perFile;
   for (int round = 0; round < rounds; ++round) {
     std::printf("round %d of %d\n", round + 1, rounds);
     std::fflush(stdout);
-    std::optional<Sample> b, pm, p, o, m, t;
+    std::optional<Sample> b, pm, p, o, m, m1, t;
+    // Each download next to the plain receiver it is compared with.
     const std::vector<std::function<void()>> runs = {
         [&] {
           large.SetPushAll(true);
           b = RunChild("bulk", large.port(), root / "unused");
           large.SetPushAll(false);
         },
-        [&] { pm = RunChild("plain", small.port(), root / "unused"); },
         [&] { p = RunChild("plain", large.port(), root / "unused"); },
         [&] { o = RunChild("sync", large.port(), root / "large"); },
+        [&] { pm = RunChild("plain", small.port(), root / "unused"); },
         [&] { m = RunChild("sync", small.port(), root / "small"); },
+        // The same with the file work on one thread, the way it was, under the same load.
+        [&] { m1 = RunChild("sync-one-writer", small.port(), root / "small"); },
         [&] { t = RunChild("sync", tiny.port(), root / "tiny"); },
     };
     if (round % 2 == 0) {
@@ -332,10 +400,11 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
     } else {
       for (auto run = runs.rbegin(); run != runs.rend(); ++run) (*run)();
     }
-    if (!b || !p || !pm || !o || !m || !t) {
+    if (!b || !p || !pm || !o || !m || !m1 || !t) {
       std::printf(
-          "a download failed (bulk %d, plain %d, plain small files %d, one file %d, small files %d, 4 MiB %d)\n", !!b,
-          !!p, !!pm, !!o, !!m, !!t);
+          "a download failed (bulk %d, plain %d, plain small files %d, one file %d, small files %d, small files on "
+          "one writer %d, 4 MiB %d)\n",
+          !!b, !!p, !!pm, !!o, !!m, !!m1, !!t);
       return 1;
     }
     bulk.samples.push_back(*b);
@@ -343,9 +412,11 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
     plainMany.samples.push_back(*pm);
     one.samples.push_back(*o);
     many.samples.push_back(*m);
+    manyOneWriter.samples.push_back(*m1);
     memory.samples.push_back(*t);
     oneRatios.push_back(p->seconds / o->seconds);
-    manyRatios.push_back(m->seconds / o->seconds);
+    manyRatios.push_back(m->seconds / pm->seconds);
+    oneWriterRatios.push_back(m1->seconds / pm->seconds);
     networkRatios.push_back(pm->seconds / p->seconds);
     perFile.push_back((m->seconds - pm->seconds) * 1000 / kSmallFiles);
   }
@@ -362,35 +433,46 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
   PrintSpeed("pack download, one file", one, total);
   PrintSpeed("plain receiver, 10000 small files", plainMany, total);
   PrintSpeed("pack download, 10000 small files", many, total);
-  const double oneRatio = MedianOf(oneRatios);
-  const double manyRatio = MedianOf(manyRatios);
-  std::printf(
-      "ratio one file / plain receiver:    %.2f  (rounds %.2f .. %.2f; of the medians %.2f; target at least 0.90: "
-      "%s)\n",
-      oneRatio, Lowest(oneRatios), Highest(oneRatios), plain.Seconds() / one.Seconds(),
-      oneRatio >= 0.9 ? "met" : "missed");
+  PrintSpeed("the same, one writer thread", manyOneWriter, total);
   std::printf("ratio plain receiver / bulk stream: %.2f  (of the medians: what asking costs ENet itself)\n",
               bulk.Seconds() / plain.Seconds());
   std::printf(
-      "time 10000 small files / one file:  %.2f  (rounds %.2f .. %.2f; of the medians %.2f; target at most 2: %s)\n",
-      manyRatio, Lowest(manyRatios), Highest(manyRatios), many.Seconds() / one.Seconds(),
-      manyRatio <= 2 ? "met" : "missed");
-  std::printf(
-      "  of which the network's: plain receiver, small files / one file %.2f (above 2 would be the protocol's "
-      "limit); the launcher's own: %.2f ms a file more than the plain receiver on the small files\n",
+      "network alone, plain receiver small files / one file: %.2f; the launcher's own: %.2f ms a file more than "
+      "the plain receiver on the small files\n",
       MedianOf(networkRatios), MedianOf(perFile));
+  PrintBreakdown("pack download, 10000 small files", many, kSmallFiles, qor::launcher::kDlcFileWriters);
+  PrintBreakdown("the same, one writer thread", manyOneWriter, kSmallFiles, 1);
+  PrintBreakdown("pack download, one file", one, 1, qor::launcher::kDlcFileWriters);
+
+  const double oneRatio = MedianOf(oneRatios);
+  const double manyRatio = MedianOf(manyRatios);
   const double sizeGrowth = Mib(one.PeakMax()) - Mib(memory.PeakMax());
   const double sizeShare = sizeGrowth / (Mib(total) - Mib(kSmallPack));  // of the bytes added
   const double perFileBytes =
       (static_cast<double>(many.PeakMax()) - static_cast<double>(memory.PeakMax())) / kSmallFiles;
   std::printf(
-      "peak memory of the download process: 4 MiB file %.1f MiB, %zu MiB file %.1f MiB, 10000 files %.1f MiB "
-      "(process before the download %.1f MiB; highest of the runs)\n"
-      "  with the size: %+.1f MiB from 4 to %zu MiB, %.1f %% of the bytes added (target below 1 %%: %s); with the "
-      "file count: %.0f bytes a file, the list of files (target at most %.0f: %s)\n",
+      "\npeak memory of the download process: 4 MiB file %.1f MiB, %zu MiB file %.1f MiB, 10000 files %.1f MiB "
+      "(process before the download %.1f MiB; highest of the runs); with the size %+.1f MiB from 4 to %zu MiB, "
+      "with the file count %.0f bytes a file\n",
       Mib(memory.PeakMax()), mib, Mib(one.PeakMax()), Mib(many.PeakMax()), Mib(memory.samples[0].startPeak), sizeGrowth,
-      mib, sizeShare * 100, sizeShare < 0.01 ? "met" : "missed", perFileBytes, kListBytesAFile,
-      perFileBytes <= kListBytesAFile ? "met" : "missed");
+      mib, perFileBytes);
+  std::printf("verdicts (medians of the rounds; the targets hold for a quiet machine):\n");
+  std::printf(
+      "  10000 small files / plain receiver on them: %.2f x the time  (rounds %.2f .. %.2f; of the medians %.2f; "
+      "target at most %.2f: %s)\n",
+      manyRatio, Lowest(manyRatios), Highest(manyRatios), many.Seconds() / plainMany.Seconds(), kManyTarget,
+      manyRatio <= kManyTarget ? "met" : "missed");
+  std::printf("    the same on one writer thread:            %.2f x the time  (rounds %.2f .. %.2f)\n",
+              MedianOf(oneWriterRatios), Lowest(oneWriterRatios), Highest(oneWriterRatios));
+  std::printf(
+      "  one file / plain receiver:                  %.2f x the speed (rounds %.2f .. %.2f; of the medians %.2f; "
+      "target at least %.2f: %s)\n",
+      oneRatio, Lowest(oneRatios), Highest(oneRatios), plain.Seconds() / one.Seconds(), kOneTarget,
+      oneRatio >= kOneTarget ? "met" : "missed");
+  std::printf("  peak memory with the size:                  %.2f %% of the bytes added (target at most %.1f %%: %s)\n",
+              sizeShare * 100, kSizeShareTarget * 100, sizeShare <= kSizeShareTarget ? "met" : "missed");
+  std::printf("  peak memory with the file count:            %.0f bytes a file (target at most %.0f: %s)\n",
+              perFileBytes, kListBytesAFile, perFileBytes <= kListBytesAFile ? "met" : "missed");
   std::printf(
       "note: an idle core of a virtual machine is woken through the hypervisor, which adds latency to every "
       "round trip between the two sides; pinning both sides to fixed cores (taskset) steadies the "

@@ -163,18 +163,110 @@ TEST_F(DlcSyncTest, ChunksInAnyOrderAreCheckedAsWritten) {
   }
 }
 
-// The failing file is named, nothing after it is put in place, and its ".part" file is closed: Windows
-// deletes no file that is still open.
+// Files of one chunk, of several and of none, answered in reversed groups: later files' chunks come before
+// earlier ones are whole, while the writers each hold files of their own.
+TEST_F(DlcSyncTest, ChunksOfManyFilesInterleavedComeOutWhole) {
+  std::vector<PackServerFile> files;
+  size_t bytes = 0;
+  for (int i = 0; i < 24; ++i) {
+    const size_t sizes[] = {0, 1000 + static_cast<size_t>(i), 65536, 2 * 65536 + static_cast<size_t>(i)};
+    files.emplace_back("f" + std::to_string(i) + ".bin", Pattern(sizes[i % 4], i));
+    bytes += sizes[i % 4];
+  }
+  server_.SetPacks({{"cars", files}});
+  server_.SetAnswerReversed(5);  // 30 chunks in all
+  const DlcStatus status = Sync(Fast());
+  ASSERT_EQ(status.state, DlcState::Ready) << status.error;
+  EXPECT_EQ(status.filesDone, 24);
+  EXPECT_EQ(status.bytesDone, bytes);
+  for (const PackServerFile& file : files) {
+    EXPECT_EQ(ReadFile(ServerFolder() / "cars" / file.path), file.bytes) << file.path;
+    EXPECT_FALSE(fs::exists(ServerFolder() / "cars" / (file.path + ".part"))) << file.path;
+  }
+}
+
+// The failing file is named and its ".part" file is closed: Windows deletes no file that is still open. A
+// file written beside it may be in place, and is then counted.
 TEST_F(DlcSyncTest, AFileThatCannotTakeItsNameFailsTheSyncWithItsPartClosed) {
   server_.SetPacks({{"cars", {{"a.bin", kSmall}, {"b.bin", kSmall}}}});
   fs::create_directories(ServerFolder() / "cars" / "a.bin" / "in the way");
   const DlcStatus status = Sync(Fast());
   EXPECT_EQ(status.state, DlcState::Failed);
   EXPECT_EQ(status.error, "damaged download: a.bin");
-  EXPECT_EQ(status.filesDone, 0);
-  EXPECT_FALSE(fs::exists(ServerFolder() / "cars" / "b.bin"));
+  const bool bInPlace = fs::exists(ServerFolder() / "cars" / "b.bin");
+  EXPECT_EQ(status.filesDone, bInPlace ? 1 : 0);
+  if (bInPlace) {
+    EXPECT_EQ(ReadFile(ServerFolder() / "cars" / "b.bin"), kSmall);
+  }
   std::error_code ec;
   EXPECT_TRUE(fs::remove(ServerFolder() / "cars" / "a.bin.part", ec)) << ec.message();
+}
+
+// One file fails while the writers have others under way: the failure is the one reported, every file in
+// place is whole and counted, and every ".part" file left is closed and belongs to no file in place.
+TEST_F(DlcSyncTest, AFailureAmongFilesWrittenAtOnceLeavesEveryOtherFileWholeOrClosed) {
+  struct Case {
+    const char* what;
+    bool damaged;
+    std::function<void(const fs::path& cars)> prepare;
+    size_t answered;
+    std::string error;
+    bool failedPartStays;
+  };
+  const Case cases[] = {
+      {"wrong digest", true, [](const fs::path&) {}, SIZE_MAX, "damaged download: f20.bin", false},
+      {"no final name", false, [](const fs::path& cars) { fs::create_directories(cars / "f20.bin" / "in the way"); },
+       SIZE_MAX, "damaged download: f20.bin", true},
+#ifndef _WIN32
+      {"disk full", false, [](const fs::path& cars) { fs::create_symlink("/dev/full", cars / "f20.bin.part"); },
+       SIZE_MAX, "can't write ", true},
+#endif
+      {"the server goes silent", false, [](const fs::path&) {}, 30, "the server stopped sending", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<PackServerFile> files;
+    for (int i = 0; i < 40; ++i) {
+      // Mostly one chunk each, with some of several chunks in between.
+      const size_t size = i % 9 == 4 ? 3 * 65536 + 7 : 1000 + static_cast<size_t>(i) * 37;
+      files.emplace_back("f" + std::to_string(i) + ".bin", Pattern(size, i), std::nullopt, c.damaged && i == 20);
+    }
+    server_.SetPacks({{"cars", files}});
+    server_.SetAnswerChunks(c.answered);
+    const fs::path cars = ServerFolder() / "cars";
+    std::error_code ec;
+    fs::remove_all(ServerFolder(), ec);
+    fs::create_directories(cars);
+    c.prepare(cars);
+    DlcSyncOptions options = Fast();
+    options.silenceTimeout = 300ms;
+    const DlcStatus status = Sync(options);
+    EXPECT_EQ(status.state, DlcState::Failed);
+    EXPECT_TRUE(status.error.starts_with(c.error)) << status.error;
+    if (c.error == "can't write ") {
+      EXPECT_EQ(status.error, "can't write " + AnsiFromPath((cars / "f20.bin").lexically_normal()));
+    }
+    int inPlace = 0;
+    for (int i = 0; i < 40; ++i) {
+      const fs::path file = cars / files[static_cast<size_t>(i)].path;
+      fs::path part = file;
+      part += ".part";
+      if (fs::is_regular_file(file)) {
+        ++inPlace;
+        EXPECT_EQ(ReadFile(file), files[static_cast<size_t>(i)].bytes) << file;
+        EXPECT_FALSE(fs::exists(part)) << part;
+      }
+      if (i == 20 && c.error != "the server stopped sending") {
+        EXPECT_FALSE(fs::is_regular_file(file));
+        EXPECT_EQ(fs::exists(fs::symlink_status(part)), c.failedPartStays) << part;
+      }
+      if (fs::is_regular_file(fs::symlink_status(part))) {
+        EXPECT_TRUE(fs::remove(part, ec)) << part << ": " << ec.message();  // closed
+      }
+    }
+    EXPECT_EQ(status.filesDone, inPlace);
+    EXPECT_LT(inPlace, 40);
+  }
 }
 
 #ifndef _WIN32
@@ -356,24 +448,52 @@ TEST_F(DlcSyncTest, CancelDuringTheDownloadKeepsTheStatusAndClosesThePartFiles) 
   EXPECT_TRUE(fs::remove(part, ec)) << ec.message();
 }
 
+// Many empty files are made before anything is asked for; a player who leaves meanwhile does not wait for
+// all of them, and the count shown never runs ahead of the files in place.
+TEST_F(DlcSyncTest, CancelWhileEmptyFilesAreMadeDoesNotWaitForAllOfThem) {
+  constexpr int kEmpty = 20000;
+  std::vector<PackServerFile> files;
+  for (int i = 0; i < kEmpty; ++i) files.emplace_back("e" + std::to_string(i), "");
+  server_.SetPacks({{"cars", files}});
+  DlcSync sync(root(), Fast());
+  sync.Start("127.0.0.1", server_.port());
+  for (int i = 0; i < 10000 && sync.Snapshot().state != DlcState::Downloading; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(sync.Snapshot().state, DlcState::Downloading);
+  sync.Cancel();
+  const DlcStatus status = sync.Snapshot();
+  EXPECT_EQ(status.state, DlcState::Downloading);
+  int inPlace = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(ServerFolder() / "cars", ec), end; !ec && it != end; it.increment(ec)) {
+    inPlace += it->path().extension() != ".part" ? 1 : 0;
+  }
+  EXPECT_LT(inPlace, kEmpty);
+  EXPECT_LE(status.filesDone, inPlace);
+}
+
 // The file writer's thread is refused: the sync fails with the reason instead of ending the launcher.
+// The writers started before the refused one are ended, not left to end the launcher.
 TEST_F(DlcSyncTest, AWriterThreadThatCannotStartFailsTheSync) {
   server_.SetPacks(TwoPacks());
-  DlcSyncOptions options = Fast();
   const std::system_error refused(std::make_error_code(std::errc::resource_unavailable_try_again));
-  int starts = 0;
-  options.startThread = [&](std::function<void()> body) -> std::thread {
-    if (++starts == 2) throw refused;  // the first is Start's worker, the second the writer
-    return std::thread(std::move(body));
-  };
-  DlcSync sync(root(), options);
-  sync.Start("127.0.0.1", server_.port());
-  for (int i = 0; i < 500 && sync.Snapshot().state != DlcState::Failed; ++i) std::this_thread::sleep_for(10ms);
-  const DlcStatus status = sync.Snapshot();
-  EXPECT_EQ(status.state, DlcState::Failed);
-  EXPECT_EQ(status.error, std::string("can't start writing the files: ") + refused.what());
-  EXPECT_EQ(starts, 2);
-  EXPECT_TRUE(server_.ChunkRequests().empty());
+  // The first start is Start's worker, the writers' follow.
+  for (const int refusedStart : {2, 1 + kDlcFileWriters}) {
+    SCOPED_TRACE(refusedStart);
+    DlcSyncOptions options = Fast();
+    int starts = 0;
+    options.startThread = [&](std::function<void()> body) -> std::thread {
+      if (++starts == refusedStart) throw refused;
+      return std::thread(std::move(body));
+    };
+    DlcSync sync(root(), options);
+    sync.Start("127.0.0.1", server_.port());
+    for (int i = 0; i < 500 && sync.Snapshot().state != DlcState::Failed; ++i) std::this_thread::sleep_for(10ms);
+    const DlcStatus status = sync.Snapshot();
+    EXPECT_EQ(status.state, DlcState::Failed);
+    EXPECT_EQ(status.error, std::string("can't start writing the files: ") + refused.what());
+    EXPECT_EQ(starts, refusedStart);
+    EXPECT_TRUE(server_.ChunkRequests().empty());
+  }
 }
 
 TEST_F(DlcSyncTest, UnansweredConnectAndUnresolvableHost) {
