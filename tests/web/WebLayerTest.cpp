@@ -611,26 +611,33 @@ TEST_F(WebLayer, AnEventThatArrivesAfterItsPageClosedIsDropped) {
   EXPECT_EQ(messages[0].event, "new");
 }
 
+// An emit from the page that says when its arguments are read and, when held, waits to be let go before it hands
+// them over.
+struct ReadMessage : CefProcessMessage {
+  explicit ReadMessage(bool held = false) : held_(held) {}
+  std::promise<void> reading, release;
+  CefRefPtr<CefProcessMessage> real = CefProcessMessage::Create("qor.emit");
+  bool IsValid() override { return true; }
+  bool IsReadOnly() override { return true; }
+  CefRefPtr<CefProcessMessage> Copy() override { return real->Copy(); }
+  CefString GetName() override { return real->GetName(); }
+  CefRefPtr<CefListValue> GetArgumentList() override {
+    reading.set_value();
+    if (held_) release.get_future().wait();
+    return real->GetArgumentList();
+  }
+
+ private:
+  bool held_;
+  IMPLEMENT_REFCOUNTING(ReadMessage);
+};
+
 // A message whose reading the close overtakes: its arguments are read while the layer closes the page and the
 // script host drops what the page sent.
 TEST_F(WebLayer, AnEventReadWhileItsPageClosesIsDropped) {
-  struct SlowMessage : CefProcessMessage {
-    std::promise<void> reading, closed;
-    CefRefPtr<CefProcessMessage> real = CefProcessMessage::Create("qor.emit");
-    bool IsValid() override { return true; }
-    bool IsReadOnly() override { return true; }
-    CefRefPtr<CefProcessMessage> Copy() override { return real->Copy(); }
-    CefString GetName() override { return real->GetName(); }
-    CefRefPtr<CefListValue> GetArgumentList() override {
-      reading.set_value();
-      closed.get_future().wait();
-      return real->GetArgumentList();
-    }
-    IMPLEMENT_REFCOUNTING(SlowMessage);
-  };
   Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
   Idle();
-  CefRefPtr<SlowMessage> message = new SlowMessage();
+  CefRefPtr<ReadMessage> message = new ReadMessage(true);
   message->real->GetArgumentList()->SetString(0, "late");
   CefRefPtr<CefClient> client = cef_runtime::GetClient(1);
   CefRefPtr<CefBrowser> browser = cef_runtime::GetBrowserObject(1);
@@ -638,7 +645,7 @@ TEST_F(WebLayer, AnEventReadWhileItsPageClosesIsDropped) {
   message->reading.get_future().wait();
   Layer().Close("hud");
   EXPECT_TRUE(Layer().TakeMessages().empty());
-  message->closed.set_value();
+  message->release.set_value();
   ui.join();
   EXPECT_TRUE(Layer().TakeMessages().empty()) << "the closed page's event";
 }
@@ -646,19 +653,6 @@ TEST_F(WebLayer, AnEventReadWhileItsPageClosesIsDropped) {
 // A page event waits for the inbox with no lock of its page held: while the inbox is busy, the layer can still
 // close the page, and the event that was on its way is then dropped.
 TEST_F(WebLayer, APageEventWaitsForTheInboxWithoutItsPagesLock) {
-  struct ReadMessage : CefProcessMessage {
-    std::promise<void> reading;
-    CefRefPtr<CefProcessMessage> real = CefProcessMessage::Create("qor.emit");
-    bool IsValid() override { return true; }
-    bool IsReadOnly() override { return true; }
-    CefRefPtr<CefProcessMessage> Copy() override { return real->Copy(); }
-    CefString GetName() override { return real->GetName(); }
-    CefRefPtr<CefListValue> GetArgumentList() override {
-      reading.set_value();
-      return real->GetArgumentList();
-    }
-    IMPLEMENT_REFCOUNTING(ReadMessage);
-  };
   Layer().Open("hud", Files({{"index.html", "a"}}), "index.html");
   Idle();
   CefRefPtr<CefBrowser> browser = cef_runtime::GetBrowserObject(1);
