@@ -16,18 +16,7 @@ fail() {
   echo "launcher rows: $*" >&2
   exit 1
 }
-wait_for() {  # seconds, command...
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.2
-  done
-}
-find_window() {
-  window=$(xdotool search --name '^Tarvex$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ]
-}
+source "$(dirname "${BASH_SOURCE[0]}")/launcher_x.sh"
 # The pointer rests before the press and leaves afterwards, so that no row shows only its hover.
 click() {
   xdotool mousemove --window "$window" "$1" "$2" 2>/dev/null

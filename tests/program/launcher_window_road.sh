@@ -32,14 +32,7 @@ ini_text() {
   fi
 }
 ini_has() { ini_text | grep -qx -- "$1"; }
-wait_for() {  # seconds, command...
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.2
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/launcher_x.sh"
 shot() { [ -z "$shots" ] || import -window "$window" "$shots/$1.png"; }
 # Xvfb has no window manager, so xdotool's notes about the input focus are only noise.
 # The pointer rests a few frames before the press: an item under another one sees its hover a frame late.
@@ -71,10 +64,6 @@ start_launcher() {
   wait_for 60 find_window || fail "the launcher window did not appear"
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   sleep 1.5
-}
-find_window() {
-  window=$(xdotool search --name '^Tarvex$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ]
 }
 close_launcher() {
   # The game's window may have taken the focus: a click on an empty spot gives it back, as a player would.
