@@ -917,6 +917,7 @@ TEST_F(ChromiumRuntimeSession, APageClosedWhileItsLargeBodyIsOfferedLeavesNoAcce
   ASSERT_NE(n, 0);
   Silence("Browser.grantPermissions");
   long grants = Sent("Browser.grantPermissions"), resets = Sent("Browser.resetPermissions");
+  const size_t continues = fake_->AllParams("Fetch.continueRequest").size();  // earlier cases' included
   PauseBigXhr(*fake_, n);
   ASSERT_TRUE(WaitForCommand("Browser.grantPermissions", grants));
   client->Browser()->GetHost()->CloseBrowser(true);
@@ -924,7 +925,8 @@ TEST_F(ChromiumRuntimeSession, APageClosedWhileItsLargeBodyIsOfferedLeavesNoAcce
   fake_->Push(Json{{"id", *fake_->LastId("Browser.grantPermissions")}, {"result", Json::object()}}.dump());
   EXPECT_TRUE(WaitForCommand("Browser.resetPermissions", resets));
   // Other requests of the page may still be let go; the large body's never is.
-  for (const Json& params : fake_->AllParams("Fetch.continueRequest")) EXPECT_NE(params.value("requestId", ""), "big");
+  const std::vector<Json> sent = fake_->AllParams("Fetch.continueRequest");
+  for (size_t i = continues; i < sent.size(); ++i) EXPECT_NE(sent[i].value("requestId", ""), "big");
 }
 
 // A body that Chromium was sent to fetch and that its page, closed, never came for is withdrawn with the page, so
