@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "client/game/ScriptValueWire.h"
 #include "client/net/NetClient.h"
 #include "client/net/ProtocolRecords.h"
+#include "client/net/ScriptValueWire.h"
 #include "shared/Log.h"
 
 namespace qor::client {

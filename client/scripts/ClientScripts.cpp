@@ -4,10 +4,10 @@
 
 #include "client/game/IGame.h"
 #include "client/game/IWebLayer.h"
-#include "client/game/ScriptValueLua.h"
 #include "client/net/NetClient.h"
 #include "client/scripts/ScriptApi.h"
 #include "client/scripts/ScriptSandbox.h"
+#include "client/scripts/ScriptValueLua.h"
 #include "client/scripts/ThreadStack.h"
 #include "lualib.h"
 #include "shared/Log.h"

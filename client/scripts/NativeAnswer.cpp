@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "client/game/ScriptValueJson.h"
+#include "client/scripts/ScriptValueJson.h"
 #include "shared/HexDigit.h"
 #include "shared/Utf.h"
 

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "client/game/ScriptValueLua.h"
 #include "client/net/NetClient.h"
 #include "client/scripts/ScriptApi.h"
+#include "client/scripts/ScriptValueLua.h"
 #include "shared/Log.h"
 
 namespace qor::client {

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "client/game/IGame.h"
-#include "client/game/ScriptValueLua.h"
 #include "client/scripts/ScriptApi.h"
+#include "client/scripts/ScriptValueLua.h"
 #include "shared/Log.h"
 
 namespace qor::client {

@@ -1,8 +1,8 @@
 #include "client/game/IGame.h"
 #include "client/game/IWebLayer.h"
-#include "client/game/ScriptValueJson.h"
-#include "client/game/ScriptValueLua.h"
 #include "client/scripts/ScriptApi.h"
+#include "client/scripts/ScriptValueJson.h"
+#include "client/scripts/ScriptValueLua.h"
 #include "shared/Log.h"
 
 namespace qor::client {

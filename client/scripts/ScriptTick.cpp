@@ -5,10 +5,10 @@
 
 #include "client/game/IGame.h"
 #include "client/game/IWebLayer.h"
-#include "client/game/ScriptValueJson.h"
 #include "client/scripts/ClientScripts.h"
 #include "client/scripts/NativeAnswer.h"
 #include "client/scripts/ScriptApi.h"
+#include "client/scripts/ScriptValueJson.h"
 
 namespace qor::client {
 

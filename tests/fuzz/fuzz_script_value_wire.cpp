@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "client/game/ScriptValueWire.h"
+#include "client/net/ScriptValueWire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qor::ByteReader reader(data, size);

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/game/ScriptValueJson.h"
 #include "client/scripts/NativeAnswer.h"
+#include "client/scripts/ScriptValueJson.h"
 
 namespace qor::test {
 namespace {

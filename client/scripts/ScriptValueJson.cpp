@@ -1,4 +1,4 @@
-#include "client/game/ScriptValueJson.h"
+#include "client/scripts/ScriptValueJson.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "client/game/ScriptValueLua.h"
+#include "client/scripts/ScriptValueLua.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "client/game/ScriptValueWire.h"
+#include "client/net/ScriptValueWire.h"
 
 #include <algorithm>
 #include <string_view>
