@@ -10,7 +10,8 @@ not read), a path with ".." or an absolute one, an included file of a kind the c
 directly under client/ or in a folder outside the order. Every include directive counts, one in an #if block the
 build leaves out too.
 
-Only the composition root, the files in COMPOSITION_ROOT below, may include from above client/game/.
+Only the composition root, the files in COMPOSITION_ROOT below, may include from above client/game/. The code below
+the client (BELOW) includes nothing of it, so that no upward include passes through a shared header.
 
 Usage: check_layers.py [ROOT]; without ROOT, the tracked sources of this repository, else every source under
 ROOT/client. Exit status 1 names each include that breaks the order.
@@ -23,6 +24,7 @@ import sys
 from pathlib import Path
 
 LEVELS = {"game": 0, "net": 1, "scripts": 2, "web": 2, "runtime": 3}
+BELOW = ("shared/", "platform/")
 # What the compilers take as C or C++ (CMake's list), and the headers and included parts beside it.
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".c++", ".cp", ".ixx", ".cppm", ".ccm", ".cxxm", ".c++m", ".mpp",
                    ".h", ".hh", ".hpp", ".hxx", ".h++", ".inc", ".inl", ".ipp", ".tpp", ".tcc")
@@ -142,6 +144,19 @@ def includes(text):
     return found
 
 
+def below_findings(name, text):
+    """(line, message) for each include of client/ in the file `name` of the code below the client."""
+    found = []
+    for number, path, _ in includes(text):
+        if path is None:
+            continue
+        path = path.replace("\\", "/")
+        targets = {posixpath.normpath(path), posixpath.normpath(posixpath.join(posixpath.dirname(name), path))}
+        if any(t.startswith("client/") for t in targets):
+            found.append((number, f'"{path}": {name.split("/")[0]}/ lies below client/ and includes nothing of it'))
+    return found
+
+
 def findings(name, text, present=frozenset()):
     """(line, message) for each include of the file `name` (a path under client/) that breaks the order; `present`
     holds the files under client/, for the quoted names found beside the including file."""
@@ -192,8 +207,8 @@ def findings(name, text, present=frozenset()):
     return found
 
 
-def tracked_files(root):
-    listed = subprocess.run(["git", "-C", str(root), "ls-files", "-z", "client"], check=True,
+def tracked_files(root, folder):
+    listed = subprocess.run(["git", "-C", str(root), "ls-files", "-z", folder], check=True,
                             capture_output=True).stdout
     return [n for n in listed.decode().split("\0") if n and (root / n).is_file()]
 
@@ -201,11 +216,13 @@ def tracked_files(root):
 def main(argv):
     if len(argv) > 1:
         root = Path(argv[1])
-        present = {p.relative_to(root).as_posix() for p in (root / "client").rglob("*") if p.is_file()}
+        files = lambda folder: {p.relative_to(root).as_posix() for p in (root / folder).rglob("*") if p.is_file()}
     else:
         root = Path(__file__).resolve().parents[2]
-        present = set(tracked_files(root))
+        files = lambda folder: set(tracked_files(root, folder))
+    present = files("client")
     names = sorted(n for n in present if n.endswith(SOURCE_SUFFIXES))
+    below = sorted(n for folder in BELOW for n in files(folder.rstrip("/")) if n.endswith(SOURCE_SUFFIXES))
     if not names:
         print("no sources under client/ to check", file=sys.stderr)  # a rule that sees nothing passes anything
         return 1
@@ -213,10 +230,10 @@ def main(argv):
     for name in sorted(set(COMPOSITION_ROOT) - set(names)):
         print(f"{name}:1: on the composition-root list but not among the sources")
         hits += 1
-    for name in names:
+    for name in names + below:
         # utf-8-sig: the compiler skips a byte-order mark, so a directive right after one still counts.
         text = (root / name).read_text(encoding="utf-8-sig", errors="replace")
-        for line, message in findings(name, text, present):
+        for line, message in findings(name, text, present) if name in present else below_findings(name, text):
             print(f"{name}:{line}: {message}")
             hits += 1
     if hits:

@@ -96,6 +96,16 @@ const char* kText = R"(
 #include "client/other/Thing.h"  // finds
 """,
     "client/extra/New.cpp": "// finds\n",
+    # The code below the client: a header of it that reaches into client/ would carry any include upwards.
+    "client/game/Shared.cpp": """#include "shared/Bridge.h"
+""",
+    "shared/Bridge.h": """#include "shared/Log.h"
+#include "client/runtime/Overlay.h"  // finds
+#include <client/game/IGame.h>  // finds
+""",
+    "platform/hook/Hook.cpp": """#include "platform/hook/Hook.h"
+#include "../../client/net/NetClient.h"  // finds
+""",
 })
 
 
@@ -103,7 +113,7 @@ def run(root):
     result = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True, text=True)
     found = set()
     for line in result.stdout.splitlines():
-        m = re.match(r"(client/[^:]+):(\d+): ", line)
+        m = re.match(r"([^:]+):(\d+): ", line)
         if not m:
             raise AssertionError("unexpected output line: " + line)
         found.add((m.group(1), int(m.group(2))))
