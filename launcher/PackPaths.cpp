@@ -1,9 +1,9 @@
 #include "launcher/PackPaths.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
+#include "shared/AsciiText.h"
 #include "shared/PathText.h"
 
 namespace qor::launcher {
@@ -27,8 +27,7 @@ std::string ServerFolderName(std::string_view host, uint16_t port) {
   std::string name;
   name.reserve(host.size() + 6);
   for (char c : host) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool kept = (byte < 0x80 && std::isalnum(byte)) || c == '-' || c == '.';
+    const bool kept = IsAsciiLetterOrDigit(c) || c == '-' || c == '.';
     name.push_back(kept ? c : '_');
   }
   name += "_" + std::to_string(port);

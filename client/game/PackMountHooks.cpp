@@ -40,17 +40,17 @@ MountState& State() {
   return *state;
 }
 
-decltype(&CreateFileW) RealCreateFileW;
-decltype(&CreateFileA) RealCreateFileA;
-decltype(&GetFileAttributesW) RealGetFileAttributesW;
-decltype(&GetFileAttributesA) RealGetFileAttributesA;
-decltype(&GetFileAttributesExW) RealGetFileAttributesExW;
-decltype(&FindFirstFileExW) RealFindFirstFileExW;
-decltype(&FindFirstFileW) RealFindFirstFileW;
-decltype(&FindFirstFileA) RealFindFirstFileA;
-decltype(&FindNextFileW) RealFindNextFileW;
-decltype(&FindNextFileA) RealFindNextFileA;
-decltype(&FindClose) RealFindClose;
+decltype(&CreateFileW) g_realCreateFileW;
+decltype(&CreateFileA) g_realCreateFileA;
+decltype(&GetFileAttributesW) g_realGetFileAttributesW;
+decltype(&GetFileAttributesA) g_realGetFileAttributesA;
+decltype(&GetFileAttributesExW) g_realGetFileAttributesExW;
+decltype(&FindFirstFileExW) g_realFindFirstFileExW;
+decltype(&FindFirstFileW) g_realFindFirstFileW;
+decltype(&FindFirstFileA) g_realFindFirstFileA;
+decltype(&FindNextFileW) g_realFindNextFileW;
+decltype(&FindNextFileA) g_realFindNextFileA;
+decltype(&FindClose) g_realFindClose;
 
 std::wstring FullPath(const wchar_t* path) {
   wchar_t buffer[520];
@@ -99,11 +99,11 @@ void FindDataWideToAnsi(const WIN32_FIND_DATAW& wide, WIN32_FIND_DATAA& ansi) {
 HANDLE ListVirtualFolder(const wchar_t* searchPath, const std::wstring& pattern, WIN32_FIND_DATAW* data) {
   auto* listing = new VirtualListing;
   WIN32_FIND_DATAW record;
-  HANDLE real = RealFindFirstFileExW(searchPath, FindExInfoStandard, &record, FindExSearchNameMatch, nullptr, 0);
+  HANDLE real = g_realFindFirstFileExW(searchPath, FindExInfoStandard, &record, FindExSearchNameMatch, nullptr, 0);
   if (real != INVALID_HANDLE_VALUE) {
     do listing->records.push_back(record);
-    while (RealFindNextFileW(real, &record));
-    RealFindClose(real);
+    while (g_realFindNextFileW(real, &record));
+    g_realFindClose(real);
   }
   for (const PackMount& mount : State().mounts) {
     if (!WildcardMatch(pattern, mount.virtualName)) continue;
@@ -111,7 +111,7 @@ HANDLE ListVirtualFolder(const wchar_t* searchPath, const std::wstring& pattern,
     std::memset(&entry, 0, sizeof entry);
     entry.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
     WIN32_FILE_ATTRIBUTE_DATA attributes;
-    if (RealGetFileAttributesExW(mount.packFolder.c_str(), GetFileExInfoStandard, &attributes)) {
+    if (g_realGetFileAttributesExW(mount.packFolder.c_str(), GetFileExInfoStandard, &attributes)) {
       entry.ftCreationTime = attributes.ftCreationTime;
       entry.ftLastAccessTime = attributes.ftLastAccessTime;
       entry.ftLastWriteTime = attributes.ftLastWriteTime;
@@ -140,33 +140,33 @@ VirtualListing* FindListing(HANDLE handle) {
 HANDLE WINAPI HookCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                               DWORD disposition, DWORD flags, HANDLE templateFile) {
   const std::wstring target = name != nullptr ? RedirectPackPath(name) : std::wstring();
-  if (target.empty()) return RealCreateFileW(name, access, share, security, disposition, flags, templateFile);
+  if (target.empty()) return g_realCreateFileW(name, access, share, security, disposition, flags, templateFile);
   LogPackRedirect("open", name, target);
-  return RealCreateFileW(target.c_str(), access, share, security, disposition, flags, templateFile);
+  return g_realCreateFileW(target.c_str(), access, share, security, disposition, flags, templateFile);
 }
 
 HANDLE WINAPI HookCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                               DWORD flags, HANDLE templateFile) {
   const std::wstring wide = AnsiToWide(name);
   const std::wstring target = name != nullptr ? RedirectPackPath(wide) : std::wstring();
-  if (target.empty()) return RealCreateFileA(name, access, share, security, disposition, flags, templateFile);
+  if (target.empty()) return g_realCreateFileA(name, access, share, security, disposition, flags, templateFile);
   LogPackRedirect("open", wide, target);
-  return RealCreateFileW(target.c_str(), access, share, security, disposition, flags, templateFile);
+  return g_realCreateFileW(target.c_str(), access, share, security, disposition, flags, templateFile);
 }
 
 DWORD WINAPI HookGetFileAttributesW(LPCWSTR name) {
   const std::wstring target = name != nullptr ? RedirectPackPath(name) : std::wstring();
-  return RealGetFileAttributesW(target.empty() ? name : target.c_str());
+  return g_realGetFileAttributesW(target.empty() ? name : target.c_str());
 }
 
 DWORD WINAPI HookGetFileAttributesA(LPCSTR name) {
   const std::wstring target = name != nullptr ? RedirectPackPath(AnsiToWide(name)) : std::wstring();
-  return target.empty() ? RealGetFileAttributesA(name) : RealGetFileAttributesW(target.c_str());
+  return target.empty() ? g_realGetFileAttributesA(name) : g_realGetFileAttributesW(target.c_str());
 }
 
 BOOL WINAPI HookGetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
   const std::wstring target = name != nullptr ? RedirectPackPath(name) : std::wstring();
-  return RealGetFileAttributesExW(target.empty() ? name : target.c_str(), level, information);
+  return g_realGetFileAttributesExW(target.empty() ? name : target.c_str(), level, information);
 }
 
 HANDLE WINAPI HookFindFirstFileExW(LPCWSTR name, FINDEX_INFO_LEVELS level, LPVOID data, FINDEX_SEARCH_OPS search,
@@ -175,14 +175,14 @@ HANDLE WINAPI HookFindFirstFileExW(LPCWSTR name, FINDEX_INFO_LEVELS level, LPVOI
   if (PathUnderVirtualRoot(name, pattern))
     return ListVirtualFolder(name, pattern, static_cast<WIN32_FIND_DATAW*>(data));
   const std::wstring target = name != nullptr ? RedirectPackPath(name) : std::wstring();
-  return RealFindFirstFileExW(target.empty() ? name : target.c_str(), level, data, search, filter, flags);
+  return g_realFindFirstFileExW(target.empty() ? name : target.c_str(), level, data, search, filter, flags);
 }
 
 HANDLE WINAPI HookFindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW data) {
   std::wstring pattern;
   if (PathUnderVirtualRoot(name, pattern)) return ListVirtualFolder(name, pattern, data);
   const std::wstring target = name != nullptr ? RedirectPackPath(name) : std::wstring();
-  return RealFindFirstFileW(target.empty() ? name : target.c_str(), data);
+  return g_realFindFirstFileW(target.empty() ? name : target.c_str(), data);
 }
 
 HANDLE WINAPI HookFindFirstFileA(LPCSTR name, LPWIN32_FIND_DATAA data) {
@@ -195,8 +195,8 @@ HANDLE WINAPI HookFindFirstFileA(LPCSTR name, LPWIN32_FIND_DATAA data) {
     return handle;
   }
   const std::wstring target = name != nullptr ? RedirectPackPath(wide) : std::wstring();
-  if (target.empty()) return RealFindFirstFileA(name, data);
-  HANDLE handle = RealFindFirstFileW(target.c_str(), &record);
+  if (target.empty()) return g_realFindFirstFileA(name, data);
+  HANDLE handle = g_realFindFirstFileW(target.c_str(), &record);
   if (handle != INVALID_HANDLE_VALUE) FindDataWideToAnsi(record, *data);
   return handle;
 }
@@ -212,12 +212,12 @@ BOOL NextRecord(VirtualListing* listing, WIN32_FIND_DATAW* data) {
 
 BOOL WINAPI HookFindNextFileW(HANDLE handle, LPWIN32_FIND_DATAW data) {
   if (VirtualListing* listing = FindListing(handle)) return NextRecord(listing, data);
-  return RealFindNextFileW(handle, data);
+  return g_realFindNextFileW(handle, data);
 }
 
 BOOL WINAPI HookFindNextFileA(HANDLE handle, LPWIN32_FIND_DATAA data) {
   VirtualListing* listing = FindListing(handle);
-  if (listing == nullptr) return RealFindNextFileA(handle, data);
+  if (listing == nullptr) return g_realFindNextFileA(handle, data);
   WIN32_FIND_DATAW record;
   if (!NextRecord(listing, &record)) return FALSE;
   FindDataWideToAnsi(record, *data);
@@ -233,7 +233,7 @@ BOOL WINAPI HookFindClose(HANDLE handle) {
       return TRUE;
     }
   }
-  return RealFindClose(handle);
+  return g_realFindClose(handle);
 }
 
 struct HookTarget {
@@ -245,21 +245,21 @@ struct HookTarget {
 bool HookAll() {
   HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
   const HookTarget targets[] = {
-      {"CreateFileW", reinterpret_cast<void*>(HookCreateFileW), reinterpret_cast<void**>(&RealCreateFileW)},
-      {"CreateFileA", reinterpret_cast<void*>(HookCreateFileA), reinterpret_cast<void**>(&RealCreateFileA)},
+      {"CreateFileW", reinterpret_cast<void*>(HookCreateFileW), reinterpret_cast<void**>(&g_realCreateFileW)},
+      {"CreateFileA", reinterpret_cast<void*>(HookCreateFileA), reinterpret_cast<void**>(&g_realCreateFileA)},
       {"GetFileAttributesW", reinterpret_cast<void*>(HookGetFileAttributesW),
-       reinterpret_cast<void**>(&RealGetFileAttributesW)},
+       reinterpret_cast<void**>(&g_realGetFileAttributesW)},
       {"GetFileAttributesA", reinterpret_cast<void*>(HookGetFileAttributesA),
-       reinterpret_cast<void**>(&RealGetFileAttributesA)},
+       reinterpret_cast<void**>(&g_realGetFileAttributesA)},
       {"GetFileAttributesExW", reinterpret_cast<void*>(HookGetFileAttributesExW),
-       reinterpret_cast<void**>(&RealGetFileAttributesExW)},
+       reinterpret_cast<void**>(&g_realGetFileAttributesExW)},
       {"FindFirstFileExW", reinterpret_cast<void*>(HookFindFirstFileExW),
-       reinterpret_cast<void**>(&RealFindFirstFileExW)},
-      {"FindFirstFileW", reinterpret_cast<void*>(HookFindFirstFileW), reinterpret_cast<void**>(&RealFindFirstFileW)},
-      {"FindFirstFileA", reinterpret_cast<void*>(HookFindFirstFileA), reinterpret_cast<void**>(&RealFindFirstFileA)},
-      {"FindNextFileW", reinterpret_cast<void*>(HookFindNextFileW), reinterpret_cast<void**>(&RealFindNextFileW)},
-      {"FindNextFileA", reinterpret_cast<void*>(HookFindNextFileA), reinterpret_cast<void**>(&RealFindNextFileA)},
-      {"FindClose", reinterpret_cast<void*>(HookFindClose), reinterpret_cast<void**>(&RealFindClose)},
+       reinterpret_cast<void**>(&g_realFindFirstFileExW)},
+      {"FindFirstFileW", reinterpret_cast<void*>(HookFindFirstFileW), reinterpret_cast<void**>(&g_realFindFirstFileW)},
+      {"FindFirstFileA", reinterpret_cast<void*>(HookFindFirstFileA), reinterpret_cast<void**>(&g_realFindFirstFileA)},
+      {"FindNextFileW", reinterpret_cast<void*>(HookFindNextFileW), reinterpret_cast<void**>(&g_realFindNextFileW)},
+      {"FindNextFileA", reinterpret_cast<void*>(HookFindNextFileA), reinterpret_cast<void**>(&g_realFindNextFileA)},
+      {"FindClose", reinterpret_cast<void*>(HookFindClose), reinterpret_cast<void**>(&g_realFindClose)},
   };
   for (const HookTarget& target : targets) {
     void* function = kernel32 != nullptr ? reinterpret_cast<void*>(GetProcAddress(kernel32, target.name)) : nullptr;

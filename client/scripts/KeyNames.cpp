@@ -11,9 +11,7 @@ namespace qor::client {
 int KeyNameToVirtualKey(const std::string& name) {
   // ASCII only: the C library's toupper follows the locale, and a Turkish one makes "right" no key name.
   const std::string upper = AsciiUpper(name);
-  if (upper.size() == 1 && ((upper[0] >= 'A' && upper[0] <= 'Z') || (upper[0] >= '0' && upper[0] <= '9'))) {
-    return upper[0];
-  }
+  if (upper.size() == 1 && IsAsciiLetterOrDigit(upper[0])) return upper[0];
   if (upper.size() > 1 && upper[0] == 'F') {
     // Read like atoi, but a number too long for a long is out of range rather than undefined.
     errno = 0;

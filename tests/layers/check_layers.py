@@ -4,11 +4,14 @@
 Inside client/ the folders run one way, as their libraries link: game/ < net/ < scripts/ and web/ < runtime/. A
 file includes from its own folder and the folders below it; scripts/ and web/ stand side by side and include
 neither each other. Every library gets the repository root as an include folder, so "client/x/X.h" and
-<client/x/X.h> reach the same file and both are checked. What the check cannot place it reports: an include
-through a macro (its path is not read), a path with "..", a file directly under client/ or in a folder outside
-the order. Every include directive counts, one in an #if block the build leaves out too.
+<client/x/X.h> reach the same file and both are checked; a quoted name is looked for first beside the file that
+includes it, as the compiler does. What the check cannot place it reports: an include through a macro (its path is
+not read), a path with ".." or an absolute one, an included file of a kind the check does not read, a file
+directly under client/ or in a folder outside the order. Every include directive counts, one in an #if block the
+build leaves out too.
 
-Only the composition root, the files in COMPOSITION_ROOT below, may include from above client/game/.
+Only the composition root, the files in COMPOSITION_ROOT below, may include from above client/game/. The code below
+the client (BELOW) includes nothing of it, so that no upward include passes through a shared header.
 
 Usage: check_layers.py [ROOT]; without ROOT, the tracked sources of this repository, else every source under
 ROOT/client. Exit status 1 names each include that breaks the order.
@@ -21,7 +24,10 @@ import sys
 from pathlib import Path
 
 LEVELS = {"game": 0, "net": 1, "scripts": 2, "web": 2, "runtime": 3}
-SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".hxx", ".inc", ".inl", ".ipp")
+BELOW = ("shared/", "platform/")
+# What the compilers take as C or C++ (CMake's list), and the headers and included parts beside it.
+SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".c++", ".cp", ".ixx", ".cppm", ".ccm", ".cxxm", ".c++m", ".mpp",
+                   ".h", ".hh", ".hpp", ".hxx", ".h++", ".inc", ".inl", ".ipp", ".tpp", ".tcc")
 
 # The files that wire the client together, and why each reaches up. The list is kept here, not in a comment of
 # the files, so that no file can exempt itself; it names .cpp files only, since a header on it would hand its
@@ -39,6 +45,7 @@ COMPOSITION_ROOT = {
 
 DIRECTIVE = re.compile(r"\s*(?:#|%:)\s*(include_next|include|import)\b(.*)")
 HEADER_NAME = re.compile(r'\s*(?:"([^"]*)"|<([^>]*)>)')
+ABSOLUTE = re.compile(r"/|[A-Za-z]:")
 RAW_STRING = re.compile(r'(?:u8|u|U|L)?R"([^ ()\\\t\n]{0,16})\(')
 
 
@@ -122,19 +129,37 @@ def logical_lines(text):
 
 
 def includes(text):
-    """(line, path) of each include directive; path is None where no quoted or bracketed name follows."""
+    """(line, path, quoted) of each include directive; path is None where no quoted or bracketed name follows."""
     found = []
     for number, line in logical_lines(text):
         directive = DIRECTIVE.match(line)
         if not directive:
             continue
         name = HEADER_NAME.match(directive.group(2))
-        found.append((number, None if not name else (name.group(1) if name.group(1) is not None else name.group(2))))
+        if not name:
+            found.append((number, None, False))
+        else:
+            quoted = name.group(1) is not None
+            found.append((number, name.group(1) if quoted else name.group(2), quoted))
     return found
 
 
-def findings(name, text):
-    """(line, message) for each include of the file `name` (a path under client/) that breaks the order."""
+def below_findings(name, text):
+    """(line, message) for each include of client/ in the file `name` of the code below the client."""
+    found = []
+    for number, path, _ in includes(text):
+        if path is None:
+            continue
+        path = path.replace("\\", "/")
+        targets = {posixpath.normpath(path), posixpath.normpath(posixpath.join(posixpath.dirname(name), path))}
+        if any(t.startswith("client/") for t in targets):
+            found.append((number, f'"{path}": {name.split("/")[0]}/ lies below client/ and includes nothing of it'))
+    return found
+
+
+def findings(name, text, present=frozenset()):
+    """(line, message) for each include of the file `name` (a path under client/) that breaks the order; `present`
+    holds the files under client/, for the quoted names found beside the including file."""
     parts = name.split("/")
     if len(parts) < 3:
         return [(1, f"{name} sits directly under client/, outside the order {sorted(LEVELS)}")]
@@ -143,7 +168,7 @@ def findings(name, text):
         return [(1, f"client/{folder}/ has no place in the order {sorted(LEVELS)}")]
     reaches_up = False
     found = []
-    for number, path in includes(text):
+    for number, path, quoted in includes(text):
         if path is None:
             found.append((number, "an include through a macro hides its path from the check"))
             continue
@@ -151,7 +176,16 @@ def findings(name, text):
         if ".." in path.split("/"):
             found.append((number, f'"{path}": a relative path leaves the folder unchecked'))
             continue
+        if ABSOLUTE.match(path):
+            found.append((number, f'"{path}": an absolute path leaves the folder unchecked'))
+            continue
         target = posixpath.normpath(path)
+        beside = posixpath.normpath(posixpath.join(posixpath.dirname(name), path))
+        if quoted and beside in present:
+            target = beside
+        if target.startswith("client/") and not target.endswith(SOURCE_SUFFIXES):
+            found.append((number, f'"{path}": the check does not read this kind of file, so its includes go unseen'))
+            continue
         if target in COMPOSITION_ROOT:
             found.append((number, f'"{path}": the composition root is included by no file'))
             continue
@@ -173,20 +207,22 @@ def findings(name, text):
     return found
 
 
-def tracked_sources(root):
-    listed = subprocess.run(["git", "-C", str(root), "ls-files", "-z", "client"], check=True,
+def tracked_files(root, folder):
+    listed = subprocess.run(["git", "-C", str(root), "ls-files", "-z", folder], check=True,
                             capture_output=True).stdout
-    return [n for n in listed.decode().split("\0") if n.endswith(SOURCE_SUFFIXES) and (root / n).is_file()]
+    return [n for n in listed.decode().split("\0") if n and (root / n).is_file()]
 
 
 def main(argv):
     if len(argv) > 1:
         root = Path(argv[1])
-        names = sorted(p.relative_to(root).as_posix() for p in (root / "client").rglob("*")
-                       if p.is_file() and p.name.endswith(SOURCE_SUFFIXES))
+        files = lambda folder: {p.relative_to(root).as_posix() for p in (root / folder).rglob("*") if p.is_file()}
     else:
         root = Path(__file__).resolve().parents[2]
-        names = tracked_sources(root)
+        files = lambda folder: set(tracked_files(root, folder))
+    present = files("client")
+    names = sorted(n for n in present if n.endswith(SOURCE_SUFFIXES))
+    below = sorted(n for folder in BELOW for n in files(folder.rstrip("/")) if n.endswith(SOURCE_SUFFIXES))
     if not names:
         print("no sources under client/ to check", file=sys.stderr)  # a rule that sees nothing passes anything
         return 1
@@ -194,8 +230,10 @@ def main(argv):
     for name in sorted(set(COMPOSITION_ROOT) - set(names)):
         print(f"{name}:1: on the composition-root list but not among the sources")
         hits += 1
-    for name in names:
-        for line, message in findings(name, (root / name).read_text(encoding="utf-8", errors="replace")):
+    for name in names + below:
+        # utf-8-sig: the compiler skips a byte-order mark, so a directive right after one still counts.
+        text = (root / name).read_text(encoding="utf-8-sig", errors="replace")
+        for line, message in findings(name, text, present) if name in present else below_findings(name, text):
             print(f"{name}:{line}: {message}")
             hits += 1
     if hits:

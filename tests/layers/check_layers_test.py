@@ -40,6 +40,17 @@ const char* kText = R"(
 #  include /* up */ <client/net/NetClient.h>  // finds
 #include "client/Loose.h"  // finds
 #include "client/game/GameHooks.cpp"  // finds
+#include "GameHooks.cpp"  // finds
+#include "/repo/client/runtime/Overlay.h"  // finds
+#include "C:/repo/client/runtime/Overlay.h"  // finds
+#include "Table.def"  // finds
+#include <client/game/Table.def>  // finds
+""",
+    # A kind of file the check does not read: an include of it is reported instead.
+    "client/game/Table.def": """#include "client/runtime/Overlay.h"
+""",
+    "client/game/ByteOrderMark.cpp": "\ufeff#include \"client/runtime/Overlay.h\"  // finds\n",
+    "client/game/Module.c++": """#include "client/runtime/Overlay.h"  // finds
 """,
     # A header that says the words, as the hook wiring's header does, and that other game/ files include.
     "client/game/GameHooks.h": """#pragma once
@@ -49,6 +60,7 @@ const char* kText = R"(
 #include "client/runtime/DxgiHooks.h"  // finds
 """,
     "client/game/Detours.cpp": """#include "client/game/GameHooks.h"
+#include "GameHooks.h"
 """,
     "client/game/TrafficEngine.cpp": """#include "client/game/GameHooks.h"
 """,
@@ -84,6 +96,16 @@ const char* kText = R"(
 #include "client/other/Thing.h"  // finds
 """,
     "client/extra/New.cpp": "// finds\n",
+    # The code below the client: a header of it that reaches into client/ would carry any include upwards.
+    "client/game/Shared.cpp": """#include "shared/Bridge.h"
+""",
+    "shared/Bridge.h": """#include "shared/Log.h"
+#include "client/runtime/Overlay.h"  // finds
+#include <client/game/IGame.h>  // finds
+""",
+    "platform/hook/Hook.cpp": """#include "platform/hook/Hook.h"
+#include "../../client/net/NetClient.h"  // finds
+""",
 })
 
 
@@ -91,7 +113,7 @@ def run(root):
     result = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True, text=True)
     found = set()
     for line in result.stdout.splitlines():
-        m = re.match(r"(client/[^:]+):(\d+): ", line)
+        m = re.match(r"([^:]+):(\d+): ", line)
         if not m:
             raise AssertionError("unexpected output line: " + line)
         found.add((m.group(1), int(m.group(2))))

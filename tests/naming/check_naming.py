@@ -180,6 +180,13 @@ def ends_type(tokens, at):
         return t not in NOT_A_TYPE
     if t in (">", ">>"):
         return closes_template(tokens, at)
+    if t == ")":
+        depth = 0
+        for k in range(at, 0, -1):
+            depth += {")": 1, "(": -1}.get(tokens[k][0], 0)
+            if depth == 0:
+                return tokens[k - 1][0] == "decltype"
+        return False
     if t in ("*", "&", "&&"):
         # A type before it: a builtin word, a type name, a qualified name or a template; anything else makes
         # it an operator.
@@ -195,6 +202,18 @@ def ends_type(tokens, at):
             return True
         return before in (">", ">>") and closes_template(tokens, k - 1)
     return False
+
+
+def in_template_head(tokens, start, at):
+    """Whether the token at `at` stands in the parameter list of a "template <...>" that begins at `start`."""
+    if tokens[start][0] != "template":
+        return False
+    depth = 0
+    for k in range(start + 1, at):
+        depth += {"<": 1, ">": -1, ">>": -2}.get(tokens[k][0], 0)
+        if depth <= 0 and k > start + 1:
+            return False
+    return depth > 0
 
 
 def is_snake(name):
@@ -310,15 +329,22 @@ def findings(text, path=""):
         while k > statement and tokens[k][0] in ("*", "&", "&&"):
             k -= 1
         declared = ends_type(tokens, i - 1) or (declares and depth == 0 and tokens[k][0] == ",")
-        if not declared:
+        # "void (*name)(int)" and "int (*name)[4]": a pointer to a function or an array, one parenthesis in.
+        pointer_in_parentheses = tokens[i - 1][0] == "*" and i > 2 and tokens[i - 2][0] == "(" and \
+            tokens[i + 1][0] == ")" and i + 2 < len(tokens) and tokens[i + 2][0] in ("(", "[") and \
+            tokens[i - 3][0] != "&&" and ends_type(tokens, i - 3)
+        if not (declared or pointer_in_parentheses):
             continue
-        if depth == 0:
+        level = depth - 1 if pointer_in_parentheses else depth
+        if in_template_head(tokens, statement, i):
+            level += 1  # a template's parameter
+        if level == 0:
             declares = True
         if scope.foreign or tokens[statement][0] in ("extern", "typedef"):
             continue
         if is_snake(token):
             found.append((line, token, SNAKE_RULE))
-        if depth > 0:
+        if level > 0:
             continue
         head = [t for t, _ in tokens[statement:i]]
         if scope.kind == "class" and scope.access == "private" and not token.endswith("_") and "friend" not in head:
