@@ -103,8 +103,9 @@ struct GameDetours {
 
   static void* CreateEntity(int type, void* a, void* b, void* c) {
     void* entity = createEntity(type, a, b, c);
-    if (entity != nullptr && (type == 14 || type == 16)) ForgetActivityOfNewCharacter(entity);
-    if (entity != nullptr && type == 16) {
+    if (entity != nullptr && (type == layout::entityType::kHuman || type == layout::entityType::kPlayer))
+      ForgetActivityOfNewCharacter(entity);
+    if (entity != nullptr && type == layout::entityType::kPlayer) {
       SetLocalPlayerCandidate(entity);
       LogFormat("[engine] game created the player entity {:#x} on thread {}", Address(entity), GetCurrentThreadId());
     } else if (g_otherEntitiesLogged.fetch_add(1) < 3) {
@@ -248,8 +249,8 @@ struct GameDetours {
   static uintptr_t SeatMoves(void* character, float f, uint8_t* command) {
     uint8_t mode = 0, bits = 0;
     if (command != nullptr && SafeRead8(Address(command) + layout::seatCommand::kMode, mode) &&
-        (mode == 2 || mode == 21) && SafeRead8(Address(command) + layout::seatCommand::kFlags, bits) &&
-        (bits & 1) != 0) {
+        (mode == layout::seatCommand::kModeMove2 || mode == layout::seatCommand::kModeMove21) &&
+        SafeRead8(Address(command) + layout::seatCommand::kFlags, bits) && (bits & 1) != 0) {
       bool passive = IsRemoteCharacter(character);
       if (!passive && character == LocalPlayerEntity()) {
         void* passengerCar = Bridge().localPassengerCar.load();
@@ -257,7 +258,8 @@ struct GameDetours {
                   Address(passengerCar) == ReadPtrOrNull(Address(character) + layout::character::kCar);
       }
       if (passive) {
-        const uint8_t changed = mode == 2 ? 0 : 22;
+        const uint8_t changed = mode == layout::seatCommand::kModeMove2 ? layout::seatCommand::kModeStay0
+                                                                        : layout::seatCommand::kModeStay22;
         Guarded([&] { command[layout::seatCommand::kMode] = changed; });
       }
     }

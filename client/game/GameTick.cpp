@@ -7,6 +7,7 @@
 #include "client/game/BridgeState.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/GameDE.h"
+#include "client/game/GameLayout.h"
 #include "client/game/GameLua.h"
 #include "client/game/GameTickRules.h"
 #include "client/game/IntroSkip.h"
@@ -23,7 +24,7 @@ uintptr_t Address(void* p) { return reinterpret_cast<uintptr_t>(p); }
 // Deactivates the character when it exists and is active; true when it did.
 bool RemoveIfActive(const char* name, bool isJoe) {
   void* character = FindEntityByName(name);
-  if (character == nullptr || (GetEntityFlags(character) & 1) == 0) return false;
+  if (character == nullptr || (GetEntityFlags(character) & layout::entity::kFlagActive) == 0) return false;
   if (isJoe) {
     LogFormat("[client] removing free ride's Joe ({:#x})", Address(character));
   } else {

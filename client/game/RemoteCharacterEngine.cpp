@@ -41,7 +41,7 @@ void* RemoteCharacterEngine::CreateRemoteHuman(const PlayerStateData& at, void* 
   };
   const auto note = [&trace](std::string line) { trace.lines.push_back(std::move(line)); };
   if (model == nullptr) return fail(nullptr, "[spawn] no model");
-  void* entity = CreateEntityOfType(14);
+  void* entity = CreateEntityOfType(layout::entityType::kHuman);
   if (entity == nullptr) return fail(nullptr, "[spawn] CreateEntity failed");
   note(fmt::format("[spawn] created {:#x}, flags {:#x}", Address(entity), GetEntityFlags(entity)));
   void* ownModel = AllocateModel();
@@ -55,9 +55,10 @@ void* RemoteCharacterEngine::CreateRemoteHuman(const PlayerStateData& at, void* 
   if (!InitHuman(entity)) note("[spawn] InitHuman crashed");
   if (!SetupEntity(entity)) return fail(entity, "[spawn] Setup crashed");
   note(fmt::format("[spawn] after Setup flags {:#x}", GetEntityFlags(entity)));
-  const uint32_t flags = (GetEntityFlags(entity) & ~0x40u) | 0x4800u;
+  const uint32_t flags = (GetEntityFlags(entity) & ~layout::entity::kFlag40) | layout::entity::kFlags4800;
   SetEntityFlags(entity, flags);
-  if ((flags & 0x20) == 0) note(fmt::format("[spawn] entity not ready after Setup (flags {:#x})", flags));
+  if ((flags & layout::entity::kFlagReady) == 0)
+    note(fmt::format("[spawn] entity not ready after Setup (flags {:#x})", flags));
   if (!ActivateEntity(entity)) return fail(entity, "[spawn] Activate crashed");
   if (!SetFightAbility(entity, 1, 1)) note("[spawn] SetFightAbility crashed");
   qor::client::SetPosition(entity, at.position);
