@@ -1,4 +1,5 @@
 #include "standin/game/image/StandinGame.h"
+#include "standin/game/image/StandinOffsets.h"
 
 #include <windows.h>
 
@@ -17,21 +18,10 @@ namespace qor::standin {
 namespace {
 
 // Offsets of the supported build that the stand-in serves; the bridge has its own copy of them.
-constexpr uintptr_t kPlayerVtable = 0x184C060;
-constexpr uintptr_t kEntityTable = 0x3134818;
-constexpr uintptr_t kWrapperRegistry = 0x31360F8;
-constexpr uintptr_t kNameRegistry = 0x1CAF788;
-constexpr uintptr_t kModelManager = 0x3137000;
-constexpr uintptr_t kDatastore = 0x1CAF7A8;
-constexpr uintptr_t kLuaGlobalMarker = 0x18736D0;
-constexpr uintptr_t kScriptMachineCall = 0xA2B90F;  // sub rsp; call lua_newstate; (0xA2B918) add rsp; ret
 constexpr uintptr_t kArena = 0x2000000;
 constexpr size_t kArenaSize = 0x1000000;
 constexpr size_t kEntitySize = 0x1000;
 constexpr size_t kGroupEntries = 1024;  // entities of one type the entity table holds
-constexpr uint32_t kPeTimestamp = 0x5EE8BA60;
-constexpr uintptr_t kDoDamage = 0xC00B0;
-constexpr uintptr_t kHumanDoDamage = 0xD93B80;
 constexpr float kFullHealth = 720.0f;
 // A handle's first word is no address: code that takes it for the handle's slot faults on it.
 constexpr uintptr_t kHandleTag = 0x8A00000000000000ull;
