@@ -9,6 +9,7 @@
 #include "client/game/GameHooks.h"
 #include "client/game/GameLayout.h"
 #include "client/game/GameLua.h"
+#include "client/game/LocalPlayer.h"
 #include "client/game/ModelAccess.h"
 #include "client/game/RemotePlayerRules.h"
 #include "shared/Log.h"
@@ -100,17 +101,17 @@ bool RemoteCharacterEngine::DeactivateCharacter(void* character) { return Deacti
 
 void* RemoteCharacterEngine::CarOfVehicle(uint16_t vehicle) {
   GameDE* game = GameDE::Instance();
-  return game != nullptr ? game->CarOfSyncedVehicle(vehicle) : nullptr;
+  return game != nullptr ? game->syncedVehicles().CarOf(vehicle) : nullptr;
 }
 
 uint32_t RemoteCharacterEngine::CarMadeOf(uint16_t vehicle) {
   GameDE* game = GameDE::Instance();
-  return game != nullptr ? game->SyncedCarMade(vehicle) : 0;
+  return game != nullptr ? game->syncedVehicles().MadeCarOf(vehicle) : 0;
 }
 
 bool RemoteCharacterEngine::IsSyncedCar(void* car) {
   GameDE* game = GameDE::Instance();
-  return game != nullptr && game->SyncedVehicleIdOf(car).has_value();
+  return game != nullptr && game->syncedVehicles().IdOf(car).has_value();
 }
 
 void* RemoteCharacterEngine::SeatHolder(void* car, uint8_t seat) {
@@ -118,7 +119,7 @@ void* RemoteCharacterEngine::SeatHolder(void* car, uint8_t seat) {
   if (seat >= std::min(VehicleSeatCount(car), kMaxSeats)) return nullptr;
   if (void* occupant = SeatOccupant(CarSeatObject(car, seat))) return occupant;
   GameDE* game = GameDE::Instance();
-  return game != nullptr && game->LocalWalksInto(car, seat) ? LocalPlayerEntity() : nullptr;
+  return game != nullptr && game->localPlayer().WalksInto(car, seat) ? LocalPlayerEntity() : nullptr;
 }
 
 bool RemoteCharacterEngine::CarCommand(void* character, void* car, uint8_t seat, bool enter, bool atOnce) {
