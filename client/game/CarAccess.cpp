@@ -53,7 +53,7 @@ uint8_t ReadCarFlags(void* car) {
   uint32_t state = 0;
   uint8_t flags = 0;
   if (SafeRead8(At(car, layout::car::kSwitches), switches)) flags |= switches & 3;
-  if (SafeRead32(At(car, layout::car::kState), &state) && (state & 0x40) != 0) flags |= 4;
+  if (SafeRead32(At(car, layout::car::kState), &state) && (state & layout::car::kStateSwitch2) != 0) flags |= 4;
   return flags;
 }
 

@@ -84,7 +84,7 @@ void* NewStandCommand() { return AllocGameObject(layout::standCommand::kSize, of
 bool IsCommandActive(void* command) {
   uint32_t flags = 0;
   return command != nullptr && SafeRead32(reinterpret_cast<uintptr_t>(command) + layout::command::kFlags, &flags) &&
-         (flags & 0x400) != 0;
+         (flags & layout::command::kFlagActive) != 0;
 }
 
 void SetMoveCommandTarget(void* command, float dx, float dy, uint8_t mode) {
@@ -111,7 +111,8 @@ bool CarCommand(void* character, void* car, int seat, bool enter, bool atOnce) {
   const bool ok = Guarded([&] {
     void* behaviour = FieldAt<void*>(character, layout::character::kBehaviour);
     handle.words[0] =
-        CallGame<uintptr_t>(offsets::kCarCommand, behaviour, car, enter ? 1 : 2, enter ? seat : 0, atOnce);
+        CallGame<uintptr_t>(offsets::kCarCommand, behaviour, car,
+                            enter ? layout::carCommand::kEnter : layout::carCommand::kLeave, enter ? seat : 0, atOnce);
   });
   ReleaseHandle(handle);
   return ok;

@@ -187,7 +187,7 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
         void* car =
             character != nullptr ? Pointer(ReadPtrOrNull(Address(character) + layout::character::kCar)) : nullptr;
         if (car == nullptr) return reply("on foot");
-        const std::optional<uint16_t> vehicle = SyncedVehicleIdOf(car);
+        const std::optional<uint16_t> vehicle = vehicles->IdOf(car);
         reply(fmt::format("in car {:#x} (vehicle {}) seat {}", Address(car), vehicle ? int{*vehicle} : -1,
                           VehicleSeatOf(car, character)));
       });
@@ -195,7 +195,7 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
 
     case DebugCommandId::SeatObject:
       Post([this, vehicle = IdNumber(line.Int(1)), seat = line.Int(2), reply] {
-        void* car = vehicle ? CarOfSyncedVehicle(*vehicle) : nullptr;
+        void* car = vehicle ? vehicles->CarOf(*vehicle) : nullptr;
         void* object = car != nullptr ? CarSeatObject(car, seat) : nullptr;
         if (object == nullptr) return reply("none");
         reply(fmt::format("seat {} object {:#x}", seat, Address(object)));
@@ -204,7 +204,7 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
 
     case DebugCommandId::CarPointer:
       Post([this, vehicle = IdNumber(line.Int(1)), reply] {
-        void* car = vehicle ? CarOfSyncedVehicle(*vehicle) : nullptr;
+        void* car = vehicle ? vehicles->CarOf(*vehicle) : nullptr;
         if (car == nullptr) return reply("none");
         reply(fmt::format("car {:#x}", Address(car)));
       });
@@ -454,7 +454,7 @@ bool GameDE::DebugCommand(const std::string& text, std::function<void(std::strin
 
     case DebugCommandId::GetIn:
       Post([this, vehicle = IdNumber(line.Int(1)), code = line.Int(2), reply] {
-        void* car = vehicle ? CarOfSyncedVehicle(*vehicle) : nullptr;
+        void* car = vehicle ? vehicles->CarOf(*vehicle) : nullptr;
         if (car == nullptr || LocalPlayerEntity() == nullptr) return reply("no such vehicle");
         local->GetIntoCar(car, code % 100, code < 100);
         reply(fmt::format("getin {}", code));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/game/BridgeState.h"
+#include "client/game/CombatEvents.h"
 #include "client/game/CrashHandler.h"
 #include "client/game/EngineAccess.h"
 #include "client/game/EngineGuard.h"
@@ -18,6 +19,7 @@
 #include "client/game/GameLayout.h"
 #include "client/game/GameOffsets.h"
 #include "client/game/GameTickRules.h"
+#include "client/game/RemotePlayers.h"
 #include "client/game/WorldSettings.h"
 #include "shared/Log.h"
 
@@ -103,8 +105,9 @@ struct GameDetours {
 
   static void* CreateEntity(int type, void* a, void* b, void* c) {
     void* entity = createEntity(type, a, b, c);
-    if (entity != nullptr && (type == 14 || type == 16)) ForgetActivityOfNewCharacter(entity);
-    if (entity != nullptr && type == 16) {
+    if (entity != nullptr && (type == layout::entityType::kHuman || type == layout::entityType::kPlayer))
+      ForgetActivityOfNewCharacter(entity);
+    if (entity != nullptr && type == layout::entityType::kPlayer) {
       SetLocalPlayerCandidate(entity);
       LogFormat("[engine] game created the player entity {:#x} on thread {}", Address(entity), GetCurrentThreadId());
     } else if (g_otherEntitiesLogged.fetch_add(1) < 3) {
@@ -142,8 +145,8 @@ struct GameDetours {
   }
 
   static uintptr_t AddCommand(void* character, int kind, void* command) {
-    if (kind == 8 && character != nullptr && character == LocalPlayerEntity() && GameDE::Instance() != nullptr)
-      RecordFightPicked();
+    if (kind == 8 && character != nullptr && character == LocalPlayerEntity())
+      if (GameDE* game = GameDE::Instance()) game->combatEvents().RecordFightPicked();
     return addCommand(character, kind, command);
   }
 
@@ -234,7 +237,7 @@ struct GameDetours {
       Vec3 f, t;
       if (player != nullptr && ReadPtrOrNull(Address(player) + layout::character::kInventory) == Address(weapon) &&
           SafeReadVec3(Address(from), f) && SafeReadVec3(Address(to), t))
-        game->RecordShot(ShotData{f, t});
+        game->combatEvents().RecordShot(ShotData{f, t});
     }
     return weaponFire(weapon, from, to);
   }
@@ -248,8 +251,8 @@ struct GameDetours {
   static uintptr_t SeatMoves(void* character, float f, uint8_t* command) {
     uint8_t mode = 0, bits = 0;
     if (command != nullptr && SafeRead8(Address(command) + layout::seatCommand::kMode, mode) &&
-        (mode == 2 || mode == 21) && SafeRead8(Address(command) + layout::seatCommand::kFlags, bits) &&
-        (bits & 1) != 0) {
+        (mode == layout::seatCommand::kModeMove2 || mode == layout::seatCommand::kModeMove21) &&
+        SafeRead8(Address(command) + layout::seatCommand::kFlags, bits) && (bits & 1) != 0) {
       bool passive = IsRemoteCharacter(character);
       if (!passive && character == LocalPlayerEntity()) {
         void* passengerCar = Bridge().localPassengerCar.load();
@@ -257,7 +260,8 @@ struct GameDetours {
                   Address(passengerCar) == ReadPtrOrNull(Address(character) + layout::character::kCar);
       }
       if (passive) {
-        const uint8_t changed = mode == 2 ? 0 : 22;
+        const uint8_t changed = mode == layout::seatCommand::kModeMove2 ? layout::seatCommand::kModeStay0
+                                                                        : layout::seatCommand::kModeStay22;
         Guarded([&] { command[layout::seatCommand::kMode] = changed; });
       }
     }
@@ -340,10 +344,11 @@ struct GameDetours {
   static uintptr_t FistFightMoves(void* move, int action) {
     if (!g_playingRemoteMove) {
       void* character = reinterpret_cast<void*>(ReadPtrOrNull(Address(move) + layout::fistFightMove::kCharacter));
-      if (character != nullptr && character == LocalPlayerEntity() && GameDE::Instance() != nullptr) {
+      GameDE* game = character != nullptr && character == LocalPlayerEntity() ? GameDE::Instance() : nullptr;
+      if (game != nullptr) {
         float value = 1.0f;
         SafeRead32(Address(move) + layout::fistFightMove::kValue, &value);
-        RecordMeleeAction(static_cast<uint8_t>(action), value);
+        game->combatEvents().RecordMeleeAction(static_cast<uint8_t>(action), value);
       } else if (IsRemoteCharacter(character)) {
         return 1;
       }
@@ -354,7 +359,7 @@ struct GameDetours {
   static uintptr_t HumanDoDamage(void* character, void* message) {
     GameDE* game = GameDE::Instance();
     if (game == nullptr) return humanDoDamage(character, message);
-    const uint16_t player = game->RemotePlayerIdOf(character);
+    const uint16_t player = game->remotePlayers().IdOf(character);
     if (player == 0xFFFF) return humanDoDamage(character, message);
     float* health = reinterpret_cast<float*>(Address(character) + layout::character::kHealth);
     float before = 0;
@@ -382,7 +387,7 @@ struct GameDetours {
       // As much as he had, not more: what the server was always told of a lethal hit.
       const float damage = (before - std::max(after, 0.0f)) / 210.0f * 100.0f;
       LogFormat("[fight] hit player {} for {:.1f}", player, damage);
-      game->RecordRemoteHit(RemoteHitData{player, damage, DamageKindOf(type)});
+      game->combatEvents().RecordRemoteHit(RemoteHitData{player, damage, DamageKindOf(type)});
     }
     return result;
   }
@@ -401,7 +406,7 @@ struct GameDetours {
     float* health = reinterpret_cast<float*>(Address(character) + layout::character::kHealth);
     float before = 0;
     const bool healthRead = SafeRead32(Address(health), &before);
-    if (attacker != 0 && game->RemotePlayerOfGameId(attacker) != 0xFFFF) {
+    if (attacker != 0 && game->combatEvents().RemotePlayerOfGameId(attacker) != 0xFFFF) {
       // Damage from a remote player's character is the server's to decide: the game's call changes nothing.
       if (!healthRead || before <= 0) return doDamage(character, message);
       Guarded([&] { *health = before + kDamageHeadroom; });
@@ -418,8 +423,8 @@ struct GameDetours {
     // A hit on the body of a player who is already dead is no new death.
     const bool died = deadBefore == 0 && dead != 0;
     if (healthRead && SafeRead32(Address(health), &after) && (after < before || died))
-      game->RecordLocalDamage(HealthPercent(before) - HealthPercent(after), static_cast<uint32_t>(type), attacker,
-                              died);
+      game->combatEvents().RecordLocalDamage(HealthPercent(before) - HealthPercent(after), DamageKindOf(type), attacker,
+                                             died);
     return result;
   }
 

@@ -8,8 +8,4 @@ namespace qor::client {
 // The module tick that the module-registration detour registers: the main-menu autostart.
 void StartGameFromMainMenu();
 
-// Where the detours hand their fist-fight events to the local game-event queues (nothing without a GameDE).
-void RecordFightPicked();
-void RecordMeleeAction(uint8_t action, float value);
-
 }  // namespace qor::client

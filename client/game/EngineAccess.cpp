@@ -151,7 +151,8 @@ size_t EnumerateGameEntities(uint32_t type, void** out, uintptr_t* groupValues, 
         void* entity = *reinterpret_cast<void**>(entry + layout::entityEntry::kEntity);
         const uint8_t inUse = *reinterpret_cast<uint8_t*>(entry + layout::entityEntry::kInUse);
         if (entity == nullptr || inUse == 0) continue;
-        if ((*reinterpret_cast<uint8_t*>(Field(entity, layout::entity::kFlags)) & 1) == 0) continue;
+        if ((*reinterpret_cast<uint8_t*>(Field(entity, layout::entity::kFlags)) & layout::entity::kFlagActive) == 0)
+          continue;
         out[count] = entity;
         if (groupValues != nullptr) groupValues[count] = value;
         ++count;
@@ -161,17 +162,18 @@ size_t EnumerateGameEntities(uint32_t type, void** out, uintptr_t* groupValues, 
   return ok ? count : 0;
 }
 
-size_t EnumerateGameCars(void** out, size_t max) { return EnumerateGameEntities(18, out, nullptr, max); }
+size_t EnumerateGameCars(void** out, size_t max) {
+  return EnumerateGameEntities(layout::entityType::kCar, out, nullptr, max);
+}
 
 size_t EnumerateGameHumans(void** out, uintptr_t* groupValues, size_t max) {
-  return EnumerateGameEntities(14, out, groupValues, max);
+  return EnumerateGameEntities(layout::entityType::kHuman, out, groupValues, max);
 }
 
 bool IsNpcId(uint16_t id) { return id >= 0xE000 && id <= 0xFFFE; }
 
 namespace {
 
-constexpr uint32_t kPropType = 20;
 constexpr size_t kPropSlots = 16384;
 
 // Calls visit(entity, key) for each prop in use until it returns false. Each read is guarded on its own: a slot
@@ -192,7 +194,7 @@ void ForEachGameProp(Visit&& visit) {
     uint32_t type = 0;
     const uintptr_t model = ReadPtrOrNull(group + layout::entityGroup::kModel);
     uintptr_t key = 0;
-    if (!SafeRead32(group + layout::entityGroup::kType, &type) || type != kPropType || model == 0 ||
+    if (!SafeRead32(group + layout::entityGroup::kType, &type) || type != layout::entityType::kProp || model == 0 ||
         !SafeReadPtr(model + layout::entityGroupModel::kKey, key)) {
       slots += (entriesEnd - entry) / layout::entityEntry::kSize;
       continue;
@@ -330,15 +332,15 @@ void* DiscardEntity(void* entity) {
 void* SpawnGameCar(void* modelObject, void* model, const std::string& name, const Vec3& position, const Vec3& direction,
                    int& step) {
   step = 0;
-  void* car = CreateEntityOfType(18);
+  void* car = CreateEntityOfType(layout::entityType::kCar);
   if (car == nullptr) return nullptr;
   const bool made = [&] {
     step = 1;
-    if (!Guarded([&] { FieldAt<uint32_t>(car, layout::entity::kFlags) |= 0x200; })) return false;
+    if (!Guarded([&] { FieldAt<uint32_t>(car, layout::entity::kFlags) |= layout::entity::kFlag200; })) return false;
     step = 2;
     if (!Guarded([&] { CallSlot<uintptr_t>(car, 44, modelObject); })) return false;
     step = 3;
-    if (!InitFromRegistry(car, 18, name.c_str())) return false;
+    if (!InitFromRegistry(car, layout::entityType::kCar, name.c_str())) return false;
     step = 4;
     const int32_t id = ModelId(model);
     if (!Guarded([&] { FieldAt<int32_t>(car, layout::entity::kModelId) = id; })) return false;

@@ -71,7 +71,7 @@ void GameDE::Raycast(const Vec3& from, const Vec3& to, std::function<void(std::o
         characters.push_back({id, {m[3], m[7], m[11]}});
       }
     }
-    for (const auto& [id, car] : SyncedVehicleCars()) {
+    for (const auto& [id, car] : vehicles->Cars()) {
       if (car != nullptr && ReadEntityMatrix(car, m)) cars.push_back({id, {m[3], m[7], m[11]}});
     }
     RayAttribution by = AttributeRayHit(hit.position, characters, cars);

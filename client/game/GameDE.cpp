@@ -8,6 +8,8 @@
 #include "client/game/EntityNatives.h"
 #include "client/game/LocalPlayer.h"
 #include "client/game/LocalPlayerEngine.h"
+#include "client/game/MapIconEngine.h"
+#include "client/game/MapIcons.h"
 #include "client/game/RemoteCharacterEngine.h"
 #include "client/game/RemotePlayers.h"
 #include "client/game/SyncedVehicleEngine.h"
@@ -28,11 +30,14 @@ GameDE::GameDE()
       traffic(std::make_unique<TrafficSharing>(*trafficEngine, *vehicles)),
       combatEngine(std::make_unique<CombatEventEngine>()),
       combat(std::make_unique<CombatEvents>(*combatEngine, mainLock, remoteCharacters)),
-      localEngine(std::make_unique<LocalPlayerEngine>(*this, *remote)),
+      localEngine(std::make_unique<LocalPlayerEngine>(*vehicles, *remote)),
       local(std::make_unique<LocalPlayer>(
           *localEngine, [this](std::function<void()>&& job) { Post(std::move(job)); }, mainLock)),
       nativeEngine(std::make_unique<EntityNativeEngine>(*this, *remote, *vehicles)),
-      natives(std::make_unique<EntityNatives>(*nativeEngine)) {
+      natives(std::make_unique<EntityNatives>(*nativeEngine)),
+      mapIconEngine(std::make_unique<MapIconEngine>(*remote, *vehicles)),
+      mapIcons(std::make_unique<MapIcons>(
+          *mapIconEngine, [this](std::function<void()>&& job) { Post(std::move(job)); }, mainLock)) {
   g_instance.store(this, std::memory_order_release);
 }
 
@@ -44,6 +49,12 @@ GameDE::~GameDE() {
 }
 
 GameDE* GameDE::Instance() { return g_instance.load(std::memory_order_acquire); }
+
+RemotePlayers& GameDE::remotePlayers() { return *remote; }
+SyncedVehicles& GameDE::syncedVehicles() { return *vehicles; }
+CombatEvents& GameDE::combatEvents() { return *combat; }
+LocalPlayer& GameDE::localPlayer() { return *local; }
+EntityNatives& GameDE::entityNatives() { return *natives; }
 
 uint8_t GameDE::GetEdition() { return 2; }
 

@@ -15,7 +15,6 @@
 #include "client/game/IGame.h"
 #include "client/game/LocalEvents.h"
 #include "client/game/LocalPlayerRules.h"
-#include "client/game/MapIconRules.h"
 #include "client/game/ScriptValue.h"
 #include "client/game/SyncedVehicles.h"
 
@@ -25,6 +24,8 @@ class CombatEventEngine;
 class CombatEvents;
 class LocalPlayer;
 class LocalPlayerEngine;
+class MapIconEngine;
+class MapIcons;
 class RemoteCharacterEngine;
 class RemotePlayers;
 class EntityNativeEngine;
@@ -126,46 +127,13 @@ class GameDE : public IGame {
   void ApplyMoney();
   // The main-menu autostart, called as a game module tick.
   void StartFromMainMenu();
-  // The tick's remote-character steps: make and re-make the characters, then steer them (logic thread).
-  void TickRemotePlayers(int64_t now);
-  // Fights picked since the last tick pause their characters' movement; the last of the appliers (logic thread).
-  void TakeFightTimers(int64_t now);
-  // Damage the local player took; the attacker is the remote player whose character has that game id.
-  void RecordLocalDamage(float damage, uint32_t kind, uint32_t attackerGameId, bool died);
-  // The local player's own fist-fight move, queued with the remote character it is aimed at.
-  void RecordMeleeAction(uint8_t action, float value);
-  // The local player starts a fist fight with the remote character right in front, when there is one.
-  void RecordFightPicked();
-  // A hit the local player dealt to a remote player's character, and a shot he fired.
-  void RecordRemoteHit(const RemoteHitData& hit);
-  void RecordShot(const ShotData& shot);
-  // The remote id whose character the entity is, 0xFFFF when none (main lock).
-  uint16_t RemotePlayerIdOf(void* entity);
-  // The remote id whose character has the game id (the last match), 0xFFFF when none (main lock).
-  uint16_t RemotePlayerOfGameId(uint32_t gameId);
 
-  // Synced vehicles and traffic sharing (SyncedVehiclesDE.cpp, TrafficSharingDE.cpp).
-  // The vehicle id of a synced car (main lock); none for a null or unsynced car.
-  std::optional<uint16_t> SyncedVehicleIdOf(void* car);
-  // The game car of a synced vehicle, null when it has none yet, and which of the cars made it is, 0 without one
-  // (logic thread).
-  void* CarOfSyncedVehicle(uint16_t vehicle);
-  uint32_t SyncedCarMade(uint16_t vehicle);
-  // Whether the local character is on its way into the car's seat (logic thread).
-  bool LocalWalksInto(const void* car, int32_t seat);
-  // Tick step after the remote players: make the cars, steer them, keep the local seat.
-  void UpdateVehicles(int64_t now);
-  // Tick appliers.
-  void OwnSyncedCar();
-  void SendOwnTrafficAway(int64_t now);
-  // Synced vehicles by id with their game car (null while none).
-  std::map<uint16_t, void*> SyncedVehicleCars();
-
-  // Native calls and rays (NativeCalls.cpp, GameCamera.cpp); logic thread.
-  // Stored entity natives run again on each target whose entity is new; a tick applier.
-  void ReapplyEntityNatives();
-  // The target's keyed calls run again on its entity, as on a new one (a car that changed hands).
-  void ForgetEntityNativesEntity(const std::string& target);
+  // The parts, for the detours and the engines that the game calls; each part says on which thread.
+  RemotePlayers& remotePlayers();
+  SyncedVehicles& syncedVehicles();
+  CombatEvents& combatEvents();
+  LocalPlayer& localPlayer();
+  EntityNatives& entityNatives();
 
  private:
   void RemoveFreeRideCharacters(int64_t now);
@@ -175,17 +143,11 @@ class GameDE : public IGame {
 
   std::map<uint16_t, void*> objects;
 
-  // Map icons: what the game's navigation has registered, by key (logic thread).
-  std::map<uint32_t, MapIconEntry> mapIcons;
-  // The newest wanted icons not yet synced (main lock); one sync job waits for them at a time.
-  std::optional<std::map<uint32_t, BlipData>> pendingBlips;
-
   // Guards jobs, remote snapshots, remote characters and the weather name; never held across a game call.
   std::mutex mainLock;
   std::vector<std::function<void()>> jobs;
   std::map<uint16_t, void*> remoteCharacters;
   std::string weather;
-  std::map<uint16_t, std::string> remoteSkins;
   GameHandle debugAnimationHandle;
 
   // Synced vehicles' records and cars; the car map and the received states are under the main lock.
@@ -220,6 +182,10 @@ class GameDE : public IGame {
   // Entity natives: the stored calls per target, run again on each new entity of it (logic thread).
   std::unique_ptr<EntityNativeEngine> nativeEngine;
   std::unique_ptr<EntityNatives> natives;
+
+  // Map icons: the game's navigation brought in line with the wanted icons.
+  std::unique_ptr<MapIconEngine> mapIconEngine;
+  std::unique_ptr<MapIcons> mapIcons;
 };
 
 // The position row of a world matrix (3 rows of 4 floats) is set when any component is not exactly zero;

@@ -9,13 +9,27 @@
 
 namespace qor::client::layout {
 
-// Every entity: a character (type 14, the local player 16), a car (18) or a prop (20).
+// What the game's CreateEntity takes and an entity group holds as its type.
+namespace entityType {
+inline constexpr int kHuman = 14;
+inline constexpr int kPlayer = 16;  // the local player's character
+inline constexpr int kCar = 18;
+inline constexpr int kProp = 20;
+}  // namespace entityType
+
+// Every entity: a character (a human or the local player), a car or a prop.
 namespace entity {
 inline constexpr uintptr_t kGameId = 0x24;    // u32
-inline constexpr uintptr_t kFlags = 0x28;     // u32; bit 0 while active
+inline constexpr uintptr_t kFlags = 0x28;     // u32, the flag word
 inline constexpr uintptr_t kNameHash = 0x30;  // u64, FNV-1a of the entity's name
 inline constexpr uintptr_t kFrame = 0x78;     // pointer: the frame, which is also the model the entity wears
 inline constexpr uintptr_t kModelId = 0xA0;   // i32, of a car or a prop
+// Bits of the flag word. The others' meaning the game keeps; they are named by their value.
+inline constexpr uint32_t kFlagActive = 0x1;
+inline constexpr uint32_t kFlagReady = 0x20;    // set once the set-up made the entity ready
+inline constexpr uint32_t kFlag40 = 0x40;       // cleared on a remote player's character
+inline constexpr uint32_t kFlags4800 = 0x4800;  // set on a remote player's character
+inline constexpr uint32_t kFlag200 = 0x200;     // set on a new car before its model
 }  // namespace entity
 
 namespace frame {
@@ -91,8 +105,9 @@ inline constexpr uintptr_t kReferenceCount = 0x8;  // i32
 }  // namespace gameObject
 
 namespace command {
-inline constexpr uintptr_t kFlags = 0x18;  // u32; 0x400 while active
-}
+inline constexpr uintptr_t kFlags = 0x18;  // u32
+inline constexpr uint32_t kFlagActive = 0x400;
+}  // namespace command
 
 namespace moveCommand {
 inline constexpr size_t kSize = 112;
@@ -114,7 +129,18 @@ inline constexpr uintptr_t kFacingY = 0x24;
 namespace seatCommand {
 inline constexpr uintptr_t kFlags = 0x5C;  // byte
 inline constexpr uintptr_t kMode = 0x5D;   // byte
+// The two modes that move a character on to another seat, and what each becomes for one that must stay put.
+inline constexpr uint8_t kModeMove2 = 2;
+inline constexpr uint8_t kModeStay0 = 0;
+inline constexpr uint8_t kModeMove21 = 21;
+inline constexpr uint8_t kModeStay22 = 22;
 }  // namespace seatCommand
+
+// The mode the game's car command takes.
+namespace carCommand {
+inline constexpr int kEnter = 1;
+inline constexpr int kLeave = 2;
+}  // namespace carCommand
 
 // What a pedestrian's weapon choice is made on.
 namespace weaponChoice {
@@ -147,7 +173,8 @@ inline constexpr uintptr_t kEngine4 = 0x5CC;         // f32
 inline constexpr uintptr_t kEngine2 = 0x5D0;         // f32
 inline constexpr uintptr_t kEngine1 = 0x620;         // f32
 inline constexpr uintptr_t kEngine1Copy = 0x62C;     // f32, written with engine value 1
-inline constexpr uintptr_t kState = 0xA00;           // u32; bit 6 is switch 2
+inline constexpr uintptr_t kState = 0xA00;           // u32
+inline constexpr uint32_t kStateSwitch2 = 0x40;      // of the state word
 inline constexpr uintptr_t kSwitches = 0xB7C;        // byte; bits 0-1 are switches 0 and 1
 }  // namespace car
 

@@ -4,26 +4,34 @@
 #include <climits>
 #include <exception>
 
+#include <fmt/format.h>
+
 #include "client/game/BridgeState.h"
+#include "client/game/CombatEvents.h"
 #include "client/game/EngineAccess.h"
+#include "client/game/EntityNatives.h"
 #include "client/game/GameDE.h"
+#include "client/game/GameLayout.h"
 #include "client/game/GameLua.h"
 #include "client/game/GameTickRules.h"
 #include "client/game/IntroSkip.h"
 #include "client/game/LocalPlayer.h"
 #include "client/game/RemotePlayerRules.h"
 #include "client/game/RemotePlayers.h"
+#include "client/game/TrafficSharing.h"
 #include "shared/Log.h"
 
 namespace qor::client {
 namespace {
+
+constexpr int64_t kFightMovePauseNs = 5'000'000'000;
 
 uintptr_t Address(void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 // Deactivates the character when it exists and is active; true when it did.
 bool RemoveIfActive(const char* name, bool isJoe) {
   void* character = FindEntityByName(name);
-  if (character == nullptr || (GetEntityFlags(character) & 1) == 0) return false;
+  if (character == nullptr || (GetEntityFlags(character) & layout::entity::kFlagActive) == 0) return false;
   if (isJoe) {
     LogFormat("[client] removing free ride's Joe ({:#x})", Address(character));
   } else {
@@ -127,12 +135,14 @@ void GameDE::Tick() {
     local->ApplyWalkStyles(now);
     local->ApplyMovementLimit(now);
     local->GetInAsPassenger();
-    OwnSyncedCar();
+    // The car's stored natives run again on it.
+    vehicles->Own([this](uint16_t vehicle) { natives->ForgetEntity(fmt::format("vehicle:{}", vehicle)); });
     local->FinishGettingIn(now);
     local->ApplyHud(false);
-    SendOwnTrafficAway(now);
-    ReapplyEntityNatives();
-    TakeFightTimers(now);
+    traffic->SendAway(now);
+    natives->Reapply(SteadyNow());
+    // Before the queued jobs: a pause belongs to the character fought, not to a record that a job makes anew.
+    for (uint16_t id : combat->TakeFightTimers()) remote->PauseMovement(id, now + kFightMovePauseNs);
   }
 
   // 2. Free ride loaded.
@@ -160,8 +170,11 @@ void GameDE::Tick() {
   // 7. The synchronisation lines, read before this tick's steering moves anyone.
   if (SyncLinesDue(now)) LogSyncLines(*remote, now);
 
-  // 6 and 8. Remote characters, ready or not.
-  TickRemotePlayers(now);
+  // 6 and 8. Remote characters, ready or not; the synced vehicles' cars before the characters are steered into
+  // and out of them.
+  remote->UpdateCharacters(now);
+  vehicles->Update(now);
+  remote->Steer(SteadyNow());
 }
 
 void GameDE::StartFromMainMenu() {

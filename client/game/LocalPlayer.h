@@ -127,7 +127,7 @@ class LocalPlayer {
     return car != nullptr && getInCar_ == car && !getInLeaving_ && getInSeat_ == seat;
   }
 
-  // The tick steps, in the tick's order; OwnSyncedCar and others fall between them.
+  // The tick steps, in the tick's order; the synced vehicles' and others fall between them.
   void ApplyInvincibility();
   void HoldWeapon();
   void EndAnimation();

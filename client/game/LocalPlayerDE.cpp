@@ -2,30 +2,14 @@
 
 #include "client/game/GameDE.h"
 #include "client/game/LocalPlayer.h"
-#include "client/game/ModelNameRule.h"
-#include "client/game/RemotePlayers.h"
-#include "shared/Log.h"
 
 namespace qor::client {
 
 void GameDE::SetLocalSkin(const std::string& model) { local->SetSkin(model); }
 
-void GameDE::SetRemoteSkin(uint16_t player, const std::string& model) {
-  const std::string name = IsModelName(model) ? model : std::string();
-  Post([this, player, name] {
-    LogFormat("[client] player {} wears {}", player, name.empty() ? "the default" : name);
-    {
-      std::lock_guard lock(mainLock);
-      remoteSkins[player] = name;
-    }
-    remote->SetWantedModel(player, name);
-  });
-}
-
 void GameDE::SetLocalPosition(const Vec3& position, float heading) { local->SetPosition(position, heading); }
 void GameDE::SetLocalHealth(float percent) { local->SetHealth(percent); }
 void GameDE::KillLocalPlayer() { local->Kill(); }
-bool GameDE::LocalWalksInto(const void* car, int32_t seat) { return local != nullptr && local->WalksInto(car, seat); }
 void GameDE::RespawnLocalPlayer(const Vec3& position, float heading, float health) {
   local->Respawn(position, heading, health);
 }
@@ -41,5 +25,6 @@ void GameDE::PutLocalInVehicle(uint16_t vehicle, int32_t seat, bool animated) {
 void GameDE::PlayLocalAnimation(const std::string& animation, bool loop) { local->PlayAnimation(animation, loop); }
 void GameDE::SetLocalWalkStyle(const std::string& style) { local->SetWalkStyle(style); }
 void GameDE::SetRemoteWalkStyle(uint16_t player, const std::string& style) { local->SetRemoteWalkStyle(player, style); }
+void GameDE::SetLocalControlStyle(const std::string& style) { local->SetControlStyle(style); }
 
 }  // namespace qor::client

@@ -166,11 +166,11 @@ bool LocalPlayerEngine::IsSeatFree(void* car, int32_t seat) {
 
 void LocalPlayerEngine::SetPassengerCar(void* car) { Bridge().localPassengerCar = car; }
 
-void* LocalPlayerEngine::CarOfVehicle(uint16_t vehicle) { return bridge_.CarOfSyncedVehicle(vehicle); }
+void* LocalPlayerEngine::CarOfVehicle(uint16_t vehicle) { return vehicles_.CarOf(vehicle); }
 
 std::vector<void*> LocalPlayerEngine::SyncedCars() {
   std::vector<void*> cars;
-  for (const auto& [id, car] : bridge_.SyncedVehicleCars())
+  for (const auto& [id, car] : vehicles_.Cars())
     if (car != nullptr) cars.push_back(car);
   return cars;
 }

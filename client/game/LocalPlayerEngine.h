@@ -6,12 +6,12 @@
 
 namespace qor::client {
 
-class GameDE;
 class RemotePlayers;
+class SyncedVehicles;
 
 class LocalPlayerEngine : public ILocalPlayerGame {
  public:
-  LocalPlayerEngine(GameDE& bridge, RemotePlayers& remote) : bridge_(bridge), remote_(remote) {}
+  LocalPlayerEngine(SyncedVehicles& vehicles, RemotePlayers& remote) : vehicles_(vehicles), remote_(remote) {}
 
   int64_t Now() override;
   void* LocalCharacter() override;
@@ -63,7 +63,7 @@ class LocalPlayerEngine : public ILocalPlayerGame {
   void ApplyRemoteWalkStyles(std::map<uint16_t, WalkStyleState>& styles) override;
 
  private:
-  GameDE& bridge_;
+  SyncedVehicles& vehicles_;
   RemotePlayers& remote_;
 };
 

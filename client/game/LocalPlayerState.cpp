@@ -42,7 +42,7 @@ PlayerStateData GameDE::GetLocalPlayerState() {
   reads.aimingBit = inventory != 0 && SafeRead8(inventory + layout::inventory::kAiming, aimByte) && (aimByte & 2) != 0;
   if (WantsAimPoint(reads.weapon, reads.aimingBit)) reads.cameraRead = ReadMainCamera(reads);
   reads.seat = vehicles->LocalSeat();
-  if (reads.inCar) reads.syncedVehicle = SyncedVehicleIdOf(car);
+  if (reads.inCar) reads.syncedVehicle = vehicles->IdOf(car);
   return BuildLocalPlayerState(reads);
 }
 

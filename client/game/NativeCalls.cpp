@@ -1,11 +1,9 @@
 // GameDE's native calls: one function of one of the game's own script objects, run in the game's Lua with
-// arguments from scripts or the server, answered as JSON. The server's entity natives are EntityNatives',
-// posted to the logic thread from here.
+// arguments from scripts or the server, answered as JSON.
 
 #include <utility>
 
 #include "client/game/BridgeState.h"
-#include "client/game/EntityNatives.h"
 #include "client/game/GameDE.h"
 #include "client/game/GameLua.h"
 #include "client/game/NativeCallText.h"
@@ -65,14 +63,5 @@ void GameDE::CallNative(const std::string& target, const std::string& function,
     }
   });
 }
-
-void GameDE::SetEntityNative(const std::string& target, const std::string& key, const std::string& function,
-                             const std::vector<ScriptValue>& arguments) {
-  Post([this, target, key, call = EntityCall{function, arguments}] { natives->Set(target, key, call); });
-}
-
-void GameDE::ReapplyEntityNatives() { natives->Reapply(SteadyNow()); }
-
-void GameDE::ForgetEntityNativesEntity(const std::string& target) { natives->ForgetEntity(target); }
 
 }  // namespace qor::client

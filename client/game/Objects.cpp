@@ -15,8 +15,6 @@
 namespace qor::client {
 namespace {
 
-constexpr int kPropType = 20;
-
 std::atomic<int32_t> g_propCount{0};
 
 uintptr_t Field(void* entity, uintptr_t offset) { return reinterpret_cast<uintptr_t>(entity) + offset; }
@@ -30,7 +28,7 @@ void* CreateProp(void* templ, const Vec3& position, const Quat& rotation) {
   if (sourceModel == nullptr) return nullptr;
   void* model = AllocateModel();
   if (model == nullptr || !CloneModel(model, sourceModel, name.c_str())) return nullptr;
-  void* prop = CreateEntityOfType(kPropType);
+  void* prop = CreateEntityOfType(layout::entityType::kProp);
   if (prop == nullptr) return nullptr;
   // The new prop takes over the template's model id, as cars keep theirs.
   uint32_t modelId = 0;
@@ -38,8 +36,8 @@ void* CreateProp(void* templ, const Vec3& position, const Quat& rotation) {
       !SafeWrite32(Field(prop, layout::entity::kModelId), modelId))
     return DiscardEntity(prop);
   void* worn = nullptr;
-  if (!SetModel(prop, model, worn) || !InitFromRegistry(prop, kPropType, name.c_str()) || !SetupEntity(prop) ||
-      (GetEntityFlags(prop) & 0x20) == 0)
+  if (!SetModel(prop, model, worn) || !InitFromRegistry(prop, layout::entityType::kProp, name.c_str()) ||
+      !SetupEntity(prop) || (GetEntityFlags(prop) & layout::entity::kFlagReady) == 0)
     return DiscardEntity(prop);
   if (!SetPosition(prop, position) || !SetRotation(prop, rotation) || !ActivateEntity(prop)) return DiscardEntity(prop);
   return prop;

@@ -9,6 +9,7 @@
 #include "client/game/GameHooks.h"
 #include "client/game/GameLayout.h"
 #include "client/game/GameLua.h"
+#include "client/game/LocalPlayer.h"
 #include "client/game/ModelAccess.h"
 #include "client/game/RemotePlayerRules.h"
 #include "shared/Log.h"
@@ -41,7 +42,7 @@ void* RemoteCharacterEngine::CreateRemoteHuman(const PlayerStateData& at, void* 
   };
   const auto note = [&trace](std::string line) { trace.lines.push_back(std::move(line)); };
   if (model == nullptr) return fail(nullptr, "[spawn] no model");
-  void* entity = CreateEntityOfType(14);
+  void* entity = CreateEntityOfType(layout::entityType::kHuman);
   if (entity == nullptr) return fail(nullptr, "[spawn] CreateEntity failed");
   note(fmt::format("[spawn] created {:#x}, flags {:#x}", Address(entity), GetEntityFlags(entity)));
   void* ownModel = AllocateModel();
@@ -55,9 +56,10 @@ void* RemoteCharacterEngine::CreateRemoteHuman(const PlayerStateData& at, void* 
   if (!InitHuman(entity)) note("[spawn] InitHuman crashed");
   if (!SetupEntity(entity)) return fail(entity, "[spawn] Setup crashed");
   note(fmt::format("[spawn] after Setup flags {:#x}", GetEntityFlags(entity)));
-  const uint32_t flags = (GetEntityFlags(entity) & ~0x40u) | 0x4800u;
+  const uint32_t flags = (GetEntityFlags(entity) & ~layout::entity::kFlag40) | layout::entity::kFlags4800;
   SetEntityFlags(entity, flags);
-  if ((flags & 0x20) == 0) note(fmt::format("[spawn] entity not ready after Setup (flags {:#x})", flags));
+  if ((flags & layout::entity::kFlagReady) == 0)
+    note(fmt::format("[spawn] entity not ready after Setup (flags {:#x})", flags));
   if (!ActivateEntity(entity)) return fail(entity, "[spawn] Activate crashed");
   if (!SetFightAbility(entity, 1, 1)) note("[spawn] SetFightAbility crashed");
   qor::client::SetPosition(entity, at.position);
@@ -99,17 +101,17 @@ bool RemoteCharacterEngine::DeactivateCharacter(void* character) { return Deacti
 
 void* RemoteCharacterEngine::CarOfVehicle(uint16_t vehicle) {
   GameDE* game = GameDE::Instance();
-  return game != nullptr ? game->CarOfSyncedVehicle(vehicle) : nullptr;
+  return game != nullptr ? game->syncedVehicles().CarOf(vehicle) : nullptr;
 }
 
 uint32_t RemoteCharacterEngine::CarMadeOf(uint16_t vehicle) {
   GameDE* game = GameDE::Instance();
-  return game != nullptr ? game->SyncedCarMade(vehicle) : 0;
+  return game != nullptr ? game->syncedVehicles().MadeCarOf(vehicle) : 0;
 }
 
 bool RemoteCharacterEngine::IsSyncedCar(void* car) {
   GameDE* game = GameDE::Instance();
-  return game != nullptr && game->SyncedVehicleIdOf(car).has_value();
+  return game != nullptr && game->syncedVehicles().IdOf(car).has_value();
 }
 
 void* RemoteCharacterEngine::SeatHolder(void* car, uint8_t seat) {
@@ -117,7 +119,7 @@ void* RemoteCharacterEngine::SeatHolder(void* car, uint8_t seat) {
   if (seat >= std::min(VehicleSeatCount(car), kMaxSeats)) return nullptr;
   if (void* occupant = SeatOccupant(CarSeatObject(car, seat))) return occupant;
   GameDE* game = GameDE::Instance();
-  return game != nullptr && game->LocalWalksInto(car, seat) ? LocalPlayerEntity() : nullptr;
+  return game != nullptr && game->localPlayer().WalksInto(car, seat) ? LocalPlayerEntity() : nullptr;
 }
 
 bool RemoteCharacterEngine::CarCommand(void* character, void* car, uint8_t seat, bool enter, bool atOnce) {

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "client/game/ModelNameRule.h"
 #include "client/game/RemoteActions.h"
 #include "client/game/RemotePlayerRules.h"
 #include "shared/Log.h"
@@ -140,6 +141,25 @@ void RemotePlayers::OnRemove(uint16_t id) {
   RemoveRecord(found->second, id);
   records_.erase(found);
   actions_->Forget(id);
+}
+
+void RemotePlayers::OnSpawnInGivenSkin(uint16_t id, const std::string& name) {
+  std::string skin;
+  {
+    std::lock_guard lock(lock_);
+    if (auto found = givenSkins_.find(id); found != givenSkins_.end()) skin = found->second;
+  }
+  OnSpawn(id, name, skin);
+}
+
+void RemotePlayers::OnSkinGiven(uint16_t id, const std::string& model) {
+  const std::string name = IsModelName(model) ? model : std::string();
+  LogFormat("[client] player {} wears {}", id, name.empty() ? "the default" : name);
+  {
+    std::lock_guard lock(lock_);
+    givenSkins_[id] = name;
+  }
+  SetWantedModel(id, name);
 }
 
 void RemotePlayers::SetWantedModel(uint16_t id, const std::string& model) {

@@ -171,6 +171,9 @@ class RemotePlayers {
   void OnSpawn(uint16_t id, const std::string& name, const std::string& skin);
   void OnRemove(uint16_t id);
   void SetWantedModel(uint16_t id, const std::string& model);
+  // The spawn in the skin the server last gave the player, and a skin it gives; a skin outlives a despawn.
+  void OnSpawnInGivenSkin(uint16_t id, const std::string& name);
+  void OnSkinGiven(uint16_t id, const std::string& model);
   // A fist fight: the character gets no movement commands until then.
   void PauseMovement(uint16_t id, int64_t until);
   // The tick step that makes and re-makes the characters.
@@ -214,7 +217,8 @@ class RemotePlayers {
   std::mutex& lock_;
   std::map<uint16_t, void*>& characters_;
   std::map<uint16_t, SnapshotBuffer> snapshots_;
-  std::set<void*> held_;  // main lock
+  std::set<void*> held_;                        // main lock
+  std::map<uint16_t, std::string> givenSkins_;  // main lock
   std::map<uint16_t, RemotePlayer> records_;
   RemotePlayerTimings timings_;
   CharacterModels models_;

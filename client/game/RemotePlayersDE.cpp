@@ -2,27 +2,14 @@
 // re-makes and steers the characters.
 
 #include "client/game/BridgeState.h"
-#include "client/game/CombatEvents.h"
 #include "client/game/GameDE.h"
 #include "client/game/RemotePlayers.h"
 
 namespace qor::client {
-namespace {
-
-constexpr int64_t kFightMovePauseNs = 5'000'000'000;
-
-}  // namespace
 
 void GameDE::SpawnRemotePlayer(uint16_t player, const std::string& name, const PlayerStateData& state) {
   remote->PushState(player, state, SteadyNow());
-  Post([this, player, name] {
-    std::string skin;
-    {
-      std::lock_guard lock(mainLock);
-      if (auto found = remoteSkins.find(player); found != remoteSkins.end()) skin = found->second;
-    }
-    remote->OnSpawn(player, name, skin);
-  });
+  Post([this, player, name] { remote->OnSpawnInGivenSkin(player, name); });
 }
 
 void GameDE::UpdateRemotePlayer(uint16_t player, const PlayerStateData& state) {
@@ -34,20 +21,10 @@ void GameDE::DespawnRemotePlayer(uint16_t player) {
   Post([this, player] { remote->OnRemove(player); });
 }
 
+void GameDE::SetRemoteSkin(uint16_t player, const std::string& model) {
+  Post([this, player, model] { remote->OnSkinGiven(player, model); });
+}
+
 std::optional<Vec3> GameDE::GetRemotePlayerPosition(uint16_t player) { return remote->PositionOf(player); }
-
-uint16_t GameDE::RemotePlayerIdOf(void* entity) { return remote->IdOf(entity); }
-
-void GameDE::TakeFightTimers(int64_t now) {
-  // Before the queued jobs: a pause belongs to the character fought, not to a record that a job makes anew.
-  for (uint16_t id : combat->TakeFightTimers()) remote->PauseMovement(id, now + kFightMovePauseNs);
-}
-
-void GameDE::TickRemotePlayers(int64_t now) {
-  remote->UpdateCharacters(now);
-  // 7. The synced vehicles' cars, before the characters are steered into and out of them.
-  UpdateVehicles(now);
-  remote->Steer(SteadyNow());
-}
 
 }  // namespace qor::client

@@ -76,6 +76,10 @@ std::optional<uint32_t> SyncedVehicles::CreationOf(uint16_t vehicle) const {
   return found->second.made;
 }
 
+uint32_t SyncedVehicles::MadeCarOf(uint16_t vehicle) const {
+  return CarOf(vehicle) != nullptr ? CreationOf(vehicle).value_or(0) : 0;
+}
+
 // The driver's seat is seat 0; a seat that does not read counts as driving, as before seats were known.
 bool SyncedVehicles::LocalDrives(void* car) {
   const int32_t seat = game_.SeatOf(car, game_.LocalCharacter());

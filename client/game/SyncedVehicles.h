@@ -132,6 +132,8 @@ class SyncedVehicles {
   std::map<uint16_t, void*> Cars() const;
   // Which of the cars made or adopted the vehicle's car is; none without a record.
   std::optional<uint32_t> CreationOf(uint16_t vehicle) const;
+  // The same, 0 while the vehicle has no car.
+  uint32_t MadeCarOf(uint16_t vehicle) const;
   // Every synced car (main lock).
   std::set<void*> SyncedCars();
 

@@ -1,8 +1,6 @@
 // GameDE's synced vehicles: the render thread stores the latest states and posts spawns and removals; the logic
 // thread makes each vehicle's car, steers it towards the latest state and keeps the local player's seat.
 
-#include <fmt/format.h>
-
 #include "client/game/BridgeState.h"
 #include "client/game/GameDE.h"
 #include "client/game/SyncedVehicles.h"
@@ -20,23 +18,6 @@ void GameDE::UpdateVehicle(uint16_t vehicle, const VehicleStateData& state) {
 
 void GameDE::DespawnVehicle(uint16_t vehicle) {
   Post([this, vehicle] { vehicles->Remove(vehicle); });
-}
-
-std::optional<uint16_t> GameDE::SyncedVehicleIdOf(void* car) { return vehicles->IdOf(car); }
-
-void* GameDE::CarOfSyncedVehicle(uint16_t vehicle) { return vehicles->CarOf(vehicle); }
-
-uint32_t GameDE::SyncedCarMade(uint16_t vehicle) {
-  return vehicles->CarOf(vehicle) != nullptr ? vehicles->CreationOf(vehicle).value_or(0) : 0;
-}
-
-std::map<uint16_t, void*> GameDE::SyncedVehicleCars() { return vehicles->Cars(); }
-
-void GameDE::UpdateVehicles(int64_t now) { vehicles->Update(now); }
-
-void GameDE::OwnSyncedCar() {
-  // The car's stored natives run again on it.
-  vehicles->Own([this](uint16_t vehicle) { ForgetEntityNativesEntity(fmt::format("vehicle:{}", vehicle)); });
 }
 
 bool GameDE::GetLocalVehicleState(uint16_t& vehicle, VehicleStateData& state) {

@@ -19,6 +19,4 @@ void GameDE::DropTrafficCar(uint32_t trafficCar) {
   Post([this, trafficCar] { traffic->Drop(trafficCar); });
 }
 
-void GameDE::SendOwnTrafficAway(int64_t now) { traffic->SendAway(now); }
-
 }  // namespace qor::client

@@ -10,7 +10,6 @@
 #include "client/game/GameDE.h"
 #include "client/game/GameLayout.h"
 #include "client/game/GameLua.h"
-#include "client/game/LocalPlayer.h"
 #include "client/game/WorldRules.h"
 #include "shared/LauncherClientContract.h"
 #include "shared/Log.h"
@@ -85,8 +84,6 @@ void GameDE::SetServerClock(uint64_t serverMilliseconds) {
   if (!bridge.serverClockKnown.exchange(true))
     LogFormat("[client] server clock {} s: traffic lights follow it", serverMilliseconds / 1000);
 }
-
-void GameDE::SetLocalControlStyle(const std::string& style) { local->SetControlStyle(style); }
 
 void GameDE::ApplyWorldRules() {
   BridgeState& bridge = Bridge();

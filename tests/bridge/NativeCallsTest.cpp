@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/game/BridgeState.h"
+#include "client/game/EntityNatives.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "tests/bridge/StandinFixture.h"
@@ -191,7 +192,7 @@ TEST_F(NativeCallsTest, EntityNativesRunAgainOnEveryNewEntityOfTheirTarget) {
   EXPECT_FALSE(standin->LogHas("lua game.hud:Show()"));
   // Forgetting the entity (a car that changed hands) runs the keyed calls again on the next pass.
   EXPECT_EQ(CallsLogged("lua player:GetGuid(3)"), 1u);
-  game->ForgetEntityNativesEntity("player");
+  game->entityNatives().ForgetEntity("player");
   Ticks(6, 50 * kMs);
   EXPECT_EQ(CallsLogged("lua player:GetGuid(3)"), 2u);
 }

@@ -44,7 +44,7 @@ TYPE_WORDS = {
 # rename brings it in: (file, class) for a class's private fields, (file, "") for a file's globals. An entry that
 # spares nothing any more is reported.
 LEGACY = {
-    ("client/game/GameDE.h", "GameDE"),  # all 28 of its private fields
+    ("client/game/GameDE.h", "GameDE"),  # all 27 of its private fields
     ("standin/game/image/StandinGame.h", "StandinGame"),  # all 35 of its private fields
     ("tests/frame/FrameDriverTest.cpp", "QueueingGame"),  # damage, hits, fights, melee, shots, cars
     ("tests/vehicles/SyncedVehicleRecordsTest.cpp", "World"),  # models

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/game/RemotePlayers.h"
 #include "fmt/format.h"
 #include "tests/bridge/StandinServerFixture.h"
 #include "tests/peers/game_server/GameServerActions.h"
@@ -126,7 +127,7 @@ TEST_F(RemoteActionsTest, ALoopFollowsItsPlayerAndOneThatDoesNotPlayIsGivenUp) {
   EXPECT_EQ(CallsStarting("PlayAnimation ghostdance"), 1u);
   uint8_t* remade = standin->FindNamed("qor_ped_2");
   ASSERT_NE(remade, nullptr);
-  EXPECT_EQ(game->RemotePlayerIdOf(remade), 2);
+  EXPECT_EQ(game->remotePlayers().IdOf(remade), 2);
   EXPECT_EQ(CallsStarting("PlayAnimation ghostdance on " + Id(remade)), 0u);
 }
 
@@ -350,7 +351,7 @@ TEST_F(RemoteActionsTest, TheServersShotAndAnimationPlayOnTheRemoteCharacter) {
   for (int i = 0; i < 30; ++i) deliver(w::BuildPlayerStates({{2, state}}), 1, 1);
   uint8_t* bob = standin->FindNamed("qor_ped_1");
   ASSERT_NE(bob, nullptr);
-  ASSERT_EQ(game->RemotePlayerIdOf(bob), 2);
+  ASSERT_EQ(game->remotePlayers().IdOf(bob), 2);
   EXPECT_EQ(Calls("SelectWeapon " + Id(bob) + " 2"), 1u);
 
   const float from[3] = {-1495, 300, 3.5f}, to[3] = {-1500, 310, 2};

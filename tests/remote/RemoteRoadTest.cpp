@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "client/game/EngineAccess.h"
+#include "client/game/RemotePlayers.h"
 #include "tests/bridge/StandinServerFixture.h"
 
 namespace qor::test {
@@ -34,7 +35,7 @@ TEST_F(RemoteRoadTest, AStreamedPlayerBecomesACharacterThatFollowsItsStates) {
   EXPECT_NEAR(Y(ped), 300, 1e-3);
   ASSERT_TRUE(game->GetRemotePlayerPosition(2).has_value());
   EXPECT_NEAR(game->GetRemotePlayerPosition(2)->x, -1495, 1e-3);
-  EXPECT_EQ(game->RemotePlayerIdOf(ped), 2);
+  EXPECT_EQ(game->remotePlayers().IdOf(ped), 2);
   EXPECT_EQ(standin->CommandKind(ped), 0) << "standing on its sample";
 
   // Running north at 5 m/s: the character runs on its move command and stays about 100 ms behind.
@@ -58,7 +59,7 @@ TEST_F(RemoteRoadTest, AStreamedPlayerBecomesACharacterThatFollowsItsStates) {
   Ticks(2, 50 * kMs);
   uint8_t* second = standin->FindNamed("qor_ped_2");
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(game->RemotePlayerIdOf(second), 2);
+  EXPECT_EQ(game->remotePlayers().IdOf(second), 2);
 
   // The game damages the local player: from Bob's character the server decides, so the game's call changes
   // nothing and nothing is recorded; from anyone else it is recorded, naming nobody.
@@ -134,8 +135,8 @@ TEST_P(RoomTest, PlayersTheGameHasNoRoomForWaitAndComeInWhenOthersLeave) {
     ASSERT_NE(ped, nullptr) << name;
     EXPECT_TRUE(standin->IsActive(ped));
   }
-  EXPECT_EQ(game->RemotePlayerIdOf(standin->FindNamed("qor_ped_4")), 4);
-  EXPECT_EQ(game->RemotePlayerIdOf(standin->FindNamed("qor_ped_5")), 5);
+  EXPECT_EQ(game->remotePlayers().IdOf(standin->FindNamed("qor_ped_4")), 4);
+  EXPECT_EQ(game->remotePlayers().IdOf(standin->FindNamed("qor_ped_5")), 5);
   EXPECT_EQ(CountLogged(limit.failure), 2u);
 }
 
@@ -274,7 +275,7 @@ TEST_F(RemoteRoadTest, JoinedToTheServerASecondPlayerWalksInTheWorldAndOurStateG
 
   uint8_t* bob = standin->FindNamed("qor_ped_1");
   ASSERT_NE(bob, nullptr);
-  EXPECT_EQ(game->RemotePlayerIdOf(bob), 2);
+  EXPECT_EQ(game->remotePlayers().IdOf(bob), 2);
   // About 100 ms (two steps) behind the newest state, within a metre.
   EXPECT_NEAR(Y(bob), pathY(steps - 3), 1.0f);
 

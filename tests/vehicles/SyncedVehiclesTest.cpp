@@ -61,7 +61,7 @@ TEST_F(SyncedVehiclesTest, AStreamedVehicleIsACarThatFollowsTheServersStates) {
   EXPECT_TRUE(view.active);
   EXPECT_FLOAT_EQ(view.position[0], -1490);
   EXPECT_NEAR(view.heading, 1.0f, 1e-4);
-  EXPECT_EQ(game->SyncedVehicleIdOf(car), std::optional<uint16_t>(7));
+  EXPECT_EQ(game->syncedVehicles().IdOf(car), std::optional<uint16_t>(7));
   const std::vector<VehicleSeatsData> seats = game->TakeVehicleSeatCounts();
   ASSERT_EQ(seats.size(), 1u);
   EXPECT_EQ(seats[0].vehicle, 7);
@@ -107,7 +107,7 @@ TEST_F(SyncedVehiclesTest, AStreamedVehicleIsACarThatFollowsTheServersStates) {
   game->DespawnVehicle(7);
   Ticks(1, 50 * kMs);
   EXPECT_FALSE(standin->IsActive(car));
-  EXPECT_FALSE(game->SyncedVehicleIdOf(car).has_value());
+  EXPECT_FALSE(game->syncedVehicles().IdOf(car).has_value());
   EXPECT_TRUE(Logged("[client] vehicle 7 removed"));
 }
 
@@ -119,13 +119,13 @@ TEST_F(SyncedVehiclesTest, ASecondSpawnOfTheIdReplacesTheCar) {
   game->SpawnVehicle(3, "smith_v8", CarState(-1480, 300));
   Ticks(1, 50 * kMs);
   EXPECT_FALSE(standin->IsActive(first)) << "the old car goes before the new one is asked for";
-  EXPECT_FALSE(game->SyncedVehicleIdOf(first).has_value());
+  EXPECT_FALSE(game->syncedVehicles().IdOf(first).has_value());
   Ticks(2, 50 * kMs);
   uint8_t* second = standin->FindCar("qor_vehicle_3");
   ASSERT_NE(second, nullptr);
   EXPECT_NE(standin::At<uint32_t>(second, 0x24), firstGameId) << "a new car, wherever the game puts it";
   EXPECT_TRUE(standin->IsActive(second));
-  EXPECT_EQ(game->SyncedVehicleIdOf(second), std::optional<uint16_t>(3));
+  EXPECT_EQ(game->syncedVehicles().IdOf(second), std::optional<uint16_t>(3));
 }
 
 TEST_F(SyncedVehiclesTest, MissingModelsBadNamesAndRefusedCarsAreSaidOnce) {

@@ -105,12 +105,12 @@ TEST_F(TrafficSharingTest, WithTheRoleTheTrafficNearThePlayerIsReported) {
   Ticks(1, 50 * kMs);
   EXPECT_TRUE(Logged("[client] our traffic's Smith_V8 is vehicle 12 now"));
   EXPECT_EQ(standin->FindCar("qor_vehicle_12"), near);
-  EXPECT_EQ(game->SyncedVehicleIdOf(near), std::optional<uint16_t>(12));
+  EXPECT_EQ(game->syncedVehicles().IdOf(near), std::optional<uint16_t>(12));
   EXPECT_TRUE(Cars().empty());
   game->SpawnVehicle(12, "smith_v8", VehicleStateData{});
   Ticks(1, 50 * kMs);
   EXPECT_FALSE(Logged("[client] vehicle 12 (smith_v8) loading"));
-  EXPECT_EQ(game->SyncedVehicleIdOf(near), std::optional<uint16_t>(12));
+  EXPECT_EQ(game->syncedVehicles().IdOf(near), std::optional<uint16_t>(12));
 
   // Adopted for an id that has a car already: that car goes first, as a stream-out takes it.
   uint8_t* another = standin->TrafficCar("smith_v8", -1480, 300, 2);
@@ -118,8 +118,8 @@ TEST_F(TrafficSharingTest, WithTheRoleTheTrafficNearThePlayerIsReported) {
   Ticks(1, 50 * kMs);
   EXPECT_TRUE(Logged("[client] vehicle 7 removed"));
   EXPECT_FALSE(standin->IsActive(synced));
-  EXPECT_FALSE(game->SyncedVehicleIdOf(synced).has_value());
-  EXPECT_EQ(game->SyncedVehicleIdOf(another), std::optional<uint16_t>(7));
+  EXPECT_FALSE(game->syncedVehicles().IdOf(synced).has_value());
+  EXPECT_EQ(game->syncedVehicles().IdOf(another), std::optional<uint16_t>(7));
 
   // A car that is gone by the time the server adopts it leaves nothing.
   game->AdoptTrafficCar(0x12345678, 13);
@@ -142,14 +142,14 @@ TEST_F(TrafficSharingTest, ATakenCarThatWasAdoptedTakesItsVehicleAlong) {
   uint8_t* car = standin->TrafficCar("smith_v8", -1490, 310, 2);
   game->AdoptTrafficCar(client::TrafficIdOf(car), 12);
   Ticks(1, 50 * kMs);
-  ASSERT_EQ(game->SyncedVehicleIdOf(car), std::optional<uint16_t>(12));
+  ASSERT_EQ(game->syncedVehicles().IdOf(car), std::optional<uint16_t>(12));
 
   game->DropTrafficCar(client::TrafficIdOf(car));
   game->UpdateVehicle(12, VehicleStateData{});
   Ticks(2, 50 * kMs);
   EXPECT_FALSE(standin->IsActive(car));
   EXPECT_TRUE(Logged("[client] a car of our traffic was taken by another player: ours goes"));
-  EXPECT_FALSE(game->SyncedVehicleIdOf(car).has_value()) << "a car that is gone is no vehicle";
+  EXPECT_FALSE(game->syncedVehicles().IdOf(car).has_value()) << "a car that is gone is no vehicle";
 
   // The stream-out has nothing left to delete, and the id can be spawned anew.
   game->DespawnVehicle(12);
@@ -172,8 +172,8 @@ TEST_F(TrafficSharingTest, ACarThatIsAVehicleAlreadyIsNotAdoptedForAnother) {
   Ticks(1, 50 * kMs);
   EXPECT_TRUE(Logged("[client] vehicle 13: that car is vehicle 7 already"));
   EXPECT_TRUE(Logged("[client] vehicle 14: that car is vehicle 12 already"));
-  EXPECT_EQ(game->SyncedVehicleIdOf(made), std::optional<uint16_t>(7));
-  EXPECT_EQ(game->SyncedVehicleIdOf(traffic), std::optional<uint16_t>(12));
+  EXPECT_EQ(game->syncedVehicles().IdOf(made), std::optional<uint16_t>(7));
+  EXPECT_EQ(game->syncedVehicles().IdOf(traffic), std::optional<uint16_t>(12));
 
   // Each car goes once, with its own vehicle.
   game->DespawnVehicle(7);
@@ -183,7 +183,7 @@ TEST_F(TrafficSharingTest, ACarThatIsAVehicleAlreadyIsNotAdoptedForAnother) {
   Ticks(1, 50 * kMs);
   EXPECT_FALSE(standin->IsActive(made));
   EXPECT_FALSE(standin->IsActive(traffic));
-  EXPECT_FALSE(game->SyncedVehicleIdOf(traffic).has_value());
+  EXPECT_FALSE(game->syncedVehicles().IdOf(traffic).has_value());
 }
 
 TEST_F(TrafficSharingTest, WithoutTheRoleOurTrafficGoesAwayButNotWhatOthersShowUs) {

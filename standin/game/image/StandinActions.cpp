@@ -10,6 +10,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "standin/game/image/StandinGame.h"
+#include "standin/game/image/StandinOffsets.h"
 
 namespace qor::standin {
 
@@ -17,16 +18,6 @@ int StandinLuaLog(lua_State* L);
 
 namespace {
 
-constexpr uintptr_t kWeaponFire = 0xBF590;
-constexpr uintptr_t kSelectWeapon = 0xDDC370;
-constexpr uintptr_t kIsCharacterBusy = 0xD98770;
-constexpr uintptr_t kStartFistFight = 0xD98CB0;
-constexpr uintptr_t kPlayFistFightMove = 0xD98760;
-constexpr uintptr_t kFistFightMoves = 0xD87E70;
-constexpr uintptr_t kPlayAnimation = 0xDCC680;
-constexpr uintptr_t kStopAnimation = 0xDCCCF0;
-constexpr uintptr_t kIsAnimationDone = 0xDCC660;
-constexpr uintptr_t kAddCommand = 0xD7D810;
 constexpr int kEmptyHands = 1;
 // Weapons from 7 up reach the selection function as weapon + 10.
 constexpr int kShiftedFrom = 7;

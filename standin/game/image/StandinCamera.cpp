@@ -7,23 +7,14 @@
 #include <string>
 
 #include "standin/game/image/StandinGame.h"
+#include "standin/game/image/StandinOffsets.h"
 
 namespace qor::standin {
-namespace {
-
-constexpr uintptr_t kCameraManager = 0x1CD5D88;
-constexpr uintptr_t kMainCamera = 0x120;
-constexpr uintptr_t kMatrix = 0x70;
-constexpr uintptr_t kFieldOfView = 0x174;
-constexpr uintptr_t kAspect = 0x178;
-
-}  // namespace
-
 void StandinGame::BuildCamera() {
   uint8_t* manager = Allocate(0x140);
   camera = Allocate(0x180);
   if (manager == nullptr || camera == nullptr) return;
-  At<uint8_t*>(manager, kMainCamera) = camera;
+  At<uint8_t*>(manager, camera::kOfManager) = camera;
   At<uint8_t*>(image, kCameraManager) = manager;
   SetCamera(StandinCameraView{});
 }
@@ -37,9 +28,9 @@ void StandinGame::SetCamera(const StandinCameraView& view) {
     m[r * 4 + 2] = view.up[r];
     m[r * 4 + 3] = view.position[r];
   }
-  std::memcpy(camera + kMatrix, m, sizeof m);
-  At<float>(camera, kFieldOfView) = view.fieldOfView;
-  At<float>(camera, kAspect) = view.aspect;
+  std::memcpy(camera + camera::kMatrix, m, sizeof m);
+  At<float>(camera, camera::kFieldOfView) = view.fieldOfView;
+  At<float>(camera, camera::kAspect) = view.aspect;
 }
 
 namespace {

@@ -14,30 +14,16 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "standin/game/image/StandinGame.h"
+#include "standin/game/image/StandinOffsets.h"
 
 namespace qor::standin {
 namespace {
 
-constexpr uintptr_t kEntityTable = 0x3134818;
-constexpr uintptr_t kEntityRegistry = 0x1CAF760;
-constexpr uintptr_t kModelManager = 0x3137000;
-constexpr uintptr_t kRegistrySetup = 0x3E9350;
-constexpr uintptr_t kRequestModelByPath = 0xC7D600;
-constexpr uintptr_t kCarPhysicsReset = 0x310150;
-constexpr uintptr_t kCarSetEngine2 = 0x4BE760;
-constexpr uintptr_t kCarSetVelocity = 0x4C0C70;
-constexpr uintptr_t kCarSetFlag[3] = {0x4BC160, 0x4BF2A0, 0x4B9660};
-constexpr uintptr_t kCarCommand = 0xDC64D0;
-constexpr uintptr_t kModelOfWrapper = 0xC824B0;
-constexpr uintptr_t kPlayAnimation = 0xDCC680;
-constexpr uintptr_t kHumanTableHolder = 0x2FF0000;
 // The car's model descriptor (its name text at +0x10), and its seat and colour operations: the seat count,
 // the seat object of an index (its occupant at +8) and the colour query.
-constexpr uintptr_t kDescriptor = 0xA8;
 constexpr int kSeats = 4;
 constexpr int kSeatCountSlot = 57;
 constexpr int kSeatObjectSlot = 59;
-constexpr uintptr_t kSeatOccupant = 0x8;
 constexpr int kColourSlot = 50;
 constexpr int kTableDeleteSlot = 5;
 constexpr size_t kGroupEntries = 1024;
@@ -335,7 +321,7 @@ void StandinGame::MakeCar(uint8_t* car) {
   uint8_t* physics = Allocate(0x40);
   At<uint8_t*>(car, 0xE0) = physics;
   At<int32_t>(car, 0xA0) = -1;
-  At<uint8_t*>(car, kDescriptor) = nullptr;
+  At<uint8_t*>(car, kCarDescriptor) = nullptr;
   std::memset(car + 0x360, 0, 12);
   for (uintptr_t f : {0x5C8, 0x5CC, 0x5D0, 0x620, 0x62C}) At<float>(car, f) = 0;
   At<uint32_t>(car, 0xA00) = 0;
@@ -511,7 +497,7 @@ uint8_t* StandinGame::TrafficCar(const std::string& model, float x, float y, flo
   std::memset(name, 0, 64);
   std::strncpy(name, model.c_str(), 63);
   At<char*>(descriptor, 0x10) = name;
-  At<uint8_t*>(car, kDescriptor) = descriptor;
+  At<uint8_t*>(car, kCarDescriptor) = descriptor;
   At<uint8_t>(car, 0x230) = colour1;
   At<uint8_t>(car, 0x231) = colour2;
   At<int32_t>(car, 0xA0) = g_world.nextModelId++;

@@ -6,26 +6,10 @@
 #include <cstring>
 
 #include "standin/game/image/StandinGame.h"
+#include "standin/game/image/StandinOffsets.h"
 
 namespace qor::standin {
 namespace {
-
-constexpr uintptr_t kModelManager = 0x3137000;  // the manager object itself lives there
-constexpr uintptr_t kRequestModelInSlot = 0xC7C950;
-constexpr uintptr_t kModelOfWrapper = 0xC824B0;
-constexpr uintptr_t kReleaseModelWrapper = 0x3EF140;
-constexpr uintptr_t kModelGetter = 0x6EC830;
-constexpr uintptr_t kCloneSource = 0x6D5570;
-constexpr uintptr_t kCloneName = 0x71F280;
-constexpr uintptr_t kCloneFinish = 0x702510;
-constexpr uintptr_t kAddCommand = 0xD7D810;
-constexpr uintptr_t kSetAimTarget = 0xDD1DA0;
-constexpr uintptr_t kSetFightAbility = 0xDCD0C0;
-constexpr uintptr_t kClearCharacterActions = 0xD84A20;
-constexpr uintptr_t kMoveCommandVtable = 0x184BFE0;
-constexpr uintptr_t kStandCommandVtable = 0x184BFD8;
-constexpr uintptr_t kHumanTableHolder = 0x2FF0000;
-constexpr uint32_t kCommandActive = 0x400;
 
 uint64_t Fnv1a64(const std::string& text) {
   uint64_t hash = 0xcbf29ce484222325ull;

@@ -8,6 +8,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "standin/game/image/StandinGame.h"
+#include "standin/game/image/StandinOffsets.h"
 
 namespace qor::standin {
 
@@ -16,7 +17,6 @@ int StandinLuaLog(lua_State* L);
 namespace {
 
 constexpr const char* kVector = "standin.vector";
-constexpr uintptr_t kEntityTable = 0x3134818;
 
 // The game's names are known by their 64-bit FNV-1a hash.
 uint64_t NameHash(const char* name) {

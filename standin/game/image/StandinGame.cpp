@@ -1,4 +1,5 @@
 #include "standin/game/image/StandinGame.h"
+#include "standin/game/image/StandinOffsets.h"
 
 #include <windows.h>
 
@@ -17,31 +18,22 @@ namespace qor::standin {
 namespace {
 
 // Offsets of the supported build that the stand-in serves; the bridge has its own copy of them.
-constexpr uintptr_t kPlayerVtable = 0x184C060;
-constexpr uintptr_t kEntityTable = 0x3134818;
-constexpr uintptr_t kWrapperRegistry = 0x31360F8;
-constexpr uintptr_t kNameRegistry = 0x1CAF788;
-constexpr uintptr_t kModelManager = 0x3137000;
-constexpr uintptr_t kDatastore = 0x1CAF7A8;
-constexpr uintptr_t kLuaGlobalMarker = 0x18736D0;
-constexpr uintptr_t kScriptMachineCall = 0xA2B90F;  // sub rsp; call lua_newstate; (0xA2B918) add rsp; ret
 constexpr uintptr_t kArena = 0x2000000;
 constexpr size_t kArenaSize = 0x1000000;
 constexpr size_t kEntitySize = 0x1000;
 constexpr size_t kGroupEntries = 1024;  // entities of one type the entity table holds
-constexpr uint32_t kPeTimestamp = 0x5EE8BA60;
-constexpr uintptr_t kDoDamage = 0xC00B0;
-constexpr uintptr_t kHumanDoDamage = 0xD93B80;
 constexpr float kFullHealth = 720.0f;
 // A handle's first word is no address: code that takes it for the handle's slot faults on it.
 constexpr uintptr_t kHandleTag = 0x8A00000000000000ull;
 
 // The game functions that the bridge hooks: real code starts there, so the hook engine relocates what it meets
 // in the game, not a jump stub.
-constexpr uintptr_t kHookedOffsets[] = {0x3A4DE0,  0xCC620,  0x1607B0, 0xD0E30,  0xD7D810, 0xC824B0, 0xE375C0,
-                                        0x13F9D10, 0xBF590,  0x3F0640, 0xD8B0D0, 0xDCC680, 0xDCCCF0, 0xDCD080,
-                                        0xBE9C0,   0xD80470, 0xDBD570, 0xDBDD10, 0xD87E70, 0xD93B80, 0xC00B0,
-                                        0x1561F0,  0x3C7B60, 0x3C7BE0, 0x3C7F30, 0x3B9F00, 0x5CEA50};
+constexpr uintptr_t kHookedOffsets[] = {
+    kCreateEntity,   kPlayerUpdate,       kGameOver,     kHealthRegeneration, kAddCommand,      kModelOfWrapper,
+    kTrafficLights,  kPhysicsRay,         kWeaponFire,   kSdsSlotConfig,      kSeatMoves,       kPlayAnimation,
+    kStopAnimation,  kItemsInHands,       kHandsEmptied, kSetWalkStyle,       kPedWeaponChoice, kPedWeaponChoice2,
+    kFistFightMoves, kHumanDoDamage,      kDoDamage,     kStartGame,          kIsVariableExist, kGetVariableType,
+    kGetNumber,      kModuleRegistration, kLuaNewState};
 
 StandinGame* g_current = nullptr;
 
@@ -424,39 +416,41 @@ void StandinGame::PutFaultAt(uintptr_t offset) {
 
 void StandinGame::BuildData() {
   const FunctionAt functions[] = {
-      {0x3A4DE0, reinterpret_cast<const void*>(&SCreateEntity)},
-      {0xCC620, reinterpret_cast<const void*>(&SPlayerUpdate)},
-      {0x3A0520, reinterpret_cast<const void*>(&SActivateEntity)},
-      {0x3A5240, reinterpret_cast<const void*>(&SDeactivateEntity)},
-      {0x3B7750, reinterpret_cast<const void*>(&SDestroyEntity)},
-      {0x10C7070, reinterpret_cast<const void*>(&SWrapperLookup)},
-      {0x11E940, reinterpret_cast<const void*>(&SScreenGetter)},
-      {0x110250, reinterpret_cast<const void*>(&SScreenFade)},
-      {0xB9A50, reinterpret_cast<const void*>(&SReleaseHandle)},
-      {0x3F7D20, reinterpret_cast<const void*>(&SDatastoreSet)},
-      {0xAAF00, reinterpret_cast<const void*>(&SAllocate)},
-      {0xCCB0B0, reinterpret_cast<const void*>(&SBuildNewGameEvent)},
-      {0xD01610, reinterpret_cast<const void*>(&SEventsGetter)},
-      {0x3AEEC0, reinterpret_cast<const void*>(&SModuleManagerGetter)},
-      {0x3B9F00, reinterpret_cast<const void*>(&SModuleRegistration)},
-      {0x1561F0, reinterpret_cast<const void*>(&SStartGame)},
-      {0x1607B0, reinterpret_cast<const void*>(&SGameOver)},
-      {0xC00B0, reinterpret_cast<const void*>(&SDoDamage)},
-      {0xD93B80, reinterpret_cast<const void*>(&SHumanDoDamage)},
-      {0x3F0640, reinterpret_cast<const void*>(&SSdsSlotConfig)},
-      {0x5CEA50, reinterpret_cast<const void*>(&SLuaNewState)},
-      {0x5CB230, reinterpret_cast<const void*>(&lua_gettop)},
-      {0x5CD470, reinterpret_cast<const void*>(&luaL_loadbufferx)},
-      {0x5CB600, reinterpret_cast<const void*>(&SLuaPCall)},
-      {0x5CBF50, reinterpret_cast<const void*>(&lua_settop)},
-      {0x5CC130, reinterpret_cast<const void*>(&lua_tolstring)},
-      {0x3C7B60, reinterpret_cast<const void*>(&SIsVariableExist)},
-      {0x3C7BE0, reinterpret_cast<const void*>(&SGetVariableType)},
-      {0x3C7F30, reinterpret_cast<const void*>(&SGetNumber)},
+      {kCreateEntity, reinterpret_cast<const void*>(&SCreateEntity)},
+      {kPlayerUpdate, reinterpret_cast<const void*>(&SPlayerUpdate)},
+      {kActivateEntity, reinterpret_cast<const void*>(&SActivateEntity)},
+      {kDeactivateEntity, reinterpret_cast<const void*>(&SDeactivateEntity)},
+      {kDestroyEntity, reinterpret_cast<const void*>(&SDestroyEntity)},
+      {kWrapperLookup, reinterpret_cast<const void*>(&SWrapperLookup)},
+      {kScreenGetter, reinterpret_cast<const void*>(&SScreenGetter)},
+      {kScreenFade, reinterpret_cast<const void*>(&SScreenFade)},
+      {kReleaseHandle, reinterpret_cast<const void*>(&SReleaseHandle)},
+      {kDatastoreSetNumber, reinterpret_cast<const void*>(&SDatastoreSet)},
+      {kGameAllocate, reinterpret_cast<const void*>(&SAllocate)},
+      {kNewGameEventBuild, reinterpret_cast<const void*>(&SBuildNewGameEvent)},
+      {kGameEventsGetter, reinterpret_cast<const void*>(&SEventsGetter)},
+      {kModuleManagerGetter, reinterpret_cast<const void*>(&SModuleManagerGetter)},
+      {kModuleRegistration, reinterpret_cast<const void*>(&SModuleRegistration)},
+      {kStartGame, reinterpret_cast<const void*>(&SStartGame)},
+      {kGameOver, reinterpret_cast<const void*>(&SGameOver)},
+      {kDoDamage, reinterpret_cast<const void*>(&SDoDamage)},
+      {kHumanDoDamage, reinterpret_cast<const void*>(&SHumanDoDamage)},
+      {kSdsSlotConfig, reinterpret_cast<const void*>(&SSdsSlotConfig)},
+      {kLuaNewState, reinterpret_cast<const void*>(&SLuaNewState)},
+      {kLuaGetTop, reinterpret_cast<const void*>(&lua_gettop)},
+      {kLuaLoadBuffer, reinterpret_cast<const void*>(&luaL_loadbufferx)},
+      {kLuaPCall, reinterpret_cast<const void*>(&SLuaPCall)},
+      {kLuaSetTop, reinterpret_cast<const void*>(&lua_settop)},
+      {kLuaToLString, reinterpret_cast<const void*>(&lua_tolstring)},
+      {kIsVariableExist, reinterpret_cast<const void*>(&SIsVariableExist)},
+      {kGetVariableType, reinterpret_cast<const void*>(&SGetVariableType)},
+      {kGetNumber, reinterpret_cast<const void*>(&SGetNumber)},
   };
   // The other hooked functions do nothing here but must be real code.
-  const uintptr_t quiet[] = {0xD0E30,  0xD7D810, 0xC824B0, 0xE375C0, 0x13F9D10, 0xBF590,  0xD8B0D0, 0xDCC680, 0xDCCCF0,
-                             0xDCD080, 0xBE9C0,  0xD80470, 0xDBD570, 0xDBDD10,  0xD87E70, 0xD84A20, 0xD98770};
+  const uintptr_t quiet[] = {
+      kHealthRegeneration, kAddCommand,       kModelOfWrapper, kTrafficLights,         kPhysicsRay,     kWeaponFire,
+      kSeatMoves,          kPlayAnimation,    kStopAnimation,  kItemsInHands,          kHandsEmptied,   kSetWalkStyle,
+      kPedWeaponChoice,    kPedWeaponChoice2, kFistFightMoves, kClearCharacterActions, kIsCharacterBusy};
   for (uintptr_t offset : quiet) PutStub(offset, reinterpret_cast<const void*>(&SNothing));
   for (const FunctionAt& f : functions) PutStub(f.offset, f.function);
 
@@ -466,7 +460,7 @@ void StandinGame::BuildData() {
     const uint8_t sub[] = {0x48, 0x83, 0xEC, 0x28};
     std::memcpy(p, sub, 4);
     p[4] = 0xE8;
-    const int32_t rel = static_cast<int32_t>(0x5CEA50 - (kScriptMachineCall + 9));
+    const int32_t rel = static_cast<int32_t>(kLuaNewState - (kScriptMachineCall + 9));
     std::memcpy(p + 5, &rel, 4);
     const uint8_t tail[] = {0x48, 0x83, 0xC4, 0x28, 0xC3};
     std::memcpy(p + 9, tail, 5);
@@ -484,7 +478,7 @@ void StandinGame::BuildData() {
     table[33] = reinterpret_cast<uintptr_t>(&SEntitySetDirection);
     table[34] = reinterpret_cast<uintptr_t>(&SEntitySetRotation);
   }
-  At<uintptr_t>(image, 0x2FF0000) = reinterpret_cast<uintptr_t>(humanTable);
+  At<uintptr_t>(image, kHumanTableHolder) = reinterpret_cast<uintptr_t>(humanTable);
 
   // Entity table: record {?, groups begin, groups end} with a human group and a car group.
   uint8_t* record = Allocate(0x20);
@@ -550,14 +544,14 @@ void StandinGame::BuildData() {
 }
 
 void StandinGame::Boot() {
-  reinterpret_cast<void (*)(uint8_t*)>(image + 0x3F0640)(sdsConfig);
-  reinterpret_cast<void (*)(void*)>(image + 0x3B9F00)(nullptr);
+  reinterpret_cast<void (*)(uint8_t*)>(image + kSdsSlotConfig)(sdsConfig);
+  reinterpret_cast<void (*)(void*)>(image + kModuleRegistration)(nullptr);
   reinterpret_cast<void* (*)(void*, void*, void*, void*)>(image + kScriptMachineCall)(nullptr, nullptr, nullptr,
                                                                                       nullptr);
 }
 
 void StandinGame::StartNewGame() {
-  reinterpret_cast<int (*)(void*, int, int, int, const char*, int)>(image + 0x1561F0)(nullptr, 0, 1, 0, "", 0);
+  reinterpret_cast<int (*)(void*, int, int, int, const char*, int)>(image + kStartGame)(nullptr, 0, 1, 0, "", 0);
 }
 
 void StandinGame::LogicTick() {
@@ -579,7 +573,7 @@ void StandinGame::LogicTick() {
   CastOwnRays();
   const std::vector<void (*)()> ticks = moduleTicks;
   for (auto tick : ticks) tick();
-  reinterpret_cast<void (*)(void*)>(image + 0xCC620)(player);
+  reinterpret_cast<void (*)(void*)>(image + kPlayerUpdate)(player);
   FollowPlayer();
 }
 
@@ -680,7 +674,7 @@ uint8_t* StandinGame::NewEntity(uint32_t type, const std::string& name) {
   }
   parts.type = type;
   std::erase_if(seatFaults, [entity](const auto& fault) { return fault.first == entity || fault.second == entity; });
-  At<uintptr_t>(entity, 0) = At<uintptr_t>(image, 0x2FF0000);
+  At<uintptr_t>(entity, 0) = At<uintptr_t>(image, kHumanTableHolder);
   At<uint32_t>(entity, 0x24) = 0x1000 + entitiesMade++;
   At<uint32_t>(entity, 0x28) = 0;
   At<uint64_t>(entity, 0x30) = 0;  // no name yet
@@ -773,7 +767,8 @@ void StandinGame::StartGameImpl(int type, int b, int c, const char* text, int va
       (text != nullptr ? text : "") + " " + std::to_string(value));
   if (type != 0) return;
   // New game: the player through the game's own CreateEntity, then the free ride's or the story's people.
-  reinterpret_cast<void* (*)(int, void*, void*, void*)>(image + 0x3A4DE0)(16, nullptr, nullptr, nullptr);
+  reinterpret_cast<void* (*)(int, void*, void*, void*)>(image + kCreateEntity)(entityType::kPlayer, nullptr, nullptr,
+                                                                               nullptr);
   freeRide = b == 0 && c == 1;
   freeRideTicks = 0;
   if (freeRide) {

@@ -14,20 +14,11 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "standin/game/image/StandinGame.h"
+#include "standin/game/image/StandinOffsets.h"
 
 namespace qor::standin {
 namespace {
 
-constexpr uintptr_t kModelPathFormat = 0x186FD78;
-constexpr size_t kModelPathFormatBytes = 24;
-constexpr uintptr_t kKillMessageVtable = 0x186DAC0;
-constexpr uintptr_t kSwitchWeapon = 0xBC4D0;
-constexpr uintptr_t kReviveBegin = 0xD84BD0;
-constexpr uintptr_t kSetCharacterState = 0xC9C70;
-constexpr uintptr_t kGameStateGetter = 0x297EE0;
-constexpr uintptr_t kGameStateSet = 0x297D00;
-constexpr uintptr_t kSetWalkStyle = 0xD80470;
-constexpr uintptr_t kApplyWalkStyle = 0xD80550;
 constexpr int32_t kDeathStep = 122;
 
 struct LocalWorld {

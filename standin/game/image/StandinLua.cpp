@@ -6,6 +6,7 @@
 
 #include "lauxlib.h"
 #include "lua.h"
+#include "standin/game/image/StandinOffsets.h"
 
 namespace qor::standin {
 
@@ -69,11 +70,11 @@ void SetUpGameObjects(lua_State* L, uintptr_t base) {
   // The datastore functions are the game's own, at its addresses, so hooks on them see script calls.
   lua_getglobal(L, "game");
   lua_newtable(L);
-  lua_pushcfunction(L, reinterpret_cast<lua_CFunction>(base + 0x3C7B60));
+  lua_pushcfunction(L, reinterpret_cast<lua_CFunction>(base + kIsVariableExist));
   lua_setfield(L, -2, "IsVariableExist");
-  lua_pushcfunction(L, reinterpret_cast<lua_CFunction>(base + 0x3C7BE0));
+  lua_pushcfunction(L, reinterpret_cast<lua_CFunction>(base + kGetVariableType));
   lua_setfield(L, -2, "GetVariableType");
-  lua_pushcfunction(L, reinterpret_cast<lua_CFunction>(base + 0x3C7F30));
+  lua_pushcfunction(L, reinterpret_cast<lua_CFunction>(base + kGetNumber));
   lua_setfield(L, -2, "GetNumber");
   lua_setfield(L, -2, "datastore");
   lua_settop(L, 0);

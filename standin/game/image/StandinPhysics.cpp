@@ -7,12 +7,11 @@
 #include <cstring>
 
 #include "standin/game/image/StandinGame.h"
+#include "standin/game/image/StandinOffsets.h"
 
 namespace qor::standin {
 namespace {
 
-constexpr uintptr_t kPhysicsRay = 0x13F9D10;
-constexpr uintptr_t kRayContextVtable = 0x1961410;
 constexpr float kBodyRadius = 0.35f;
 constexpr float kBodyHeight = 1.8f;
 

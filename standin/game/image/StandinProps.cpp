@@ -9,14 +9,11 @@
 #include <mutex>
 
 #include "standin/game/image/StandinGame.h"
+#include "standin/game/image/StandinOffsets.h"
 
 namespace qor::standin {
 namespace {
 
-constexpr uintptr_t kEntityTable = 0x3134818;
-constexpr uintptr_t kHumanTableHolder = 0x2FF0000;
-constexpr uint32_t kPropType = 20;
-constexpr uint32_t kReady = 0x20;
 constexpr uintptr_t kRegistered = 0xC48;  // the stand-in's own byte: the registry set the prop up
 
 uintptr_t g_propTable[64];
@@ -45,7 +42,7 @@ bool SPropInit(uint8_t* prop, const uint8_t* setup) {
 // Slot 4: ready only once registered.
 void SPropSetup(uint8_t* prop) {
   Game().Expect(Game().IsEntity(prop), "Setup of no entity");
-  if (At<uint8_t>(prop, kRegistered) == 1) At<uint32_t>(prop, 0x28) |= kReady;
+  if (At<uint8_t>(prop, kRegistered) == 1) At<uint32_t>(prop, 0x28) |= kEntityReady;
 }
 
 }  // namespace
@@ -72,7 +69,7 @@ void StandinGame::BuildPropWorld() {
   uint32_t modelId = 0x700;
   for (const auto& [key, props] : byKey) {
     uint8_t* group = Allocate(0x80);
-    At<uint32_t>(group, 0x14) = kPropType;
+    At<uint32_t>(group, 0x14) = entityType::kProp;
     uint8_t* model = Allocate(0x20);
     At<uint64_t>(model, 0x10) = key;
     At<uint8_t*>(group, 0x30) = model;
@@ -81,8 +78,8 @@ void StandinGame::BuildPropWorld() {
     At<uint8_t*>(group, 0x40) = entries + props.size() * 16;
     ++modelId;
     for (const StandinProp* prop : props) {
-      uint8_t* entity = NewEntity(kPropType, "world prop");
-      At<uint32_t>(entity, 0x28) |= 1 | kReady;
+      uint8_t* entity = NewEntity(entityType::kProp, "world prop");
+      At<uint32_t>(entity, 0x28) |= 1 | kEntityReady;
       At<uint32_t>(entity, 0xA0) = modelId;
       SetEntityPosition(entity, prop->position[0], prop->position[1], prop->position[2]);
       propModelKeys[At<uint8_t*>(entity, 0x78)] = key;

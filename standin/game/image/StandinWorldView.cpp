@@ -7,19 +7,12 @@
 #include <mutex>
 
 #include "standin/game/image/StandinGame.h"
+#include "standin/game/image/StandinOffsets.h"
 
 namespace qor::standin {
 namespace {
 
 // The main camera's layout (StandinCamera.cpp): a 3 x 4 matrix with columns right, forward, up and position.
-constexpr uintptr_t kCameraMatrix = 0x70;
-constexpr uintptr_t kCameraFieldOfView = 0x174;
-constexpr uintptr_t kCameraAspect = 0x178;
-
-constexpr uint32_t kCharacter = 14;
-constexpr uint32_t kPlayer = 16;
-constexpr uint32_t kCar = 18;
-constexpr uint32_t kProp = 20;
 
 void Columns(const float m[12], float right[3], float forward[3], float up[3], float position[3]) {
   for (int r = 0; r < 3; ++r) {
@@ -36,11 +29,11 @@ bool StandinGame::ViewWorld(StandinWorldScene& scene) {
   scene.count = 0;
   if (camera == nullptr) return false;
   float m[12];
-  std::memcpy(m, camera + kCameraMatrix, sizeof m);
+  std::memcpy(m, camera + camera::kMatrix, sizeof m);
   StandinWorldCamera& view = scene.camera;
   Columns(m, view.right, view.forward, view.up, view.position);
-  view.fieldOfView = At<float>(camera, kCameraFieldOfView);
-  view.aspect = At<float>(camera, kCameraAspect);
+  view.fieldOfView = At<float>(camera, camera::kFieldOfView);
+  view.aspect = At<float>(camera, camera::kAspect);
   scene.ground = groundHeight;
 
   std::lock_guard lock(worldLock);
@@ -48,13 +41,13 @@ bool StandinGame::ViewWorld(StandinWorldScene& scene) {
     if (scene.count >= scene.capacity) break;
     if (!IsActive(entity)) continue;
     StandinWorldKind kind;
-    if (parts.type == kCharacter || parts.type == kPlayer) {
+    if (parts.type == entityType::kHuman || parts.type == entityType::kPlayer) {
       // Whoever sits in a car is hidden in it.
       if (At<uint8_t*>(entity, 0x80) != nullptr) continue;
       kind = STANDIN_WORLD_CHARACTER;
-    } else if (parts.type == kCar) {
+    } else if (parts.type == entityType::kCar) {
       kind = STANDIN_WORLD_CAR;
-    } else if (parts.type == kProp) {
+    } else if (parts.type == entityType::kProp) {
       kind = STANDIN_WORLD_PROP;
     } else {
       continue;
