@@ -333,7 +333,9 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
   size_t cursor = 0;
   int inFlight = 0;
   auto lastReceive = options_.now();
+  PackStopwatch own(options_.timings);
   while (remaining > 0) {
+    own.Start();
     if (cancel_) return;
     progress = writer.Take();
     filesDone(progress.finished);
@@ -359,6 +361,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     if (inFlight == 0 && cursor == run.files.size() && !writer.Idle()) {
       // Everything asked for has come and what is left is our own writer's, which a service wait would
       // notice only when it ends. (With the writer idle, a file still short waits for the server.)
+      own.Stop();
       const auto start = std::chrono::steady_clock::now();
       writer.WaitIdleFor(std::chrono::milliseconds(options_.serviceWaitMs));
       if (options_.timings != nullptr) {
@@ -369,7 +372,9 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
       continue;
     }
     ENetEvent event;
+    own.Stop();
     const int serviced = enet_host_service(run.host, &event, options_.serviceWaitMs);
+    own.Start();
     if (serviced > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) {
       run.peer = nullptr;
       return failWhileWriting("the server closed the connection");
@@ -409,6 +414,7 @@ void DlcSync::SyncPacks(const std::string& host, uint16_t port) {
     }
   }
 
+  own.Stop();
   if (cancel_) return;
   LogFormat("[dlc] {}:{}: {} pack(s) ready in {}", host, port, list->packs.size(), Utf8FromPath(serverFolder));
   std::lock_guard guard(lock_);

@@ -27,6 +27,34 @@ struct PackTimings {
   std::atomic<uint64_t> heldBackChunks{0};
   // The network loop with everything asked for in, waiting for the writers to finish.
   std::atomic<uint64_t> tailNanoseconds{0};
+  // The network loop's own work during the download: all but its service waits and its waits at the end.
+  std::atomic<uint64_t> networkNanoseconds{0};
+};
+
+// Adds the time between each Start and the Stop after it to the network loop's own work; a Start while
+// running and a Stop while stopped do nothing, and so does all of it without timings.
+class PackStopwatch {
+ public:
+  explicit PackStopwatch(PackTimings* timings) : timings_(timings) {}
+  ~PackStopwatch() { Stop(); }
+  PackStopwatch(const PackStopwatch&) = delete;
+  PackStopwatch& operator=(const PackStopwatch&) = delete;
+  void Start() {
+    if (timings_ == nullptr || running_) return;
+    running_ = true;
+    start_ = std::chrono::steady_clock::now();
+  }
+  void Stop() {
+    if (timings_ == nullptr || !running_) return;
+    running_ = false;
+    const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_);
+    timings_->networkNanoseconds += static_cast<uint64_t>(spent.count());
+  }
+
+ private:
+  PackTimings* timings_;
+  bool running_ = false;
+  std::chrono::steady_clock::time_point start_{};
 };
 
 // Adds the time from its making to its end to a step; does nothing without timings.

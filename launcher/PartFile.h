@@ -40,6 +40,7 @@ class PartFile {
   void Swap(PartFile& other) noexcept {
 #ifdef _WIN32
     std::swap(handle_, other.handle_);
+    std::swap(position_, other.position_);
 #else
     std::swap(fd_, other.fd_);
     std::swap(path_, other.path_);
@@ -47,7 +48,9 @@ class PartFile {
   }
 
 #ifdef _WIN32
+  bool Seek(uint64_t offset);
   void* handle_ = nullptr;
+  uint64_t position_ = 0;  // the file pointer, so that chunks in order need no seek
 #else
   int fd_ = -1;
   std::filesystem::path path_;  // for the rename: a descriptor cannot be renamed

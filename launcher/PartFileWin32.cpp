@@ -6,17 +6,6 @@
 #include "launcher/PartFile.h"
 
 namespace qor::launcher {
-namespace {
-
-OVERLAPPED At(uint64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return at;
-}
-
-}  // namespace
-
 bool PartFile::Open(const std::filesystem::path& path) {
   Close();
   // DELETE access lets the handle itself rename the file.
@@ -24,35 +13,45 @@ bool PartFile::Open(const std::filesystem::path& path) {
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   handle_ = handle;
+  position_ = 0;
+  return true;
+}
+
+// Reads and writes go through the file pointer, not an OVERLAPPED offset: under Wine a call given an
+// OVERLAPPED also posts its completion to the wineserver, one more round trip for each chunk.
+bool PartFile::Seek(uint64_t offset) {
+  if (offset == position_) return true;
+  LARGE_INTEGER to{};
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN)) return false;
+  position_ = offset;
   return true;
 }
 
 bool PartFile::IsOpen() const { return handle_ != nullptr; }
 
 bool PartFile::WriteAt(uint64_t offset, const void* data, size_t size) {
+  if (!Seek(offset)) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   while (size > 0) {
     const DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    OVERLAPPED at = At(offset);
     DWORD written = 0;
-    if (!WriteFile(handle_, bytes, piece, &written, &at) || written == 0) return false;
+    const bool ok = WriteFile(handle_, bytes, piece, &written, nullptr) != 0;
+    position_ += written;
+    if (!ok || written == 0) return false;
     bytes += written;
-    offset += written;
     size -= written;
   }
   return true;
 }
 
 std::optional<Sha256Digest> PartFile::Digest() {
-  uint64_t offset = 0;
+  if (!Seek(0)) return std::nullopt;
   return ReadSha256([&](uint8_t* block, size_t size) -> std::optional<size_t> {
-    OVERLAPPED at = At(offset);
     DWORD read = 0;
-    if (!ReadFile(handle_, block, static_cast<DWORD>(size), &read, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) return 0;
-      return std::nullopt;
-    }
-    offset += read;
+    const bool ok = ReadFile(handle_, block, static_cast<DWORD>(size), &read, nullptr) != 0;
+    position_ += read;
+    if (!ok) return std::nullopt;
     return read;
   });
 }

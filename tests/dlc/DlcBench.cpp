@@ -100,8 +100,9 @@ std::optional<std::vector<Listed>> ReadList(const uint8_t* p, size_t size) {
 
 // A plain ENet receiver on the launcher's connection settings and service loop (one event per call,
 // 50 ms wait). Asking: the launcher's requests (32 chunks of 64 KiB in flight, list order), data
-// counted and dropped. Not asking: the server streams everything after the list.
-std::optional<double> Receive(uint16_t port, bool ask) {
+// counted and dropped. Not asking: the server streams everything after the list. `own`: the loop's time
+// outside its service calls once the list is in.
+std::optional<double> Receive(uint16_t port, bool ask, double& own) {
   ENetAddress address{};
   enet_address_set_host_ip(&address, "127.0.0.1");
   address.port = port;
@@ -121,6 +122,8 @@ std::optional<double> Receive(uint16_t port, bool ask) {
   int inFlight = 0;
   bool connected = false, failed = false;
   auto lastReceive = Clock::now();
+  auto serviced = Clock::now();
+  own = 0;
   while (!failed && (!files || received < total)) {
     if (files && ask) {
       while (inFlight < kInFlight) {
@@ -137,7 +140,9 @@ std::optional<double> Receive(uint16_t port, bool ask) {
       }
     }
     ENetEvent event;
+    if (files) own += Seconds(Clock::now() - serviced);
     const int got = enet_host_service(host, &event, kServiceWaitMs);
+    serviced = Clock::now();
     if (got > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
       connected = true;
       const uint8_t request[5] = {'Q', 35, 0, 0, 0};
@@ -176,7 +181,7 @@ uint64_t PeakWorkingSet() {
 
 // qor_dlc_bench --fetch sync|plain|bulk <port> <root> <result file>: writes "<seconds> <peak bytes> <peak
 // before>", then for the pack download its timings: each step's nanoseconds and count, the chunks held back
-// and their nanoseconds, and the nanoseconds waited at the end.
+// and their nanoseconds, and the nanoseconds waited at the end; last the network loop's own nanoseconds.
 int Fetch(const std::string& kind, uint16_t port, const fs::path& root, const fs::path& result) {
   std::optional<double> seconds;
   const uint64_t before = PeakWorkingSet();
@@ -199,7 +204,9 @@ int Fetch(const std::string& kind, uint16_t port, const fs::path& root, const fs
   } else {
     // ENet's own start, not the launcher's helper: the floor shares no code with what it is compared with.
     if (enet_initialize() != 0) return 1;
-    seconds = Receive(port, kind == "plain");
+    double own = 0;
+    seconds = Receive(port, kind == "plain", own);
+    timings.networkNanoseconds = static_cast<uint64_t>(own * 1e9);
     enet_deinitialize();
   }
   if (!seconds) return 1;
@@ -208,7 +215,8 @@ int Fetch(const std::string& kind, uint16_t port, const fs::path& root, const fs
   for (int step = 0; step < qor::launcher::PackTimings::kSteps; ++step) {
     out << ' ' << timings.nanoseconds[step] << ' ' << timings.counts[step];
   }
-  out << ' ' << timings.heldBackNanoseconds << ' ' << timings.heldBackChunks << ' ' << timings.tailNanoseconds << '\n';
+  out << ' ' << timings.heldBackNanoseconds << ' ' << timings.heldBackChunks << ' ' << timings.tailNanoseconds << ' '
+      << timings.networkNanoseconds << '\n';
   return 0;
 }
 
@@ -225,6 +233,7 @@ struct Sample {
   double heldBackSeconds = 0;
   uint64_t heldBackChunks = 0;
   double tailSeconds = 0;
+  double networkSeconds = 0;  // the network loop's own work
 };
 
 std::optional<Sample> RunChild(const std::string& kind, uint16_t port, const fs::path& root) {
@@ -255,7 +264,9 @@ std::optional<Sample> RunChild(const std::string& kind, uint16_t port, const fs:
     sample.stepSeconds[step] = static_cast<double>(nanoseconds) / 1e9;
   }
   uint64_t tail = 0;
-  if (!(in >> nanoseconds >> sample.heldBackChunks >> tail)) return std::nullopt;
+  uint64_t network = 0;
+  if (!(in >> nanoseconds >> sample.heldBackChunks >> tail >> network)) return std::nullopt;
+  sample.networkSeconds = static_cast<double>(network) / 1e9;
   sample.heldBackSeconds = static_cast<double>(nanoseconds) / 1e9;
   sample.tailSeconds = static_cast<double>(tail) / 1e9;
   in.close();
@@ -443,6 +454,14 @@ int Measure(const fs::path& root, size_t mib, int rounds) {
   PrintBreakdown("pack download, 10000 small files", many, kSmallFiles, qor::launcher::kDlcFileWriters);
   PrintBreakdown("the same, one writer thread", manyOneWriter, kSmallFiles, 1);
   PrintBreakdown("pack download, one file", one, 1, qor::launcher::kDlcFileWriters);
+  const auto network = [](const Figure& figure) {
+    return figure.Median([](const Sample& s) { return s.networkSeconds; });
+  };
+  std::printf(
+      "\nnetwork loop's own work once the list is in (all but its service waits and its waits for the writers; "
+      "median of the rounds): 10000 small files %.3f ms a file (plain receiver %.3f), one file %.2f s (plain "
+      "receiver %.2f s)\n",
+      network(many) * 1000 / kSmallFiles, network(plainMany) * 1000 / kSmallFiles, network(one), network(plain));
 
   const double oneRatio = MedianOf(oneRatios);
   const double manyRatio = MedianOf(manyRatios);

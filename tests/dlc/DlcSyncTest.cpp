@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "launcher/DlcSync.h"
 #include "launcher/PackPaths.h"
@@ -200,6 +202,55 @@ TEST_F(DlcSyncTest, AFileThatCannotTakeItsNameFailsTheSyncWithItsPartClosed) {
   }
   std::error_code ec;
   EXPECT_TRUE(fs::remove(ServerFolder() / "cars" / "a.bin.part", ec)) << ec.message();
+}
+
+// What the system refuses fails the sync with the file's own text; what was in the way stays as it was and
+// no ".part" file is left open.
+TEST_F(DlcSyncTest, FilesTheSystemRefusesFailTheSyncWithTheirText) {
+  const fs::path cars = ServerFolder() / "cars";
+  const std::string localPath = AnsiFromPath((cars / "a.bin").lexically_normal());
+  struct Case {
+    const char* what;
+    // Makes what is in the way; what it returns stays open during the sync.
+    std::function<std::unique_ptr<std::ifstream>()> prepare;
+    std::string error;
+    fs::path kept;  // unchanged after the sync
+  };
+  std::vector<Case> cases = {
+      {"its pack's folder is a file",
+       [&] {
+         WriteFile(cars, "in the way");
+         return nullptr;
+       },
+       "can't write " + localPath, cars},
+  };
+#ifdef _WIN32
+  // Elsewhere a rename replaces an open file.
+  cases.push_back({"the old file is open",
+                   [&] {
+                     WriteFile(cars / "a.bin", "old bytes");
+                     return std::make_unique<std::ifstream>(cars / "a.bin", std::ios::binary);
+                   },
+                   "damaged download: a.bin", cars / "a.bin"});
+#endif
+  server_.SetPacks({{"cars", {{"a.bin", kSmall}}}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove_all(ServerFolder(), ec);
+    std::unique_ptr<std::ifstream> held = c.prepare();
+    const std::string before = ReadFile(c.kept);
+    const DlcStatus status = Sync(Fast());
+    held.reset();
+    EXPECT_EQ(status.state, DlcState::Failed);
+    EXPECT_EQ(status.error, c.error);
+    EXPECT_EQ(status.filesDone, 0);
+    EXPECT_EQ(ReadFile(c.kept), before);
+    const fs::path part = cars / "a.bin.part";
+    if (fs::exists(part)) {
+      EXPECT_TRUE(fs::remove(part, ec)) << ec.message();  // closed
+    }
+  }
 }
 
 // One file fails while the writers have others under way: the failure is the one reported, every file in
