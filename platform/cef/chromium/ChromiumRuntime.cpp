@@ -23,6 +23,7 @@
 #include "platform/cef/chromium/FrameDecoder.h"
 #include "platform/cef/chromium/JsonFields.h"
 #include "platform/cef/chromium/RuntimeLog.h"
+#include "platform/cef/chromium/TripProbe.h"
 #include "platform/cef/runtime/TaskThread.h"
 #include "shared/LauncherClientContract.h"
 
@@ -444,6 +445,7 @@ void Browser::OnEvent(const std::string& method, Json& params) {
       frame = FrameLocked(it->second);
     }
     std::string payload = Text(params, "payload");
+    MarkTrip(TripPoint::BindingRead, payload);
     if (name == kNavigationBinding) {
       PostUi([self, frame, payload] { self->PageNavigationOnUi(frame, payload); });
     } else {
