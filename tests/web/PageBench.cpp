@@ -259,7 +259,11 @@ class RuntimePage {
     Hold(true);
     return true;
   }
-  void Hold(bool held) { view_->ExecuteOrQueueScript(HoldScript(held)); }
+  // A page that moves is the one the player uses, focused.
+  void Hold(bool held) {
+    if (auto host = view_->GetViewHost()) host->SetFocus(!held);
+    view_->ExecuteOrQueueScript(HoldScript(held));
+  }
   void StartCounting() {
     first_ = Serial();
     since_ = Clock::now();

@@ -190,7 +190,7 @@ void Browser::AttachOnSetup(bool first) {
 std::string Browser::MakeSession(const Link& link, std::string& target, std::string& session) {
   DevToolsConnection& devtools = *link.devtools;
   const auto timeout = CurrentTimeouts().call;
-  auto created = devtools.Call("Target.createTarget", {{"url", "about:blank"}}, "", timeout);
+  auto created = devtools.Call("Target.createTarget", {{"url", "about:blank"}, {"newWindow", true}}, "", timeout);
   target = created ? Text(*created, "targetId") : "";
   if (target.empty()) return "Target.createTarget failed";
   auto attached = devtools.Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "", timeout);
