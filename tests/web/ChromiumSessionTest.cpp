@@ -574,6 +574,31 @@ TEST_F(ChromiumRuntimeSession, OnlyAHiddenPageIsCapturedWhenShown) {
   EXPECT_EQ(Sent("Page.captureScreenshot"), captures + 1);
 }
 
+// Chromium runs the renderers of windows behind the front one at a lower priority: each page has a window of its
+// own, and the one given focus comes to the front, once each time it was not focused.
+TEST_F(ChromiumRuntimeSession, AFocusedPageComesToTheFrontOfItsOwnWindow) {
+  CefRefPtr<Client> client = new Client();
+  ASSERT_NE(Open(client, "https://example.invalid/focused"), 0);
+  EXPECT_EQ(fake_->LastParams("Target.createTarget"), (Json{{"url", "about:blank"}, {"newWindow", true}}));
+  CefRefPtr<CefBrowser> browser = client->Browser();
+  const long fronts = Sent("Page.bringToFront");
+  auto settled = [&] {
+    long evaluations = Sent("Runtime.evaluate");
+    browser->GetMainFrame()->ExecuteJavaScript("0", "", 0);
+    return WaitForCommand("Runtime.evaluate", evaluations);
+  };
+  browser->GetHost()->SetFocus(false);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(Sent("Page.bringToFront"), fronts);
+  for (int i = 0; i < 3; ++i) browser->GetHost()->SetFocus(true);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(Sent("Page.bringToFront"), fronts + 1);
+  browser->GetHost()->SetFocus(false);
+  browser->GetHost()->SetFocus(true);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(Sent("Page.bringToFront"), fronts + 2);
+}
+
 // With the connection gone, a new page connects again; where nobody answers, its creation fails later.
 TEST_F(ChromiumRuntimeSession, ANewPageConnectsAgainAndFailsLaterWhereNobodyAnswers) {
   FakeDevTools silent([](auto&&...) { return std::optional<Json>(); }, false);

@@ -315,7 +315,7 @@ TEST(ChromiumWire, MessagesReadAsTheJsonParserReadsThem) {
     const std::string tail = R"("}})";
     return frameHead + Base64Text(size - frameHead.size() - tail.size()) + tail;
   };
-  const std::vector<std::pair<const char*, std::string>> cases = {
+  std::vector<std::pair<const char*, std::string>> cases = {
       {"a paint frame", frameHead + data + frameTail},
       {"a screenshot reply", R"({"id":42,"result":{"data":")" + data + R"("},"sessionId":"S1"})"},
       {"a small frame", frameHead + "iVBORw0KGgo=" + frameTail},
@@ -345,6 +345,18 @@ TEST(ChromiumWire, MessagesReadAsTheJsonParserReadsThem) {
       {"exactly the size at which data is cut out", AtSize(65536)},
       {"just under it", AtSize(65535)},
   };
+  // The data is scanned several bytes at a time: each kind of byte that needs the parser, at each place of a word.
+  for (const auto& [name, odd] : {std::pair{"a control character", std::string("\x1f")},
+                                  {"a DEL", "\x7f"},
+                                  {"a byte past ASCII", "\x80"},
+                                  {"an escape", R"(\/)"},
+                                  {"a space", " "}}) {
+    for (size_t at = 0; at < 9; ++at) {
+      std::string odds = data;
+      odds.insert(40000 + at, odd);
+      cases.emplace_back(name, frameHead + odds + frameTail);
+    }
+  }
   for (auto& [name, text] : cases) {
     SCOPED_TRACE(name);
     const nlohmann::json expected = nlohmann::json::parse(text, nullptr, false);

@@ -29,6 +29,7 @@
 #include "platform/cef/chromium/DevToolsConnection.h"
 #include "platform/cef/chromium/JsonFields.h"
 #include "platform/cef/chromium/PngImage.h"
+#include "platform/cef/chromium/TripProbe.h"
 
 namespace {
 
@@ -70,6 +71,17 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 double WallMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// When the runtime last saw the ping on its way in and the pong on its way out, wall-clock milliseconds.
+std::atomic<double> pingReadAt{0}, pongTakenAt{0}, pongSentAt{0};
+
+void NoteTrip(TripPoint point, std::string_view text) {
+  if (point == TripPoint::BindingRead) {
+    if (text.find("\"ping\"") != std::string_view::npos) pingReadAt = WallMs();
+  } else if (text.find("\"pong\"") != std::string_view::npos) {
+    (point == TripPoint::EvaluateTaken ? pongTakenAt : pongSentAt) = WallMs();
+  }
 }
 
 std::string HoldScript(bool held) { return std::string("window.__hold(") + (held ? "true" : "false") + ");"; }
@@ -247,7 +259,11 @@ class RuntimePage {
     Hold(true);
     return true;
   }
-  void Hold(bool held) { view_->ExecuteOrQueueScript(HoldScript(held)); }
+  // A page that moves is the one the player uses, focused.
+  void Hold(bool held) {
+    if (auto host = view_->GetViewHost()) host->SetFocus(!held);
+    view_->ExecuteOrQueueScript(HoldScript(held));
+  }
   void StartCounting() {
     first_ = Serial();
     since_ = Clock::now();
@@ -259,7 +275,14 @@ class RuntimePage {
     size_t before = Took().size();
     view_->ExecuteOrQueueScript("window.__trip && window.__trip();");
     if (!Until([&] { return Took().size() > before; }, 10s)) return {};
-    return Took().back();
+    // The page's own legs, then within them: page to the reader thread, reader to the handler; tick to the UI
+    // thread, the command's send, and Chromium to the page.
+    std::vector<double> legs = Took().back();
+    if (legs.size() != 4) return {};
+    const double pingAt = view_->pingAt, readAt = pingReadAt, takenAt = pongTakenAt, sentAt = pongSentAt;
+    const double pageSent = pingAt - legs[1], tickAt = pingAt + legs[2], pageGot = tickAt + legs[3];
+    legs.insert(legs.end(), {readAt - pageSent, pingAt - readAt, takenAt - tickAt, sentAt - takenAt, pageGot - sentAt});
+    return legs;
   }
   void Close() {
     stop_ = true;
@@ -324,8 +347,10 @@ void AnswerRoundTrips(RuntimePage& page, int width, int height) {
     if (command == "hold" || command == "move") page.Hold(command == "hold");
     if (command == "trip") {
       std::vector<double> legs = page.RoundTrip();
-      if (legs.size() != 4) legs.assign(4, -1);
-      std::printf("took %.3f %.3f %.3f %.3f\n", legs[0], legs[1], legs[2], legs[3]);
+      if (legs.size() != 9) legs.assign(9, -1);
+      std::printf("took");
+      for (double leg : legs) std::printf(" %.3f", leg);
+      std::printf("\n");
     }
     std::fflush(stdout);
   }
@@ -347,6 +372,7 @@ int main(int argc, char** argv) {
   CefSettings settings;
   CefString(&settings.log_file) = (std::filesystem::temp_directory_path() / "qor_page_bench.log").string();
   settings.log_severity = LOGSEVERITY_WARNING;
+  SetTripProbe(NoteTrip);
   if (!Initialize(settings, nullptr)) {
     std::fprintf(stderr, "the Chromium runtime did not start\n");
     return 2;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "include/cef_browser.h"
@@ -121,8 +122,17 @@ class Browser : public CefBrowser, public CefBrowserHost {
     CloseBrowser(false);
     return false;
   }
-  // Every page has its focus emulated from the start, so keys reach it whatever Chromium's windows do.
-  void SetFocus(bool) override {}
+  // Every page has its focus emulated from the start, so keys reach it whatever Chromium's windows do. A page given
+  // focus brings its window to the front: Chromium runs the renderers of the windows behind it at a lower priority.
+  // Only when it was not focused, so that a page focused every frame costs nothing.
+  void SetFocus(bool focus) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (std::exchange(focused_, focus) || !focus) return;
+    }
+    CefRefPtr<Browser> self(this);
+    PostUi([self] { self->Command("Page.bringToFront", Json::object()); });
+  }
   CefRefPtr<CefClient> GetClient() override {
     std::lock_guard lock(mutex_);
     return client_;
@@ -292,6 +302,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   std::map<int, std::string> contexts_;             // default script context of each frame, by context id
   bool closed_ = false;
   bool hidden_ = false;
+  bool focused_ = false;
   int generation_ = 0;                                 // of the connection its session is on
   bool lost_ = false;                                  // that connection went, or making a new session failed
   bool reviving_ = false;                              // a new session is being made

@@ -7,6 +7,7 @@
 #include "platform/cef/chromium/ChromiumBrowser.h"
 #include "platform/cef/chromium/ChromiumRules.h"
 #include "platform/cef/chromium/JsonFields.h"
+#include "platform/cef/chromium/TripProbe.h"
 
 namespace cef_chromium {
 
@@ -94,6 +95,7 @@ void Browser::PageNavigationOnUi(CefRefPtr<Frame> frame, const std::string& payl
 
 void Browser::EvaluateOnUi(CefRefPtr<Frame> frame, const std::string& code) {
   if (Closed()) return;
+  MarkTrip(TripPoint::EvaluateTaken, code);
   Json params = {{"expression", code}};
   if (!frame->main_) {
     std::lock_guard lock(mutex_);
@@ -106,6 +108,7 @@ void Browser::EvaluateOnUi(CefRefPtr<Frame> frame, const std::string& code) {
   const bool sent = Command("Runtime.evaluate", std::move(params),
                             [self, number](const Json&) { PostUi([self, number] { self->EvaluatedOnUi(number); }); });
   if (sent) {
+    MarkTrip(TripPoint::EvaluateSent, code);
     if (!rendererGone_) evaluating_.insert(number);
   } else if (Lost()) {
     NoteDropped(scriptDropped_, "a script");

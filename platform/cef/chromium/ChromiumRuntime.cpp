@@ -23,6 +23,7 @@
 #include "platform/cef/chromium/FrameDecoder.h"
 #include "platform/cef/chromium/JsonFields.h"
 #include "platform/cef/chromium/RuntimeLog.h"
+#include "platform/cef/chromium/TripProbe.h"
 #include "platform/cef/runtime/TaskThread.h"
 #include "shared/LauncherClientContract.h"
 
@@ -189,7 +190,7 @@ void Browser::AttachOnSetup(bool first) {
 std::string Browser::MakeSession(const Link& link, std::string& target, std::string& session) {
   DevToolsConnection& devtools = *link.devtools;
   const auto timeout = CurrentTimeouts().call;
-  auto created = devtools.Call("Target.createTarget", {{"url", "about:blank"}}, "", timeout);
+  auto created = devtools.Call("Target.createTarget", {{"url", "about:blank"}, {"newWindow", true}}, "", timeout);
   target = created ? Text(*created, "targetId") : "";
   if (target.empty()) return "Target.createTarget failed";
   auto attached = devtools.Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "", timeout);
@@ -444,6 +445,7 @@ void Browser::OnEvent(const std::string& method, Json& params) {
       frame = FrameLocked(it->second);
     }
     std::string payload = Text(params, "payload");
+    MarkTrip(TripPoint::BindingRead, payload);
     if (name == kNavigationBinding) {
       PostUi([self, frame, payload] { self->PageNavigationOnUi(frame, payload); });
     } else {

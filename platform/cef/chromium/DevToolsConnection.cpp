@@ -1,11 +1,20 @@
 #include "platform/cef/chromium/DevToolsConnection.h"
 
 #include <future>
+#include <memory>
 
 #include "platform/cef/chromium/DevToolsMessage.h"
 #include "platform/cef/chromium/JsonFields.h"
 
 namespace cef_chromium {
+namespace {
+
+// A paint frame is megabytes, and each receive is a call into the system (under Wine a round trip to its server
+// too): read in small pieces, the reader fell behind Chromium's writes, and the page events queued behind a frame
+// with it.
+constexpr size_t kReceiveChunk = 1 << 20;
+
+}  // namespace
 
 DevToolsConnection::~DevToolsConnection() {
   socket_.Shutdown();
@@ -84,14 +93,14 @@ std::optional<DevToolsConnection::Json> DevToolsConnection::Call(const std::stri
 }
 
 void DevToolsConnection::ReadLoop() {
-  char buffer[65536];
+  const std::unique_ptr<char[]> buffer(new char[kReceiveChunk]);
   MessageJoiner joiner(messageLimit_);
   ServerFrame frame;  // kept, so that its buffer is reused from frame to frame
   std::string fault;
   while (TakeFrames(joiner, frame, fault)) {
-    long n = socket_.Receive(buffer, sizeof buffer);
+    long n = socket_.Receive(buffer.get(), kReceiveChunk);
     if (n <= 0) break;
-    received_.append(buffer, static_cast<size_t>(n));
+    received_.append(buffer.get(), static_cast<size_t>(n));
   }
   // Ours to end: what follows a message that was not read whole cannot be read either.
   if (!fault.empty()) {

@@ -1,5 +1,6 @@
 #include "platform/cef/chromium/DevToolsMessage.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -26,15 +27,24 @@ size_t DataStart(std::string_view text, const char*& holder) {
 }
 
 // True when every byte reads as itself inside a JSON string: printable ASCII, no escape. Anything else (a control
-// character the parser refuses, UTF-8 it checks) takes the long way.
+// character the parser refuses, UTF-8 it checks) takes the long way. Eight bytes at a time: it runs over megabytes
+// on the reader thread, ahead of the small events queued behind them.
 bool Plain(const char* begin, const char* end) {
-  unsigned bad = 0;
-  for (const char* c = begin; c != end; ++c) {
-    const auto byte = static_cast<unsigned char>(*c);
-    bad |=
-        static_cast<unsigned>(byte < 0x20) | static_cast<unsigned>(byte >= 0x80) | static_cast<unsigned>(byte == '\\');
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  uint64_t bad = 0;
+  const char* c = begin;
+  for (; end - c >= 8; c += 8) {
+    uint64_t word;
+    std::memcpy(&word, c, sizeof word);
+    const uint64_t escape = word ^ (kOnes * '\\');
+    // A byte's high bit: past ASCII, below 0x20 (the subtraction borrows only from such a byte), or a backslash.
+    bad |= word | ((word - kOnes * 0x20) & ~word) | ((escape - kOnes) & ~escape);
   }
-  return bad == 0;
+  for (; c != end; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    bad |= (byte < 0x20 || byte >= 0x80 || byte == '\\') ? kHighs : 0;
+  }
+  return (bad & kHighs) == 0;
 }
 
 }  // namespace
