@@ -269,7 +269,7 @@ inline constexpr uintptr_t kModel = 0x10;
 
 // The game's damage message.
 namespace message {
-inline constexpr uintptr_t kAmount = 0x8;
+inline constexpr uintptr_t kAmount = 0x8;  // the stand-in's own
 inline constexpr uintptr_t kType = 0x10;
 inline constexpr uintptr_t kAttacker = 0x14;
 }  // namespace message
@@ -297,11 +297,10 @@ namespace scriptGlobal {
 inline constexpr uintptr_t kLuaState = 0x70;
 }  // namespace scriptGlobal
 
-// The SDS slot configuration and its group: the begin and end of an array; an entry of the group's array.
+// The SDS slot configuration and its group: the begin and end of an array; a 16-byte entry of the group's array.
 namespace sds {
 inline constexpr uintptr_t kBegin = 0x8;
 inline constexpr uintptr_t kEnd = 0x10;
-inline constexpr uintptr_t kEntryBytes = 16;
 inline constexpr uintptr_t kEntryMaximum = 0x2;   // u16
 inline constexpr uintptr_t kEntrySlotType = 0x4;  // u16
 }  // namespace sds
