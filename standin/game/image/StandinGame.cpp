@@ -241,11 +241,11 @@ StandinGame::StandinGame(uint8_t* imageMemory, StandinOptions opts) : options(op
     std::memset(image, 0, 0x1000);
     image[0] = 'M';
     image[1] = 'Z';
-    At<uint32_t>(image, 0x3C) = 0x80;
+    At<uint32_t>(image, kNtHeadersOffset) = 0x80;
     std::memcpy(image + 0x80, "PE\0\0", 4);
   }
   // The NT headers' time stamp says which build this is.
-  uint8_t* stamp = image + At<uint32_t>(image, 0x3C) + 8;
+  uint8_t* stamp = image + At<uint32_t>(image, kNtHeadersOffset) + kNtTimestamp;
   DWORD old = 0;
   VirtualProtect(stamp, 4, PAGE_READWRITE, &old);
   At<uint32_t>(stamp, 0) = kPeTimestamp;

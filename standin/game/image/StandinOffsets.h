@@ -9,6 +9,9 @@
 namespace qor::standin {
 
 inline constexpr uint32_t kPeTimestamp = 0x5EE8BA60;
+// Where an image keeps its NT headers' offset, and the time stamp within those headers.
+inline constexpr uintptr_t kNtHeadersOffset = 0x3C;
+inline constexpr uintptr_t kNtTimestamp = 0x8;
 
 // Data.
 inline constexpr uintptr_t kPlayerVtable = 0x184C060;
@@ -155,6 +158,7 @@ namespace block {
 inline constexpr uintptr_t kWrapper = 0xB00;  // the entity's wrapper lives inside its block
 inline constexpr uintptr_t kName = 0xC00;     // 64 bytes
 inline constexpr uintptr_t kType = 0xC40;
+inline constexpr uintptr_t kPropRegistered = 0xC48;  // the registry set the prop up
 }  // namespace block
 
 // An entity wrapper.
@@ -211,7 +215,7 @@ inline constexpr uintptr_t kStyleBlocked = 0x2E4;  // non-zero: no walk style in
 namespace command {
 inline constexpr uintptr_t kReferenceCount = 0x8;
 inline constexpr uintptr_t kFlags = 0x18;
-inline constexpr uintptr_t kTarget = 0x38;  // x, y
+inline constexpr uintptr_t kTargetX = 0x38;
 inline constexpr uintptr_t kTargetY = 0x3C;
 inline constexpr uintptr_t kMoveMode = 0x68;
 }  // namespace command
@@ -274,7 +278,8 @@ inline constexpr uintptr_t kType = 0x10;
 inline constexpr uintptr_t kAttacker = 0x14;
 }  // namespace message
 
-// The game's kill message (256 bytes).
+// The game's kill message (256 bytes). Its other fields have given values but no settled meaning: its check
+// names them by offset.
 namespace killMessage {
 inline constexpr uintptr_t kAttacker = 0x0C;
 inline constexpr uintptr_t kPosition = 0x20;
