@@ -322,7 +322,7 @@ void StandinGame::MakeCar(uint8_t* car) {
   uint8_t* physics = Allocate(0x40);
   At<uint8_t*>(car, car::kPhysics) = physics;
   At<int32_t>(car, entity::kModelId) = -1;
-  At<uint8_t*>(car, kCarDescriptor) = nullptr;
+  At<uint8_t*>(car, car::kDescriptor) = nullptr;
   std::memset(car + car::kVelocity, 0, 12);
   for (uintptr_t f :
        {int{car::kEngine3}, int{car::kEngine4}, int{car::kEngine2}, int{car::kEngine1}, int{car::kEngine1Copy}})
@@ -335,7 +335,7 @@ void StandinGame::MakeCar(uint8_t* car) {
   seats.clear();
   for (int seat = 0; seat < kSeats; ++seat) {
     seats.push_back(Allocate(0x20));
-    At<uint8_t*>(seats.back(), kSeatOccupant) = nullptr;
+    At<uint8_t*>(seats.back(), seat::kOccupant) = nullptr;
   }
   const float identity[4] = {0, 0, 0, 1};
   PutRotation(car, identity);
@@ -444,14 +444,14 @@ bool StandinGame::IsRegistrySetup(const void* setup) { return setup != nullptr &
 
 uint8_t* StandinGame::Occupant(uint8_t* car, int seat) {
   uint8_t* object = SeatObjectOf(car, seat);
-  return object != nullptr ? At<uint8_t*>(object, kSeatOccupant) : nullptr;
+  return object != nullptr ? At<uint8_t*>(object, seat::kOccupant) : nullptr;
 }
 
 void StandinGame::SeatInCar(uint8_t* character, uint8_t* car, int seat) {
   // Getting into a car leaves the one the character sat in.
   for (uint8_t* from : {At<uint8_t*>(character, character::kCar), car}) {
     for (int s = 0; s < kSeats && IsCar(from); ++s) {
-      if (Occupant(from, s) == character) At<uint8_t*>(SeatObjectOf(from, s), kSeatOccupant) = nullptr;
+      if (Occupant(from, s) == character) At<uint8_t*>(SeatObjectOf(from, s), seat::kOccupant) = nullptr;
     }
   }
   if (seat < 0) {
@@ -460,7 +460,7 @@ void StandinGame::SeatInCar(uint8_t* character, uint8_t* car, int seat) {
     SetEntityPosition(character, m[3] + 2, m[7], m[11]);
     return;
   }
-  At<uint8_t*>(SeatObjectOf(car, seat), kSeatOccupant) = character;
+  At<uint8_t*>(SeatObjectOf(car, seat), seat::kOccupant) = character;
   At<uint8_t*>(character, character::kCar) = car;
 }
 
@@ -502,7 +502,7 @@ uint8_t* StandinGame::TrafficCar(const std::string& model, float x, float y, flo
   std::memset(name, 0, 64);
   std::strncpy(name, model.c_str(), 63);
   At<char*>(descriptor, descriptor::kName) = name;
-  At<uint8_t*>(car, kCarDescriptor) = descriptor;
+  At<uint8_t*>(car, car::kDescriptor) = descriptor;
   At<uint8_t>(car, car::kColours) = colour1;
   At<uint8_t>(car, car::kColours + 1) = colour2;
   At<int32_t>(car, entity::kModelId) = g_world.nextModelId++;

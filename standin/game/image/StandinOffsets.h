@@ -1,7 +1,7 @@
 #pragma once
 // Where the supported game build keeps what the stand-in imitates: offsets from the image base of the game's
-// functions and data, and the fields of its objects that are named. The stand-in keeps its own copy of these
-// values rather than the client's, so that a wrong value on either side shows as a failing test.
+// functions and data, and the fields of its objects. The stand-in keeps its own copy of these values rather
+// than the client's, so that a wrong value on either side shows as a failing test.
 
 #include <cstddef>
 #include <cstdint>
@@ -221,8 +221,9 @@ inline constexpr uintptr_t kMoveMode = 0x68;
 }  // namespace command
 
 namespace car {
-inline constexpr uintptr_t kPhysics = 0xE0;   // the record the physics calls are made on
-inline constexpr uintptr_t kColours = 0x230;  // two bytes
+inline constexpr uintptr_t kDescriptor = 0xA8;  // its model descriptor
+inline constexpr uintptr_t kPhysics = 0xE0;     // the record the physics calls are made on
+inline constexpr uintptr_t kColours = 0x230;    // two bytes
 inline constexpr uintptr_t kVelocity = 0x360;
 inline constexpr uintptr_t kEngine3 = 0x5C8;
 inline constexpr uintptr_t kEngine4 = 0x5CC;
@@ -233,8 +234,9 @@ inline constexpr uintptr_t kFlagWord = 0xA00;  // bit 6 of it is car flag bit 2
 inline constexpr uintptr_t kFlagByte = 0xB7C;  // bits 0-1 are car flag bits 0-1
 }  // namespace car
 
-inline constexpr uintptr_t kCarDescriptor = 0xA8;  // of a car: its model descriptor
-inline constexpr uintptr_t kSeatOccupant = 0x8;    // of a seat object
+namespace seat {
+inline constexpr uintptr_t kOccupant = 0x8;
+}  // namespace seat
 
 namespace descriptor {
 inline constexpr uintptr_t kName = 0x10;
