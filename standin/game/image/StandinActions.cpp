@@ -35,9 +35,11 @@ std::string Point(const float* p) {
   return text;
 }
 
-uint32_t GameId(uint8_t* character) { return At<uint32_t>(character, 0x24); }
-uint8_t* Controller(uint8_t* character) { return At<uint8_t*>(character, 0xF8); }
-uint8_t* WeaponRecord(uint8_t* character) { return At<uint8_t*>(At<uint8_t*>(character, 0x108), 0x2B0); }
+uint32_t GameId(uint8_t* character) { return At<uint32_t>(character, entity::kGameId); }
+uint8_t* Controller(uint8_t* character) { return At<uint8_t*>(character, character::kController); }
+uint8_t* WeaponRecord(uint8_t* character) {
+  return At<uint8_t*>(At<uint8_t*>(character, character::kInventory), inventory::kWeaponRecord);
+}
 
 uint8_t* FighterOf(void* controllerCall, const char* what) {
   uint8_t* character = Game().EntityOfControllerCall(controllerCall);
@@ -68,17 +70,17 @@ bool SStartFistFight(void* controllerCall, uint32_t targetGameId, int one) {
 // the fist-fight-move function, which the client hooks.
 uintptr_t SPlayFistFightMove(void* controllerCall, int move) {
   uint8_t* fighter = FighterOf(controllerCall, "fist-fight move off a controller");
-  uint8_t* record = At<uint8_t*>(Controller(fighter), 0x158);
-  At<uint8_t*>(record, 0x38) = fighter;
+  uint8_t* record = At<uint8_t*>(Controller(fighter), controller::kFightRecord);
+  At<uint8_t*>(record, fightRecord::kCharacter) = fighter;
   return reinterpret_cast<uintptr_t (*)(void*, int)>(Game().Base() + kFistFightMoves)(record, move);
 }
 
 uintptr_t SFistFightMoves(uint8_t* record, int move) {
   Game().Expect(record != nullptr, "fist-fight move without a record");
-  uint8_t* fighter = At<uint8_t*>(record, 0x38);
-  Game().Expect(Game().IsEntity(fighter) && At<uint8_t*>(Controller(fighter), 0x158) == record,
+  uint8_t* fighter = At<uint8_t*>(record, fightRecord::kCharacter);
+  Game().Expect(Game().IsEntity(fighter) && At<uint8_t*>(Controller(fighter), controller::kFightRecord) == record,
                 "fist-fight move of no character's move record");
-  const float strength = At<float>(record, 0x70);
+  const float strength = At<float>(record, fightRecord::kValue);
   Game().Expect(std::isfinite(strength), "fist-fight move of no strength");
   StandinGame::CharacterActions& a = Game().ActionsFor(fighter);
   if (a.fightingWith != 0) a.fightTicksLeft = Game().options.fightTicks;
@@ -100,7 +102,7 @@ uintptr_t SSelectWeapon(void* controllerCall, int passed, int) {
     Game().Log("SelectWeapon " + Hex(GameId(character)) + " " + std::to_string(weapon) + " not carried");
     return 0;
   }
-  At<uint32_t>(WeaponRecord(character), 0x58) = static_cast<uint32_t>(weapon);
+  At<uint32_t>(WeaponRecord(character), weaponRecord::kSelectedWeapon) = static_cast<uint32_t>(weapon);
   Game().Log("SelectWeapon " + Hex(GameId(character)) + " " + std::to_string(weapon));
   return 1;
 }
@@ -110,7 +112,7 @@ uintptr_t SWeaponFire(void* inventory, const float* from, const float* to) {
   Game().Expect(character != nullptr, "weapon fire off an inventory");
   Game().Expect(from != nullptr && to != nullptr, "weapon fire without its points");
   for (int i = 0; i < 3; ++i) Game().Expect(std::isfinite(from[i]) && std::isfinite(to[i]), "weapon fire at no point");
-  const uint32_t weapon = At<uint32_t>(WeaponRecord(character), 0x58);
+  const uint32_t weapon = At<uint32_t>(WeaponRecord(character), weaponRecord::kSelectedWeapon);
   if (weapon <= kEmptyHands) {
     Game().Log("FireWeapon " + Hex(GameId(character)) + " with empty hands");
     return 0;
@@ -256,7 +258,7 @@ StandinGame::CharacterActions StandinGame::ActionsOf(uint8_t* character) {
 uint8_t* StandinGame::FindByGameId(uint32_t id) {
   std::lock_guard lock(worldLock);
   for (const auto& [entity, parts] : entities)
-    if (At<uint32_t>(entity, 0x24) == id) return entity;
+    if (At<uint32_t>(entity, entity::kGameId) == id) return entity;
   return nullptr;
 }
 
@@ -269,22 +271,23 @@ uint8_t* StandinGame::EntityOfInventory(const void* inventory) {
 
 void StandinGame::HoldWeapon(uint8_t* character, int weapon) {
   ActionsFor(character).weapons.insert(weapon);
-  At<uint32_t>(WeaponRecord(character), 0x58) = static_cast<uint32_t>(weapon);
+  At<uint32_t>(WeaponRecord(character), weaponRecord::kSelectedWeapon) = static_cast<uint32_t>(weapon);
 }
 
 void StandinGame::Fire(uint8_t* character, const float from[3], const float to[3]) {
   using WeaponFire = uintptr_t (*)(void*, const float*, const float*);
-  reinterpret_cast<WeaponFire>(image + kWeaponFire)(At<void*>(character, 0x108), from, to);
+  reinterpret_cast<WeaponFire>(image + kWeaponFire)(At<void*>(character, character::kInventory), from, to);
 }
 
 void StandinGame::Strike(uint8_t* character, int move, float value) {
-  At<float>(At<uint8_t*>(Controller(character), 0x158), 0x70) = value;
-  reinterpret_cast<uintptr_t (*)(void*, int)>(image + kPlayFistFightMove)(Controller(character) + 0x70, move);
+  At<float>(At<uint8_t*>(Controller(character), controller::kFightRecord), fightRecord::kValue) = value;
+  reinterpret_cast<uintptr_t (*)(void*, int)>(image + kPlayFistFightMove)(
+      Controller(character) + controller::kFistFight, move);
 }
 
 void StandinGame::PlayerPicksFight() {
   uint8_t* command = Allocate(0x40);
-  At<int32_t>(command, 8) = 1;
+  At<int32_t>(command, command::kReferenceCount) = 1;
   reinterpret_cast<void (*)(void*, int, void*)>(image + kAddCommand)(player, 8, command);
 }
 

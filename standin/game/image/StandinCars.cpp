@@ -115,13 +115,13 @@ void SCarSetRotation(uint8_t* car, const float* q) {
 }
 uintptr_t SCarReadRotation(uint8_t* car, float* q) {
   Game().Expect(IsCar(car) && q != nullptr, "car rotation read arguments");
-  std::memcpy(q, car + 0x210, 16);
+  std::memcpy(q, car + entity::kRotation, 16);
   return 1;
 }
 void* SCarSetModel(uint8_t* car, void* modelObject) {
   Game().Expect(IsCar(car) && Game().IsModelObject(modelObject), "car SetModel arguments");
   FaultIfChosen("SetModel", "car SetModel (chosen to fault)");
-  At<void*>(car, 0x98) = modelObject;
+  At<void*>(car, entity::kModelObject) = modelObject;
   return modelObject;
 }
 bool SCarRegistrySetup(uint8_t* car, uint8_t* setup) {
@@ -129,9 +129,9 @@ bool SCarRegistrySetup(uint8_t* car, uint8_t* setup) {
   return !Game().options.refuseCarSetup;
 }
 void SCarSetup(uint8_t* car) {
-  Game().Expect(IsCar(car) && At<int32_t>(car, 0xA0) >= 0, "car Setup without a model id");
+  Game().Expect(IsCar(car) && At<int32_t>(car, entity::kModelId) >= 0, "car Setup without a model id");
   FaultIfChosen("Setup", "car Setup (chosen to fault)");
-  At<uint32_t>(car, 0x28) |= 0x20;
+  At<uint32_t>(car, entity::kFlags) |= kEntityReady;
 }
 int32_t SCarSeatCount(uint8_t* car) {
   Game().Expect(IsCar(car), "seat count of something that is not a car");
@@ -148,7 +148,7 @@ uint8_t* SCarSeatObject(uint8_t* car, int seat) {
 }
 int32_t SCarColour(uint8_t* car, int index) {
   Game().Expect(IsCar(car) && (index == 0 || index == 1), "car colour query arguments");
-  return At<uint8_t>(car, 0x230 + index);
+  return At<uint8_t>(car, static_cast<int>(car::kColours) + index);
 }
 
 void* SRegistrySetup(uint8_t* record, int type, const char* name) {
@@ -164,21 +164,22 @@ void SPhysicsReset(uint8_t* record, int a) {
 void SSetEngine2(uint8_t* record, float value) {
   uint8_t* car = CarOfPhysics(record);
   Game().Expect(car != nullptr && std::isfinite(value), "car engine value 2 arguments");
-  At<float>(car, 0x5D0) = value;
+  At<float>(car, car::kEngine2) = value;
 }
 void SSetVelocity(uint8_t* record, const float* v, int one) {
   uint8_t* car = CarOfPhysics(record);
   Game().Expect(car != nullptr && v != nullptr && one == 1, "car velocity arguments");
   Game().Expect(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]), "car velocity not finite");
-  std::memcpy(car + 0x360, v, 12);
+  std::memcpy(car + car::kVelocity, v, 12);
 }
 template <int Bit>
 void SSetFlag(uint8_t* car, bool on) {
   Game().Expect(IsCar(car), "car switch of no car");
   if (Bit < 2) {
-    At<uint8_t>(car, 0xB7C) = static_cast<uint8_t>((At<uint8_t>(car, 0xB7C) & ~(1u << Bit)) | (on ? 1u << Bit : 0));
+    At<uint8_t>(car, car::kFlagByte) =
+        static_cast<uint8_t>((At<uint8_t>(car, car::kFlagByte) & ~(1u << Bit)) | (on ? 1u << Bit : 0));
   } else {
-    At<uint32_t>(car, 0xA00) = (At<uint32_t>(car, 0xA00) & ~0x40u) | (on ? 0x40u : 0);
+    At<uint32_t>(car, car::kFlagWord) = (At<uint32_t>(car, car::kFlagWord) & ~0x40u) | (on ? 0x40u : 0);
   }
   Game().Log("car switch " + std::to_string(Bit) + (on ? " on" : " off"));
 }
@@ -193,7 +194,7 @@ uint8_t* SRequestModelByPath(void* manager, const char* path) {
   request.request = StandinGame::Current()->Allocate(0x40);
   request.exists = exists;
   request.ticksLeft = Game().options.carModelLoadTicks;
-  At<int32_t>(request.request, 8) = 1;
+  At<int32_t>(request.request, modelRequest::kState) = 1;
   g_world.requests.push_back(request);
   Game().Log("RequestModelByPath " + text);
   return request.request;
@@ -287,7 +288,7 @@ void StandinGame::BuildCarWorld() {
   uint8_t* registry = Allocate(0x100);
   g_world.setupRecord = Allocate(0x40);
   g_world.setup = Allocate(0x40);
-  At<uint8_t*>(registry, 0xA0) = g_world.setupRecord;
+  At<uint8_t*>(registry, registry::kSetupRecord) = g_world.setupRecord;
   At<uint8_t*>(image, kEntityRegistry) = registry;
 
   // The entity table gets its delete call and room for the traffic's character groups.
@@ -296,11 +297,11 @@ void StandinGame::BuildCarWorld() {
   g_world.tableTable[kTableDeleteSlot] = reinterpret_cast<uintptr_t>(&STableDelete);
   At<uintptr_t*>(record, 0) = g_world.tableTable;
   uint8_t** groups = reinterpret_cast<uint8_t**>(Allocate(32 * 8));
-  uint8_t** old = At<uint8_t**>(record, 8);
-  const ptrdiff_t count = At<uint8_t**>(record, 0x10) - old;
+  uint8_t** old = At<uint8_t**>(record, entityTable::kGroupsBegin);
+  const ptrdiff_t count = At<uint8_t**>(record, entityTable::kGroupsEnd) - old;
   for (ptrdiff_t i = 0; i < count; ++i) groups[i] = old[i];
-  At<uint8_t**>(record, 8) = groups;
-  At<uint8_t**>(record, 0x10) = groups + count;
+  At<uint8_t**>(record, entityTable::kGroupsBegin) = groups;
+  At<uint8_t**>(record, entityTable::kGroupsEnd) = groups + count;
 
   const std::pair<uintptr_t, const void*> functions[] = {
       {kRegistrySetup, reinterpret_cast<const void*>(&SRegistrySetup)},
@@ -319,20 +320,22 @@ void StandinGame::BuildCarWorld() {
 void StandinGame::MakeCar(uint8_t* car) {
   At<uintptr_t>(car, 0) = reinterpret_cast<uintptr_t>(g_world.carTable);
   uint8_t* physics = Allocate(0x40);
-  At<uint8_t*>(car, 0xE0) = physics;
-  At<int32_t>(car, 0xA0) = -1;
-  At<uint8_t*>(car, kCarDescriptor) = nullptr;
-  std::memset(car + 0x360, 0, 12);
-  for (uintptr_t f : {0x5C8, 0x5CC, 0x5D0, 0x620, 0x62C}) At<float>(car, f) = 0;
-  At<uint32_t>(car, 0xA00) = 0;
-  At<uint8_t>(car, 0xB7C) = 0;
-  At<uint8_t>(car, 0x230) = 0;
-  At<uint8_t>(car, 0x231) = 0;
+  At<uint8_t*>(car, car::kPhysics) = physics;
+  At<int32_t>(car, entity::kModelId) = -1;
+  At<uint8_t*>(car, car::kDescriptor) = nullptr;
+  std::memset(car + car::kVelocity, 0, 12);
+  for (uintptr_t f :
+       {int{car::kEngine3}, int{car::kEngine4}, int{car::kEngine2}, int{car::kEngine1}, int{car::kEngine1Copy}})
+    At<float>(car, f) = 0;
+  At<uint32_t>(car, car::kFlagWord) = 0;
+  At<uint8_t>(car, car::kFlagByte) = 0;
+  At<uint8_t>(car, car::kColours) = 0;
+  At<uint8_t>(car, car::kColours + 1) = 0;
   std::vector<uint8_t*>& seats = g_world.seats[car];
   seats.clear();
   for (int seat = 0; seat < kSeats; ++seat) {
     seats.push_back(Allocate(0x20));
-    At<uint8_t*>(seats.back(), kSeatOccupant) = nullptr;
+    At<uint8_t*>(seats.back(), seat::kOccupant) = nullptr;
   }
   const float identity[4] = {0, 0, 0, 1};
   PutRotation(car, identity);
@@ -362,26 +365,26 @@ void StandinGame::AdvanceCars() {
     it = g_world.walking.erase(it);
   }
   for (CarRequest& r : g_world.requests) {
-    if (At<int32_t>(r.request, 8) != 1 || --r.ticksLeft > 0) continue;
+    if (At<int32_t>(r.request, modelRequest::kState) != 1 || --r.ticksLeft > 0) continue;
     if (!r.exists) {
-      At<int32_t>(r.request, 8) = 3;
+      At<int32_t>(r.request, modelRequest::kState) = 3;
       continue;
     }
     // A loaded model: the model id at +0x218 of the record at +8 of the record at +0x20.
     uint8_t* model = Allocate(0x40);
     uint8_t* inner = Allocate(0x20);
     uint8_t* record = Allocate(0x220);
-    At<int32_t>(record, 0x218) = g_world.nextModelId++;
-    At<uint8_t*>(inner, 8) = record;
-    At<uint8_t*>(model, 0x20) = inner;
+    At<int32_t>(record, carModel::kModelId) = g_world.nextModelId++;
+    At<uint8_t*>(inner, carModel::kRecord) = record;
+    At<uint8_t*>(model, carModel::kInner) = inner;
     g_world.carModels.insert(model);
-    At<uint8_t*>(r.request, 0x10) = model;
-    At<int32_t>(r.request, 8) = 2;
+    At<uint8_t*>(r.request, modelRequest::kModel) = model;
+    At<int32_t>(r.request, modelRequest::kState) = 2;
   }
   for (uint8_t* car : g_world.cars) {
-    if ((At<uint32_t>(car, 0x28) & 1) == 0) continue;
+    if ((At<uint32_t>(car, entity::kFlags) & kEntityActive) == 0) continue;
     float* m = MatrixOf(car);
-    const float* v = reinterpret_cast<const float*>(car + 0x360);
+    const float* v = reinterpret_cast<const float*>(car + car::kVelocity);
     for (int axis = 0; axis < 3; ++axis) m[axis * 4 + 3] += v[axis] * kTickSeconds;
     // Who sits in a car goes where it goes.
     for (int seat = 0; seat < kSeats; ++seat) {
@@ -402,7 +405,7 @@ void StandinGame::CheckSeats() {
       if (occupant == nullptr) continue;
       if (!IsEntity(occupant)) {
         report(car, occupant, "car update: seat " + std::to_string(seat) + " holds an ended character");
-      } else if (At<uint8_t*>(occupant, 0x80) != car) {
+      } else if (At<uint8_t*>(occupant, character::kCar) != car) {
         report(car, occupant, "car update: seat " + std::to_string(seat) + " holds a character that sits elsewhere");
       }
     }
@@ -411,10 +414,11 @@ void StandinGame::CheckSeats() {
   {
     std::lock_guard lock(worldLock);
     for (const auto& [entity, parts] : entities)
-      if ((parts.type == 14 || parts.type == 16) && At<uint8_t*>(entity, 0x80) != nullptr) seated.push_back(entity);
+      if ((parts.type == 14 || parts.type == 16) && At<uint8_t*>(entity, character::kCar) != nullptr)
+        seated.push_back(entity);
   }
   for (uint8_t* character : seated) {
-    uint8_t* car = At<uint8_t*>(character, 0x80);
+    uint8_t* car = At<uint8_t*>(character, character::kCar);
     bool held = false;
     for (int seat = 0; seat < kSeats && IsCar(car); ++seat) held = held || Occupant(car, seat) == character;
     if (!IsCar(car)) {
@@ -440,31 +444,31 @@ bool StandinGame::IsRegistrySetup(const void* setup) { return setup != nullptr &
 
 uint8_t* StandinGame::Occupant(uint8_t* car, int seat) {
   uint8_t* object = SeatObjectOf(car, seat);
-  return object != nullptr ? At<uint8_t*>(object, kSeatOccupant) : nullptr;
+  return object != nullptr ? At<uint8_t*>(object, seat::kOccupant) : nullptr;
 }
 
 void StandinGame::SeatInCar(uint8_t* character, uint8_t* car, int seat) {
   // Getting into a car leaves the one the character sat in.
-  for (uint8_t* from : {At<uint8_t*>(character, 0x80), car}) {
+  for (uint8_t* from : {At<uint8_t*>(character, character::kCar), car}) {
     for (int s = 0; s < kSeats && IsCar(from); ++s) {
-      if (Occupant(from, s) == character) At<uint8_t*>(SeatObjectOf(from, s), kSeatOccupant) = nullptr;
+      if (Occupant(from, s) == character) At<uint8_t*>(SeatObjectOf(from, s), seat::kOccupant) = nullptr;
     }
   }
   if (seat < 0) {
-    At<uint8_t*>(character, 0x80) = nullptr;
+    At<uint8_t*>(character, character::kCar) = nullptr;
     const float* m = MatrixOf(car);
     SetEntityPosition(character, m[3] + 2, m[7], m[11]);
     return;
   }
-  At<uint8_t*>(SeatObjectOf(car, seat), kSeatOccupant) = character;
-  At<uint8_t*>(character, 0x80) = car;
+  At<uint8_t*>(SeatObjectOf(car, seat), seat::kOccupant) = character;
+  At<uint8_t*>(character, character::kCar) = car;
 }
 
 uint8_t* StandinGame::FindCar(const std::string& name) {
   const uint64_t hash = Fnv1a64(name);
   // The newest first: a destroyed car keeps its name.
   for (auto car = g_world.cars.rbegin(); car != g_world.cars.rend(); ++car)
-    if (At<uint64_t>(*car, 0x30) == hash) return *car;
+    if (At<uint64_t>(*car, entity::kNameHash) == hash) return *car;
   return nullptr;
 }
 
@@ -477,12 +481,13 @@ StandinCarView StandinGame::ViewCar(uint8_t* car) {
   view.position[1] = m[7];
   view.position[2] = m[11];
   view.heading = std::atan2(-m[1], m[5]);
-  std::memcpy(view.velocity, car + 0x360, 12);
-  view.engine[0] = At<float>(car, 0x620);
-  view.engine[1] = At<float>(car, 0x5D0);
-  view.engine[2] = At<float>(car, 0x5C8);
-  view.engine[3] = At<float>(car, 0x5CC);
-  view.flags = static_cast<uint8_t>((At<uint8_t>(car, 0xB7C) & 3) | ((At<uint32_t>(car, 0xA00) & 0x40) ? 4 : 0));
+  std::memcpy(view.velocity, car + car::kVelocity, 12);
+  view.engine[0] = At<float>(car, car::kEngine1);
+  view.engine[1] = At<float>(car, car::kEngine2);
+  view.engine[2] = At<float>(car, car::kEngine3);
+  view.engine[3] = At<float>(car, car::kEngine4);
+  view.flags = static_cast<uint8_t>((At<uint8_t>(car, car::kFlagByte) & 3) |
+                                    ((At<uint32_t>(car, car::kFlagWord) & 0x40) ? 4 : 0));
   view.active = IsActive(car);
   view.destroyed = g_world.destroyed.count(car) != 0;
   return view;
@@ -496,13 +501,13 @@ uint8_t* StandinGame::TrafficCar(const std::string& model, float x, float y, flo
   char* name = reinterpret_cast<char*>(Allocate(64));
   std::memset(name, 0, 64);
   std::strncpy(name, model.c_str(), 63);
-  At<char*>(descriptor, 0x10) = name;
-  At<uint8_t*>(car, kCarDescriptor) = descriptor;
-  At<uint8_t>(car, 0x230) = colour1;
-  At<uint8_t>(car, 0x231) = colour2;
-  At<int32_t>(car, 0xA0) = g_world.nextModelId++;
+  At<char*>(descriptor, descriptor::kName) = name;
+  At<uint8_t*>(car, car::kDescriptor) = descriptor;
+  At<uint8_t>(car, car::kColours) = colour1;
+  At<uint8_t>(car, car::kColours + 1) = colour2;
+  At<int32_t>(car, entity::kModelId) = g_world.nextModelId++;
   SetEntityPosition(car, x, y, z);
-  At<uint32_t>(car, 0x28) |= 0x21;
+  At<uint32_t>(car, entity::kFlags) |= kEntityActive | kEntityReady;
   return car;
 }
 
@@ -514,7 +519,7 @@ uint8_t* StandinGame::TrafficPed(const std::string& modelName, float x, float y,
     return nullptr;
   }
   SetEntityPosition(ped, x, y, z);
-  At<uint32_t>(ped, 0x28) |= 0x21;
+  At<uint32_t>(ped, entity::kFlags) |= kEntityActive | kEntityReady;
   return ped;
 }
 
@@ -525,36 +530,36 @@ bool StandinGame::JoinTrafficGroup(uint8_t* character, const std::string& modelN
     // The traffic loads the model: the model's text is its path, which the traffic-model function is asked for.
     auto* wrapper = static_cast<uint8_t*>(RequestModelImpl(path.c_str(), 9));
     if (wrapper == nullptr) return false;
-    char* text = At<char*>(wrapper, 0x20);
-    std::memset(text, 0, 0x40);
-    std::strncpy(text, path.c_str(), 0x3F);
-    At<uint8_t>(wrapper, 0x19) = 1;
+    char* text = At<char*>(wrapper, modelWrapper::kObject);
+    std::memset(text, 0, modelWrapper::kPathBytes);
+    std::strncpy(text, path.c_str(), modelWrapper::kPathBytes - 1);
+    At<uint8_t>(wrapper, modelWrapper::kLoaded) = 1;
     void* model =
         reinterpret_cast<void* (*)(void*, uintptr_t, uintptr_t, uintptr_t)>(image + kModelOfWrapper)(wrapper, 0, 0, 0);
     group = Allocate(0x80);
-    At<uint32_t>(group, 0x14) = 14;
+    At<uint32_t>(group, group::kType) = entityType::kHuman;
     uint8_t* valueRecord = Allocate(0x20);
-    At<void*>(valueRecord, 0x10) = model;
-    At<uint8_t*>(group, 0x30) = valueRecord;
+    At<void*>(valueRecord, group::kValue) = model;
+    At<uint8_t*>(group, group::kValueRecord) = valueRecord;
     uint8_t* entries = Allocate(kGroupEntries * 16);
-    At<uint8_t*>(group, 0x38) = entries;
-    At<uint8_t*>(group, 0x40) = entries;
+    At<uint8_t*>(group, group::kEntriesBegin) = entries;
+    At<uint8_t*>(group, group::kEntriesEnd) = entries;
     uint8_t* record = At<uint8_t*>(image, kEntityTable);
-    uint8_t**& end = At<uint8_t**>(record, 0x10);
+    uint8_t**& end = At<uint8_t**>(record, entityTable::kGroupsEnd);
     *end++ = group;
   }
   LeaveEntityTable(character);
-  uint8_t*& end = At<uint8_t*>(group, 0x40);
-  At<uint8_t*>(end, 0) = character;
-  At<uint8_t>(end, 8) = 1;
-  end += 16;
+  uint8_t*& end = At<uint8_t*>(group, group::kEntriesEnd);
+  At<uint8_t*>(end, group::kEntryEntity) = character;
+  At<uint8_t>(end, group::kEntryInUse) = 1;
+  end += group::kEntryBytes;
   return true;
 }
 
 void StandinGame::PlayAnimationOf(uint8_t* character, const char* name) {
   uintptr_t handle[2] = {0, 0};
   reinterpret_cast<uintptr_t (*)(void*, void*, const char*, uint32_t, uintptr_t, uintptr_t, float, float, float)>(
-      image + kPlayAnimation)(At<void*>(character, 0xF0), handle, name, 1, 0, 0, 0.0f, 0.3f, 0.3f);
+      image + kPlayAnimation)(At<void*>(character, character::kBehaviour), handle, name, 1, 0, 0, 0.0f, 0.3f, 0.3f);
 }
 
 }  // namespace qor::standin

@@ -31,7 +31,7 @@ void* SRequestModelInSlot(void* manager, const char* path, int slotType) {
 }
 void* SModelOfWrapper(uint8_t* wrapper, int) {
   Game().Expect(Game().IsModelWrapper(wrapper), "model of no model wrapper");
-  return At<uint8_t>(wrapper, 0x19) != 0 ? At<void*>(wrapper, 0x20) : nullptr;
+  return At<uint8_t>(wrapper, modelWrapper::kLoaded) != 0 ? At<void*>(wrapper, modelWrapper::kObject) : nullptr;
 }
 void SReleaseModelWrapper(uint8_t* wrapper, int) {
   Game().Expect(Game().IsModelWrapper(wrapper), "release of no model wrapper");
@@ -47,12 +47,12 @@ void* SModelOwnerAllocate(void* owner, int kind) {
 void* SModelGetter() { return g_modelOwner; }
 void SCloneSource(uint8_t* target, void* source) {
   Game().Expect(Game().IsModelObject(target) && Game().IsLoadedModel(source), "model clone from no loaded model");
-  At<void*>(target, 0x10) = source;
+  At<void*>(target, modelObject::kSource) = source;
 }
 void SCloneName(uint8_t* target, const char* name) {
   Game().Expect(Game().IsModelObject(target) && name != nullptr, "model clone name arguments");
-  std::memset(target + 0x20, 0, 64);
-  std::strncpy(reinterpret_cast<char*>(target + 0x20), name, 63);
+  std::memset(target + modelObject::kName, 0, 64);
+  std::strncpy(reinterpret_cast<char*>(target + modelObject::kName), name, 63);
 }
 void SCloneFinish(uint8_t* target, int kind) {
   Game().Expect(Game().IsModelObject(target) && kind == 2, "model clone finish arguments");
@@ -65,13 +65,13 @@ void SAddCommand(uint8_t* character, int kind, uint8_t* command) {
   Game().Expect(
       table == Base() + kMoveCommandVtable || table == Base() + kStandCommandVtable || (kind != 0 && kind != 1),
       "AddCommand of no move or stand command");
-  Game().Expect(At<int32_t>(command, 8) >= 1, "AddCommand of a command nobody holds");
+  Game().Expect(At<int32_t>(command, command::kReferenceCount) >= 1, "AddCommand of a command nobody holds");
   Game().AddCommandImpl(character, kind, command);
 }
 void SSetAimTarget(uint8_t* character, bool on, const float* point) {
   Game().Expect(Game().IsEntity(character) && point != nullptr, "SetAimTarget arguments");
   Game().Log(std::string("SetAimTarget ") + (on ? "on" : "off"));
-  At<uint8_t>(character, 0x310) = on ? 1 : 0;
+  At<uint8_t>(character, character::kAimTarget) = on ? 1 : 0;
 }
 void SSetFightAbility(void* behaviour, int, int) {
   Game().Expect(Game().EntityOfBehaviour(behaviour) != nullptr, "SetFightAbility off a behaviour object");
@@ -82,13 +82,13 @@ void SClearCharacterActions(uint8_t* character, int a, int b) {
 
 void* SEntitySetModel(uint8_t* entity, void* model) {
   Game().Expect(Game().IsEntity(entity) && Game().IsModelObject(model), "SetModel arguments");
-  At<void*>(entity, 0x98) = model;
+  At<void*>(entity, entity::kModelObject) = model;
   Game().Log("SetModel");
   return model;
 }
 void SEntitySetup(uint8_t* entity) {
   Game().Expect(Game().IsEntity(entity), "Setup of no entity");
-  At<uint32_t>(entity, 0x28) |= 0x20;
+  At<uint32_t>(entity, entity::kFlags) |= kEntityReady;
 }
 
 }  // namespace
@@ -138,9 +138,9 @@ void* StandinGame::RequestModelImpl(const char* path, int slotType) {
   } else {
     model.wrapper = Allocate(0x40);
     if (model.wrapper == nullptr) return nullptr;
-    At<void*>(model.wrapper, 0x20) = Allocate(0x40);
+    At<void*>(model.wrapper, modelWrapper::kObject) = Allocate(0x40);
   }
-  At<uint8_t>(model.wrapper, 0x19) = 0;  // loaded
+  At<uint8_t>(model.wrapper, modelWrapper::kLoaded) = 0;
   Log("RequestModel " + name + " in slot type " + std::to_string(slotType));
   models.push_back(model);
   return model.wrapper;
@@ -158,11 +158,12 @@ void StandinGame::ReleaseModelImpl(uint8_t* wrapper) {
 
 int StandinGame::SlotCapacity(int slotType) {
   if (auto given = options.models.capacity.find(slotType); given != options.models.capacity.end()) return given->second;
-  uint8_t* group = At<uint8_t*>(sdsConfig, 8);
+  uint8_t* group = At<uint8_t*>(sdsConfig, sds::kBegin);
   int most = 0;
   for (int i = 0; i < 4; ++i) {
-    uint8_t* entry = At<uint8_t*>(group, 8) + i * 16;
-    if (At<uint16_t>(entry, 4) == slotType) most = std::max<int>(most, At<uint16_t>(entry, 2));
+    uint8_t* entry = At<uint8_t*>(group, sds::kBegin) + i * 16;
+    if (At<uint16_t>(entry, sds::kEntrySlotType) == slotType)
+      most = std::max<int>(most, At<uint16_t>(entry, sds::kEntryMaximum));
   }
   return most;
 }
@@ -191,8 +192,8 @@ bool StandinGame::IsModelObject(const void* p) {
 
 void StandinGame::AddCommandImpl(uint8_t* character, int kind, uint8_t* command) {
   if (character == nullptr || command == nullptr) return;
-  At<uint32_t>(command, 0x18) |= kCommandActive;
-  At<uint8_t*>(character, 0x300) = command;
+  At<uint32_t>(command, command::kFlags) |= kCommandActive;
+  At<uint8_t*>(character, character::kCommand) = command;
   auto& entry = commands[character];
   entry.first = kind;
   ++entry.second;
@@ -200,24 +201,25 @@ void StandinGame::AddCommandImpl(uint8_t* character, int kind, uint8_t* command)
 
 void StandinGame::AdvanceCharacterWorld() {
   for (StandinModel& m : models) {
-    if (m.neverLoads || At<uint8_t>(m.wrapper, 0x19) != 0) continue;
-    if (--m.ticksLeft <= 0) At<uint8_t>(m.wrapper, 0x19) = 1;
+    if (m.neverLoads || At<uint8_t>(m.wrapper, modelWrapper::kLoaded) != 0) continue;
+    if (--m.ticksLeft <= 0) At<uint8_t>(m.wrapper, modelWrapper::kLoaded) = 1;
   }
   // A character on a move command walks its direction: 0.1, 0.2 or 0.3 m per tick by speed.
   for (const auto& [character, command] : commands) {
-    if (command.first != 1 || (At<uint32_t>(character, 0x28) & 1) == 0) continue;
-    uint8_t* move = At<uint8_t*>(character, 0x300);
-    const float step = 0.1f * static_cast<float>(At<int32_t>(move, 0x68) + 1);
+    if (command.first != 1 || (At<uint32_t>(character, entity::kFlags) & kEntityActive) == 0) continue;
+    uint8_t* move = At<uint8_t*>(character, character::kCommand);
+    const float step = 0.1f * static_cast<float>(At<int32_t>(move, command::kMoveMode) + 1);
     float p[3];
     Position(character, p);
-    SetEntityPosition(character, p[0] + At<float>(move, 0x38) * step, p[1] + At<float>(move, 0x3C) * step, p[2]);
+    SetEntityPosition(character, p[0] + At<float>(move, command::kTargetX) * step,
+                      p[1] + At<float>(move, command::kTargetY) * step, p[2]);
   }
 }
 
 uint8_t* StandinGame::FindNamed(const std::string& name) {
   const uint64_t hash = Fnv1a64(name);
   for (const Human& h : humans) {
-    if (At<uint64_t>(h.entity, 0x30) == hash) return h.entity;
+    if (At<uint64_t>(h.entity, entity::kNameHash) == hash) return h.entity;
   }
   return nullptr;
 }
@@ -235,7 +237,8 @@ bool StandinGame::IsLoadedModel(const void* model) {
   if (IsCarModel(model)) return true;
   if (IsPropModel(model)) return true;
   for (const StandinModel& m : models)
-    if (At<uint8_t>(m.wrapper, 0x19) != 0 && At<void*>(m.wrapper, 0x20) == model) return true;
+    if (At<uint8_t>(m.wrapper, modelWrapper::kLoaded) != 0 && At<void*>(m.wrapper, modelWrapper::kObject) == model)
+      return true;
   return false;
 }
 
@@ -250,7 +253,7 @@ int StandinGame::CommandsGiven(uint8_t* character) {
 }
 
 void StandinGame::Position(uint8_t* entity, float out[3]) {
-  const float* m = reinterpret_cast<const float*>(At<uint8_t*>(entity, 0x78) + 0x40);
+  const float* m = reinterpret_cast<const float*>(At<uint8_t*>(entity, entity::kFrame) + frame::kMatrix);
   out[0] = m[3];
   out[1] = m[7];
   out[2] = m[11];

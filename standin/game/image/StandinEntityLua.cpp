@@ -70,10 +70,12 @@ void ReadVector(lua_State* L, int index, float out[3]) {
 int FindEntity(lua_State* L) {
   const uint64_t hash = NameHash(luaL_checkstring(L, 1));
   uint8_t* record = At<uint8_t*>(reinterpret_cast<void*>(Game().Base()), kEntityTable);
-  for (auto** group = At<uint8_t**>(record, 8); group < At<uint8_t**>(record, 0x10); ++group) {
-    for (uint8_t* e = At<uint8_t*>(*group, 0x38); e < At<uint8_t*>(*group, 0x40); e += 16) {
-      uint8_t* entity = At<uint8_t*>(e, 0);
-      if (At<uint64_t>(entity, 0x30) == hash && Game().IsEntity(entity)) {
+  for (auto** group = At<uint8_t**>(record, entityTable::kGroupsBegin);
+       group < At<uint8_t**>(record, entityTable::kGroupsEnd); ++group) {
+    for (uint8_t* e = At<uint8_t*>(*group, group::kEntriesBegin); e < At<uint8_t*>(*group, group::kEntriesEnd);
+         e += group::kEntryBytes) {
+      uint8_t* entity = At<uint8_t*>(e, group::kEntryEntity);
+      if (At<uint64_t>(entity, entity::kNameHash) == hash && Game().IsEntity(entity)) {
         lua_pushlightuserdata(L, entity);
         return 1;
       }
@@ -89,7 +91,7 @@ uint8_t* CheckEntity(lua_State* L) {
 }
 
 int EntityHealth(lua_State* L) {
-  lua_pushnumber(L, At<float>(CheckEntity(L), 0x148));
+  lua_pushnumber(L, At<float>(CheckEntity(L), character::kHealth));
   return 1;
 }
 

@@ -37,7 +37,7 @@ constexpr uintptr_t kHookedOffsets[] = {
 
 StandinGame* g_current = nullptr;
 
-std::string NameOf(uint8_t* entity) { return std::string(reinterpret_cast<const char*>(entity + 0xC00)); }
+std::string NameOf(uint8_t* entity) { return std::string(reinterpret_cast<const char*>(entity + block::kName)); }
 
 // --- stand-in engine functions (the game's calling convention is the platform's) ---
 
@@ -56,12 +56,12 @@ uintptr_t SNothing() { return 0; }
 
 void SActivateEntity(uint8_t* entity) {
   Game().Expect(Game().IsEntity(entity), "ActivateEntity of no entity");
-  At<uint32_t>(entity, 0x28) |= 1;
+  At<uint32_t>(entity, entity::kFlags) |= kEntityActive;
   Game().Log("ActivateEntity " + NameOf(entity));
 }
 void SDeactivateEntity(uint8_t* entity) {
   Game().Expect(Game().IsEntity(entity), "DeactivateEntity of no entity");
-  At<uint32_t>(entity, 0x28) &= ~1u;
+  At<uint32_t>(entity, entity::kFlags) &= ~kEntityActive;
   Game().Log("DeactivateEntity " + NameOf(entity));
 }
 void SDestroyEntity(uint8_t* entity) {
@@ -73,7 +73,7 @@ void* SWrapperLookup(void* registry, const char* name) {
   Game().Expect(registry == At<void*>(reinterpret_cast<void*>(Game().Base()), kWrapperRegistry) && name != nullptr,
                 "wrapper lookup off the wrapper registry");
   uint8_t* entity = Game().FindHuman(name);
-  return entity != nullptr ? entity + 0xB00 : nullptr;  // the wrapper lives inside the entity block
+  return entity != nullptr ? entity + block::kWrapper : nullptr;  // the wrapper lives inside the entity block
 }
 
 uint8_t g_screen[64];
@@ -122,23 +122,22 @@ void SRegisterModule(void* manager, int id, int kind, void* module, void (*callb
 void* SModuleManagerGetter() { return g_manager; }
 void SModuleRegistration(void*) {}
 
-// A damage message: its type and attacker's game id through virtual slots 9 and 17, its amount at +8 (the
-// stand-in's own). The character's raw health is at +0x148, its dead byte at +0x161.
-int32_t SMessageType(uint8_t* message) { return At<int32_t>(message, 0x10); }
-uint32_t SMessageAttacker(uint8_t* message) { return At<uint32_t>(message, 0x14); }
+// A damage message: its type and attacker's game id through virtual slots 9 and 17.
+int32_t SMessageType(uint8_t* message) { return At<int32_t>(message, message::kType); }
+uint32_t SMessageAttacker(uint8_t* message) { return At<uint32_t>(message, message::kAttacker); }
 uintptr_t g_messageTable[24];
 
 uintptr_t SDoDamage(uint8_t* character, uint8_t* message) {
   Game().Expect(Game().IsEntity(character), "DoDamage of no entity");
   if (IsStandinKillMessage(message)) return StandinKill(character, message);
   Game().Expect(message != nullptr && At<uintptr_t*>(message, 0) == g_messageTable, "DoDamage without a message");
-  float& health = At<float>(character, 0x148);
-  health -= At<float>(message, 8);
+  float& health = At<float>(character, character::kHealth);
+  health -= At<float>(message, message::kAmount);
   if (health <= 0) {
     health = 0;
-    At<uint8_t>(character, 0x161) = 1;
+    At<uint8_t>(character, character::kDead) = 1;
   }
-  Game().Log("DoDamage " + std::to_string(static_cast<int>(At<float>(message, 8))));
+  Game().Log("DoDamage " + std::to_string(static_cast<int>(At<float>(message, message::kAmount))));
   return 1;
 }
 
@@ -147,13 +146,13 @@ uintptr_t SHumanDoDamage(uint8_t* character, uint8_t* message) {
   Game().Expect(Game().IsEntity(character), "C_Human2::DoDamage of no entity");
   Game().Expect(message != nullptr && At<uintptr_t*>(message, 0) == g_messageTable,
                 "C_Human2::DoDamage without a message");
-  float& health = At<float>(character, 0x148);
-  health -= At<float>(message, 8);
+  float& health = At<float>(character, character::kHealth);
+  health -= At<float>(message, message::kAmount);
   if (health <= 0) {
     health = 0;
-    At<uint8_t>(character, 0x161) = 1;
+    At<uint8_t>(character, character::kDead) = 1;
   }
-  Game().Log("C_Human2::DoDamage " + std::to_string(static_cast<int>(At<float>(message, 8))));
+  Game().Log("C_Human2::DoDamage " + std::to_string(static_cast<int>(At<float>(message, message::kAmount))));
   return 1;
 }
 
@@ -169,12 +168,12 @@ int SStartGame(void*, int type, int b, int c, const char* text, int value) {
 
 // The game fills its SDS slot configuration: groups of 16-byte slot entries {u16 ?, u16 max, u16 type}.
 void SSdsSlotConfig(uint8_t* config) {
-  uint8_t* group = At<uint8_t*>(config, 8);
-  uint8_t* entries = At<uint8_t*>(group, 8);
+  uint8_t* group = At<uint8_t*>(config, sds::kBegin);
+  uint8_t* entries = At<uint8_t*>(group, sds::kBegin);
   const uint16_t table[][2] = {{9, 48}, {8, 64}, {9, 200}, {5, 16}};
   for (int i = 0; i < 4; ++i) {
-    At<uint16_t>(entries + i * 16, 2) = table[i][1];
-    At<uint16_t>(entries + i * 16, 4) = table[i][0];
+    At<uint16_t>(entries + i * 16, sds::kEntryMaximum) = table[i][1];
+    At<uint16_t>(entries + i * 16, sds::kEntrySlotType) = table[i][0];
   }
 }
 
@@ -214,7 +213,7 @@ void SEntityInit(uint8_t* entity, void*) { Game().Expect(Game().IsEntity(entity)
 uint8_t* g_names = nullptr;
 void SNameRegistrySet(void* registry, uint8_t* entity, uint64_t oldHash, uint64_t) {
   Game().Expect(registry == g_names && Game().IsEntity(entity), "name registry arguments");
-  Game().Expect(oldHash == At<uint64_t>(entity, 0x30), "name registry told a wrong old name");
+  Game().Expect(oldHash == At<uint64_t>(entity, entity::kNameHash), "name registry told a wrong old name");
 }
 
 struct FunctionAt {
@@ -242,11 +241,11 @@ StandinGame::StandinGame(uint8_t* imageMemory, StandinOptions opts) : options(op
     std::memset(image, 0, 0x1000);
     image[0] = 'M';
     image[1] = 'Z';
-    At<uint32_t>(image, 0x3C) = 0x80;
+    At<uint32_t>(image, kNtHeadersOffset) = 0x80;
     std::memcpy(image + 0x80, "PE\0\0", 4);
   }
   // The NT headers' time stamp says which build this is.
-  uint8_t* stamp = image + At<uint32_t>(image, 0x3C) + 8;
+  uint8_t* stamp = image + At<uint32_t>(image, kNtHeadersOffset) + kNtTimestamp;
   DWORD old = 0;
   VirtualProtect(stamp, 4, PAGE_READWRITE, &old);
   At<uint32_t>(stamp, 0) = kPeTimestamp;
@@ -311,7 +310,7 @@ uint8_t* StandinGame::EntityOfBehaviour(const void* behaviour) {
 uint8_t* StandinGame::EntityOfControllerCall(const void* controllerPlus70) {
   std::lock_guard lock(worldLock);
   for (const auto& [entity, parts] : entities)
-    if (parts.controller != nullptr && parts.controller + 0x70 == controllerPlus70) return entity;
+    if (parts.controller != nullptr && parts.controller + controller::kFistFight == controllerPlus70) return entity;
   return nullptr;
 }
 
@@ -341,18 +340,18 @@ bool StandinGame::ReleaseHandleIn(const void* slot) {
 uintptr_t StandinGame::Damage(uint8_t* character, float amount, int32_t type, uint32_t attackerGameId) {
   uint8_t* message = Allocate(0x20);
   At<uintptr_t*>(message, 0) = g_messageTable;
-  At<float>(message, 8) = amount;
-  At<int32_t>(message, 0x10) = type;
-  At<uint32_t>(message, 0x14) = attackerGameId;
+  At<float>(message, message::kAmount) = amount;
+  At<int32_t>(message, message::kType) = type;
+  At<uint32_t>(message, message::kAttacker) = attackerGameId;
   return reinterpret_cast<uintptr_t (*)(void*, void*)>(image + kDoDamage)(character, message);
 }
 
 uintptr_t StandinGame::HumanDamage(uint8_t* character, float amount, int32_t type, uint32_t attackerGameId) {
   uint8_t* message = Allocate(0x20);
   At<uintptr_t*>(message, 0) = g_messageTable;
-  At<float>(message, 8) = amount;
-  At<int32_t>(message, 0x10) = type;
-  At<uint32_t>(message, 0x14) = attackerGameId;
+  At<float>(message, message::kAmount) = amount;
+  At<int32_t>(message, message::kType) = type;
+  At<uint32_t>(message, message::kAttacker) = attackerGameId;
   return reinterpret_cast<uintptr_t (*)(void*, void*)>(image + kHumanDoDamage)(character, message);
 }
 
@@ -486,18 +485,18 @@ void StandinGame::BuildData() {
   humanGroup = Allocate(0x80);
   carGroup = Allocate(0x80);
   for (auto [group, type] : {std::pair{humanGroup, 14u}, std::pair{carGroup, 18u}}) {
-    At<uint32_t>(group, 0x14) = type;
+    At<uint32_t>(group, group::kType) = type;
     uint8_t* valueRecord = Allocate(0x20);
-    At<uintptr_t>(valueRecord, 0x10) = type * 0x100;
-    At<uint8_t*>(group, 0x30) = valueRecord;
+    At<uintptr_t>(valueRecord, group::kValue) = type * 0x100;
+    At<uint8_t*>(group, group::kValueRecord) = valueRecord;
     uint8_t* entries = Allocate(kGroupEntries * 16);
-    At<uint8_t*>(group, 0x38) = entries;
-    At<uint8_t*>(group, 0x40) = entries;
+    At<uint8_t*>(group, group::kEntriesBegin) = entries;
+    At<uint8_t*>(group, group::kEntriesEnd) = entries;
   }
   groups[0] = humanGroup;
   groups[1] = carGroup;
-  At<uint8_t**>(record, 8) = groups;
-  At<uint8_t**>(record, 0x10) = groups + 2;
+  At<uint8_t**>(record, entityTable::kGroupsBegin) = groups;
+  At<uint8_t**>(record, entityTable::kGroupsEnd) = groups + 2;
   At<uint8_t*>(image, kEntityTable) = record;
 
   At<uint8_t*>(image, kWrapperRegistry) = Allocate(0x40);
@@ -518,7 +517,7 @@ void StandinGame::BuildData() {
   for (auto& slot : g_eventRecordTable) slot = reinterpret_cast<uintptr_t>(&SNothing);
   g_eventRecordTable[41] = reinterpret_cast<uintptr_t>(&SPostEvent);
   At<uintptr_t*>(g_eventRecord, 0) = g_eventRecordTable;
-  At<uint8_t*>(g_events, 0x130) = g_eventRecord;
+  At<uint8_t*>(g_events, gameEvents::kRecord) = g_eventRecord;
   for (auto& slot : g_managerTable) slot = reinterpret_cast<uintptr_t>(&SNothing);
   g_managerTable[7] = reinterpret_cast<uintptr_t>(&SRegisterModule);
   At<uintptr_t*>(g_manager, 0) = g_managerTable;
@@ -527,10 +526,10 @@ void StandinGame::BuildData() {
   sdsConfig = Allocate(0x20);
   uint8_t* sdsGroup = Allocate(56);
   uint8_t* sdsEntries = Allocate(4 * 16);
-  At<uint8_t*>(sdsGroup, 8) = sdsEntries;
-  At<uint8_t*>(sdsGroup, 0x10) = sdsEntries + 4 * 16;
-  At<uint8_t*>(sdsConfig, 8) = sdsGroup;
-  At<uint8_t*>(sdsConfig, 0x10) = sdsGroup + 56;
+  At<uint8_t*>(sdsGroup, sds::kBegin) = sdsEntries;
+  At<uint8_t*>(sdsGroup, sds::kEnd) = sdsEntries + 4 * 16;
+  At<uint8_t*>(sdsConfig, sds::kBegin) = sdsGroup;
+  At<uint8_t*>(sdsConfig, sds::kEnd) = sdsGroup + 56;
   // The game's own values until start-up reads its configuration again (through the hooked function).
   SSdsSlotConfig(sdsConfig);
 
@@ -564,7 +563,7 @@ void StandinGame::LogicTick() {
     if (freeRideTicks == options.loadingTicks && player != nullptr) SetEntityPosition(player, -1500.f, 300.f, 2.f);
     if (options.joeActivatesAfter >= 0 && freeRideTicks == options.loadingTicks + options.joeActivatesAfter) {
       if (uint8_t* joe = FindHuman("Joe")) {
-        At<uint32_t>(joe, 0x28) |= 1;
+        At<uint32_t>(joe, entity::kFlags) |= kEntityActive;
         Log("free ride script activates Joe");
       }
     }
@@ -610,7 +609,7 @@ void StandinGame::DestroyEntityImpl(uint8_t* entity) {
 // faults. Its model object goes back, and a character's or a car's memory is handed out again. The game takes
 // nobody out of a car here, nor out of the seats of a car that ends.
 void StandinGame::EndEntity(uint8_t* entity) {
-  At<uint32_t>(entity, 0x28) = 0;
+  At<uint32_t>(entity, entity::kFlags) = 0;
   EntityParts parts;
   {
     std::lock_guard lock(worldLock);
@@ -619,7 +618,8 @@ void StandinGame::EndEntity(uint8_t* entity) {
     parts = found->second;
     entities.erase(found);
   }
-  if (uint8_t* model = At<uint8_t*>(entity, 0x98); modelObjects.erase(model) != 0) freeModelObjects.push_back(model);
+  if (uint8_t* model = At<uint8_t*>(entity, entity::kModelObject); modelObjects.erase(model) != 0)
+    freeModelObjects.push_back(model);
   commands.erase(entity);
   actions.erase(entity);
   ForgetWalkingEntry(entity);
@@ -630,12 +630,13 @@ void StandinGame::EndEntity(uint8_t* entity) {
 
 bool StandinGame::LeaveEntityTable(uint8_t* entity) {
   uint8_t* record = At<uint8_t*>(image, kEntityTable);
-  for (uint8_t** g = At<uint8_t**>(record, 8); g < At<uint8_t**>(record, 0x10); ++g) {
-    uint8_t*& end = At<uint8_t*>(*g, 0x40);
-    for (uint8_t* e = At<uint8_t*>(*g, 0x38); e < end; e += 16) {
-      if (At<uint8_t*>(e, 0) != entity) continue;
-      end -= 16;
-      std::memcpy(e, end, 16);
+  for (uint8_t** g = At<uint8_t**>(record, entityTable::kGroupsBegin);
+       g < At<uint8_t**>(record, entityTable::kGroupsEnd); ++g) {
+    uint8_t*& end = At<uint8_t*>(*g, group::kEntriesEnd);
+    for (uint8_t* e = At<uint8_t*>(*g, group::kEntriesBegin); e < end; e += group::kEntryBytes) {
+      if (At<uint8_t*>(e, group::kEntryEntity) != entity) continue;
+      end -= group::kEntryBytes;
+      std::memcpy(e, end, group::kEntryBytes);
       return true;
     }
   }
@@ -644,7 +645,8 @@ bool StandinGame::LeaveEntityTable(uint8_t* entity) {
 
 uint8_t* StandinGame::NewEntity(uint32_t type, const std::string& name) {
   uint8_t* group = type == 14 ? humanGroup : type == 18 ? carGroup : nullptr;
-  if (group != nullptr && At<uint8_t*>(group, 0x40) - At<uint8_t*>(group, 0x38) >= ptrdiff_t{kGroupEntries * 16})
+  if (group != nullptr && At<uint8_t*>(group, group::kEntriesEnd) - At<uint8_t*>(group, group::kEntriesBegin) >=
+                              ptrdiff_t{kGroupEntries * group::kEntryBytes})
     return nullptr;
   uint8_t* entity = nullptr;
   EntityParts parts;
@@ -675,51 +677,53 @@ uint8_t* StandinGame::NewEntity(uint32_t type, const std::string& name) {
   parts.type = type;
   std::erase_if(seatFaults, [entity](const auto& fault) { return fault.first == entity || fault.second == entity; });
   At<uintptr_t>(entity, 0) = At<uintptr_t>(image, kHumanTableHolder);
-  At<uint32_t>(entity, 0x24) = 0x1000 + entitiesMade++;
-  At<uint32_t>(entity, 0x28) = 0;
-  At<uint64_t>(entity, 0x30) = 0;  // no name yet
-  At<uint8_t*>(entity, 0x78) = parts.frame;
-  At<uint8_t*>(entity, 0x80) = nullptr;  // the car it sits in
+  At<uint32_t>(entity, entity::kGameId) = 0x1000 + entitiesMade++;
+  At<uint32_t>(entity, entity::kFlags) = 0;
+  At<uint64_t>(entity, entity::kNameHash) = 0;  // no name yet
+  At<uint8_t*>(entity, entity::kFrame) = parts.frame;
+  At<uint8_t*>(entity, character::kCar) = nullptr;
   if (type == 14 || type == 16) {
     At<uint8_t*>(parts.behaviour, 0) = parts.behaviourState;
-    At<int32_t>(parts.behaviourState, 0x1A0) = 0;  // walk style index
-    At<int32_t>(parts.behaviourState, 0x1A4) = 0;
-    At<int32_t>(parts.behaviourState, 0x2E4) = 0;
-    At<float>(parts.fight, 0x70) = 1.0f;
-    At<uint8_t*>(parts.controller, 0x158) = parts.fight;
-    At<uint8_t*>(parts.inventory, 0x2B0) = parts.weaponRecord;
-    At<float>(parts.inventory, 0x234) = 0.0f;
-    At<uint8_t>(parts.inventory, 0x2E0) = 0;     // aim bits
-    At<uint32_t>(parts.weaponRecord, 0x58) = 0;  // weapon in hand
-    At<int32_t>(parts.weaponRecord, 0x2C) = 0;
-    At<uint8_t*>(entity, 0xF0) = parts.behaviour;
-    At<uint8_t*>(entity, 0xF8) = parts.controller;
-    At<uint8_t*>(entity, 0x108) = parts.inventory;
-    At<float>(entity, 0x148) = kFullHealth;
-    At<uint8_t>(entity, 0x161) = 0;  // dead
-    At<uint8_t>(entity, 0x3D8) = 0;  // move state
+    At<int32_t>(parts.behaviourState, behaviourState::kWalkStyleIndex) = 0;
+    At<int32_t>(parts.behaviourState, behaviourState::kStyleIndex) = 0;
+    At<int32_t>(parts.behaviourState, behaviourState::kStyleBlocked) = 0;
+    At<float>(parts.fight, fightRecord::kValue) = 1.0f;
+    At<uint8_t*>(parts.controller, controller::kFightRecord) = parts.fight;
+    At<uint8_t*>(parts.inventory, inventory::kWeaponRecord) = parts.weaponRecord;
+    At<float>(parts.inventory, inventory::kFireValue) = 0.0f;
+    At<uint8_t>(parts.inventory, inventory::kAiming) = 0;
+    At<uint32_t>(parts.weaponRecord, weaponRecord::kSelectedWeapon) = 0;
+    At<int32_t>(parts.weaponRecord, weaponRecord::kSwitchValue) = 0;
+    At<uint8_t*>(entity, character::kBehaviour) = parts.behaviour;
+    At<uint8_t*>(entity, character::kController) = parts.controller;
+    At<uint8_t*>(entity, character::kInventory) = parts.inventory;
+    At<float>(entity, character::kHealth) = kFullHealth;
+    At<uint8_t>(entity, character::kDead) = 0;
+    At<uint8_t>(entity, character::kMoveState) = 0;
   }
   {
     std::lock_guard lock(worldLock);
     entities[entity] = parts;
   }
-  At<uint32_t>(entity, 0xC40) = type;
-  std::memset(entity + 0xC00, 0, 64);
-  std::memcpy(entity + 0xC00, name.data(), name.size() < 63 ? name.size() : 63);
-  At<uint8_t*>(entity + 0xB00, 0x10) = entity;  // its wrapper
+  At<uint32_t>(entity, block::kType) = type;
+  std::memset(entity + block::kName, 0, 64);
+  std::memcpy(entity + block::kName, name.data(), name.size() < 63 ? name.size() : 63);
+  At<uint8_t*>(entity + block::kWrapper, wrapper::kEntity) = entity;
   const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
   std::memcpy(MatrixOf(entity), identity, sizeof identity);
   if (group != nullptr) {
-    uint8_t* end = At<uint8_t*>(group, 0x40);
-    At<uint8_t*>(end, 0) = entity;
-    At<uint8_t>(end, 8) = 1;
-    At<uint8_t*>(group, 0x40) = end + 16;
+    uint8_t* end = At<uint8_t*>(group, group::kEntriesEnd);
+    At<uint8_t*>(end, group::kEntryEntity) = entity;
+    At<uint8_t>(end, group::kEntryInUse) = 1;
+    At<uint8_t*>(group, group::kEntriesEnd) = end + group::kEntryBytes;
   }
   if (type == 14) humans.push_back(Human{name, entity});
   return entity;
 }
 
-float* StandinGame::MatrixOf(uint8_t* entity) { return reinterpret_cast<float*>(At<uint8_t*>(entity, 0x78) + 0x40); }
+float* StandinGame::MatrixOf(uint8_t* entity) {
+  return reinterpret_cast<float*>(At<uint8_t*>(entity, entity::kFrame) + frame::kMatrix);
+}
 
 // Moving leaves the entity turned as it was.
 void StandinGame::SetEntityPosition(uint8_t* entity, float x, float y, float z) {
@@ -742,7 +746,7 @@ void StandinGame::FaceEntity(uint8_t* entity, const float direction[3]) {
 
 // The game's rotation form has x, y and z negated against the bridge's; what was given is kept at +0x210.
 void StandinGame::TurnEntity(uint8_t* entity, const float game[4]) {
-  std::memcpy(entity + 0x210, game, 16);
+  std::memcpy(entity + entity::kRotation, game, 16);
   const float length = std::sqrt(game[0] * game[0] + game[1] * game[1] + game[2] * game[2] + game[3] * game[3]);
   if (!(length > 1e-6f)) return;
   const float x = -game[0] / length, y = -game[1] / length, z = -game[2] / length, w = game[3] / length;
@@ -754,7 +758,9 @@ void StandinGame::TurnEntity(uint8_t* entity, const float game[4]) {
     for (int c = 0; c < 3; ++c) m[r * 4 + c] = rows[r][c];
 }
 
-bool StandinGame::IsActive(uint8_t* entity) const { return (At<uint32_t>(entity, 0x28) & 1) != 0; }
+bool StandinGame::IsActive(uint8_t* entity) const {
+  return (At<uint32_t>(entity, entity::kFlags) & kEntityActive) != 0;
+}
 
 uint8_t* StandinGame::FindHuman(const std::string& name) {
   for (const Human& h : humans)
@@ -774,7 +780,7 @@ void StandinGame::StartGameImpl(int type, int b, int c, const char* text, int va
   if (freeRide) {
     for (const char* name : {"Henry", "Hunter", "Escaper", "Joe"}) {
       uint8_t* h = NewEntity(14, name);
-      if (std::string(name) != "Joe") At<uint32_t>(h, 0x28) |= 1;
+      if (std::string(name) != "Joe") At<uint32_t>(h, entity::kFlags) |= kEntityActive;
     }
   } else if (player != nullptr) {
     SetEntityPosition(player, -200.f, 50.f, 1.f);
@@ -796,8 +802,8 @@ float StandinGame::DatastoreNumber(const std::string& name) {
 }
 
 uint16_t StandinGame::SlotMaximum(int index) {
-  uint8_t* group = At<uint8_t*>(sdsConfig, 8);
-  return At<uint16_t>(At<uint8_t*>(group, 8) + index * 16, 2);
+  uint8_t* group = At<uint8_t*>(sdsConfig, sds::kBegin);
+  return At<uint16_t>(At<uint8_t*>(group, sds::kBegin) + index * 16, sds::kEntryMaximum);
 }
 
 void StandinGame::AddModuleTick(void (*callback)()) { moduleTicks.push_back(callback); }
@@ -807,7 +813,7 @@ void* StandinGame::MakeLuaState() {
   luaL_openlibs(L);
   scriptGlobal = Allocate(0x100);
   At<uintptr_t>(scriptGlobal, 0) = Base() + kLuaGlobalMarker;
-  At<lua_State*>(scriptGlobal, 0x70) = L;
+  At<lua_State*>(scriptGlobal, scriptGlobal::kLuaState) = L;
   *static_cast<uint8_t**>(lua_getextraspace(L)) = scriptGlobal;
   SetUpGameObjects(L, Base());
   SetUpActionObjects(L);

@@ -39,7 +39,8 @@ LocalWorld& World() {
 uint8_t* PlayerEntity() { return static_cast<uint8_t*>(Game().Player()); }
 
 uint32_t& WeaponInHand(uint8_t* character) {
-  return At<uint32_t>(At<uint8_t*>(At<uint8_t*>(character, 0x108), 0x2B0), 0x58);
+  return At<uint32_t>(At<uint8_t*>(At<uint8_t*>(character, character::kInventory), inventory::kWeaponRecord),
+                      weaponRecord::kSelectedWeapon);
 }
 
 // --- engine functions ---
@@ -92,14 +93,14 @@ bool SSetWalkStyle(void* behaviour, const char* category, const char* style) {
 void SApplyWalkStyle(uint8_t* state, int one, int zero) {
   auto found = World().pendingStyle.find(state);
   Game().Expect(found != World().pendingStyle.end() && one == 1 && zero == 0, "walk style applied without one set");
-  At<int32_t>(state, 0x1A4) = found->second;
-  At<int32_t>(state, 0x1A0) = found->second;
+  At<int32_t>(state, behaviourState::kStyleIndex) = found->second;
+  At<int32_t>(state, behaviourState::kWalkStyleIndex) = found->second;
   World().pendingStyle.erase(found);
 }
 
 // The kill message's type and attacker, as the game's damage message answers them.
-int32_t SKillType(uint8_t* message) { return At<int32_t>(message, 0x50); }
-uint32_t SKillAttacker(uint8_t* message) { return At<uint32_t>(message, 0x0C); }
+int32_t SKillType(uint8_t* message) { return At<int32_t>(message, killMessage::kDamageKind); }
+uint32_t SKillAttacker(uint8_t* message) { return At<uint32_t>(message, killMessage::kAttacker); }
 
 // --- the player's Lua object ---
 
@@ -232,20 +233,23 @@ bool IsStandinKillMessage(const uint8_t* message) {
 
 // The game's damage with its kill message: checked field by field, then the character dies of a fall.
 uintptr_t StandinKill(uint8_t* character, uint8_t* message) {
-  const uint32_t id = At<uint32_t>(character, 0x24);
+  const uint32_t id = At<uint32_t>(character, entity::kGameId);
   const auto u32 = [message](size_t at) { return At<uint32_t>(message, at); };
   const auto f32 = [message](size_t at) { return At<float>(message, at); };
-  Game().Expect(u32(0x08) == 1 && u32(0x0C) == id && u32(0x10) == id && u32(0x14) == 0x50001 && u32(0x18) == ~0u &&
-                    u32(0x1C) == 1 && f32(0x34) == -1.0f && f32(0x48) == 1.0f && u32(0x4C) == id && u32(0x50) == 21,
+  Game().Expect(u32(0x08) == 1 && u32(killMessage::kAttacker) == id && u32(0x10) == id && u32(0x14) == 0x50001 &&
+                    u32(0x18) == ~0u && u32(0x1C) == 1 && f32(0x34) == -1.0f && f32(0x48) == 1.0f && u32(0x4C) == id &&
+                    u32(killMessage::kDamageKind) == 21,
                 "kill message fields");
   for (size_t at : {0x2C, 0x30, 0x38, 0x3C, 0x40, 0x44})
     Game().Expect(u32(at) == 0, "kill message: a field that should be zero");
   for (size_t at = 0x54; at < 0x100; at += 4) Game().Expect(u32(at) == 0, "kill message: its tail should be zero");
   float p[3];
   StandinGame::Position(character, p);
-  Game().Expect(f32(0x20) == p[0] && f32(0x24) == p[1] && f32(0x28) == p[2], "kill message: not where it stands");
-  At<float>(character, 0x148) = 0;
-  At<uint8_t>(character, 0x161) = 1;
+  Game().Expect(f32(killMessage::kPosition) == p[0] && f32(killMessage::kPosition + 4) == p[1] &&
+                    f32(killMessage::kPosition + 8) == p[2],
+                "kill message: not where it stands");
+  At<float>(character, character::kHealth) = 0;
+  At<uint8_t>(character, character::kDead) = 1;
   if (character == PlayerEntity()) World().deathStep = kDeathStep;
   Game().Log("DoDamage kill (fall)");
   return 1;
@@ -259,11 +263,11 @@ void StandinGame::DressPlayer(uint8_t* entity) {
   uint8_t* modelObject = Allocate(0x80);
   if (model == nullptr || modelObject == nullptr) return;
   World().residentModels.insert(model);
-  At<uint8_t*>(modelObject, 0x10) = model;
-  At<uint8_t*>(entity, 0x98) = modelObject;
-  At<uint8_t>(entity, 0x160) = 0;      // invincible
-  At<uint8_t>(entity, 0x162) = 1;      // the game's own protection while it sets the player up
-  At<uint32_t>(entity, 0x438) = 0x16;  // movement permission: the limited bits 2 and 4 are allowed
+  At<uint8_t*>(modelObject, modelObject::kSource) = model;
+  At<uint8_t*>(entity, entity::kModelObject) = modelObject;
+  At<uint8_t>(entity, character::kInvincible) = 0;
+  At<uint8_t>(entity, character::kProtection) = 1;              // the game's own protection while it sets the player up
+  At<uint32_t>(entity, character::kMovementPermission) = 0x16;  // the limited bits 2 and 4 are allowed
 }
 
 void StandinGame::BuildLocalPlayerWorld() {
@@ -281,8 +285,8 @@ void StandinGame::BuildLocalPlayerWorld() {
   At<uintptr_t*>(g_stateElement, 0) = g_stateElementTable;
   g_stateList[0] = g_stateElement;
   World().gameState = Allocate(0x160);
-  At<uint8_t**>(World().gameState, 0x148) = g_stateList;
-  At<uint8_t**>(World().gameState, 0x150) = g_stateList + 1;
+  At<uint8_t**>(World().gameState, gameState::kListBegin) = g_stateList;
+  At<uint8_t**>(World().gameState, gameState::kListEnd) = g_stateList + 1;
 
   PutStub(kSwitchWeapon, reinterpret_cast<const void*>(&SSwitchWeapon));
   PutStub(kReviveBegin, reinterpret_cast<const void*>(&SReviveBegin));

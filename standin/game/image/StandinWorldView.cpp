@@ -43,7 +43,7 @@ bool StandinGame::ViewWorld(StandinWorldScene& scene) {
     StandinWorldKind kind;
     if (parts.type == entityType::kHuman || parts.type == entityType::kPlayer) {
       // Whoever sits in a car is hidden in it.
-      if (At<uint8_t*>(entity, 0x80) != nullptr) continue;
+      if (At<uint8_t*>(entity, character::kCar) != nullptr) continue;
       kind = STANDIN_WORLD_CHARACTER;
     } else if (parts.type == entityType::kCar) {
       kind = STANDIN_WORLD_CAR;
@@ -54,7 +54,7 @@ bool StandinGame::ViewWorld(StandinWorldScene& scene) {
     }
     StandinWorldShape& shape = scene.shapes[scene.count++];
     shape.kind = kind;
-    std::memcpy(m, At<uint8_t*>(entity, 0x78) + 0x40, sizeof m);
+    std::memcpy(m, At<uint8_t*>(entity, entity::kFrame) + frame::kMatrix, sizeof m);
     Columns(m, shape.right, shape.forward, shape.up, shape.position);
   }
   return true;
