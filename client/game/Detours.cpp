@@ -100,7 +100,7 @@ struct GameDetours {
 
   static bool IsRemoteCharacter(void* character) {
     GameDE* game = GameDE::Instance();
-    return game != nullptr && character != nullptr && game->IsRemotePlayerEntity(character);
+    return game != nullptr && character != nullptr && game->remotePlayers().IdOf(character) != 0xFFFF;
   }
 
   static void* CreateEntity(int type, void* a, void* b, void* c) {

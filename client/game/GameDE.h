@@ -120,8 +120,6 @@ class GameDE : public IGame {
   size_t QueuedJobs();
   // The logic thread's tick, run by the player-update detour after the game's own update.
   void Tick();
-  // Whether the character is one of the remote players' characters (main lock).
-  bool IsRemotePlayerEntity(void* entity);
   // The world rules and money in the game's Lua (logic thread).
   void ApplyWorldRules();
   void ApplyMoney();

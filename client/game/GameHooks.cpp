@@ -3,8 +3,6 @@
 
 #include "client/game/GameHooks.h"
 
-#include <algorithm>
-
 #include "client/game/EngineAccess.h"
 #include "client/game/GameBase.h"
 #include "client/game/GameDE.h"
@@ -50,12 +48,6 @@ int InstallHooks(const HookTarget* targets, int count) {
     ++made;
   }
   return made;
-}
-
-bool GameDE::IsRemotePlayerEntity(void* entity) {
-  std::lock_guard lock(mainLock);
-  return std::any_of(remoteCharacters.begin(), remoteCharacters.end(),
-                     [entity](const auto& pair) { return pair.second == entity; });
 }
 
 bool GameDE::Install(FrameCallback onFrame) {
