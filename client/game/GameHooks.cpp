@@ -1,5 +1,5 @@
-// Hook installation: the build check, the hook engine and the game's functions in their order. Composition root:
-// the order takes in the runtime's Present and input hooks, so this file includes from above client/game.
+// Hook installation: the build check, the hook engine and the game's functions in their order, the runtime's input,
+// page-layer and Present installers among them.
 
 #include "client/game/GameHooks.h"
 
@@ -11,9 +11,6 @@
 #include "client/game/GameLua.h"
 #include "client/game/GameOffsets.h"
 #include "client/game/IntroSkip.h"
-#include "client/game/PageLayerInstall.h"
-#include "client/runtime/DirectInputHooks.h"
-#include "client/runtime/DxgiHooks.h"
 #include "platform/hook/HookEngine.h"
 #include "shared/Log.h"
 
@@ -66,11 +63,11 @@ bool GameDE::Install(FrameCallback onFrame) {
   }
   InstallGameHooksBeforePageLayer();
   HookLuaNewState();
-  HookDirectInput();
-  InstallPageLayer(*this);
+  if (runtimeHooks.directInput) runtimeHooks.directInput();
+  if (runtimeHooks.pageLayer) runtimeHooks.pageLayer(*this);
   InstallGameHooksAfterPageLayer();
   InstallVideoSkip();
-  return InstallDxgiHooks(std::move(onFrame));
+  return runtimeHooks.present ? runtimeHooks.present(std::move(onFrame)) : true;
 }
 
 }  // namespace qor::client

@@ -1,6 +1,5 @@
 #pragma once
-// The game-function hooks and what their detours record for other parts of the bridge. Their installation is
-// composition root: it puts in the runtime's hooks too (GameHooks.cpp reaches up for them).
+// The game-function hooks and what their detours record for other parts of the bridge.
 
 #include <atomic>
 #include <cstdint>

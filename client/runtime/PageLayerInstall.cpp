@@ -1,5 +1,5 @@
-// The page layer that hook installation makes: next to the client library, in its "cef" folder. Composition root:
-// it hands the layer to the runtime's frame driver and key forwarding, so it includes from above client/game.
+// The page layer that hook installation makes: next to the client library, in its "cef" folder, handed to the
+// frame driver and the key forwarding.
 
 #include <windows.h>
 
@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "client/game/GameDE.h"
-#include "client/game/PageLayerInstall.h"
 #include "client/runtime/CefPageFrames.h"
 #include "client/runtime/FrameDriver.h"
 #include "client/runtime/InputCapture.h"
+#include "client/runtime/PageLayerInstall.h"
 #include "shared/ModuleDirectory.h"
 
 namespace qor::client {

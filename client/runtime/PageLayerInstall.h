@@ -1,6 +1,5 @@
 #pragma once
-// The page layer: made when the hooks go in, fed the window's keyboard messages. Composition root: the install
-// wires the page layer into the runtime (PageLayerInstall.cpp reaches up for it).
+// The page layer: made when the hooks go in, fed the window's keyboard messages.
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-// The client library's entry point. Composition root: it hands the game bridge to the runtime's start-up, so it
-// includes from above client/game.
+// The client library's entry point: makes the game bridge, hands it what it needs of the runtime, and hands it to
+// the runtime's start-up.
 
 #include <windows.h>
 
@@ -8,6 +8,7 @@
 
 #include "client/game/GameDE.h"
 #include "client/runtime/ClientStartup.h"
+#include "client/runtime/GameWiring.h"
 #include "client/runtime/InputCapture.h"
 
 // Runs under the loader lock: only the hand-over happens here, the start-up runs on the init thread.
@@ -26,6 +27,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     // The owner frees the object if the hand-over throws.
     auto game = std::make_unique<qor::client::GameDE>();
     game->inputCapture = qor::client::SetInputCapture;
+    game->runtimeHooks = qor::client::RuntimeHooks();
     qor::client::StartClient(module, std::move(game));
   } catch (...) {
   }
