@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "client/game/EngineAccess.h"
 #include "client/game/HookInstallers.h"
 #include "client/game/IGame.h"
-#include "client/game/LocalEvents.h"
-#include "client/game/LocalPlayerRules.h"
 #include "client/game/ScriptValue.h"
-#include "client/game/SyncedVehicles.h"
+#include "client/game/combat/LocalEvents.h"
+#include "client/game/engine/EngineAccess.h"
+#include "client/game/local/LocalPlayerRules.h"
+#include "client/game/vehicles/SyncedVehicles.h"
 
 namespace qor::client {
 

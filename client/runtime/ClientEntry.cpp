@@ -9,7 +9,7 @@
 #include "client/game/GameDE.h"
 #include "client/runtime/ClientStartup.h"
 #include "client/runtime/GameWiring.h"
-#include "client/runtime/InputCapture.h"
+#include "client/runtime/input/InputCapture.h"
 
 // Runs under the loader lock: only the hand-over happens here, the start-up runs on the init thread.
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {

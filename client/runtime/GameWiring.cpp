@@ -1,8 +1,8 @@
 #include "client/runtime/GameWiring.h"
 
-#include "client/runtime/DirectInputHooks.h"
-#include "client/runtime/DxgiHooks.h"
 #include "client/runtime/PageLayerInstall.h"
+#include "client/runtime/frame/DxgiHooks.h"
+#include "client/runtime/input/DirectInputHooks.h"
 
 namespace qor::client {
 

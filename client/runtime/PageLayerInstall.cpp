@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "client/game/GameDE.h"
-#include "client/runtime/CefPageFrames.h"
-#include "client/runtime/FrameDriver.h"
-#include "client/runtime/InputCapture.h"
 #include "client/runtime/PageLayerInstall.h"
+#include "client/runtime/frame/CefPageFrames.h"
+#include "client/runtime/frame/FrameDriver.h"
+#include "client/runtime/input/InputCapture.h"
 #include "shared/ModuleDirectory.h"
 
 namespace qor::client {

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "client/game/BridgeState.h"
-#include "client/game/GameBase.h"
+#include "client/game/engine/GameBase.h"
 #include "client/runtime/GameWiring.h"
 #include "shared/Log.h"
 

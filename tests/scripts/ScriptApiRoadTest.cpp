@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "client/game/BridgeState.h"
-#include "client/game/GameBase.h"
+#include "client/game/engine/GameBase.h"
 #include "client/net/NetClient.h"
 #include "client/runtime/GameWiring.h"
-#include "client/runtime/Overlay.h"
+#include "client/runtime/overlay/Overlay.h"
 #include "client/scripts/ClientScripts.h"
 #include "tests/bridge/StandinFixture.h"
 #include "tests/overlay/OverlayHarness.h"
