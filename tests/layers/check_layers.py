@@ -3,7 +3,8 @@
 
 Inside client/ the folders run one way, as their libraries link: game/ < net/ < scripts/ and web/ < runtime/. A
 file includes from its own folder and the folders below it; scripts/ and web/ stand side by side and include
-neither each other. Every library gets the repository root as an include folder, so "client/x/X.h" and
+neither each other. A file's folder is the one just under client/, however deep the file sits (client/game/hooks/
+is game/). Every library gets the repository root as an include folder, so "client/x/X.h" and
 <client/x/X.h> reach the same file and both are checked; a quoted name is looked for first beside the file that
 includes it, as the compiler does. What the check cannot place it reports: an include through a macro (its path is
 not read), a path with ".." or an absolute one, an included file of a kind the check does not read, a file

@@ -98,6 +98,14 @@ const char* kText = R"(
 #include "client/other/Thing.h"  // finds
 """,
     "client/extra/New.cpp": "// finds\n",
+    # A folder's level holds for its sub-folders, however deep.
+    "client/game/hooks/Install.cpp": """#include "client/game/engine/GameBase.h"
+#include "client/runtime/input/DirectInputHooks.h"  // finds
+#include <client/net/deep/er/Record.h>  // finds
+""",
+    "client/runtime/frame/Frame.cpp": """#include "client/game/hooks/GameHooks.h"
+#include "client/web/pages/View.h"
+""",
     # The code below the client: a header of it that reaches into client/ would carry any include upwards.
     "client/game/Shared.cpp": """#include "shared/Bridge.h"
 """,
