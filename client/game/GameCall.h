@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "client/game/GameBase.h"
+#include "client/game/engine/GameBase.h"
 
 namespace qor::client {
 

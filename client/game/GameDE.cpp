@@ -2,19 +2,19 @@
 
 #include "client/game/IWebLayer.h"
 
-#include "client/game/CombatEventEngine.h"
-#include "client/game/CombatEvents.h"
-#include "client/game/EntityNativeEngine.h"
-#include "client/game/EntityNatives.h"
-#include "client/game/LocalPlayer.h"
-#include "client/game/LocalPlayerEngine.h"
-#include "client/game/MapIconEngine.h"
-#include "client/game/MapIcons.h"
-#include "client/game/RemoteCharacterEngine.h"
-#include "client/game/RemotePlayers.h"
-#include "client/game/SyncedVehicleEngine.h"
-#include "client/game/TrafficEngine.h"
-#include "client/game/TrafficSharing.h"
+#include "client/game/combat/CombatEventEngine.h"
+#include "client/game/combat/CombatEvents.h"
+#include "client/game/local/LocalPlayer.h"
+#include "client/game/local/LocalPlayerEngine.h"
+#include "client/game/natives/EntityNativeEngine.h"
+#include "client/game/natives/EntityNatives.h"
+#include "client/game/remote/RemoteCharacterEngine.h"
+#include "client/game/remote/RemotePlayers.h"
+#include "client/game/traffic/TrafficEngine.h"
+#include "client/game/traffic/TrafficSharing.h"
+#include "client/game/vehicles/SyncedVehicleEngine.h"
+#include "client/game/world/MapIconEngine.h"
+#include "client/game/world/MapIcons.h"
 
 namespace qor::client {
 namespace {

@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "client/game/EngineAccess.h"
+#include "client/game/HookInstallers.h"
 #include "client/game/IGame.h"
-#include "client/game/LocalEvents.h"
-#include "client/game/LocalPlayerRules.h"
 #include "client/game/ScriptValue.h"
-#include "client/game/SyncedVehicles.h"
+#include "client/game/combat/LocalEvents.h"
+#include "client/game/engine/EngineAccess.h"
+#include "client/game/local/LocalPlayerRules.h"
+#include "client/game/vehicles/SyncedVehicles.h"
 
 namespace qor::client {
 
@@ -99,6 +100,8 @@ class GameDE : public IGame {
   void CaptureInput(bool on) override;
   // The input capture the overlay's answer goes to; the client's start-up hands it over, as it lives above us.
   std::function<void(bool)> inputCapture;
+  // The runtime's hooks that Install puts in among ours, handed over the same way.
+  HookInstallers runtimeHooks;
   bool IsLocalPlayerInWorld() override;
   PlayerStateData GetLocalPlayerState() override;
   void SpawnRemotePlayer(uint16_t player, const std::string& name, const PlayerStateData& state) override;

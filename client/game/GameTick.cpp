@@ -7,18 +7,18 @@
 #include <fmt/format.h>
 
 #include "client/game/BridgeState.h"
-#include "client/game/CombatEvents.h"
-#include "client/game/EngineAccess.h"
-#include "client/game/EntityNatives.h"
 #include "client/game/GameDE.h"
-#include "client/game/GameLayout.h"
-#include "client/game/GameLua.h"
 #include "client/game/GameTickRules.h"
-#include "client/game/IntroSkip.h"
-#include "client/game/LocalPlayer.h"
-#include "client/game/RemotePlayerRules.h"
-#include "client/game/RemotePlayers.h"
-#include "client/game/TrafficSharing.h"
+#include "client/game/combat/CombatEvents.h"
+#include "client/game/engine/EngineAccess.h"
+#include "client/game/engine/GameLayout.h"
+#include "client/game/engine/GameLua.h"
+#include "client/game/local/LocalPlayer.h"
+#include "client/game/natives/EntityNatives.h"
+#include "client/game/remote/RemotePlayerRules.h"
+#include "client/game/remote/RemotePlayers.h"
+#include "client/game/traffic/TrafficSharing.h"
+#include "client/game/world/IntroSkip.h"
 #include "shared/Log.h"
 
 namespace qor::client {

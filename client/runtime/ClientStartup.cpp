@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "client/game/CrashHandler.h"
-#include "client/game/PackMountHooks.h"
+#include "client/game/crash/CrashHandler.h"
+#include "client/game/packs/PackMountHooks.h"
 #include "client/net/NetClient.h"
 #include "client/runtime/ClientOwners.h"
 #include "shared/LauncherClientContract.h"

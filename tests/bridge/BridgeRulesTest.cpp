@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/game/GameTickRules.h"
-#include "client/game/WorldRules.h"
+#include "client/game/world/WorldRules.h"
 
 namespace qor::client {
 namespace {

@@ -1,6 +1,6 @@
-#include "client/game/CarAccess.h"
-#include "client/game/EngineAccess.h"
-#include "client/game/ModelAccess.h"
+#include "client/game/engine/CarAccess.h"
+#include "client/game/engine/EngineAccess.h"
+#include "client/game/engine/ModelAccess.h"
 #include "tests/bridge/StandinFixture.h"
 
 namespace qor::test {

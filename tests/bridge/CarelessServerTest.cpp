@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "client/game/CarAccess.h"
+#include "client/game/engine/CarAccess.h"
 #include "tests/bridge/StandinServerFixture.h"
 #include "tests/peers/game_server/GameServerActions.h"
 #include "tests/peers/game_server/GameServerLocalPlayer.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/game/DebugCommandRules.h"
+#include "client/game/natives/DebugCommandRules.h"
 
 namespace qor::client {
 namespace {

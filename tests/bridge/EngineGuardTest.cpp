@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "client/game/CharacterAccess.h"
-#include "client/game/EngineAccess.h"
-#include "client/game/EngineGuard.h"
+#include "client/game/engine/CharacterAccess.h"
+#include "client/game/engine/EngineAccess.h"
+#include "client/game/engine/EngineGuard.h"
 #include "tests/support/GameFrame.h"
 #include "tests/support/TempFolder.h"
 

@@ -7,7 +7,7 @@
 
 #include "shared/Log.h"
 
-#include "client/game/EntityNatives.h"
+#include "client/game/natives/EntityNatives.h"
 
 namespace qor::client {
 namespace {

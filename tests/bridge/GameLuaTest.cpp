@@ -1,6 +1,6 @@
 #include <string>
 
-#include "client/game/GameLua.h"
+#include "client/game/engine/GameLua.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "tests/bridge/StandinFixture.h"

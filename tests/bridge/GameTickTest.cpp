@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "client/game/BridgeState.h"
-#include "client/game/EngineAccess.h"
+#include "client/game/engine/EngineAccess.h"
 #include "tests/bridge/StandinFixture.h"
 #include "tests/support/TempFolder.h"
 

@@ -8,8 +8,8 @@
 #include <climits>
 #include <filesystem>
 
-#include "client/game/CrashHandler.h"
-#include "client/game/EngineGuard.h"
+#include "client/game/crash/CrashHandler.h"
+#include "client/game/engine/EngineGuard.h"
 #include "shared/Log.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "client/game/BridgeState.h"
-#include "client/game/CharacterAccess.h"
-#include "client/game/GameHooks.h"
+#include "client/game/engine/CharacterAccess.h"
+#include "client/game/hooks/GameHooks.h"
 #include "platform/hook/HookEngine.h"
 #include "tests/bridge/StandinFixture.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/game/IntroSkipRules.h"
+#include "client/game/world/IntroSkipRules.h"
 #include "shared/Log.h"
 
 namespace qor::client {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "client/game/NativeCallText.h"
-#include "client/game/RayHitRules.h"
+#include "client/game/natives/NativeCallText.h"
+#include "client/game/world/RayHitRules.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "lualib.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/game/BridgeState.h"
-#include "client/game/EntityNatives.h"
+#include "client/game/natives/EntityNatives.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "tests/bridge/StandinFixture.h"

@@ -3,13 +3,13 @@
 
 #include <cstring>
 
-#include "client/game/CarAccess.h"
-#include "client/game/CharacterAccess.h"
-#include "client/game/EngineAccess.h"
-#include "client/game/EngineGuard.h"
 #include "client/game/GameCall.h"
-#include "client/game/GameOffsets.h"
-#include "client/game/ModelAccess.h"
+#include "client/game/engine/CarAccess.h"
+#include "client/game/engine/CharacterAccess.h"
+#include "client/game/engine/EngineAccess.h"
+#include "client/game/engine/EngineGuard.h"
+#include "client/game/engine/GameOffsets.h"
+#include "client/game/engine/ModelAccess.h"
 #include "tests/bridge/StandinFixture.h"
 
 namespace qor::test {

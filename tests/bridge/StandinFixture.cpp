@@ -5,7 +5,8 @@
 #include <atomic>
 
 #include "client/game/BridgeState.h"
-#include "client/game/GameBase.h"
+#include "client/game/engine/GameBase.h"
+#include "client/runtime/GameWiring.h"
 #include "shared/Log.h"
 
 namespace qor::test {
@@ -63,6 +64,7 @@ void StandinTest::MakeGame(standin::StandinOptions options) {
   standin = std::make_unique<standin::StandinGame>(image, options);
   client::SetGameBaseForTest(standin->Base());
   game = std::make_unique<client::GameDE>();
+  game->runtimeHooks = client::RuntimeHooks();
 }
 
 void StandinTest::Start(standin::StandinOptions options) {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <optional>
 
-#include "client/game/EngineAccess.h"
-#include "client/runtime/WorldText.h"
+#include "client/game/engine/EngineAccess.h"
+#include "client/runtime/overlay/WorldText.h"
 #include "tests/bridge/StandinFixture.h"
 #include "tests/support/HeadlessImGui.h"
 

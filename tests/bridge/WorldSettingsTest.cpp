@@ -1,5 +1,5 @@
 #include "client/game/BridgeState.h"
-#include "client/game/GameLua.h"
+#include "client/game/engine/GameLua.h"
 #include "tests/bridge/StandinFixture.h"
 
 namespace qor::test {

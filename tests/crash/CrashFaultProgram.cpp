@@ -32,8 +32,8 @@
 #include <fstream>
 #include <string>
 
-#include "client/game/CrashHandler.h"
-#include "client/game/EngineGuard.h"
+#include "client/game/crash/CrashHandler.h"
+#include "client/game/engine/EngineGuard.h"
 #include "client/runtime/ClientStartup.h"
 #include "shared/Log.h"
 #include "tests/support/GameFrame.h"

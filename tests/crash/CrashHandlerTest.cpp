@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "client/game/CrashHandler.h"
-#include "client/game/CrashRules.h"
+#include "client/game/crash/CrashHandler.h"
+#include "client/game/crash/CrashRules.h"
 #include "client/runtime/ClientStartup.h"
 #include "shared/Log.h"
 #include "tests/support/DataBreakpoints.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/game/CrashRules.h"
+#include "client/game/crash/CrashRules.h"
 
 namespace qor::client {
 namespace {

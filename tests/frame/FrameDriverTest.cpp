@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "client/runtime/FrameDriver.h"
+#include "client/runtime/frame/FrameDriver.h"
 #include "tests/frame/QuietGame.h"
 
 namespace qor::client {

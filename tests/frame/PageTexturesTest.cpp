@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "client/runtime/ImGuiAdapter.h"
-#include "client/runtime/PageTextures.h"
+#include "client/runtime/frame/ImGuiAdapter.h"
+#include "client/runtime/frame/PageTextures.h"
 
 namespace qor::client {
 namespace {

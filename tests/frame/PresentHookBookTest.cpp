@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/runtime/DxgiHooks.h"
+#include "client/runtime/frame/DxgiHooks.h"
 
 namespace qor::client {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "StandinRender.h"
-#include "client/runtime/DxgiHooks.h"
-#include "client/runtime/FrameDriver.h"
+#include "client/runtime/frame/DxgiHooks.h"
+#include "client/runtime/frame/FrameDriver.h"
 #include "platform/hook/HookEngine.h"
 #include "shared/Log.h"
 #include "shared/Logo.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "client/game/CharacterModels.h"
-#include "client/game/ModelNameRule.h"
-#include "client/game/SyncedVehicleRules.h"
+#include "client/game/engine/ModelNameRule.h"
+#include "client/game/remote/CharacterModels.h"
+#include "client/game/vehicles/SyncedVehicleRules.h"
 #include "client/web/PageFiles.h"
 #include "client/web/PageOrigin.h"
 #include "launcher/PackPaths.h"

@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "client/runtime/DirectInputHooks.h"
-#include "client/runtime/InputCapture.h"
+#include "client/runtime/input/DirectInputHooks.h"
+#include "client/runtime/input/InputCapture.h"
 
 namespace qor::client {
 namespace {

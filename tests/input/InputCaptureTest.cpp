@@ -1,7 +1,7 @@
 // The capture decisions: the game window's messages, the queue into ImGui and the switch itself, on a real
 // ImGui context.
 
-#include "client/runtime/InputCapture.h"
+#include "client/runtime/input/InputCapture.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -12,9 +12,9 @@
 #include <thread>
 #include <tuple>
 
-#include "client/runtime/DirectInputHooks.h"
-#include "client/runtime/InputCaptureOpeningKey.h"
-#include "client/runtime/InputCaptureWindowKeys.h"
+#include "client/runtime/input/DirectInputHooks.h"
+#include "client/runtime/input/InputCaptureOpeningKey.h"
+#include "client/runtime/input/InputCaptureWindowKeys.h"
 #include "tests/input/ImGuiEvents.h"
 
 namespace qor::client {

@@ -3,15 +3,16 @@
 
 Inside client/ the folders run one way, as their libraries link: game/ < net/ < scripts/ and web/ < runtime/. A
 file includes from its own folder and the folders below it; scripts/ and web/ stand side by side and include
-neither each other. Every library gets the repository root as an include folder, so "client/x/X.h" and
+neither each other. A file's folder is the one just under client/, however deep the file sits (client/game/hooks/
+is game/). Every library gets the repository root as an include folder, so "client/x/X.h" and
 <client/x/X.h> reach the same file and both are checked; a quoted name is looked for first beside the file that
 includes it, as the compiler does. What the check cannot place it reports: an include through a macro (its path is
 not read), a path with ".." or an absolute one, an included file of a kind the check does not read, a file
 directly under client/ or in a folder outside the order. Every include directive counts, one in an #if block the
 build leaves out too.
 
-Only the composition root, the files in COMPOSITION_ROOT below, may include from above client/game/. The code below
-the client (BELOW) includes nothing of it, so that no upward include passes through a shared header.
+Only the composition root, the files in COMPOSITION_ROOT below, may include from above its own folder. The code
+below the client (BELOW) includes nothing of it, so that no upward include passes through a shared header.
 
 Usage: check_layers.py [ROOT]; without ROOT, the tracked sources of this repository, else every source under
 ROOT/client. Exit status 1 names each include that breaks the order.
@@ -29,19 +30,12 @@ BELOW = ("shared/", "platform/")
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".c++", ".cp", ".ixx", ".cppm", ".ccm", ".cxxm", ".c++m", ".mpp",
                    ".h", ".hh", ".hpp", ".hxx", ".h++", ".inc", ".inl", ".ipp", ".tpp", ".tcc")
 
-# The files that wire the client together, and why each reaches up. The list is kept here, not in a comment of
-# the files, so that no file can exempt itself; it names .cpp files only, since a header on it would hand its
-# upward includes to every file that includes it (GameHooks.h and PageLayerInstall.h, which declare what these
-# define, include nothing from above and are not on it). A file on the list that no longer reaches up is
-# reported, so the list stays the files that wire.
-COMPOSITION_ROOT = {
-    "client/game/ClientEntry.cpp": "the library's entry point: hands GameDE to the runtime's start-up and gives "
-                                   "it the runtime's input-capture flag",
-    "client/game/GameHooks.cpp": "GameDE::Install: puts the hooks in, in their order, the runtime's DirectInput "
-                                 "and Present hooks among them",
-    "client/game/PageLayerInstall.cpp": "makes the page layer and hands it to the runtime's frame driver, page "
-                                        "frames and key forwarding",
-}
+# The files that wire the client together and must reach up for it, each with its reason. The list is kept here,
+# not in a comment of the files, so that no file can exempt itself; it names .cpp files only, since a header on it
+# would hand its upward includes to every file that includes it. A file on the list that no longer reaches up is
+# reported, so the list stays the files that wire. Empty today: the wiring (the entry point, the page-layer install,
+# the runtime's hooks handed to GameDE) lives in client/runtime/, the top, where its includes are legal.
+COMPOSITION_ROOT = {}
 
 DIRECTIVE = re.compile(r"\s*(?:#|%:)\s*(include_next|include|import)\b(.*)")
 HEADER_NAME = re.compile(r'\s*(?:"([^"]*)"|<([^>]*)>)')

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """The folder-order rule on a small tree whose answer is known: each line marked "// finds" is reported, and
 nothing else; the same tree without those lines passes; a composition-root file that is gone or no longer reaches
-up is reported."""
+up is reported. The tree has a composition root of its own, in place of the repository's list."""
 
+import contextlib
+import io
 import re
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
-CHECK = Path(__file__).resolve().parent / "check_layers.py"
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import check_layers as check  # noqa: E402
 
 ROOT_FILES = {
     "client/game/ClientEntry.cpp": """#include "client/game/GameDE.h"
@@ -96,6 +98,14 @@ const char* kText = R"(
 #include "client/other/Thing.h"  // finds
 """,
     "client/extra/New.cpp": "// finds\n",
+    # A folder's level holds for its sub-folders, however deep.
+    "client/game/hooks/Install.cpp": """#include "client/game/engine/GameBase.h"
+#include "client/runtime/input/DirectInputHooks.h"  // finds
+#include <client/net/deep/er/Record.h>  // finds
+""",
+    "client/runtime/frame/Frame.cpp": """#include "client/game/hooks/GameHooks.h"
+#include "client/web/pages/View.h"
+""",
     # The code below the client: a header of it that reaches into client/ would carry any include upwards.
     "client/game/Shared.cpp": """#include "shared/Bridge.h"
 """,
@@ -110,14 +120,16 @@ const char* kText = R"(
 
 
 def run(root):
-    result = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True, text=True)
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+        status = check.main(["check_layers.py", str(root)])
     found = set()
-    for line in result.stdout.splitlines():
+    for line in out.getvalue().splitlines():
         m = re.match(r"([^:]+):(\d+): ", line)
         if not m:
             raise AssertionError("unexpected output line: " + line)
         found.add((m.group(1), int(m.group(2))))
-    return result.returncode, found
+    return status, found
 
 
 def write(root, tree, keep_marked):
@@ -131,6 +143,7 @@ def write(root, tree, keep_marked):
 
 
 def main():
+    check.COMPOSITION_ROOT = {name: "wires the tree" for name in ROOT_FILES}
     expected = {(name, number) for name, text in TREE.items()
                 for number, line in enumerate(text.splitlines(), 1) if "// finds" in line}
     failures = []

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "client/game/LocalPlayer.h"
+#include "client/game/local/LocalPlayer.h"
 
 namespace qor::client {
 namespace {

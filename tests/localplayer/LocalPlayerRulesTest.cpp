@@ -10,8 +10,8 @@
 #include <limits>
 #include <thread>
 
-#include "client/game/LocalPlayerRules.h"
-#include "client/game/ModelNameRule.h"
+#include "client/game/engine/ModelNameRule.h"
+#include "client/game/local/LocalPlayerRules.h"
 #include "shared/Log.h"
 
 namespace qor::client {

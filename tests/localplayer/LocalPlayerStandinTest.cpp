@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "client/game/BridgeState.h"
-#include "client/game/CarAccess.h"
-#include "client/game/EngineAccess.h"
-#include "client/game/RemoteCharacterEngine.h"
+#include "client/game/engine/CarAccess.h"
+#include "client/game/engine/EngineAccess.h"
+#include "client/game/remote/RemoteCharacterEngine.h"
 #include "tests/bridge/StandinFixture.h"
 #include "tests/support/DataBreakpoints.h"
 

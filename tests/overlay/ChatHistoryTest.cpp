@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "client/runtime/ChatHistory.h"
+#include "client/runtime/overlay/ChatHistory.h"
 
 namespace qor::client {
 namespace {

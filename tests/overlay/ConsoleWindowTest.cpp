@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "client/runtime/ConsoleWindow.h"
+#include "client/runtime/overlay/ConsoleWindow.h"
 #include "shared/Log.h"
 #include "tests/support/HeadlessImGui.h"
 

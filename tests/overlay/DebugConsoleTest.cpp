@@ -11,7 +11,7 @@
 
 #include "client/net/NetClient.h"
 #include "client/net/Protocol.h"
-#include "client/runtime/Overlay.h"
+#include "client/runtime/overlay/Overlay.h"
 #include "shared/Log.h"
 #include "tests/overlay/OverlayFixture.h"
 #include "tests/peers/game_server/GameServerPeer.h"

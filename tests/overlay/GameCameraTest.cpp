@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "client/game/GameBase.h"
-#include "client/game/GameOffsets.h"
+#include "client/game/engine/GameBase.h"
+#include "client/game/engine/GameOffsets.h"
 #include "tests/bridge/StandinFixture.h"
 
 namespace qor::test {

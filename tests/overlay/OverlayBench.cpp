@@ -18,14 +18,14 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "client/runtime/OverlayFontsWin32.h"
+#include "client/runtime/overlay/OverlayFontsWin32.h"
 #endif
 
 #include "client/net/NetClient.h"
-#include "client/runtime/Overlay.h"
-#include "client/runtime/OverlayFonts.h"
-#include "client/runtime/OverlayText.h"
-#include "client/runtime/WorldProjection.h"
+#include "client/runtime/overlay/Overlay.h"
+#include "client/runtime/overlay/OverlayFonts.h"
+#include "client/runtime/overlay/OverlayText.h"
+#include "client/runtime/overlay/WorldProjection.h"
 #include "tests/overlay/OverlayHarness.h"
 #include "tests/peers/game_server/GameServerWire.h"
 

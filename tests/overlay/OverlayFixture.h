@@ -13,7 +13,7 @@
 
 #include "client/net/NetClient.h"
 #include "client/net/Protocol.h"
-#include "client/runtime/Overlay.h"
+#include "client/runtime/overlay/Overlay.h"
 #include "tests/overlay/OverlayHarness.h"
 #include "tests/peers/game_server/GameServerPeer.h"
 

@@ -11,9 +11,9 @@
 
 #include "client/net/NetClient.h"
 #include "client/net/Protocol.h"
-#include "client/runtime/ChatWindow.h"
-#include "client/runtime/Overlay.h"
-#include "client/runtime/StatusScreen.h"
+#include "client/runtime/overlay/ChatWindow.h"
+#include "client/runtime/overlay/Overlay.h"
+#include "client/runtime/overlay/StatusScreen.h"
 #include "client/scripts/ClientScripts.h"
 #include "shared/Log.h"
 #include "tests/overlay/OverlayFixture.h"

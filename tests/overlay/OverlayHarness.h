@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "client/runtime/Overlay.h"
-#include "client/runtime/OverlayPlatform.h"
+#include "client/runtime/overlay/Overlay.h"
+#include "client/runtime/overlay/OverlayPlatform.h"
 #include "tests/support/HeadlessImGui.h"
 #include "tests/support/NullGame.h"
 

@@ -14,8 +14,8 @@
 
 #include "StandinRender.h"
 #include "client/net/NetClient.h"
-#include "client/runtime/DxgiHooks.h"
-#include "client/runtime/Overlay.h"
+#include "client/runtime/frame/DxgiHooks.h"
+#include "client/runtime/overlay/Overlay.h"
 #include "platform/hook/HookEngine.h"
 #include "tests/overlay/OverlayHarness.h"
 #include "tests/peers/game_server/GameServerPeer.h"

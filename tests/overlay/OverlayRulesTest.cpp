@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "client/runtime/OverlayRules.h"
+#include "client/runtime/overlay/OverlayRules.h"
 #include "shared/TextLookup.h"
 
 namespace qor::client {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/runtime/WorldProjection.h"
+#include "client/runtime/overlay/WorldProjection.h"
 
 namespace qor::client {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/game/PackMountHooks.h"
+#include "client/game/packs/PackMountHooks.h"
 #include "platform/hook/HookEngine.h"
 #include "shared/ModuleDirectory.h"
 #include "tests/support/OwnProcess.h"

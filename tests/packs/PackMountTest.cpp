@@ -3,8 +3,8 @@
 #include <fstream>
 #include <set>
 
-#include "client/game/PackContentFile.h"
-#include "client/game/PackMount.h"
+#include "client/game/packs/PackContentFile.h"
+#include "client/game/packs/PackMount.h"
 #include "tests/support/TempFolder.h"
 
 namespace qor::client {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "client/game/CharacterModels.h"
+#include "client/game/remote/CharacterModels.h"
 
 namespace qor::client {
 namespace {

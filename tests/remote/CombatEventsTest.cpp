@@ -7,7 +7,7 @@
 #include <future>
 #include <list>
 
-#include "client/game/CombatEvents.h"
+#include "client/game/combat/CombatEvents.h"
 
 namespace qor::client {
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <thread>
 
-#include "client/game/LocalEvents.h"
-#include "client/game/LocalPlayerStateRules.h"
+#include "client/game/combat/LocalEvents.h"
+#include "client/game/local/LocalPlayerStateRules.h"
 
 namespace qor::client {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/game/RemoteActionRules.h"
+#include "client/game/remote/RemoteActionRules.h"
 
 namespace qor::client {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/game/RemotePlayers.h"
+#include "client/game/remote/RemotePlayers.h"
 #include "fmt/format.h"
 #include "tests/bridge/StandinServerFixture.h"
 #include "tests/peers/game_server/GameServerActions.h"

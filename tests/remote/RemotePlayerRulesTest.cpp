@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "client/game/RemotePlayerRules.h"
+#include "client/game/remote/RemotePlayerRules.h"
 
 namespace qor::client {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "shared/Log.h"
 
-#include "client/game/RemoteActions.h"
-#include "client/game/RemotePlayerRules.h"
-#include "client/game/RemotePlayers.h"
+#include "client/game/remote/RemoteActions.h"
+#include "client/game/remote/RemotePlayerRules.h"
+#include "client/game/remote/RemotePlayers.h"
 
 namespace qor::client {
 namespace {

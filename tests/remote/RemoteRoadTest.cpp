@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/game/EngineAccess.h"
-#include "client/game/RemotePlayers.h"
+#include "client/game/engine/EngineAccess.h"
+#include "client/game/remote/RemotePlayers.h"
 #include "tests/bridge/StandinServerFixture.h"
 
 namespace qor::test {

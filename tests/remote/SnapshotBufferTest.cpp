@@ -4,7 +4,7 @@
 #include <numbers>
 #include <vector>
 
-#include "client/game/SnapshotBuffer.h"
+#include "client/game/remote/SnapshotBuffer.h"
 
 namespace qor::client {
 namespace {

@@ -12,9 +12,10 @@
 #include <thread>
 
 #include "client/game/BridgeState.h"
-#include "client/game/GameBase.h"
+#include "client/game/engine/GameBase.h"
 #include "client/net/NetClient.h"
-#include "client/runtime/Overlay.h"
+#include "client/runtime/GameWiring.h"
+#include "client/runtime/overlay/Overlay.h"
 #include "client/scripts/ClientScripts.h"
 #include "tests/bridge/StandinFixture.h"
 #include "tests/overlay/OverlayHarness.h"
@@ -91,6 +92,7 @@ TEST_F(ScriptApiRoad, AGameModeUsesEveryTableAndAnswersTheServer) {
   standin = std::make_unique<standin::StandinGame>(image);
   client::SetGameBaseForTest(standin->Base());
   game = std::make_unique<client::GameDE>();
+  game->runtimeHooks = client::RuntimeHooks();
   game->Install([] {});
   standin->Boot();
   standin->StartNewGame();

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "client/game/CrashRules.h"
+#include "client/game/crash/CrashRules.h"
 #include "tests/support/DataBreakpoints.h"
 
 namespace qor::test {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "client/game/SyncedVehicles.h"
+#include "client/game/vehicles/SyncedVehicles.h"
 
 namespace qor::test {
 

@@ -8,7 +8,7 @@
 
 #include "shared/Log.h"
 
-#include "client/game/SyncedVehicles.h"
+#include "client/game/vehicles/SyncedVehicles.h"
 #include "tests/support/NullSyncedVehicleGame.h"
 
 namespace qor::client {

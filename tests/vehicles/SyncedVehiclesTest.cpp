@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "client/game/BridgeState.h"
-#include "client/game/CarAccess.h"
-#include "client/game/EngineAccess.h"
-#include "client/game/GameOffsets.h"
+#include "client/game/engine/CarAccess.h"
+#include "client/game/engine/EngineAccess.h"
+#include "client/game/engine/GameOffsets.h"
 #include "tests/bridge/StandinServerFixture.h"
 
 namespace qor::test {

@@ -7,8 +7,8 @@
 #include <deque>
 #include <mutex>
 
-#include "client/game/SyncedVehicles.h"
-#include "client/game/TrafficSharing.h"
+#include "client/game/traffic/TrafficSharing.h"
+#include "client/game/vehicles/SyncedVehicles.h"
 #include "tests/support/NullSyncedVehicleGame.h"
 
 namespace qor::client {

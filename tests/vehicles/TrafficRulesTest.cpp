@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/game/TrafficRules.h"
+#include "client/game/traffic/TrafficRules.h"
 
 namespace qor::client {
 namespace {

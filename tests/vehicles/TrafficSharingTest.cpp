@@ -3,7 +3,7 @@
 // once a second while remote players' characters, synced cars and the car it sits in stay.
 
 #include "client/game/BridgeState.h"
-#include "client/game/CarAccess.h"
+#include "client/game/engine/CarAccess.h"
 #include "tests/bridge/StandinFixture.h"
 
 namespace qor::test {

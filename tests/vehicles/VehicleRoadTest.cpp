@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "client/game/CarAccess.h"
+#include "client/game/engine/CarAccess.h"
 #include "tests/bridge/StandinServerFixture.h"
 #include "tests/peers/game_server/GameServerLocalPlayer.h"
 #include "tests/peers/game_server/GameServerVehicles.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "client/game/ModelNameRule.h"
-#include "client/game/SyncedVehicleRules.h"
+#include "client/game/engine/ModelNameRule.h"
+#include "client/game/vehicles/SyncedVehicleRules.h"
 
 namespace qor::client {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <set>
 
-#include "client/game/MapIconRules.h"
+#include "client/game/world/MapIconRules.h"
 #include "shared/Log.h"
 
 namespace qor::client {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/game/ObjectRules.h"
+#include "client/game/world/ObjectRules.h"
 
 namespace qor::client {
 namespace {

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "client/game/BridgeState.h"
-#include "client/game/EngineAccess.h"
-#include "client/game/GameLua.h"
+#include "client/game/engine/EngineAccess.h"
+#include "client/game/engine/GameLua.h"
 #include "tests/bridge/StandinFixture.h"
 
 namespace qor::test {
