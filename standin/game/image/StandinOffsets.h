@@ -208,7 +208,7 @@ inline constexpr uintptr_t kSelectedWeapon = 0x58;
 namespace behaviourState {
 inline constexpr uintptr_t kWalkStyleIndex = 0x1A0;  // an i32 pair for each category from here
 inline constexpr uintptr_t kStyleIndex = 0x1A4;
-inline constexpr uintptr_t kStyleBlocked = 0x2E4;  // non-zero: no walk style index
+inline constexpr uintptr_t kActiveCategory = 0x2E4;  // the walk style index counts only in category 0
 }  // namespace behaviourState
 
 // A move command.
