@@ -686,7 +686,7 @@ uint8_t* StandinGame::NewEntity(uint32_t type, const std::string& name) {
     At<uint8_t*>(parts.behaviour, 0) = parts.behaviourState;
     At<int32_t>(parts.behaviourState, behaviourState::kWalkStyleIndex) = 0;
     At<int32_t>(parts.behaviourState, behaviourState::kStyleIndex) = 0;
-    At<int32_t>(parts.behaviourState, behaviourState::kStyleBlocked) = 0;
+    At<int32_t>(parts.behaviourState, behaviourState::kActiveCategory) = 0;
     At<float>(parts.fight, fightRecord::kValue) = 1.0f;
     At<uint8_t*>(parts.controller, controller::kFightRecord) = parts.fight;
     At<uint8_t*>(parts.inventory, inventory::kWeaponRecord) = parts.weaponRecord;

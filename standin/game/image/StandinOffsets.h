@@ -175,7 +175,7 @@ inline constexpr uintptr_t kHealth = 0x148;  // raw units
 inline constexpr uintptr_t kInvincible = 0x160;
 inline constexpr uintptr_t kDead = 0x161;
 inline constexpr uintptr_t kProtection = 0x162;  // the game's second protection byte
-inline constexpr uintptr_t kCommand = 0x300;     // the command it runs
+inline constexpr uintptr_t kCommand = 0x300;     // the stand-in's record of the command it runs
 inline constexpr uintptr_t kAimTarget = 0x310;   // the stand-in's record of the aim target being on
 inline constexpr uintptr_t kMoveState = 0x3D8;
 inline constexpr uintptr_t kMovementPermission = 0x438;
@@ -200,7 +200,7 @@ inline constexpr uintptr_t kAiming = 0x2E0;  // bit value 2: aiming
 }  // namespace inventory
 
 namespace weaponRecord {
-inline constexpr uintptr_t kSwitchValue = 0x2C;  // what the weapon switch is given with the controller
+inline constexpr uintptr_t kSwitchValue = 0x2C;  // handed on with the controller after an item is used
 inline constexpr uintptr_t kSelectedWeapon = 0x58;
 }  // namespace weaponRecord
 
@@ -208,7 +208,7 @@ inline constexpr uintptr_t kSelectedWeapon = 0x58;
 namespace behaviourState {
 inline constexpr uintptr_t kWalkStyleIndex = 0x1A0;  // an i32 pair for each category from here
 inline constexpr uintptr_t kStyleIndex = 0x1A4;
-inline constexpr uintptr_t kStyleBlocked = 0x2E4;  // non-zero: no walk style index
+inline constexpr uintptr_t kActiveCategory = 0x2E4;  // the walk style index counts only in category 0
 }  // namespace behaviourState
 
 // A move command.
