@@ -74,13 +74,13 @@ double WallMs() {
 }
 
 // When the runtime last saw the ping on its way in and the pong on its way out, wall-clock milliseconds.
-std::atomic<double> pingReadAt{0}, pongTakenAt{0}, pongSentAt{0};
+std::atomic<double> g_pingReadAt{0}, g_pongTakenAt{0}, g_pongSentAt{0};
 
 void NoteTrip(TripPoint point, std::string_view text) {
   if (point == TripPoint::BindingRead) {
-    if (text.find("\"ping\"") != std::string_view::npos) pingReadAt = WallMs();
+    if (text.find("\"ping\"") != std::string_view::npos) g_pingReadAt = WallMs();
   } else if (text.find("\"pong\"") != std::string_view::npos) {
-    (point == TripPoint::EvaluateTaken ? pongTakenAt : pongSentAt) = WallMs();
+    (point == TripPoint::EvaluateTaken ? g_pongTakenAt : g_pongSentAt) = WallMs();
   }
 }
 
@@ -279,7 +279,7 @@ class RuntimePage {
     // thread, the command's send, and Chromium to the page.
     std::vector<double> legs = Took().back();
     if (legs.size() != 4) return {};
-    const double pingAt = view_->pingAt, readAt = pingReadAt, takenAt = pongTakenAt, sentAt = pongSentAt;
+    const double pingAt = view_->pingAt, readAt = g_pingReadAt, takenAt = g_pongTakenAt, sentAt = g_pongSentAt;
     const double pageSent = pingAt - legs[1], tickAt = pingAt + legs[2], pageGot = tickAt + legs[3];
     legs.insert(legs.end(), {readAt - pageSent, pingAt - readAt, takenAt - tickAt, sentAt - takenAt, pageGot - sentAt});
     return legs;
