@@ -27,6 +27,16 @@ TEST_F(InstallTest, AFailingHookEngineStartInstallsNothing) {
   EXPECT_FALSE(LoggedContaining("could not hook"));
 }
 
+TEST_F(InstallTest, WithoutTheRuntimesInstallersTheBridgesHooksGoInAndNoFrameHookIsClaimed) {
+  MakeGame();
+  game->runtimeHooks = {};
+  EXPECT_FALSE(game->Install([] {}));
+  EXPECT_FALSE(LoggedContaining("could not hook"));
+  standin->Boot();
+  standin->StartNewGame();
+  EXPECT_TRUE(TickUntilReady());
+}
+
 TEST_F(InstallTest, AnUnhookableTargetIsLoggedAndTheOthersWork) {
   MakeGame();
   const uint8_t tooShort[] = {0xC3, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC};

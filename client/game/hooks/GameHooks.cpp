@@ -61,7 +61,8 @@ bool GameDE::Install(FrameCallback onFrame) {
   if (runtimeHooks.pageLayer) runtimeHooks.pageLayer(*this);
   InstallGameHooksAfterPageLayer();
   InstallVideoSkip();
-  return runtimeHooks.present ? runtimeHooks.present(std::move(onFrame)) : true;
+  // Without the runtime's Present installer no frame hook goes in, and the start-up must not wait for a frame.
+  return runtimeHooks.present && runtimeHooks.present(std::move(onFrame));
 }
 
 }  // namespace qor::client
